@@ -101,7 +101,7 @@ void DeviceListWork() {
     for (uint32_t code : {1u, 2u, 3u, 4u, 5u, 6u, 7u, 8u, 10u, 11u}) {
         ItemBarSetActive(r->header, ListColumnItem(r->header, code));
         ListSetRowCount(r, GerFilterRows(r));
-        ListScrollKey(r, 4);
+        ListScrollKeyDelta(r, 4);
     }
     ListWindowRecordDispose(r);
 }
@@ -113,7 +113,7 @@ void TerminalPlanWork() {
     h->bind(r);
     for (uint32_t code : {2u, 3u, 6u, 7u, 8u}) {
         KleSortByColumn(code, false);
-        ListScrollKey(r, 4);
+        ListScrollKeyDelta(r, 4);
     }
     ListWindowRecordDispose(r);
 }

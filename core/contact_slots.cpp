@@ -50,6 +50,14 @@ void QueClear(uint32_t i) {
     RecordArrayClear(pro.queData, int32_t(i));
 }
 
+void QueDeleteByOwner(uint32_t owner) {
+    QueFreeOwner(owner);
+}
+
+void QueReleaseContact(uint32_t contact, uint32_t owner) {
+    QueFreeContact(contact, owner);
+}
+
 void QueFreeOwner(uint32_t owner) {
     if (owner == 0) return;
     uint32_t n = QueCount();

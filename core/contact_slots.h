@@ -29,6 +29,9 @@ inline uint32_t QueCreate(uint32_t owner, int16_t kind) {
 void QueClear(uint32_t i);
 void QueFreeOwner(uint32_t owner);
 void QueFreeContact(uint32_t contact, uint32_t owner);
+// The same two steps as the reference maintenance calls them when a reference goes or changes its partner.
+void QueDeleteByOwner(uint32_t owner);
+void QueReleaseContact(uint32_t contact, uint32_t owner);
 uint32_t QueFindByOwner(uint32_t after, uint32_t owner);
 uint16_t QueGetFlags(uint32_t i);
 void QueSetFlags(uint32_t i, uint16_t mask);

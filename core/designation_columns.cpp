@@ -120,6 +120,10 @@ void QueGetTextCol(ShortString& out, uint32_t slot, uint32_t code) {
     QueGetText(out, slot, int(code & 7));
 }
 
+int KenCompareDesignation(uint32_t a, uint32_t b, uint32_t flags) {
+    return SymRefCompareByKey(a, b, flags);
+}
+
 int SymRefCompareByKey(uint32_t a, uint32_t b, uint32_t flags) {
     switch (flags & kBmkStyleMask) {
     case kBmkStyleByPage:
@@ -179,6 +183,10 @@ int KenCompareOrtText(uint32_t a, uint32_t b) {
     return CompareLoose(ta, tb);
 }
 
+int SymRefCompareArticle(uint32_t a, uint32_t b) {
+    return SymRefCompareTypKey(a, b);
+}
+
 int SymRefCompareTypKey(uint32_t a, uint32_t b) {
     ShortString ta, tb;
     SymRefGetTypField(ta, a, 0);
@@ -201,6 +209,10 @@ int SymRefComparePinLabel(uint32_t a, uint32_t b) {
     SymRefGetPinLabel(ta, a, 0);
     SymRefGetPinLabel(tb, b, 0);
     return ComparePinLabels(ta, tb);
+}
+
+int ConnectionComparePin(uint32_t wordA, uint32_t wordB) {
+    return ConnectionComparePinLabel(wordA, wordB);
 }
 
 int ConnectionComparePinLabel(uint32_t wordA, uint32_t wordB) {

@@ -20,6 +20,8 @@ void QueGetTextCol(ShortString& out, uint32_t slot, uint32_t code);
 
 // Comparisons of references: -1, 0 or 1.
 int SymRefCompareByKey(uint32_t a, uint32_t b, uint32_t flags);
+// The designation order of the lists (SymRefCompareByKey).
+int KenCompareDesignation(uint32_t a, uint32_t b, uint32_t flags);
 int KenCompareLetterNumber(uint32_t a, uint32_t b);
 int KenCompareLetterPosition(uint32_t a, uint32_t b);
 int KenComparePageLetterColumn(uint32_t a, uint32_t b);
@@ -27,11 +29,14 @@ int KenCompareNames(uint32_t a, uint32_t b);
 int KenCompareAnlText(uint32_t a, uint32_t b);
 int KenCompareOrtText(uint32_t a, uint32_t b);
 int SymRefCompareTypKey(uint32_t a, uint32_t b);
+// The article-number order of the lists (SymRefCompareTypKey).
+int SymRefCompareArticle(uint32_t a, uint32_t b);
 int SymRefCompareTextN(uint32_t a, uint32_t b, int n);
 int SymRefCompareLetter(uint32_t a, uint32_t b);
 int SymRefCompareSign(uint32_t a, uint32_t b);
 int SymRefComparePinLabel(uint32_t a, uint32_t b);
 int ConnectionComparePinLabel(uint32_t wordA, uint32_t wordB);
+int ConnectionComparePin(uint32_t wordA, uint32_t wordB);
 // A text against field n of an article type: -1, 0 or 1. Options: kCompareCaseInsensitive ignores the case of
 // ASCII letters, kCompareNumerically compares runs of digits by their value. 0 when the type has no such field.
 constexpr uint32_t kCompareCaseInsensitive = 1;

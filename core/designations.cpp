@@ -317,6 +317,10 @@ void KenResolveDesignation(Designation& d, uint32_t page, uint32_t flags) {
     d.tag = KenFindExact(d.anl, d.ort, d.name);
 }
 
+int32_t KenCheckDesignation(const Designation& d, ShortString& out) {
+    return KenDesignationMissing(d, out);
+}
+
 int32_t KenDesignationMissing(const Designation& d, ShortString& out) {
     if (d.anl == 0) {
         out.length = 0;

@@ -66,6 +66,8 @@ void KenCompleteDesignation(Designation& d, uint32_t flags);
 void KenResolveDesignation(Designation& d, uint32_t page, uint32_t flags);
 // Message number of the first part that was not found (0 when everything was), with the text to show.
 int32_t KenDesignationMissing(const Designation& d, ShortString& out);
+// The check of a typed designation: the same message number and text.
+int32_t KenCheckDesignation(const Designation& d, ShortString& out);
 constexpr int32_t kMsgAnlNotFound = 12305;
 constexpr int32_t kMsgOrtNotFound = 12306;
 constexpr int32_t kMsgDesignationNotFound = 12307;

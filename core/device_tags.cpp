@@ -122,6 +122,10 @@ int32_t KenRelease(uint32_t i) {
     return 0;
 }
 
+int32_t KenDropUse(uint32_t i) {
+    return KenRelease(i);
+}
+
 uint32_t KenRetain(uint32_t i) {
     KenRecord r;
     if (KenGetRecord(i, r)) {

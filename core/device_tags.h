@@ -39,6 +39,8 @@ uint32_t KenAdd(const KenRecord& record, const ShortString& name);
 uint32_t KenFindFree();
 void KenTrim();
 int32_t KenRelease(uint32_t i);
+// One use removed, nothing deleted (KenRelease).
+int32_t KenDropUse(uint32_t i);
 uint32_t KenRetain(uint32_t i);
 void KenDeleteIfUnused(uint32_t i);
 // KenDeleteIfUnused for each tag of the list in turn, with one rebuild of the name table and one walk over the

@@ -205,6 +205,16 @@ int32_t FolderOpenFile(const std::string& folder, const ShortString& name, int32
     return Fits(path) ? FileIOOpen(path, flags, kFileMode) : -1;
 }
 
+int32_t FileCreateIn(const std::string& folder, const ShortString& name) {
+    if (folder.empty() || !PlainName(View(name))) return -1;
+    std::string path = Join(folder, View(name));
+    return Fits(path) ? FileIOCreateAtomic(path, 0644) : -1;
+}
+
+int FileRemoveIn(const std::string& folder, const ShortString& name) {
+    return FolderRemoveFile(folder, name);
+}
+
 int32_t FolderCreateFile(const std::string& folder, const ShortString& name) {
     if (folder.empty() || !PlainName(View(name))) return -1;
     std::string path = Join(folder, View(name));
@@ -275,6 +285,10 @@ DataBuffer* FileReadStream(int32_t fd) {
         DataAppendBytes(d, chunk, int32_t(r));
     }
     return d;
+}
+
+DataBuffer* FileReadOldTable(int32_t fd, const void* chunkHeader) {
+    return FileReadTableChunk(fd, chunkHeader);
 }
 
 DataBuffer* FileReadTableChunk(int32_t fd, const void* chunkHeader) {
@@ -351,6 +365,10 @@ DataBuffer* URLReadData(const std::string& url) {
 int FolderWriteFile(const std::string& folder, const ShortString& name, const DataBuffer* data) {
     if (folder.empty() || name.length > 31 || !PlainName(View(name))) return -1;
     return URLWriteData(Join(folder, View(name)), data);
+}
+
+void URLCopyBeside(const std::string& url, const ShortString& name) {
+    URLCopyToSibling(url, name);
 }
 
 void URLCopyToSibling(const std::string& url, const ShortString& name) {

@@ -38,6 +38,10 @@ int32_t URLOpenFile(const std::string& url, int32_t flags);
 int32_t URLCreateFile(const std::string& url);
 int32_t FolderOpenFile(const std::string& folder, const ShortString& name, int32_t flags);
 int32_t FolderCreateFile(const std::string& folder, const ShortString& name);
+// A new or emptied file of that name in the folder with mode 0644 (the library's symbol files), and the file of
+// that name removed (FolderRemoveFile).
+int32_t FileCreateIn(const std::string& folder, const ShortString& name);
+int FileRemoveIn(const std::string& folder, const ShortString& name);
 int32_t PathOpenFile(const ShortString& folderPath, const ShortString& name, int32_t flags);
 int32_t PathCreateFile(const ShortString& folderPath, const ShortString& name);
 int32_t FileClose(int32_t fd);
@@ -50,6 +54,8 @@ DataBuffer* FileReadAll(int32_t fd);
 constexpr int64_t kFileReadAllMax = INT32_MAX;
 DataBuffer* FileReadStream(int32_t fd);
 DataBuffer* FileReadTableChunk(int32_t fd, const void* chunkHeader);
+// The same for the table chunk of an older article file.
+DataBuffer* FileReadOldTable(int32_t fd, const void* chunkHeader);
 int FileCopyToFolder(const ShortString& source, const ShortString& targetFolder, int prefixLength);
 
 // Whole files and items.
@@ -57,6 +63,7 @@ int URLWriteData(const std::string& url, const DataBuffer* data);
 DataBuffer* URLReadData(const std::string& url);
 int FolderWriteFile(const std::string& folder, const ShortString& name, const DataBuffer* data);
 void URLCopyToSibling(const std::string& url, const ShortString& name);
+void URLCopyBeside(const std::string& url, const ShortString& name);
 int URLRemove(const std::string& url);
 int URLRemoveFolderPath(const std::string& url);
 int FolderRemoveFile(const std::string& folder, const ShortString& name);

@@ -243,6 +243,18 @@ void SymRefRenumberIfPositional(uint32_t ref, uint32_t flags) {
     if (flags & kBmkPositional) SymRefRenumber(ref, flags);
 }
 
+void SymRefDeriveName(uint32_t ref, uint32_t flags) {
+    KenRenumber(ref, flags);
+}
+
+void SymRefRenameByPosition(uint32_t ref, uint32_t flags) {
+    SymRefRenumberFresh(ref, flags);
+}
+
+void SymRefRenameAllHeads() {
+    KenRenumberAll();
+}
+
 void KenRenumberAll() {
     uint32_t n = SymRefCount();
     for (uint32_t i = 1; i <= n; ++i)

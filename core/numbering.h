@@ -39,6 +39,12 @@ void SymRefRenumber(uint32_t ref, uint32_t flags);
 void SymRefRenumberFresh(uint32_t ref, uint32_t flags);
 void SymRefRenumberIfPositional(uint32_t ref, uint32_t flags);
 void KenRenumberAll();
+// The steps of the reference maintenance and the renumbering under their own names: the "-" name of a reference's
+// tag formed anew (KenRenumber), with a new index when the flags are position based (SymRefRenumberFresh), and
+// for every device head (KenRenumberAll).
+void SymRefDeriveName(uint32_t ref, uint32_t flags);
+void SymRefRenameByPosition(uint32_t ref, uint32_t flags);
+void SymRefRenameAllHeads();
 void KenCreateForRef(Designation& d, uint32_t ref, uint32_t flags);
 void KenCreateForTerminal(Designation& d, uint32_t ref, uint32_t flags);
 // A placed symbol's reference gets a device tag of its own with an automatic designation (KenCreateForRef); a

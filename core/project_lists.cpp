@@ -254,6 +254,10 @@ float TypGetFieldFloat(uint32_t i, int n) {
     return PStringToFloat(s);
 }
 
+void TypReplaceField(const ShortString& text, uint32_t offset, int n) {
+    TypSetFieldAt(text, offset, n);
+}
+
 void TypSetFieldAt(const ShortString& text, uint32_t offset, int n) {
     if (text.length == 0 || n < 0 || n >= kTypTexts) return;
     TextSetDeferred(pro.typFields, offset, n, text, MapTypOffsets);
@@ -378,6 +382,10 @@ void KleGrow(uint32_t n) {
 
 void KleDeleteAndRelink(uint32_t i) {
     KleDelete(i);
+    KleRelinkSymbols();
+}
+
+void KleRelinkSymbols() {
     KleRelink();
 }
 
@@ -474,6 +482,10 @@ void KleClearCable(uint32_t reference) {
         KleChange(i, [&](KleRecord& r) {
             if (ConnectionRef(r.kabAns) == reference) r.kabAns = 0;
         });
+}
+
+void KleClearConnections(uint32_t reference) {
+    KleClearTargets(reference);
 }
 
 void KleClearTargets(uint32_t reference) {

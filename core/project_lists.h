@@ -85,6 +85,8 @@ void TypSetField(const ShortString& text, uint32_t i, int n);
 std::string TypGetFieldCF(uint32_t i, int n);
 float TypGetFieldFloat(uint32_t i, int n);
 void TypSetFieldAt(const ShortString& text, uint32_t offset, int n);
+// Field n of the 24 fields at that offset replaced by a non-empty text (TypSetFieldAt).
+void TypReplaceField(const ShortString& text, uint32_t offset, int n);
 void TypGetUsedText(ShortString& out, uint32_t i);
 void TypGetPiecesText(ShortString& out, uint32_t i);
 uint32_t TypGetOffset(uint32_t i);
@@ -112,6 +114,8 @@ void KleSwap(uint32_t i, uint32_t j);
 void KleGrow(uint32_t n);
 void KleDeleteAndRelink(uint32_t i);
 void KleRelink();
+// Every terminal symbol's link names the terminal record that names it again (KleRelink).
+void KleRelinkSymbols();
 uint16_t KleGetFlags(uint32_t i);
 void KleSetFlags(uint32_t i, uint16_t mask);
 uint16_t KleToggleFlags(uint32_t i, uint16_t mask);
@@ -126,6 +130,8 @@ void KleSetText(const ShortString& text, uint32_t i, int n);
 uint32_t KleFindByCable(uint32_t reference, int column);
 void KleClearCable(uint32_t reference);
 void KleClearTargets(uint32_t reference);
+// The external and internal connection words that name the reference are cleared (KleClearTargets).
+void KleClearConnections(uint32_t reference);
 int16_t KleNextBridge(int kind);
 int16_t KleGetBridge(uint32_t i, int kind);
 int16_t KleSetBridge(uint32_t i, int kind, int16_t number);

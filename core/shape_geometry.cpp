@@ -314,6 +314,10 @@ void GraphicClearStatusBits(GraphicRecord* g, uint32_t mask) {
         if (ObjectEntry* entry = ObjIndexEntry(g, i)) entry->status &= ~mask;
 }
 
+void GraphicClearMarks(GraphicRecord* g, uint32_t mask) {
+    GraphicClearStatusBits(g, mask);
+}
+
 void GraphicResetDuplicateOffset(GraphicRecord* g) {
     g->dupOffset = {0, 0};
 }

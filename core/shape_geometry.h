@@ -95,6 +95,8 @@ uint32_t FieldConnectionKey(const uint8_t* fieldItem);
 
 // Clears the mask's bits in the status of every entry of the object index.
 void GraphicClearStatusBits(GraphicRecord* g, uint32_t mask);
+// The walks over a page clear their visit marks so.
+void GraphicClearMarks(GraphicRecord* g, uint32_t mask);
 void GraphicResetDuplicateOffset(GraphicRecord* g);
 void GraphicAddDuplicateOffset(GraphicRecord* g, float dx, float dy);
 // Where the next Duplicate puts its copies: 20 units right and down, turned back on an axis where the copy of the

@@ -54,7 +54,7 @@ uint32_t SymbolGetSign(const ShortString& code) {
     return 0;
 }
 
-uint32_t SymbolConvertID(int32_t oldId) {
+uint32_t SymbolConvertID(OldSymbolId oldId) {
     if (oldId == 0) {
         DebugMessage(ShortStringFrom("SymbolConvertID: id = 0!"));
         return 0;

@@ -17,9 +17,11 @@ void SymbolInitSectorPrefixes();
 ShortString SymbolGetCode(uint32_t id);
 // The identifier of a code text of five or six characters; 0 for any other length.
 uint32_t SymbolGetSign(const ShortString& code);
-// The identifier for an old 16-bit one: number in bits 0-7, group in 8-12, prefix slot in 13-15; a negative value
-// -n is symbol n of the special sector AC; 0 gives 0.
-uint32_t SymbolConvertID(int32_t oldId);
+// The compact identifier of older files and classic libraries: number in bits 0-7, group in 8-12, prefix slot in
+// 13-15; a negative value -n is symbol n of the special sector AC.
+using OldSymbolId = int32_t;
+// The identifier for an old one; 0 gives 0.
+uint32_t SymbolConvertID(OldSymbolId oldId);
 
 // "000" to "255".
 ShortString SymbolNumberText(uint32_t number);

@@ -131,6 +131,10 @@ bool SymRefGetRecord(uint32_t i, SymRef& out) {
     return Get(i, out);
 }
 
+uint32_t SymRefAppend(const SymRef& record) {
+    return SymRefAdd(record);
+}
+
 uint32_t SymRefAdd(const SymRef& record) {
     if (!pro.symData) return 0;
     SymRef r = record;
@@ -786,7 +790,7 @@ uint32_t SymRefLinkMain(uint32_t i, uint32_t main) {
 uint32_t SymRefRelink(uint32_t i, uint32_t main) {
     if (i < 1 || i > SymRefCount()) return 0;
     uint32_t old = SymRefSetMain(i, main, 0xFFF);
-    if (old) QueFreeContact(i, old);
+    if (old) QueReleaseContact(i, old);
     uint32_t tag = SymRefGetKen(main);
     SymRefSetKen(i, tag);
     return tag;

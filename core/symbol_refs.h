@@ -60,6 +60,8 @@ constexpr int kSymTextMax = 250;
 uint32_t SymRefCount();
 bool SymRefGetRecord(uint32_t i, SymRef& out);
 uint32_t SymRefAdd(const SymRef& record);
+// A new reference as the reference maintenance stores it (SymRefAdd).
+uint32_t SymRefAppend(const SymRef& record);
 void SymRefFree(uint32_t i);
 // SymRefFree for many references at once, as if freed one after the other, with one rebuild of the text table.
 void SymRefFreeMany(std::span<const uint32_t> refs);

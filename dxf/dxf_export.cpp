@@ -187,6 +187,10 @@ OSStatusCode DXFExportPages(const std::string& path, int32_t first, int32_t last
 // it, and the file holds what the editor shows, saved or not. The y axis is turned about the middle of the objects'
 // bounds {x, y, w, h} (an offset of 2y + h), so that the entities lie within the limits and extents written in the
 // header; an offset of y + 2h would put them beside those bounds whenever y and h differ.
+OSStatusCode DXFExportCanvas(const std::string& path, GraphicRecord* canvas) {
+    return DXFExportDrawing(path, canvas);
+}
+
 OSStatusCode DXFExportDrawing(const std::string& path, GraphicRecord* canvas) {
     if (!canvas) return kStatusSilent;
     DXFExportContext c;

@@ -36,6 +36,8 @@ OSStatusCode DXFExportPages(const std::string& path, int32_t first, int32_t last
 // The drawing of the symbol editor's canvas to one file: its objects' bounds are the limits and extents, and the
 // drawing keeps its place (flipped within its bounds). 0, or kStatusCannotCreate.
 OSStatusCode DXFExportDrawing(const std::string& path, GraphicRecord* canvas);
+// A symbol window's canvas as a DXF file (DXFExportDrawing).
+OSStatusCode DXFExportCanvas(const std::string& path, GraphicRecord* canvas);
 // The canvas's file into c.out: the context filled for the drawing (its own transform, limits and extents), the
 // document written.
 void DXFWriteDrawing(DXFExportContext& c, GraphicRecord* canvas);

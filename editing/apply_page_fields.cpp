@@ -108,6 +108,10 @@ void EditApplyPageIndex(const ShortString& text, uint32_t page) {
     PgeSetText(text.length ? text : ShortStringFrom("-"), page, 1);
 }
 
+void EditApplyPageSign(const ShortString& text, uint32_t page) {
+    EditApplyPageText2(text, page);
+}
+
 void EditApplyPageText2(const ShortString& text, uint32_t page) {
     PgeSetText(text, page, 2);
 }

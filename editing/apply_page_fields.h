@@ -18,6 +18,8 @@ int32_t EditApplyPageNumber(GraphicRecord* g, ShortString& text);
 // Page texts by page record index.
 void EditApplyPageIndex(const ShortString& text, uint32_t page);
 void EditApplyPageText2(const ShortString& text, uint32_t page);
+// The page index's sign column: page text 2 (EditApplyPageText2).
+void EditApplyPageSign(const ShortString& text, uint32_t page);
 void EditApplyPageCreated(const ShortString& text, uint32_t page);
 void EditApplyPageModified(const ShortString& text, uint32_t page);
 // The page's "=" or "+" name; returns the number of the page's devices left with the old name because a device of

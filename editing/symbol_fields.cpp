@@ -89,6 +89,10 @@ const Allowances& AllowancesOf(uint32_t kind) {
 
 } // namespace
 
+void CanvasFieldDefaults(GraphicRecord* canvas) {
+    SymbolFieldAllowances(canvas);
+}
+
 void SymbolFieldAllowances(GraphicRecord* canvas) {
     if (!canvas) return;
     const Allowances& a = AllowancesOf(canvas->symKind);

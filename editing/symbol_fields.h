@@ -11,6 +11,8 @@ constexpr int32_t kAllowancePoints = 0;
 
 // Sets the canvas's allowances and article-field mask afresh from its symbol kind.
 void SymbolFieldAllowances(GraphicRecord* canvas);
+// The label-field defaults of a new symbol canvas from its kind (SymbolFieldAllowances).
+void CanvasFieldDefaults(GraphicRecord* canvas);
 // Numbers the contact slots of a PLC module's canvas in index order: each cross-reference field gets its slot
 // number above its contact kind as its kind word, and each contact description refers to the slot of the
 // cross-reference before it. Canvases of other kinds are left alone.

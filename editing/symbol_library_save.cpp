@@ -66,7 +66,7 @@ OSStatusCode LibrarySaveCanvas(GraphicRecord* canvas) {
     SaveSymbolRecord save{};
     save.group = int32_t(id);
     save.name = name;
-    int result = DialogRunSaveSymbol(save, kDialogSaveSymbol);
+    int result = DialogSaveSymbol(save, kDialogSaveSymbol);
     if (result == 0) return kStatusCancel;
     uint32_t stored = Store(canvas, save.name, result, save.group, id);
     if (stored == 0) return kStatusSilent;

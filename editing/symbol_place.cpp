@@ -164,7 +164,7 @@ void SymbolFitScale(GraphicRecord* g, float x, float y, float s) {
 bool ToolPlaceSymbol(GraphicRecord* g, float x, float y, uint32_t viewOptions) {
     if (!g) return false;
     SymbolRecord symbol{};
-    if (LibraryGetChosenSymbol(symbol) != 1) {
+    if (!LibraryCopyCurrentSymbol(symbol)) {
         SymbolRecordRelease(symbol);
         return false;
     }

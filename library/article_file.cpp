@@ -38,7 +38,8 @@ bool ColumnWritten(int32_t code) {
     return code == 2 || (code >= 4 && code <= 16) || (code >= 19 && code <= 24);
 }
 
-bool Next(KeyReader& r) {
+// The next key line of the memory image; false at its end.
+bool DataReadKeyLine(KeyReader& r) {
     return ReadKeyLine(r) > 0;
 }
 
@@ -46,7 +47,7 @@ std::string_view Key(const KeyReader& r) {
     return ShortStringView(r.key);
 }
 
-void ReadColumnLine(const ShortString& value, int32_t code) {
+void ArtReadColumnLine(const ShortString& value, int32_t code) {
     if (code < 0 || code >= kArtFields || artDatabase.columnWidths[code] != 0 || value.length < 2) return;
     artDatabase.columnFlags[code] = uint8_t(value.text[value.length - 1] & 15);
     std::string_view number = ShortStringView(value).substr(0, size_t(value.length - 2));
@@ -54,19 +55,19 @@ void ReadColumnLine(const ShortString& value, int32_t code) {
 }
 
 // Lines up to "END"; false when the data end first.
-bool ReadColumns(KeyReader& r) {
-    while (Next(r)) {
+bool ArtReadColumns(KeyReader& r) {
+    while (DataReadKeyLine(r)) {
         if (Key(r) == "END") return true;
-        ReadColumnLine(r.value, ArtFieldFromTag(std::string(Key(r))));
+        ArtReadColumnLine(r.value, ArtFieldFromTag(std::string(Key(r))));
     }
     return false;
 }
 
-bool ReadArticle(KeyReader& r) {
+bool ArtReadArticle(KeyReader& r) {
     int32_t record = ArtAppendRecord();
     if (!record) return false;
     ArtSetFlagsChar(record, 0);
-    while (Next(r)) {
+    while (DataReadKeyLine(r)) {
         std::string_view key = Key(r);
         if (key == "End") return true;
         if (key == "tag") {
@@ -80,18 +81,29 @@ bool ReadArticle(KeyReader& r) {
     return false;
 }
 
-bool ReadArticles(KeyReader& r) {
+bool ArtReadArticles(KeyReader& r) {
     ArtCreateTable();
     artDatabase.index = ReleaseRef(artDatabase.index);
     artDatabase.index = DataCreate(4);
     if (!artDatabase.articles || !artDatabase.index) return false;
     DataSetLength(artDatabase.index, 4);
     StoreU32(DataBytes(artDatabase.index), 0);
-    while (Next(r)) {
+    while (DataReadKeyLine(r)) {
         if (Key(r) == "END") return true;
-        if (Key(r) == "Art" && !ReadArticle(r)) return false;
+        if (Key(r) == "Art" && !ArtReadArticle(r)) return false;
     }
     return false;
+}
+
+// The whole file in memory; none when it cannot be read whole.
+DataBuffer* ArtReadWholeFile(int32_t fd) {
+    DataBuffer* data = FileReadAll(fd);
+    int64_t size = FileGetSize(fd);
+    if (!data || int64_t(DataLength(data)) != size) {
+        ReleaseRef(data);
+        return nullptr;
+    }
+    return data;
 }
 
 void AppendLine(DataBuffer* buffer, std::string_view key, std::string_view value) {
@@ -186,27 +198,25 @@ OSStatusCode ArtLoadFile() {
 OSStatusCode ArtReadTextFile(const std::string& path) {
     int32_t fd = FileIOOpen(path, kFileReadOnly, 0);
     if (fd < 0) return kStatusCannotOpen;
-    DataBuffer* data = FileReadAll(fd);
-    int64_t size = FileGetSize(fd);
+    DataBuffer* data = ArtReadWholeFile(fd);
     FileIOClose(fd);
-    if (!data || int64_t(DataLength(data)) != size) {
+    if (!data) {
         DebugMessage(ShortStringFrom("ProductReadData Error"));
-        ReleaseRef(data);
         return kStatusCannotOpen;
     }
     KeyReader r{};
     KeyReaderInit(r, -1, DataBytes(data), int32_t(DataLength(data)));
     bool complete = false;
     bool ok = true;
-    while (ok && Next(r)) {
+    while (ok && DataReadKeyLine(r)) {
         if (Key(r) == "EOF") {
             complete = true;
             break;
         }
         if (Key(r) == "COLUMNS")
-            ok = ReadColumns(r);
+            ok = ArtReadColumns(r);
         else if (Key(r) == "ARTICLES")
-            ok = ReadArticles(r);
+            ok = ArtReadArticles(r);
     }
     ReleaseRef(data);
     return complete ? kStatusOK : kStatusFileDamaged;
@@ -218,7 +228,7 @@ OSStatusCode ArtReadOldFile(const std::string& path) {
     GetFileDialogText(articles, 10, 4);
     PStringAppend(name, ShortStringView(articles));
     PStringAppend(name, ".vra");
-    URLCopyToSibling(path, name);
+    URLCopyBeside(path, name);
 
     int32_t fd = FileIOOpen(path, kFileReadOnly, 0);
     if (fd < 0) return kStatusCannotOpen;
@@ -242,7 +252,7 @@ OSStatusCode ArtReadOldFile(const std::string& path) {
             uint8_t hostHead[8];
             StoreU32(hostHead, length);
             StoreU32(hostHead + 4, tag);
-            DataBuffer* table = FileReadTableChunk(fd, hostHead);
+            DataBuffer* table = FileReadOldTable(fd, hostHead);
             if (!table) break;
             if (RecordArrayGetElementSize(table) != kArtFields) {
                 ReleaseRef(table);
@@ -258,18 +268,22 @@ OSStatusCode ArtReadOldFile(const std::string& path) {
     return status;
 }
 
+// A column's line: its field tag, its width and a digit of its shown state and alignment; none for the fields
+// whose columns are not kept.
+void ArtWriteColumnLine(DataBuffer* buffer, const ArtColumn& c) {
+    int32_t code = c.id & 31;
+    if (!ColumnWritten(code)) return;
+    int digit = (c.shown ? 4 : 0) + ((c.id & 0x1000) ? 1 : 0) + ((c.id & 0x2000) ? 2 : 0);
+    std::string value = KeyDecimalText(int64_t(std::trunc(double(c.width)))) + " " + char('0' + digit);
+    AppendLine(buffer, ArtTagOfField(code), value);
+}
+
 void ArtWriteColumns(DataBuffer* buffer, const std::vector<ArtColumn>& header) {
     if (header.empty()) return;
     size_t n = header.size() - 1;
     DataWriteInt(buffer, "COLUMNS", int32_t(n));
-    for (size_t i = 0; i < n; ++i) {
-        const ArtColumn& c = header[i];
-        int32_t code = c.id & 31;
-        if (!ColumnWritten(code)) continue;
-        int digit = (c.shown ? 4 : 0) + ((c.id & 0x1000) ? 1 : 0) + ((c.id & 0x2000) ? 2 : 0);
-        std::string value = KeyDecimalText(int64_t(std::trunc(double(c.width)))) + " " + char('0' + digit);
-        AppendLine(buffer, ArtTagOfField(code), value);
-    }
+    for (size_t i = 0; i < n; ++i)
+        ArtWriteColumnLine(buffer, header[i]);
     DataWriteLine(buffer, "END");
 }
 

@@ -541,6 +541,12 @@ void ArtImportClearMarks() {
     }
 }
 
+// The tagged records of the file into the loaded master data, every article's marks cleared first.
+int32_t ArtImportTagged(ArtImport& context) {
+    ArtImportClearMarks();
+    return ArtImportReadTagged(context);
+}
+
 int32_t ArtImportTextFile(const std::string& path) {
     ArtImport context;
     ArtImportBegin(context, path);
@@ -553,10 +559,7 @@ int32_t ArtImportTextFile(const std::string& path) {
     }
     int32_t result = -1;
     if (context.kind == kArtImportKindTagged) {
-        if (artDatabase.articles) {
-            ArtImportClearMarks();
-            result = ArtImportReadTagged(context);
-        }
+        if (artDatabase.articles) result = ArtImportTagged(context);
         ArtImportReport(context);
     } else {
         result = ArtImportTextBytes(context);
@@ -572,7 +575,7 @@ int32_t ArtImportFile(const std::string& path) {
     for (char& c : extension)
         if (c >= 'A' && c <= 'Z') c = char(c + 32);
     if (extension == "txt" || extension == "csv") return ArtImportTextFile(path);
-    if (extension == "xml") return ArtImportXMLFile(path);
+    if (extension == "xml") return ArtImportXML(path);
     int32_t message = extension.empty()                         ? kMessageNoExtension
                       : extension == "exe"                      ? kMessageWindowsProgram
                       : extension == "xls" || extension == "xlsx" ? kMessageSpreadsheet

@@ -146,4 +146,4 @@ void ArtImportDescription(ArtImport& context, std::string_view value);
 void ArtImportWorkbook(ArtImport& context);
 // The XML import command: message 849 for a file that is no known XML, the open alert for one that cannot be read,
 // the counts afterwards. 0 when imported.
-int32_t ArtImportXMLFile(const std::string& path);
+int32_t ArtImportXML(const std::string& path);

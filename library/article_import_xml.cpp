@@ -342,12 +342,17 @@ int32_t ArtImportXMLData(ArtImport& context) {
     return 0;
 }
 
-int32_t ArtImportXMLFile(const std::string& path) {
+// The whole file in the context's bytes; -1 when it cannot be read.
+int32_t ArtImportXMLFile(ArtImport& context) {
+    return FilesReadAll(context.url, context.bytes) != 0 ? -1 : 0;
+}
+
+int32_t ArtImportXML(const std::string& path) {
     ArtImport context;
     ArtImportBegin(context, path);
     context.updateOnly = ArtImportOptionKeyHeld;
     int32_t result = -1;
-    if (FilesReadAll(context.url, context.bytes) != 0) {
+    if (ArtImportXMLFile(context) != 0) {
         AlertFileError(path, kMessageOpenError, 34);
     } else if (!artDatabase.articles) {
         result = -1;

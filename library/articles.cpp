@@ -307,9 +307,10 @@ namespace {
 constexpr int32_t kAppliedFields[] = {5, 6, 10, 12, 13, 14, 16, 15, 9, 7, 8, 11, 19, 24, 20, 21, 22, 23};
 
 void ApplyRecord(int32_t record, uint32_t type) {
+    if (type < 1 || type > TypCount()) return;
     for (int32_t field : kAppliedFields) {
         ShortString value;
-        if (ArtGetField(value, record, field) > 0) TypSetField(value, type, field - 4);
+        if (ArtGetField(value, record, field) > 0) TypReplaceField(value, TypGetOffset(type), field - 4);
     }
 }
 

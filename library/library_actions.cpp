@@ -63,13 +63,13 @@ Menu* LibraryActionMenu() {
 void LibraryDoAction(int32_t item) {
     switch (item) {
     case 1:
-        LibraryNewSymbolCommand();
+        LibraryNewSymbol();
         break;
     case 2:
         LibraryEditCurrentSymbol();
         break;
     case 3:
-        static_cast<void>(LibraryDeleteCurrentSymbol(true));
+        static_cast<void>(LibraryDeleteSymbol(true));
         break;
     case 4:
         LibraryImportSymbols();
@@ -78,19 +78,19 @@ void LibraryDoAction(int32_t item) {
         LibraryExportSymbol();
         break;
     case 7:
-        LibraryNewSectorCommand();
+        LibraryNewSector();
         break;
     case 8:
-        static_cast<void>(LibraryDeleteCurrentSector(true));
+        static_cast<void>(LibraryAskDeleteSector(true));
         break;
     case 9:
-        LibraryImportSectorCommand();
+        LibraryAskImportSector();
         break;
     case 10:
-        LibraryRenameSectorsCommand();
+        LibraryRenameSectors();
         break;
     case 11:
-        LibraryRenameGroupsCommand();
+        LibraryRenameGroups();
         break;
     default:
         if (item >= kFirstSectorItem) static_cast<void>(LibraryShowSector(item - kFirstSectorItem));
@@ -102,7 +102,7 @@ void LibraryChooseGroup(int32_t item) {
     if (item >= 1) LibraryShowGroup(item - 1);
 }
 
-void LibraryNewSymbolCommand() {
+void LibraryNewSymbol() {
     LibraryWindowNewSymbol();
 }
 
@@ -114,7 +114,7 @@ void LibraryImportSymbols() {
 
 void LibraryExportSymbol() {
     SymbolRecord record{};
-    if (!libraryOpen || LibraryReadCurrentSymbol(libraryState, record) != kStatusOK || !record.stream) {
+    if (!LibraryCopyCurrentSymbol(record) || !record.stream) {
         SymbolRecordRelease(record);
         return;
     }
@@ -127,7 +127,7 @@ void LibraryExportSymbol() {
     SymbolRecordRelease(record);
 }
 
-void LibraryExportGroupCommand() {
+void LibraryExportGroup() {
     if (!libraryOpen) return;
     ShortString entry;
     LibraryGroupName(libraryState.groups, libraryState.currentGroup, entry, false);
@@ -137,10 +137,10 @@ void LibraryExportGroupCommand() {
         AlertFileError(path, kMessageSaveError, kStatusFolderNotMade);
         return;
     }
-    static_cast<void>(LibraryExportGroupTo(path));
+    static_cast<void>(LibraryExportGroupFiles(path));
 }
 
-void LibraryNewSectorCommand() {
+void LibraryNewSector() {
     if (!libraryOpen) return;
     NameDialogRecord record{};
     record.maximumLength = 251;
@@ -161,7 +161,7 @@ void LibraryNewSectorCommand() {
     static_cast<void>(LibraryShowSector(libraryState.sectorCount - 1));
 }
 
-void LibraryImportSectorCommand() {
+void LibraryAskImportSector() {
     if (!libraryOpen) return;
     // A library is a folder chosen as one document.
     std::string path = PanelOpenFile("vrl", kPanelLibrary);
@@ -170,15 +170,15 @@ void LibraryImportSectorCommand() {
         static_cast<void>(LibraryShowSector(libraryState.sectorCount - 1));
 }
 
-void LibraryRenameSectorsCommand() {
-    if (!libraryOpen || DialogRunSectorNames(libraryState.sectors, kDialogSectorNames) != 1) return;
+void LibraryRenameSectors() {
+    if (!libraryOpen || DialogEditSectorNames(libraryState.sectors, kDialogSectorNames) != 1) return;
     if (LibraryWriteSectors(libraryState) != kStatusOK)
         AlertFileError(LibraryGetPath() + kLibraryIndexName, kMessageSaveError, kStatusSectionNotWritten);
     static_cast<void>(LibraryShowSector(libraryState.currentSector));
 }
 
-void LibraryRenameGroupsCommand() {
-    if (!libraryOpen || DialogRunGroupNames(libraryState.groups, kDialogGroupNames) != 1) return;
+void LibraryRenameGroups() {
+    if (!libraryOpen || DialogEditGroupNames(libraryState.groups, kDialogGroupNames) != 1) return;
     std::string sector = LibrarySectorPath(libraryState, libraryState.currentSector);
     if (LibraryWriteGroups(libraryState) != kStatusOK)
         AlertFileError(sector + kLibraryIndexName, kMessageSaveError, kStatusSectionNotWritten);

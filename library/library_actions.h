@@ -15,11 +15,11 @@ void LibraryDoAction(int32_t item);
 void LibraryChooseGroup(int32_t item);
 
 // ---- The commands
-void LibraryNewSymbolCommand();
+void LibraryNewSymbol();
 void LibraryImportSymbols();
 void LibraryExportSymbol();
-void LibraryExportGroupCommand();
-void LibraryNewSectorCommand();
-void LibraryImportSectorCommand();
-void LibraryRenameSectorsCommand();
-void LibraryRenameGroupsCommand();
+void LibraryExportGroup();
+void LibraryNewSector();
+void LibraryAskImportSector();
+void LibraryRenameSectors();
+void LibraryRenameGroups();

@@ -5,6 +5,7 @@
 #include <set>
 #include <system_error>
 
+#include "core/file_services.h"
 #include "core/library_window_hooks.h"
 #include "core/symbol_id.h"
 #include "core/window_kinds.h"
@@ -93,7 +94,8 @@ LibraryTrashMover LibraryTrashMoverInstall(LibraryTrashMover mover) {
 OSStatusCode LibraryWriteSymbolFile(SymbolRecord& record, uint32_t id) {
     std::string path = LibrarySymbolPath(libraryState, id);
     if (path.empty()) return kStatusCannotCreate;
-    int32_t fd = FileIOCreateAtomic(path, 0644);
+    std::filesystem::path file(path);
+    int32_t fd = FileCreateIn(file.parent_path().string(), ShortStringFrom(file.filename().string()));
     if (fd < 0) return AlertFileError(path, kMessageSaveError, kStatusCannotCreate);
     OSStatusCode status = gWriter(fd, record);
     if (status != kStatusOK) FileIOAbandon(fd);
@@ -153,40 +155,45 @@ uint32_t LibraryImportSymbolFile(const std::string& path) {
     return id;
 }
 
-int32_t LibraryExportGroupTo(const std::string& folder) {
+// One symbol of the group as a symbol file in the folder, named by the symbol and numbered on from 2 where that
+// name is taken; false (told) when it could not be read or written.
+bool LibraryExportSymbolToFolder(const std::string& group, uint32_t id, const std::string& base,
+                                 std::set<std::string>& used) {
+    std::string source = group + std::string(ShortStringView(SymbolFileName(id)));
+    SymbolRecord record{};
+    OSStatusCode status = SymbolReadPath(source, record, kSymbolReadLibrary);
+    if (status != kStatusOK || !record.stream) {
+        SymbolRecordRelease(record);
+        AlertFileError(source, kMessageOpenError, status == kStatusOK ? kStatusFileDamaged : status);
+        return false;
+    }
+    std::string stem = LibraryPlainFileName(SymbolRecordName(record));
+    std::string file = stem + ".vrs";
+    std::error_code error;
+    for (int n = 2; used.count(file) || std::filesystem::exists(base + file, error); ++n)
+        file = stem + " " + std::to_string(n) + ".vrs";
+    used.insert(file);
+    status = SymbolSaveRecord(base + file, record);
+    SymbolRecordRelease(record);
+    if (status != kStatusOK) {
+        AlertFileError(base + file, kMessageSaveError, status);
+        return false;
+    }
+    return true;
+}
+
+int32_t LibraryExportGroupFiles(const std::string& folder) {
     std::string group = LibraryGroupPath(libraryState);
     if (group.empty() || folder.empty()) return 0;
     std::string base = folder.back() == '/' ? folder : folder + "/";
     std::set<std::string> used;
     int32_t written = 0;
-    for (int32_t i = 0; i < libraryState.symbolCount; ++i) {
-        uint32_t id = libraryState.symbols[i];
-        std::string source = group + std::string(ShortStringView(SymbolFileName(id)));
-        SymbolRecord record{};
-        OSStatusCode status = SymbolReadPath(source, record, kSymbolReadLibrary);
-        if (status != kStatusOK || !record.stream) {
-            SymbolRecordRelease(record);
-            AlertFileError(source, kMessageOpenError, status == kStatusOK ? kStatusFileDamaged : status);
-            continue;
-        }
-        std::string stem = LibraryPlainFileName(SymbolRecordName(record));
-        std::string file = stem + ".vrs";
-        std::error_code error;
-        for (int n = 2; used.count(file) || std::filesystem::exists(base + file, error); ++n)
-            file = stem + " " + std::to_string(n) + ".vrs";
-        used.insert(file);
-        status = SymbolSaveRecord(base + file, record);
-        SymbolRecordRelease(record);
-        if (status != kStatusOK) {
-            AlertFileError(base + file, kMessageSaveError, status);
-            continue;
-        }
-        ++written;
-    }
+    for (int32_t i = 0; i < libraryState.symbolCount; ++i)
+        if (LibraryExportSymbolToFolder(group, libraryState.symbols[i], base, used)) ++written;
     return written;
 }
 
-OSStatusCode LibraryDeleteCurrentSymbol(bool ask) {
+OSStatusCode LibraryDeleteSymbol(bool ask) {
     uint32_t id = LibraryCurrentSymbol(libraryState);
     std::string group = LibraryGroupPath(libraryState);
     if (!libraryOpen || id == 0 || group.empty()) return kNotHandled;
@@ -195,8 +202,7 @@ OSStatusCode LibraryDeleteCurrentSymbol(bool ask) {
         if (!AlertConfirm(kAlertDeleteSymbol, &code)) return kNotHandled;
     }
     std::string path = group + std::string(ShortStringView(SymbolFileName(id)));
-    std::error_code error;
-    if (!std::filesystem::remove(path, error) || error) {
+    if (FileRemoveIn(group, SymbolFileName(id)) != 0) {
         AlertFileError(path, kMessageSaveError, kStatusCannotDelete);
         return kNotHandled;
     }
@@ -207,7 +213,7 @@ OSStatusCode LibraryDeleteCurrentSymbol(bool ask) {
     return kStatusOK;
 }
 
-OSStatusCode LibraryDeleteCurrentSector(bool ask) {
+OSStatusCode LibraryAskDeleteSector(bool ask) {
     if (!libraryOpen) return kNotHandled;
     ShortString name;
     LibrarySectorName(libraryState.sectors, libraryState.currentSector, name, true);

@@ -35,9 +35,9 @@ uint32_t LibraryStoreNewSymbol(SymbolRecord& record, int32_t group, const std::s
 uint32_t LibraryImportSymbolFile(const std::string& path);
 // Every symbol of the current group as a file named by the symbol in the folder (two of one name get " 2" ...):
 // the number of files written. Symbols that cannot be read or written are told the user by file name.
-int32_t LibraryExportGroupTo(const std::string& folder);
+int32_t LibraryExportGroupFiles(const std::string& folder);
 // The current symbol's file removed and the group's index rewritten; asks first when asked to. 0, or -9874.
-[[nodiscard]] OSStatusCode LibraryDeleteCurrentSymbol(bool ask);
+[[nodiscard]] OSStatusCode LibraryDeleteSymbol(bool ask);
 // The current sector to the Trash and out of the library's index; asks first when asked to. Without a Trash the
 // file error is told and nothing is deleted. 0, or -9874.
-[[nodiscard]] OSStatusCode LibraryDeleteCurrentSector(bool ask);
+[[nodiscard]] OSStatusCode LibraryAskDeleteSector(bool ask);

@@ -195,6 +195,10 @@ static void LibraryFillGroupMenu(LibraryState& library, Menu* menu) {
     LibraryGroupMenu(library, menu);
 }
 
+Menu* PopupLibGroup(int32_t id, uint32_t symbol) {
+    return LibGroupMenu(id, symbol);
+}
+
 Menu* LibGroupMenu(int32_t, uint32_t symbol) {
     Menu* menu = MenuCreate("LibGroup");
     if (!menu) return nullptr;
@@ -206,6 +210,10 @@ Menu* LibGroupMenu(int32_t, uint32_t symbol) {
 }
 
 // ---- Save symbol
+
+int DialogSaveSymbol(SaveSymbolRecord& record, int32_t dialogId) {
+    return DialogRunSaveSymbol(record, dialogId);
+}
 
 int DialogRunSaveSymbol(SaveSymbolRecord& record, int32_t dialogId) {
     Win* dialog = DialogCreate(GfxRect{0, 0, 480, 180}, dialogId, 8);
@@ -233,7 +241,7 @@ int DialogRunSaveSymbol(SaveSymbolRecord& record, int32_t dialogId) {
     DialogAddEditField(content, GfxRect{100, 40, 300, 20}, 6, record.name, {}, nullptr);
     DialogSetAutoresize(content, 6, 2);
     DialogAddLabel(content, GfxRect{20, 80, 76, 20}, dialogId, 7, 1);
-    Menu* groups = LibGroupMenu(290, uint32_t(record.group));
+    Menu* groups = PopupLibGroup(290, uint32_t(record.group));
     int checked = CheckedItem(groups);
     DialogAddPopup(content, GfxRect{100, 80, 300, 20}, 8, groups);
     if (checked > 0) DialogSetPopupIndex(content, 8, checked - 1);
@@ -381,6 +389,14 @@ int DialogRunSelectArtType(NameDialogRecord& record, int32_t dialogId) {
 }
 
 // ---- Group and sector names
+
+int DialogEditGroupNames(PStringTable* groups, int32_t dialogId) {
+    return DialogRunGroupNames(groups, dialogId);
+}
+
+int DialogEditSectorNames(PStringTable* sectors, int32_t dialogId) {
+    return DialogRunSectorNames(sectors, dialogId);
+}
 
 int DialogRunGroupNames(PStringTable* groups, int32_t dialogId) {
     return RunNames(groups, dialogId, false);

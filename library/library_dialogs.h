@@ -25,11 +25,14 @@ struct ArtTypesRecord {
 
 // The groups of the open library; the group of the symbol identifier checked, or with 0 the library's current group.
 Menu* LibGroupMenu(int32_t id, uint32_t symbol);
+// The group pop-up of the save dialog (LibGroupMenu).
+Menu* PopupLibGroup(int32_t id, uint32_t symbol);
 // The group 0 to 31 of a symbol identifier: letter codes "A" to "Z" give 0 to 25, "1" to "6" give 26 to 31.
 int32_t LibraryGroupOf(uint32_t symbol);
 
 // Dialog 8600: 1 save as a new symbol, 2 replace the symbol, 0 cancel.
 int DialogRunSaveSymbol(SaveSymbolRecord& record, int32_t dialogId);
+int DialogSaveSymbol(SaveSymbolRecord& record, int32_t dialogId);
 // Dialog 8650: the types edited as text, one per line; 1 OK (table rewritten), 0 cancel.
 int DialogRunArtTypes(ArtTypesRecord& record, const ShortString& symbolName, int32_t dialogId);
 // Dialog 8660 over the loaded article master data: the chosen row (1 ...) with the record's name set to the
@@ -37,8 +40,10 @@ int DialogRunArtTypes(ArtTypesRecord& record, const ShortString& symbolName, int
 int DialogRunSelectArtType(NameDialogRecord& record, int32_t dialogId);
 // Dialog 8710: the group entries ("A Motors") renamed in place; 1 OK (table rewritten), 0 cancel.
 int DialogRunGroupNames(PStringTable* groups, int32_t dialogId);
+int DialogEditGroupNames(PStringTable* groups, int32_t dialogId);
 // Dialog 8720: the sector entries ("ET Electrical engineering") renamed in place; rows may be dragged, and every
 // entry is written back to the index it came from.
 int DialogRunSectorNames(PStringTable* sectors, int32_t dialogId);
+int DialogEditSectorNames(PStringTable* sectors, int32_t dialogId);
 // Dialog 8730: the chosen row (1 ...), 0 cancel.
 int DialogRunSelectSector(const PStringTable* sectors, int32_t dialogId);

@@ -463,7 +463,7 @@ std::string LibrarySymbolFilePath(uint32_t id) {
     return library + prefix + "/" + letter + "/" + std::string(ShortStringView(SymbolFileName(id)));
 }
 
-std::string LibraryOldSymbolPath(int32_t oldId) {
+std::string LibraryOldSymbolPath(OldSymbolId oldId) {
     if (!libraryOpen) return {};
     std::string library = LibraryGetPath();
     if (library.empty()) return {};

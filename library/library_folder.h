@@ -10,6 +10,7 @@
 #include "core/pstring_table.h"
 #include "core/short_string.h"
 #include "core/status.h"
+#include "core/symbol_id.h"
 
 struct Menu;
 
@@ -84,7 +85,7 @@ std::string LibrarySectorPath(LibraryState& state, int32_t index);
 std::string LibraryGroupPath(LibraryState& state);
 std::string LibrarySymbolPath(LibraryState& state, uint32_t id);
 std::string LibrarySymbolFilePath(uint32_t id);
-std::string LibraryOldSymbolPath(int32_t oldId);
+std::string LibraryOldSymbolPath(OldSymbolId oldId);
 std::string LibrarySectorURL(LibraryState& state);
 void LibraryTouch();
 

@@ -31,8 +31,8 @@ std::string ListText(int32_t item, int32_t value) {
 }
 
 // One line of the header: alignment 0 left, 1 centred, 2 right; the baseline `baseline` below the rect's top.
-void HeaderLine(GfxContext* ctx, const std::string& text, double size, const char* face, int alignment, double x,
-                double width, double baseline) {
+void LibraryPrintTextLine(GfxContext* ctx, const std::string& text, double size, const char* face, int alignment,
+                          double x, double width, double baseline) {
     if (text.empty()) return;
     TextFont* font = TextFontCreate(face, size);
     TextAttrString* string = TextAttrStringCreate(text);
@@ -48,20 +48,20 @@ void HeaderLine(GfxContext* ctx, const std::string& text, double size, const cha
     TextFontRelease(font);
 }
 
-void DrawHeader(GfxContext* ctx, int32_t page, int32_t pages) {
+void LibraryPrintHeader(GfxContext* ctx, int32_t page, int32_t pages) {
     const GfxRect& r = kPrintRect;
     ShortString sector, group, pageText, date;
     LibrarySectorName(libraryState.sectors, libraryState.currentSector, sector, true);
     LibraryGroupName(libraryState.groups, libraryState.currentGroup, group, false);
     GetPageOfText(pageText, page, pages, 1);
     DateGetNowText(date);
-    HeaderLine(ctx, ListText(10, 0), 12, "Helvetica-Bold", 0, r.x, r.w, 40);
-    HeaderLine(ctx, std::string(ShortStringView(sector)), 16, "Helvetica-Bold", 0, r.x, r.w, 58);
-    HeaderLine(ctx, std::string(ShortStringView(group)), 12, "Helvetica", 1, r.x, r.w, 58);
-    HeaderLine(ctx, std::string(ShortStringView(pageText)), 10, "Helvetica-Oblique", 2, r.x, r.w, 46);
-    HeaderLine(ctx, std::string(ShortStringView(date)), 10, "Helvetica-Oblique", 2, r.x, r.w, 58);
-    HeaderLine(ctx, ListText(32, 1), 8, "Helvetica-Bold", 0, r.x + r.w - 100, 100, 46);
-    HeaderLine(ctx, ListText(32, 2), 8, "Helvetica-Bold", 0, r.x + r.w - 100, 100, 58);
+    LibraryPrintTextLine(ctx, ListText(10, 0), 12, "Helvetica-Bold", 0, r.x, r.w, 40);
+    LibraryPrintTextLine(ctx, std::string(ShortStringView(sector)), 16, "Helvetica-Bold", 0, r.x, r.w, 58);
+    LibraryPrintTextLine(ctx, std::string(ShortStringView(group)), 12, "Helvetica", 1, r.x, r.w, 58);
+    LibraryPrintTextLine(ctx, std::string(ShortStringView(pageText)), 10, "Helvetica-Oblique", 2, r.x, r.w, 46);
+    LibraryPrintTextLine(ctx, std::string(ShortStringView(date)), 10, "Helvetica-Oblique", 2, r.x, r.w, 58);
+    LibraryPrintTextLine(ctx, ListText(32, 1), 8, "Helvetica-Bold", 0, r.x + r.w - 100, 100, 46);
+    LibraryPrintTextLine(ctx, ListText(32, 2), 8, "Helvetica-Bold", 0, r.x + r.w - 100, 100, 58);
     GfxSetGrayStrokeColor(ctx, 0, 1);
     GfxSetLineWidth(ctx, 0.5);
     GfxBeginPath(ctx);
@@ -71,6 +71,19 @@ void DrawHeader(GfxContext* ctx, int32_t page, int32_t pages) {
 }
 
 } // namespace
+
+// The 32 symbols from `first` on, eight across and four down under the header.
+void LibraryPrintSymbols(GfxContext* ctx, int32_t first) {
+    std::string groupPath = LibraryGroupPath(libraryState);
+    const double cellWidth = kPrintRect.w / 8, cellHeight = (kPrintRect.h - kHeaderHeight) / 4;
+    int32_t index = first;
+    for (int row = 0; row < 4; ++row)
+        for (int column = 0; column < 8; ++column, ++index) {
+            GfxRect frame{kPrintRect.x + column * cellWidth, kPrintRect.y + kHeaderHeight + row * cellHeight, cellWidth,
+                          cellHeight};
+            if (!groupPath.empty() && index < libraryState.symbolCount) LibraryDrawCellAt(ctx, groupPath, frame, index);
+        }
+}
 
 int32_t LibraryPrintPageCount(int32_t symbols) {
     return symbols / kLibrarySymbolsPerPage + 1;
@@ -84,17 +97,8 @@ void LibraryPrintPage(GfxContext* ctx, double paperWidth, double paperHeight, in
     double tx = std::rint((paperWidth - kPageShort * s) / 2) + 0.5;
     double ty = std::rint((paperHeight - kPageLong * s) / 2) + 0.5;
     GfxConcatCTM(ctx, GfxMatrix{0, s, s, 0, tx, ty});
-    DrawHeader(ctx, page, pages);
-    std::string groupPath = LibraryGroupPath(libraryState);
-    const double cellWidth = kPrintRect.w / 8, cellHeight = (kPrintRect.h - kHeaderHeight) / 4;
-    int32_t index = first;
-    for (int row = 0; row < 4; ++row)
-        for (int column = 0; column < 8; ++column, ++index) {
-            GfxRect frame{kPrintRect.x + column * cellWidth, kPrintRect.y + kHeaderHeight + row * cellHeight,
-                          cellWidth, cellHeight};
-            if (!groupPath.empty() && index < libraryState.symbolCount)
-                LibraryDrawCellAt(ctx, groupPath, frame, index);
-        }
+    LibraryPrintHeader(ctx, page, pages);
+    LibraryPrintSymbols(ctx, first);
     GfxRestoreGState(ctx);
 }
 

@@ -41,6 +41,14 @@ OSStatusCode LibraryGetSymbolTypes(SymbolRecord& record, uint32_t id) {
     return SymbolReadTypes(path, record);
 }
 
+OSStatusCode LibraryGetTypes(SymbolRecord& record, uint32_t id) {
+    return LibraryGetSymbolTypes(record, id);
+}
+
+bool LibraryCopyCurrentSymbol(SymbolRecord& record) {
+    return LibraryGetChosenSymbol(record) == 1;
+}
+
 int32_t LibraryGetChosenSymbol(SymbolRecord& record) {
     if (!libraryOpen) return 0;
     return LibraryReadCurrentSymbol(libraryState, record) == kStatusOK ? 1 : 0;
@@ -72,7 +80,7 @@ OSStatusCode LibraryReadCurrentSymbol(LibraryState& state, SymbolRecord& record)
     return LibraryReadSymbol(group, record, id);
 }
 
-OSStatusCode LibraryLoadSymbol(SymbolRecord& record, int32_t oldId) {
+OSStatusCode LibraryLoadSymbol(SymbolRecord& record, OldSymbolId oldId) {
     SymbolRecordRelease(record);
     record = SymbolRecord{};
     std::string group = LibraryOldSymbolPath(oldId);

@@ -17,15 +17,18 @@
 [[nodiscard]] OSStatusCode LibraryGetSymbol(SymbolRecord& record, uint32_t id);
 // Only its article types.
 [[nodiscard]] OSStatusCode LibraryGetSymbolTypes(SymbolRecord& record, uint32_t id);
+[[nodiscard]] OSStatusCode LibraryGetTypes(SymbolRecord& record, uint32_t id);
 // The library's current symbol into the record: 1 when there is one and it was read, else 0.
 int32_t LibraryGetChosenSymbol(SymbolRecord& record);
+// True when the library window's current symbol was read (LibraryGetChosenSymbol).
+bool LibraryCopyCurrentSymbol(SymbolRecord& record);
 
 // ---- From group folders
 // 0; 1 when the file cannot be opened or is not 'v100'; 32 when it is damaged.
 [[nodiscard]] OSStatusCode LibraryReadSymbol(const std::string& groupPath, SymbolRecord& record, uint32_t id);
 [[nodiscard]] OSStatusCode LibraryReadCurrentSymbol(LibraryState& state, SymbolRecord& record);
 // A symbol named by an old 16-bit identifier, in the library the library state shows; -1 without a path.
-[[nodiscard]] OSStatusCode LibraryLoadSymbol(SymbolRecord& record, int32_t oldId);
+[[nodiscard]] OSStatusCode LibraryLoadSymbol(SymbolRecord& record, OldSymbolId oldId);
 
 // ---- The project's logo
 // With an id: the library symbol's drawing goes into the slot when it could be read (else the slot stays);

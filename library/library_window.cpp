@@ -123,7 +123,7 @@ const CachedSymbol* SymbolFor(const std::string& groupPath, uint32_t id) {
     return &gCache.emplace(path, entry).first->second;
 }
 
-void DrawCellText(const std::string& text, float x, float y, float w, bool whiteBackground) {
+void LibraryDrawText(const std::string& text, float x, float y, float w, bool whiteBackground) {
     if (text.empty()) return;
     if (whiteBackground) {
         GfxSetFillColor(CurrentContext, Gray(1.0));
@@ -139,7 +139,7 @@ GfxRect CellFrame(const LibraryWindowRecord* r, int32_t index) {
     return GfxRect{x, y, kLibraryCell + 3, kLibraryCell + 3};
 }
 
-GfxRect CellRect(const LibraryWindowRecord* r, int32_t index, bool* visible) {
+GfxRect LibraryCellRect(const LibraryWindowRecord* r, int32_t index, bool* visible) {
     GfxRect f = CellFrame(r, index);
     GfxRect rect{f.x + 3.5, f.y + 3.5, 124, 124};
     if (visible) *visible = rect.y >= r->grid.y && rect.y + rect.h <= r->grid.y + r->grid.h;
@@ -157,15 +157,15 @@ void LibraryDrawSymbolCell(LibraryWindowRecord* r, const std::string& groupPath,
     if (symbol->stream)
         scale = LibraryDrawPreview(ctx, DataBytes(symbol->stream), DataLength(symbol->stream),
                                    GfxRect{inner.x, inner.y + 11, inner.w, inner.h - 33});
-    DrawCellText(LibraryCellCode(id, scale), float(inner.x + inner.w / 2 - 40), float(inner.y), 80, textBackground);
+    LibraryDrawText(LibraryCellCode(id, scale), float(inner.x + inner.w / 2 - 40), float(inner.y), 80, textBackground);
     // The smallest edition keeps no article types: no line for the symbol's first one.
     if (EditionCurrent() != Edition::Fennik)
-        DrawCellText(symbol->article, float(inner.x), float(inner.y + inner.h - 22), float(inner.w), textBackground);
+        LibraryDrawText(symbol->article, float(inner.x), float(inner.y + inner.h - 22), float(inner.w), textBackground);
     if (!symbol->name.empty()) {
         ShortString name = ShortStringFrom(symbol->name);
         LibraryTranslateName(name, 0);
-        DrawCellText(std::string(ShortStringView(name)), float(inner.x), float(inner.y + inner.h - 11), float(inner.w),
-                     textBackground);
+        LibraryDrawText(std::string(ShortStringView(name)), float(inner.x), float(inner.y + inner.h - 11),
+                        float(inner.w), textBackground);
     }
 }
 
@@ -175,15 +175,15 @@ void StrokeFrame(GfxContext* ctx, const GfxRect& rect, GfxColor color, double wi
     GfxStrokeRect(ctx, rect);
 }
 
-void DrawSelection(LibraryWindowRecord* r, GfxContext* ctx, bool active) {
+void LibraryDrawSelection(LibraryWindowRecord* r, GfxContext* ctx, bool active) {
     if (libraryState.symbolCount < 1) return;
     bool visible = false;
-    GfxRect rect = CellRect(r, libraryState.currentSymbol, &visible);
+    GfxRect rect = LibraryCellRect(r, libraryState.currentSymbol, &visible);
     if (!visible) return;
     StrokeFrame(ctx, rect, active ? GfxColor{0.2, 0.4, 0.8, 1.0} : Gray(0.5), 3);
 }
 
-void DrawGrid(LibraryWindowRecord* r, GfxContext* ctx, const GfxRect& dirty, bool active) {
+void LibraryDrawGrid(LibraryWindowRecord* r, GfxContext* ctx, const GfxRect& dirty, bool active) {
     std::string groupPath = LibraryGroupPath(libraryState);
     GfxSaveGState(ctx);
     GfxClipToRect(ctx, r->grid);
@@ -205,7 +205,7 @@ void DrawGrid(LibraryWindowRecord* r, GfxContext* ctx, const GfxRect& dirty, boo
                 if (index < libraryState.symbolCount) LibraryDrawSymbolCell(r, groupPath, frame, index);
             }
         }
-        DrawSelection(r, ctx, active);
+        LibraryDrawSelection(r, ctx, active);
     }
     GfxRestoreGState(ctx);
 }
@@ -274,7 +274,7 @@ void DrawBars(LibraryWindowRecord* r, GfxContext* ctx, double width, double heig
     (void)r;
 }
 
-void UpdateScrollBar(LibraryWindowRecord* r) {
+void LibraryUpdateScrollBar(LibraryWindowRecord* r) {
     if (!r->scrollBar) return;
     int32_t all = int32_t(r->extent.height / kLibraryCell);
     int32_t visible = int32_t(r->grid.h / kLibraryCell);
@@ -283,7 +283,7 @@ void UpdateScrollBar(LibraryWindowRecord* r) {
     ScrollBarSetValue(r->scrollBar, scrolled);
 }
 
-void LayoutContent(LibraryWindowRecord* r) {
+void LibraryLayoutContent(LibraryWindowRecord* r) {
     int32_t columns = std::max(r->columns, 1);
     int32_t rows = (libraryState.symbolCount + columns - 1) / columns;
     r->origin = GfxPoint{r->grid.x, r->grid.y};
@@ -291,18 +291,18 @@ void LayoutContent(LibraryWindowRecord* r) {
 }
 
 void Relayout(LibraryWindowRecord* r) {
-    LayoutContent(r);
-    UpdateScrollBar(r);
+    LibraryLayoutContent(r);
+    LibraryUpdateScrollBar(r);
     if (r->content) ViewInvalidate(r->content);
 }
 
-void SetWindowTitle(LibraryWindowRecord* r) {
+void LibrarySetWindowTitle(LibraryWindowRecord* r) {
     ShortString name;
     if (LibrarySectorName(libraryState.sectors, libraryState.currentSector, name, true) > 0 && r->head.window)
         WinSetTitle(r->head.window, std::string(ShortStringView(name)));
 }
 
-void PlaceParts(LibraryWindowRecord* r, double width, double height) {
+void LibraryPlaceScrollBar(LibraryWindowRecord* r, double width, double height) {
     r->grid = GfxRect{0, kLibraryGridTop, std::max(width - kScrollWidth, 0.0), std::max(height - 69, 0.0)};
     if (r->scrollBar) ViewSetFrame(r->scrollBar, GfxRect{r->grid.x + r->grid.w, r->grid.y, kScrollWidth, r->grid.h});
 }
@@ -314,6 +314,36 @@ void StepGroup(int32_t delta) {
         return;
     }
     LibraryShowGroup(target);
+}
+
+void LibraryTrackPreviousGroup() {
+    StepGroup(-1);
+}
+
+void LibraryTrackNextGroup() {
+    StepGroup(1);
+}
+
+// The action pop-up under its toolbar button; the chosen item is carried out.
+void LibraryClickActionButton(LibraryWindowRecord* r) {
+    Menu* menu = LibraryActionMenu();
+    if (!menu) return;
+    int chosen = MenuPopUp(menu, r->content, GfxPoint{kActionButton.x - 1, kActionButton.y + kActionButton.h + 5})
+                     ? MenuGetChosenIndex(menu)
+                     : 0;
+    MenuRelease(menu);
+    if (chosen > 0) LibraryDoAction(chosen);
+}
+
+// The group pop-up at the list header's right end; the chosen group is shown.
+void LibraryClickGroupButton(LibraryWindowRecord* r, const GfxRect& bounds) {
+    Menu* menu = LibGroupMenu(290, 0);
+    if (!menu) return;
+    int chosen = MenuPopUp(menu, r->content, GfxPoint{bounds.w - 15, kHeaderTop + kHeaderHeight + 4})
+                     ? MenuGetChosenIndex(menu)
+                     : 0;
+    MenuRelease(menu);
+    LibraryChooseGroup(chosen);
 }
 
 void ScrollAction(int part) {
@@ -341,35 +371,18 @@ void ScrollAction(int part) {
 }
 
 // The bars: the group steps, the action pop-up and the group pop-up.
-void ClickBars(LibraryWindowRecord* r, float x, float y) {
+void LibraryClickBars(LibraryWindowRecord* r, float x, float y) {
     if (y >= 9 && y < 31) {
-        if (x >= 13 && x < 38) StepGroup(-1);
-        if (x >= 38 && x < 64) StepGroup(1);
-        if (x >= kActionButton.x && x < kActionButton.x + kActionButton.w) {
-            Menu* menu = LibraryActionMenu();
-            if (!menu) return;
-            int chosen =
-                MenuPopUp(menu, r->content, GfxPoint{kActionButton.x - 1, kActionButton.y + kActionButton.h + 5})
-                    ? MenuGetChosenIndex(menu)
-                    : 0;
-            MenuRelease(menu);
-            if (chosen > 0) LibraryDoAction(chosen);
-        }
+        if (x >= 13 && x < 38) LibraryTrackPreviousGroup();
+        if (x >= 38 && x < 64) LibraryTrackNextGroup();
+        if (x >= kActionButton.x && x < kActionButton.x + kActionButton.w) LibraryClickActionButton(r);
         return;
     }
     GfxRect bounds = r->content ? ViewGetBounds(r->content) : GfxRect{};
-    if (y >= kHeaderTop && x >= bounds.w - 16) {
-        Menu* menu = LibGroupMenu(290, 0);
-        if (!menu) return;
-        int chosen = MenuPopUp(menu, r->content, GfxPoint{bounds.w - 15, kHeaderTop + kHeaderHeight + 4})
-                         ? MenuGetChosenIndex(menu)
-                         : 0;
-        MenuRelease(menu);
-        LibraryChooseGroup(chosen);
-    }
+    if (y >= kHeaderTop && x >= bounds.w - 16) LibraryClickGroupButton(r, bounds);
 }
 
-void DisposeRecord(LibraryWindowRecord* r) {
+void LibraryDisposeRecord(LibraryWindowRecord* r) {
     if (!r) return;
     if (r->print) GraphicPrintDispose(r->print);
     delete r;
@@ -397,12 +410,12 @@ void Resized(Win* window, double width, double height) {
     LibraryWindowSnapSize(GfxSize{width, height}, columns, rows);
     r->columns = columns;
     r->rows = rows;
-    PlaceParts(r, width, height);
+    LibraryPlaceScrollBar(r, width, height);
     Relayout(r);
     LibraryScrollToSelection(libraryState.currentSymbol);
 }
 
-Win* CreateWindow(const std::string& path) {
+Win* LibraryWindowCreate(const std::string& path) {
     auto* r = new LibraryWindowRecord{};
     r->head.kindWord = kWindowLibrary;
     r->columns = r->rows = 1;
@@ -414,7 +427,7 @@ Win* CreateWindow(const std::string& path) {
     options.menuBar = false;
     Win* window = WinCreate(options);
     if (!window) {
-        DisposeRecord(r);
+        LibraryDisposeRecord(r);
         return nullptr;
     }
     r->head.window = window;
@@ -423,7 +436,7 @@ Win* CreateWindow(const std::string& path) {
     WindowSetTag(window, WindowTagForKind(kWindowLibrary));
     WindowSetRecord(window, &r->head);
     r->content = WinGetContentView(window);
-    PlaceParts(r, bounds.w, bounds.h);
+    LibraryPlaceScrollBar(r, bounds.w, bounds.h);
     r->scrollBar = ScrollBarCreate(r->content, GfxRect{r->grid.x + r->grid.w, r->grid.y, kScrollWidth, r->grid.h}, true,
                                    ScrollAction);
     ViewHandlers view;
@@ -446,13 +459,13 @@ Win* CreateWindow(const std::string& path) {
         LibraryWindowRecord* record = LibraryWindowRecordOf(window);
         WindowSetRecord(window, nullptr);
         if (LibraryWindowRef == window) LibraryWindowRef = nullptr;
-        DisposeRecord(record);
+        LibraryDisposeRecord(record);
         // The cells' symbols are kept for this window's redraws only.
         if (!LibraryWindowRef) LibraryPreviewCacheClear();
     };
     WinSetHandlers(window, handlers);
     Relayout(r);
-    SetWindowTitle(r);
+    LibrarySetWindowTitle(r);
     WindowSetProxyURL(window, path);
     return window;
 }
@@ -507,6 +520,13 @@ int32_t LibraryDropIndex(const LibraryWindowRecord* r, float x, float y) {
 
 // ---- Opening and closing
 
+// The window over the loaded library, remembered as the library window and shown.
+void LibraryShowWindow(const std::string& path) {
+    Win* window = LibraryWindowCreate(path);
+    LibraryWindowRef = window;
+    if (window) WinShow(window);
+}
+
 OSStatusCode LibraryOpenFile(const std::string& path) {
     LibraryStateInit(libraryState);
     OSStatusCode status = LibraryLoad(libraryState, path);
@@ -516,9 +536,7 @@ OSStatusCode LibraryOpenFile(const std::string& path) {
         return status;
     }
     libraryOpen = true;
-    Win* window = CreateWindow(path);
-    LibraryWindowRef = window;
-    if (window) WinShow(window);
+    LibraryShowWindow(path);
     return kStatusOK;
 }
 
@@ -531,9 +549,7 @@ void LibraryWindowOpenAtStart() {
         AlertMessageBeep(kMessageNoLibrary, nullptr, &name);
         return;
     }
-    Win* window = CreateWindow(LibraryGetPath());
-    LibraryWindowRef = window;
-    if (window) WinShow(window);
+    LibraryShowWindow(LibraryGetPath());
 }
 
 void LibraryCloseWindow() {
@@ -560,7 +576,7 @@ void LibraryOpenURL(const std::string& path) {
             }
             return;
         }
-        Win* window = CreateWindow(LibraryGetPath());
+        Win* window = LibraryWindowCreate(LibraryGetPath());
         LibraryWindowRef = window;
         if (window) WinShow(window);
         return;
@@ -580,12 +596,17 @@ void FileOpenLibraryFolder(const std::string& path) {
     }
 }
 
+double LibraryWindowWidth(Win* window) {
+    GfxRect bounds = WinGetContentBounds(window);
+    return bounds.w > 0 ? bounds.w : 154.0;
+}
+
 void LibraryWindowApplyLayout() {
     LibraryWindowRecord* r = Record();
     if (!r) return;
     GfxRect bounds = LibraryWindowPreferredBounds(WinScreenAvailableBounds(), prf.PrfLibOption, r->columns, r->rows);
     WinSetContentBounds(r->head.window, bounds);
-    PlaceParts(r, bounds.w, bounds.h);
+    LibraryPlaceScrollBar(r, bounds.w, bounds.h);
     Relayout(r);
 }
 
@@ -596,7 +617,7 @@ OSStatusCode LibraryShowSector(int32_t index) {
     if (LibrarySelectGroup(libraryState, 0) != kStatusOK) return kNotHandled;
     if (LibraryWindowRecord* r = Record()) {
         Relayout(r);
-        SetWindowTitle(r);
+        LibrarySetWindowTitle(r);
     }
     return kStatusOK;
 }
@@ -622,7 +643,7 @@ bool LibraryShowSymbol(Win* window, uint32_t id) {
         return false;
     }
     LibrarySelectSymbolId(libraryState, id);
-    SetWindowTitle(r);
+    LibrarySetWindowTitle(r);
     Relayout(r);
     LibraryScrollToSelection(libraryState.currentSymbol);
     return true;
@@ -656,7 +677,7 @@ void LibraryScrollRows(int32_t rows) {
     int32_t target = std::clamp(scrolled + rows, 0, std::max(all - visible, 0));
     if (target == scrolled) return;
     r->origin.y = r->grid.y - target * kLibraryCell;
-    UpdateScrollBar(r);
+    LibraryUpdateScrollBar(r);
     if (r->content) ViewInvalRect(r->content, r->grid);
 }
 
@@ -679,7 +700,7 @@ void LibraryClick(Win* window, float x, float y, int32_t clickCount) {
     LibraryWindowRecord* r = LibraryWindowRecordOf(window);
     if (!r) return;
     if (y < kHeaderTop + kHeaderHeight) {
-        ClickBars(r, x, y);
+        LibraryClickBars(r, x, y);
         return;
     }
     int32_t index = LibraryIndexAt(r, x, y);
@@ -871,7 +892,7 @@ void LibraryDrawWindow(LibraryWindowRecord* r, GfxContext* ctx, const GfxRect& d
     GfxRect bounds = r->content ? ViewGetBounds(r->content) : GfxRect{0, 0, r->grid.w + kScrollWidth, r->grid.h + 69};
     bool active = r->head.window ? WinIsActive(r->head.window) : true;
     DrawBars(r, ctx, bounds.w, bounds.h, active);
-    DrawGrid(r, ctx, dirty, active);
+    LibraryDrawGrid(r, ctx, dirty, active);
 }
 
 int32_t LibraryDrawPreview(GfxContext* ctx, const uint8_t* stream, size_t size, const GfxRect& rect) {

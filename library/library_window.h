@@ -71,6 +71,8 @@ void FileOpenLibraryFolder(const std::string& path);
 void LibraryCloseWindow();
 // The window again at its preferred size after the column preference changed.
 void LibraryWindowApplyLayout();
+// The width the library window takes on the screen; 154 when it cannot be had. New schematic windows keep clear of it.
+double LibraryWindowWidth(Win* window);
 
 // ---- Showing
 // 0, or -9874 when the sector or its first group cannot be read or (ShowSectorOfWindow) is shown already.

@@ -46,7 +46,7 @@ std::string IndexText(std::string_view section, int32_t count, const std::vector
 }
 
 // Moves the old library aside to "*" + its name, with the AppleDouble file that may hold its resources.
-int MoveAside(const std::string& path) {
+int FileRenameBackupRef(const std::string& path) {
     int status = FileRenameToBackup(path);
     if (status != 0) return status;
     size_t slash = path.rfind('/');
@@ -56,8 +56,14 @@ int MoveAside(const std::string& path) {
     return 0;
 }
 
-void ConvertGroup(const std::string& sectorPath, int32_t slot, int32_t group, const RsrcFile* file,
-                  LibraryConversion& c) {
+// The group's index of the symbols it holds: "SYMBOLS" with their count, their "item" lines, "END" and "EOF".
+OSStatusCode ResGroupIndex(const std::string& groupPath, int32_t count, const std::string& items) {
+    return LibraryWriteIndexFile(groupPath, "SYMBOLS " + KeyDecimalText(count) + "\n" + items + "END\nEOF\n");
+}
+
+// The group's folder, its symbols converted into it, and its index.
+void ResGroupSymbols(const std::string& sectorPath, int32_t slot, int32_t group, const RsrcFile* file,
+                     LibraryConversion& c) {
     ShortString letter{};
     letter.length = 1;
     letter.text[0] = uint8_t(SymbolGroupLetter(group));
@@ -76,18 +82,23 @@ void ConvertGroup(const std::string& sectorPath, int32_t slot, int32_t group, co
         ++c.symbols;
         items += "item " + std::string(SV(SymbolNumberText(uint32_t(uint16_t(id)) & 0xFF))) + "\n";
     }
-    std::string text = "SYMBOLS " + KeyDecimalText(written) + "\n" + items + "END\nEOF\n";
-    if (LibraryWriteIndexFile(groupPath, text) != kStatusOK) c.damaged.insert(c.damaged.end(), ids.begin(), ids.end());
+    if (ResGroupIndex(groupPath, written, items) != kStatusOK)
+        c.damaged.insert(c.damaged.end(), ids.begin(), ids.end());
 }
 
 // The sector's group index, then its groups; false when the index could not be written.
-bool ConvertSector(const std::string& sectorPath, int32_t slot, const RsrcFile* file, LibraryConversion& c) {
+// The sector's index of its 32 group names.
+OSStatusCode ResSectorIndex(const std::string& sectorPath, int32_t slot, const RsrcFile* file) {
     std::vector<ShortString> names;
     for (int32_t g = 0; g < kLibraryGroups; ++g)
         names.push_back(ResGroupName(slot, g, file));
-    if (LibraryWriteIndexFile(sectorPath, IndexText("GROUPS", kLibraryGroups, names)) != kStatusOK) return false;
+    return LibraryWriteIndexFile(sectorPath, IndexText("GROUPS", kLibraryGroups, names));
+}
+
+bool ResConvertSector(const std::string& sectorPath, int32_t slot, const RsrcFile* file, LibraryConversion& c) {
+    if (ResSectorIndex(sectorPath, slot, file) != kStatusOK) return false;
     for (int32_t g = 0; g < kLibraryGroups; ++g) {
-        ConvertGroup(sectorPath, slot, g, file, c);
+        ResGroupSymbols(sectorPath, slot, g, file, c);
         if (c.progress) c.progress(slot * kLibraryGroups + g + 1, kOldLibrarySectors * kLibraryGroups);
     }
     return true;
@@ -165,13 +176,17 @@ OSStatusCode ResSymbolToFile(const std::string& groupPath, const RsrcFile* file,
     return status;
 }
 
+// The library's index of its four sector names.
+OSStatusCode LibraryConvertSectors(const std::string& library, const std::vector<ShortString>& names) {
+    return LibraryWriteIndexFile(library, IndexText("SECTORS", kOldLibrarySectors, names));
+}
+
 OSStatusCode LibraryConvertFolders(const std::string& libraryPath, const RsrcFile* file, LibraryConversion& c) {
     std::string library = libraryPath.empty() || libraryPath.back() == '/' ? libraryPath : libraryPath + "/";
     std::vector<ShortString> names;
     for (int32_t slot = 0; slot < kOldLibrarySectors; ++slot)
         names.push_back(ResSectorName(slot, file));
-    if (library.empty() || LibraryWriteIndexFile(library, IndexText("SECTORS", kOldLibrarySectors, names)) != kStatusOK)
-        return kStatusSilent;
+    if (library.empty() || LibraryConvertSectors(library, names) != kStatusOK) return kStatusSilent;
     bool made = false;
     ShortString parent = ShortStringFrom(library);
     for (int32_t slot = 0; slot < kOldLibrarySectors; ++slot) {
@@ -182,7 +197,7 @@ OSStatusCode LibraryConvertFolders(const std::string& libraryPath, const RsrcFil
             continue;
         }
         made = true;
-        ConvertSector(library + std::string(SV(prefix)) + "/", slot, file, c);
+        ResConvertSector(library + std::string(SV(prefix)) + "/", slot, file, c);
     }
     return made ? kStatusOK : kStatusSilent;
 }
@@ -202,7 +217,7 @@ OSStatusCode LibraryOpenResourceLibrary(const std::string& path) {
     FileIOClose(probe);
     RsrcFile* file = RsrcOpen(path);
     if (!file) return AlertFileError(path, 1024, kStatusFileDamaged);
-    if (int moved = MoveAside(path); moved != 0) {
+    if (int moved = FileRenameBackupRef(path); moved != 0) {
         RsrcClose(file);
         return AlertFileError(path, 1024, kStatusCannotRename);
     }

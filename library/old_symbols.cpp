@@ -213,6 +213,13 @@ OSStatusCode OldSymbolReadURL(const std::string& path, OldSymbolRecord& r) {
     return status;
 }
 
+// A resource's bytes in a buffer of their own.
+DataBuffer* HandleToData(const std::vector<uint8_t>& data) {
+    DataBuffer* buffer = DataCreate(data.size());
+    if (!data.empty()) DataAppendBytes(buffer, data.data(), int32_t(data.size()));
+    return buffer;
+}
+
 ShortString ResSymbolName(const RsrcFile* file, int16_t id) {
     std::string name;
     if (!file || !RsrcGetName(file, FourCC('S', 'y', 'm', char('1' + ((uint16_t(id) >> 13) & 3))), id, name)) return {};
@@ -224,15 +231,13 @@ DataBuffer* ResSymbolStream(const RsrcFile* file, int16_t id) {
     std::vector<uint8_t> data;
     if (!file || !RsrcGet(file, FourCC('S', 'y', 'm', char('1' + ((uint16_t(id) >> 13) & 3))), id, data))
         return nullptr;
-    DataBuffer* stream = DataCreate(data.size());
-    if (!data.empty()) DataAppendBytes(stream, data.data(), int32_t(data.size()));
-    return stream;
+    return HandleToData(data);
 }
 
 namespace {
 
 // 'Ext<n>' and 'Typ<n>': eight unused bytes, the big-endian {word, count} head, then the content.
-DataBuffer* ResTable(const RsrcFile* file, const char* prefix, int16_t id) {
+DataBuffer* ResTableToData(const RsrcFile* file, const char* prefix, int16_t id) {
     std::vector<uint8_t> data;
     uint32_t type = FourCC(prefix[0], prefix[1], prefix[2], char('1' + ((uint16_t(id) >> 13) & 3)));
     if (!file || !RsrcGet(file, type, id, data) || data.size() < 16) return nullptr;
@@ -242,7 +247,7 @@ DataBuffer* ResTable(const RsrcFile* file, const char* prefix, int16_t id) {
 } // namespace
 
 DataBuffer* ResSymbolObjects(const RsrcFile* file, int16_t id) {
-    DataBuffer* table = ResTable(file, "Ext", id);
+    DataBuffer* table = ResTableToData(file, "Ext", id);
     if (table && !OldSymbolSwapBlocks(table)) {
         ReleaseRef(table);
         return nullptr;
@@ -251,7 +256,7 @@ DataBuffer* ResSymbolObjects(const RsrcFile* file, int16_t id) {
 }
 
 DataBuffer* ResSymbolTypes(const RsrcFile* file, int16_t id) {
-    return ResTable(file, "Typ", id);
+    return ResTableToData(file, "Typ", id);
 }
 
 OSStatusCode ResSymbolRead(const RsrcFile* file, int16_t id, OldSymbolRecord& r) {

@@ -310,6 +310,10 @@ int32_t EditApplyKenField(const ShortString& text, uint32_t ref, uint32_t page, 
     }
 }
 
+int32_t EditSetLocation(const ShortString& text, uint32_t ref, uint32_t page, uint32_t flags) {
+    return EditApplyOrtField(text, ref, page, flags);
+}
+
 int32_t EditApplyOrtField(const ShortString& typed, uint32_t ref, uint32_t page, uint32_t flags) {
     uint32_t tag = Exists(ref) ? SymRefGetKen(ref) : 0;
     if (tag == 0) return 0;
@@ -436,6 +440,10 @@ int32_t EditApplyLgeField(ShortString& text, uint32_t ref, uint32_t page, uint32
     }
     if (result != 0) RetypeAsPosition(text, page, flags);
     return result;
+}
+
+int32_t EditSetWireNumber(const ShortString& text, uint32_t ref, int pin) {
+    return EditApplyWireNumber(text, ref, pin);
 }
 
 int32_t EditApplyWireNumber(const ShortString& text, uint32_t ref, int pin) {

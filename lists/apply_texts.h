@@ -26,6 +26,8 @@ constexpr int32_t kMessagePlcDesignationUsed = 12802;
 int32_t EditApplyLabelField(GraphicRecord* g, ObjectEntry* entry, const ShortString& text);
 int32_t EditApplyKenField(const ShortString& text, uint32_t ref, uint32_t page, uint32_t flags);
 int32_t EditApplyOrtField(const ShortString& text, uint32_t ref, uint32_t page, uint32_t flags);
+// The device list's "+" location column (EditApplyOrtField).
+int32_t EditSetLocation(const ShortString& text, uint32_t ref, uint32_t page, uint32_t flags);
 int32_t EditApplyLgeField(ShortString& text, uint32_t ref, uint32_t page, uint32_t flags);
 // The commits of a typed designation (0xC1), "+" location (0xC3) and position (0xC4) field.
 int32_t EditApplyDesignation(const ShortString& text, uint32_t ref, uint32_t page, uint32_t flags);
@@ -33,6 +35,8 @@ int32_t EditApplyLocation(const ShortString& text, uint32_t ref, uint32_t page, 
 int32_t EditApplyPosition(ShortString& text, uint32_t ref, uint32_t page, uint32_t flags);
 int32_t EditApplyConnection(const ShortString& text, uint32_t ref, uint32_t kindWord);
 int32_t EditApplyWireNumber(const ShortString& text, uint32_t ref, int pin);
+// The connection list's "Wire" column (EditApplyWireNumber).
+int32_t EditSetWireNumber(const ShortString& text, uint32_t ref, int pin);
 void EditApplyArticleField(const ShortString& text, uint32_t ref, int field);
 int32_t EditApplyDenotation(const ShortString& text, uint32_t ref);
 void EditApplyText0(const ShortString& text, uint32_t ref);

@@ -36,6 +36,8 @@ struct AssignDialog {
     TextEncoding encoding = kTextEncodingUTF8;
 };
 AssignDialog* gDialog = nullptr;
+// The field list's assignment table: per row of the field list the file column given to that field, 0 none.
+int32_t (&ListBoxAssignments)[kFieldAssignSize] = FieldAssign;
 
 // The pop-up's items from 0: Mac OS Roman, Windows Latin 1, Unicode UTF-8.
 TextEncoding EncodingOfIndex(int index) {
@@ -62,7 +64,7 @@ std::string FieldLabel(int32_t field) {
     return ShortStringToStd(text);
 }
 
-bool CellText(ListBox* list, int32_t row, int32_t column, std::string& text) {
+bool ArtImportCellText(ListBox* list, int32_t row, int32_t column, std::string& text) {
     if (gDialog == nullptr) return false;
     if (list == gDialog->fields) {
         if (column == 0) {
@@ -70,7 +72,7 @@ bool CellText(ListBox* list, int32_t row, int32_t column, std::string& text) {
             return true;
         }
         if (column == 1) {
-            int32_t n = row >= 0 && row < kFieldAssignSize ? FieldAssign[row] : 0;
+            int32_t n = row >= 0 && row < kFieldAssignSize ? ListBoxAssignments[row] : 0;
             text = n > 0 ? ColumnText(n, "") : std::string(30, '_');
             return true;
         }
@@ -134,7 +136,7 @@ void ArtImportApplyAssignments(ArtImport& context, const int32_t* assigned, bool
     context.encoding = encoding;
 }
 
-bool ArtImportDialogRun(ArtImport& context) {
+bool ArtImportDialog(ArtImport& context) {
     AssignDialog state;
     state.context = &context;
     state.encoding = context.encoding;
@@ -148,7 +150,7 @@ bool ArtImportDialogRun(ArtImport& context) {
     }
     state.window = dialog;
     gDialog = &state;
-    for (int32_t& word : FieldAssign)
+    for (int32_t& word : ListBoxAssignments)
         word = 0;
     ListBoxSetColumnCount(state.fields, 3);
     ListBoxSetColumn(state.fields, 0, 120, 0x2001);
@@ -166,7 +168,7 @@ bool ArtImportDialogRun(ArtImport& context) {
     ListBoxSetRowCount(state.columns, shown);
     for (int32_t row = 1; row <= shown; ++row)
         ListBoxSetRow(state.columns, row, 0);
-    ListBoxCellText = CellText;
+    ListBoxCellText = ArtImportCellText;
 
     DialogSetTitleItem(dialog, kArtImportDialog, 1);
     DialogSetSizeLimits(dialog, 700, 700, 600, 1000);
@@ -207,7 +209,7 @@ bool ArtImportDialogRun(ArtImport& context) {
     View* label = DialogAddLabel(content, GfxRect{20, h - 100, 76, 20}, kArtImportDialog, 11, 1);
     if (label) ViewSetAutoresizing(label, 8);
     View* popup = DialogAddPopup(content, GfxRect{100, h - 100, 140, 20}, kEncodingPopup,
-                                 TextCodingMenu(nullptr, context.encoding));
+                                 PopupTextCoding(nullptr, context.encoding));
     DialogSetPopupIndex(content, kEncodingPopup, IndexOfEncoding(context.encoding));
     DialogSetAutoresize(content, kEncodingPopup, 8);
     DialogSetHandler(
@@ -223,7 +225,7 @@ bool ArtImportDialogRun(ArtImport& context) {
         dialog, kArtImportDialog,
         [](View* ok, int, void*) {
             View* content = WinGetContentView(ViewGetWindow(ok));
-            ArtImportApplyAssignments(*gDialog->context, FieldAssign, DialogGetIntValue(content, kSkipBox) != 0,
+            ArtImportApplyAssignments(*gDialog->context, ListBoxAssignments, DialogGetIntValue(content, kSkipBox) != 0,
                                       EncodingOfIndex(DialogGetPopupIndex(content, kEncodingPopup)));
             DialogEnd(ViewGetWindow(ok), 1);
         },

@@ -27,7 +27,7 @@ void ArtImportApplyAssignments(ArtImport& context, const int32_t* assigned, bool
                                TextEncoding encoding);
 // Runs the dialog on the context: true when confirmed with OK (the context then holds the choices), false when
 // cancelled or when the dialog cannot be made.
-bool ArtImportDialogRun(ArtImport& context);
+bool ArtImportDialog(ArtImport& context);
 
 // For tests and pictures: the dialog while it runs (none otherwise) and its two lists.
 Win* ArtImportDialogWindow();

@@ -85,7 +85,7 @@ bool GerArticleMenu(ListWindowRecord* r, uint32_t ref) {
     SymRefGetTypField(current, ref, 0);
     // Without a library, or when the symbol cannot be read, only the dialog is offered.
     SymbolRecord symbol{};
-    const PStringTable* types = LibraryGetSymbolTypes(symbol, SymRefGetSign(ref)) == 0 ? symbol.types : nullptr;
+    const PStringTable* types = LibraryGetTypes(symbol, SymRefGetSign(ref)) == 0 ? symbol.types : nullptr;
     std::vector<ArticleMenuItem> items = GerArticleMenuFill(types, current);
     SymbolRecordRelease(symbol);
 

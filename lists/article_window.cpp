@@ -180,7 +180,7 @@ void SetSelection(ListWindowRecord* r, int32_t firstRow, int32_t firstColumn, in
 }
 
 // The current cell is row's Group cell with the editor open on it, all of its text selected.
-void EditRow(ListWindowRecord* r, int32_t row) {
+void ArtEditRow(ListWindowRecord* r, int32_t row) {
     r->currentRow = row;
     r->currentColumn = 2;
     ListCurrentCellRect(r);
@@ -237,40 +237,45 @@ TextColor ColorOf(uint8_t mark) {
     }
 }
 
+// One shown row: the check and import marks, and the fields in the row's colour.
+void ArtDrawRow(ListWindowRecord* r, int32_t row, const FloatRect& region) {
+    int32_t article = ArtRowArticle(r, row);
+    int32_t record = Record(article);
+    if (record == 0) return;
+    uint8_t flags = ArtGetFlags(record);
+    uint8_t mark = flags & kArtColorMask;
+    TextColor color = ColorOf(mark);
+    ListSetCellTextColor(mark >= 1 && mark <= 4 ? &color : nullptr);
+    ListForEachVisibleCell(r, row, region, [&](int32_t item, uint32_t code, FloatRect cell) {
+        if (code == 0) {
+            if (flags & kArtCheckMark) ListDrawCheck(FloatRect{cell.x + (cell.w - 14) / 2, cell.y + 3, 14, 14});
+            if ((flags & kArtImportMark) && CurrentContext) {
+                GfxSetGrayFillColor(CurrentContext, 0, 1);
+                GfxFillRect(CurrentContext, {cell.x + cell.w / 2 - 4, cell.y + cell.h / 2 - 1, 8, 2});
+            }
+            return;
+        }
+        ShortString text;
+        ArtGetFieldAt(text, article, int32_t(code));
+        if (code == kFieldMounting) {
+            cell.w -= 10;
+            ListDrawTriangle(cell.x + cell.w, cell.y + 1);
+        }
+        if (text.length) ListDrawCellText(r, cell.x, cell.y, cell.w, cell.h, text, 0);
+        (void)item;
+    });
+    ListSetCellTextColor(nullptr);
+}
+
 void DrawRows(ListWindowRecord* r, const FloatRect& region) {
     float height = ListTableFrame(r).h;
     for (int32_t row = ListFirstVisibleRow(r); row <= r->rowCount; ++row) {
         if (ListRowY(r, row) > height) break;
-        int32_t article = ArtRowArticle(r, row);
-        int32_t record = Record(article);
-        if (record == 0) continue;
-        uint8_t flags = ArtGetFlags(record);
-        uint8_t mark = flags & kArtColorMask;
-        TextColor color = ColorOf(mark);
-        ListSetCellTextColor(mark >= 1 && mark <= 4 ? &color : nullptr);
-        ListForEachVisibleCell(r, row, region, [&](int32_t item, uint32_t code, FloatRect cell) {
-            if (code == 0) {
-                if (flags & kArtCheckMark) ListDrawCheck(FloatRect{cell.x + (cell.w - 14) / 2, cell.y + 3, 14, 14});
-                if ((flags & kArtImportMark) && CurrentContext) {
-                    GfxSetGrayFillColor(CurrentContext, 0, 1);
-                    GfxFillRect(CurrentContext, {cell.x + cell.w / 2 - 4, cell.y + cell.h / 2 - 1, 8, 2});
-                }
-                return;
-            }
-            ShortString text;
-            ArtGetFieldAt(text, article, int32_t(code));
-            if (code == kFieldMounting) {
-                cell.w -= 10;
-                ListDrawTriangle(cell.x + cell.w, cell.y + 1);
-            }
-            if (text.length) ListDrawCellText(r, cell.x, cell.y, cell.w, cell.h, text, 0);
-            (void)item;
-        });
-        ListSetCellTextColor(nullptr);
+        ArtDrawRow(r, row, region);
     }
 }
 
-int32_t CommitCell(ListWindowRecord* r, const ShortString& text) {
+int32_t ArtCommitCell(ListWindowRecord* r, const ShortString& text) {
     int32_t record = Record(ArtRowArticle(r, r->currentRow));
     uint32_t field = ListColumnCode(r->header, r->currentColumn);
     if (record == 0 || field == 0) return 0;
@@ -284,13 +289,13 @@ uint32_t CellKey(ListWindowRecord* r, uint32_t ch, int32_t& maxLength) {
     return ArtCellKey(ListColumnCode(r->header, r->currentColumn), ch, maxLength);
 }
 
-void EditCell(ListWindowRecord* r) {
+void ArtEditCell(ListWindowRecord* r) {
     int32_t article = ArtRowArticle(r, r->currentRow);
     if (article == 0 || !(ItemBarTestItemFlags(r->header, r->currentColumn, kColumnEditable | kItemVisible) == (kColumnEditable | kItemVisible))) return;
     uint32_t field = ListColumnCode(r->header, r->currentColumn);
     if (field == 0) return;
     uint32_t options = (field == 11 || field == 15) ? 0x1 : 0;
-    if (!ListEditOpen(r, FieldText(article, field), 0, options)) return;
+    if (!ListEditOpenCF(r, FieldText(article, field), 0, options)) return;
     if (field == kFieldMounting && r->openField) {
         GfxRect f = ViewGetFrame(r->openField);
         ViewSetFrame(r->openField, {f.x, f.y, f.w - 12, f.h});
@@ -310,7 +315,7 @@ bool CellReplaceable(ListWindowRecord* r) {
            (ItemBarTestItemFlags(r->header, r->currentColumn, kColumnEditable | kItemVisible) == (kColumnEditable | kItemVisible));
 }
 
-int32_t CursorAt(ListWindowRecord* r, FloatPoint point) {
+int32_t ArtCursorAt(ListWindowRecord* r, FloatPoint point) {
     return ListMarkingCursorAt(r, point, 0);
 }
 
@@ -328,28 +333,33 @@ void SelectAll(ListWindowRecord* r) {
     SetAllMarks(r, kArtCheckMark);
 }
 
+// A click in the mark column: the row's mark toggled, or with a drag every row under the band.
+void ArtClickMarkColumn(ListWindowRecord* r, FloatPoint point, int32_t article) {
+    ListSetCellPressed(r, true);
+    bool dragged = false;
+    FloatRect band = ListTrackMarquee(r, point, dragged);
+    ListSetCellPressed(r, false);
+    if (dragged) {
+        for (int32_t row = ListRowAtY(r, band.y); row <= ListRowAtY(r, band.y + band.h); ++row)
+            if (int32_t record = Record(ArtRowArticle(r, row))) ArtToggleFlags(record, kArtCheckMark);
+    } else if (int32_t record = Record(article)) {
+        ArtToggleFlags(record, kArtCheckMark);
+    }
+    RedrawMarks(r);
+}
+
 void ClickCell(ListWindowRecord* r, FloatPoint point) {
     uint32_t field = ListColumnCode(r->header, r->currentColumn);
     int32_t article = ArtRowArticle(r, r->currentRow);
     if (field == 0) {
-        ListSetCellPressed(r, true);
-        bool dragged = false;
-        FloatRect band = ListTrackMarquee(r, point, dragged);
-        ListSetCellPressed(r, false);
-        if (dragged) {
-            for (int32_t row = ListRowAtY(r, band.y); row <= ListRowAtY(r, band.y + band.h); ++row)
-                if (int32_t record = Record(ArtRowArticle(r, row))) ArtToggleFlags(record, kArtCheckMark);
-        } else if (int32_t record = Record(article)) {
-            ArtToggleFlags(record, kArtCheckMark);
-        }
-        RedrawMarks(r);
+        ArtClickMarkColumn(r, point, article);
         return;
     }
     if (!(ListCurrentModifiers() & WinModOption) || article == 0 || !ListTrackCellPress(r, point)) return;
     ArtMarkEqual(r, article, int32_t(field), (ListCurrentModifiers() & WinModShift) != 0);
 }
 
-void ClickCellButton(ListWindowRecord* r) {
+void ArtMountingButton(ListWindowRecord* r) {
     int32_t article = ArtRowArticle(r, r->currentRow);
     if (article == 0 || ListColumnCode(r->header, r->currentColumn) != kFieldMounting) return;
     ShortString current;
@@ -370,7 +380,7 @@ int32_t FitColumn(ListWindowRecord* r, uint32_t code) {
     });
 }
 
-void ClickHeader(ListWindowRecord* r, FloatPoint point, int32_t item) {
+void ArtClickHeader(ListWindowRecord* r, FloatPoint point, int32_t item) {
     if (!ListHeaderClickOnField(r, point, item, UnmarkAll)) return;
     ListToggleActiveItem(r->header, item);
     ArtSortRows(r);
@@ -388,7 +398,7 @@ void ToolbarCommand(ListWindowRecord* r, int32_t command) {
     }
 }
 
-void ToolbarPopup(ListWindowRecord* r, int32_t item) {
+void ArtActionMenu(ListWindowRecord* r, int32_t item) {
     Menu* menu = MenuCreate("ProAction");
     if (menu == nullptr) return;
     for (int32_t i = 1; i <= 10; ++i) {
@@ -410,9 +420,11 @@ void ToolbarPopup(ListWindowRecord* r, int32_t item) {
     MenuRelease(menu);
 }
 
+void ArtRowMenu(ListWindowRecord* r, int32_t row);
+
 // A press on a row number: released within a third of a second it selects the row, held longer it opens the row
 // menu at the number cell.
-void ClickRowNumber(ListWindowRecord* r, int32_t row) {
+void ArtClickRowNumber(ListWindowRecord* r, int32_t row) {
     int ticks = 0;
     bool released = false;
     for (;;) {
@@ -429,6 +441,11 @@ void ClickRowNumber(ListWindowRecord* r, int32_t row) {
         ArtSelectRow(r, row);
         return;
     }
+    ArtRowMenu(r, row);
+}
+
+// The row menu at the row's number cell: find the key, insert, delete and the colour marks.
+void ArtRowMenu(ListWindowRecord* r, int32_t row) {
     int32_t article = ArtRowArticle(r, row);
     if (article == 0) return;
     Menu* menu = MenuCreate("ProRow");
@@ -449,6 +466,13 @@ void ClickRowNumber(ListWindowRecord* r, int32_t row) {
     GfxPoint where{40, t.y + ListRowY(r, row)};
     if (MenuPopUp(menu, r->contentView, where)) ArtRowMenuChoose(r, row, MenuGetChosenIndex(menu));
     MenuRelease(menu);
+}
+
+// Command-N adds a row.
+bool ArtCommandKey(ListWindowRecord* r, uint32_t ch) {
+    if (ch != 'n' && ch != 'N') return false;
+    ArtRowNew(r);
+    return true;
 }
 
 void SearchChanged(ListWindowRecord* r) {
@@ -504,34 +528,29 @@ const ListKindHooks kArticleWindowHooks = {
     .init = Init,
     .bind = Bind,
     .drawRows = DrawRows,
-    .commitCell = CommitCell,
+    .commitCell = ArtCommitCell,
     .cellKey = CellKey,
-    .editCell = EditCell,
+    .editCell = ArtEditCell,
     .cellString = CellString,
     .rowRecord = RowRecord,
     .cellReplaceable = CellReplaceable,
-    .cursorAt = CursorAt,
+    .cursorAt = ArtCursorAt,
     .unmarkAll = UnmarkAll,
     .selectAll = SelectAll,
     .clickCell = ClickCell,
-    .clickCellButton = ClickCellButton,
+    .clickCellButton = ArtMountingButton,
     .fitColumn = FitColumn,
-    .clickHeader = ClickHeader,
+    .clickHeader = ArtClickHeader,
     .toolbarCommand = ToolbarCommand,
-    .toolbarPopup = ToolbarPopup,
-    .clickRowNumber = ClickRowNumber,
-    .dispose = ArtWindowDisposed,
+    .toolbarPopup = ArtActionMenu,
+    .clickRowNumber = ArtClickRowNumber,
+    .dispose = ArtWindowDispose,
     .searchChanged = SearchChanged,
     .rowClipboard = RowClipboard,
     .outputDrawCell = OutputDrawCell,
     .outputRecord = OutputRecord,
     .outputCellText = OutputCellText,
-    // Command-N adds a row.
-    .commandKey = [](ListWindowRecord* r, uint32_t ch) {
-        if (ch != 'n' && ch != 'N') return false;
-        ArtRowNew(r);
-        return true;
-    },
+    .commandKey = ArtCommandKey,
     .closeWindow = [](ListWindowRecord* r) { static_cast<void>(ArtWindowClose(r->head.window)); },
 };
 
@@ -681,7 +700,11 @@ void ArtMountingChoose(ListWindowRecord* r, int32_t item) {
 
 void ArtWindowMarkModified(ListWindowRecord* r) {
     artDatabase.flags |= kArtModified;
-    if (r && r->head.window) WindowSetModified(r->head.window, true);
+    if (r) ArtWindowShowModified(r->head.window);
+}
+
+void ArtWindowShowModified(Win* window) {
+    if (window) WindowSetModified(window, (artDatabase.flags & kArtModified) != 0);
 }
 
 // ---- Rows added and removed ----
@@ -704,7 +727,7 @@ void ArtRowNew(ListWindowRecord* r) {
     ListScrollBy(r, -r->horizontalOrigin, 0, true);
     int32_t row = r->rowCount;
     SetSelection(r, row, 2, row, ItemBarCount(r->header));
-    EditRow(r, row);
+    ArtEditRow(r, row);
     ListRowBufferNew(r, kArtUndoAdded);
     ArtWindowMarkModified(r);
     RedrawAll(r);
@@ -721,7 +744,7 @@ void ArtRowInsert(ListWindowRecord* r, int32_t row) {
     ListSetRowCount(r, r->recordCount);
     ListScrollBy(r, -r->horizontalOrigin, 0, true);
     SetSelection(r, row, 2, row, ItemBarCount(r->header));
-    EditRow(r, row);
+    ArtEditRow(r, row);
     ListRowBufferNew(r, kArtUndoAdded);
     ArtWindowMarkModified(r);
     RedrawAll(r);
@@ -800,7 +823,7 @@ std::string ArtSelectionText(ListWindowRecord* r) {
 
 void ArtCopy(ListWindowRecord* r) {
     std::string text = ArtSelectionText(r);
-    static_cast<void>(ListPasteboardPutText(text));
+    static_cast<void>(ListPasteboardPutData(text));
 }
 
 void ArtClear(ListWindowRecord* r) {
@@ -824,7 +847,7 @@ void ArtClear(ListWindowRecord* r) {
 
 void ArtPaste(ListWindowRecord* r) {
     std::string text;
-    if (!ListPasteboardCopyText(text)) return;
+    if (!ListPasteboardCopyData(text)) return;
     ArtPasteText(r, text);
 }
 

@@ -54,6 +54,8 @@ void ArtSetColor(ListWindowRecord* r, int32_t article, uint8_t color);
 void ArtMountingChoose(ListWindowRecord* r, int32_t item);
 // Marks the window and the master data modified.
 void ArtWindowMarkModified(ListWindowRecord* r);
+// The window's modified mark follows the master data's modified flag.
+void ArtWindowShowModified(Win* window);
 
 // ---- Rows added and removed, clipboard and Undo ----
 void ArtRowNew(ListWindowRecord* r);
@@ -101,6 +103,6 @@ void ArtWindowRestoreColumns(ListWindowRecord* r);
 void ArtWindowStoreColumns(ListWindowRecord* r);
 // The window's record is going: the master data is released and the search text emptied; an import that was never
 // saved gives the master data back the database file it had before.
-void ArtWindowDisposed(ListWindowRecord* r);
+void ArtWindowDispose(ListWindowRecord* r);
 // Imports a chosen file into the open window (the tool bar's Import).
 void ArtImportCommand(ListWindowRecord* r);

@@ -73,7 +73,7 @@ std::string DocumentName(Win* window) {
 } // namespace
 
 // Called when the window's record is disposed: the master data is released and the search text emptied.
-void ArtWindowDisposed(ListWindowRecord*) {
+void ArtWindowDispose(ListWindowRecord*) {
     if (gUnsavedImport && artDatabase.file.empty()) artDatabase.file = gDatabaseBefore;
     gUnsavedImport = false;
     gDatabaseBefore.clear();
@@ -136,7 +136,7 @@ OSStatusCode ArtOpenImportFile(const std::string& path, uint32_t kind) {
     if (kind == kImportTxt || kind == kImportCsv)
         result = ArtImportTextFile(path);
     else if (kind == kImportXml)
-        result = ArtImportXMLFile(path);
+        result = ArtImportXML(path);
     ListWindowRecord* r = ListRecordOf(window);
     if (r) RowsChanged(r);
     if (result == 0) ArtWindowMarkModified(r);

@@ -85,8 +85,8 @@ void CabDrawPreview(GfxContext* ctx, const CabPreviewGeometry& g, int32_t list, 
         DrawRuler(ctx, g);
         // The rail, and a cut at its left end.
         float top = std::round(g.y0 - h / 2) + 0.5f;
-        DrawRailMark(ctx, g.x0 - kModule, top, kRailLength, h, railType == 32 ? '#' : ' ', 0xFFFFFF);
-        WorkDrawBreakMark(ctx, g.x0 - kModule, g.y0, h / 2, kModule / 2);
+        RailDrawProfile(ctx, {g.x0 - kModule, top, kRailLength, h}, railType, 0xFFFFFF);
+        RailDrawCut(ctx, g.x0 - kModule, g.y0, h / 2, kModule / 2);
     }
     if (ListOffsetOf(list) != 0) {
         RailLayoutState s{};
@@ -111,7 +111,7 @@ void CabDrawPreview(GfxContext* ctx, const CabPreviewGeometry& g, int32_t list, 
         s.labelColor = 0x007FFF;
         s.selStart = selFirst;
         s.selCount = selCount;
-        RailLayoutRow(g.x0, g.y0, s, 1);
+        RailDrawEntries(g.x0, g.y0, s, 1);
     }
     GfxRestoreGState(ctx);
 }

@@ -112,7 +112,7 @@ int32_t CountMarked(const ListWindowRecord* r) {
 
 void RedrawRails() {
     for (Win* w : WinList())
-        if (GetWindowKind(w) == kWindowSchematic) WindowRedrawCabinetElements(w);
+        if (GetWindowKind(w) == kWindowSchematic) RailInvalidateElements(w);
 }
 
 void Changed(ListWindowRecord* r) {
@@ -416,7 +416,7 @@ void ToolbarPopup(ListWindowRecord* r, int32_t item) {
             Data(r)->railType = rail == 1 ? 35 : 32;
             ListRedrawPanel(r);
         } else if (MenuGetChosenIndex(menu) == 3 && AlertConfirm(9178)) {
-            CabRebuild();
+            CabRecalculateLists();
             ChangedList(r);
         }
     }
@@ -533,13 +533,37 @@ int32_t CabSelectionCount(const ListWindowRecord* r) {
     return static_cast<const CabData*>(r->kindData)->selCount;
 }
 
+namespace {
+
+// The step from an entry to the next stop that way: a space, a rail break, or a device of non-zero width that is not
+// an accessory; at most to entry 1 or to behind the last entry.
+int32_t CabStep(const ListWindowRecord* r, int32_t index, int32_t step) {
+    int32_t at = index + step;
+    while (at >= 1 && at <= EntryCount(r)) {
+        uint32_t entry = EntryOf(r, at);
+        if ((IsGap(entry) || EntryWidth(entry) > 0) && !(entry & kCabAccessory)) break;
+        at += step;
+    }
+    return std::clamp(at, 1, EntryCount(r) + 1) - index;
+}
+
+} // namespace
+
+int32_t CabStepLeft(const ListWindowRecord* r, int32_t index) {
+    return CabStep(r, index, -1);
+}
+
+int32_t CabStepRight(const ListWindowRecord* r, int32_t index) {
+    return CabStep(r, index, 1);
+}
+
 bool CabPreviewKey(ListWindowRecord* r, uint32_t ch, bool shift) {
     CabData* d = Data(r);
     uint32_t offset = ListOffset(r);
     if (offset == 0) return false;
     auto deleteGaps = [&] {
         CabRange range{d->selFirst, d->selCount};
-        CabDeleteSpaces(offset, range);
+        CabDeleteGaps(offset, range);
         d->selFirst = range.start;
         d->selCount = range.count;
     };
@@ -570,13 +594,8 @@ bool CabPreviewKey(ListWindowRecord* r, uint32_t ch, bool shift) {
             if (step > 0) d->selFirst += d->selCount;
             d->selCount = 0;
         } else {
-            int32_t at = d->selFirst + (shift ? d->selCount : 0) + step;
-            while (at >= 1 && at <= EntryCount(r)) {
-                uint32_t entry = EntryOf(r, at);
-                if ((IsGap(entry) || EntryWidth(entry) > 0) && !(entry & kCabAccessory)) break;
-                at += step;
-            }
-            at = std::clamp(at, 1, EntryCount(r) + 1);
+            int32_t from = d->selFirst + (shift ? d->selCount : 0);
+            int32_t at = from + (step < 0 ? CabStepLeft(r, from) : CabStepRight(r, from));
             if (shift)
                 d->selCount = at - d->selFirst;
             else
@@ -639,6 +658,20 @@ void CabWindowRefresh(Win* window) {
     if (ListWindowRecord* r = ListRecordOf(window); r && WindowRecordKind(&r->head) == kWindowCabinet) {
         Changed(r);
     }
+}
+
+void CabRefreshFromRail(Win* window) {
+    CabWindowRefresh(window);
+}
+
+void CabRefreshWindow(Win* window) {
+    ListWindowRecord* r = ListRecordOf(window);
+    if (r == nullptr || WindowRecordKind(&r->head) != kWindowCabinet) return;
+    if (EntryCount(r) != r->recordCount) Changed(r);
+}
+
+void RailInvalidateElements(Win* window) {
+    WindowRedrawCabinetElements(window);
 }
 
 void WindowRedrawCabinetElements(Win* window) {

@@ -21,6 +21,10 @@ int32_t CabCellText(ShortString& out, uint32_t ref, uint32_t code);
 void CabShowList(ListWindowRecord* r, int32_t list);
 // The key actions on the preview's selection: Space (a space), Return (a rail break), Backspace, arrows.
 bool CabPreviewKey(ListWindowRecord* r, uint32_t ch, bool shift);
+// The arrow keys' step from an entry of the shown list to the previous (negative) or next stop; 0 at entry 1 going
+// left.
+int32_t CabStepLeft(const ListWindowRecord* r, int32_t index);
+int32_t CabStepRight(const ListWindowRecord* r, int32_t index);
 // The preview's selection: first entry and signed count; count 0 is an insertion point before the first entry.
 void CabSetSelection(ListWindowRecord* r, int32_t first, int32_t count);
 int32_t CabSelectionFirst(const ListWindowRecord* r);
@@ -34,5 +38,12 @@ bool CabFooterTotal(ListWindowRecord* r, uint32_t code, ShortString& label, Shor
 // After a change of the cabinet lists elsewhere: the open cabinet window takes the shown list's count again and
 // redraws its preview.
 void CabWindowRefresh(Win* window);
+// The same when a page's rail element changed the lists (none: the open cabinet window).
+void CabRefreshFromRail(Win* window);
+// After pages were added, moved or removed: the window takes the shown list's entry count when it differs.
+void CabRefreshWindow(Win* window);
 // The rail objects and list tables of a schematic window's page, redrawn after the cabinet lists changed.
 void WindowRedrawCabinetElements(Win* window);
+// The rail and list-table elements of the page a schematic window shows, marked for redraw after the cabinet lists
+// changed (WindowRedrawCabinetElements).
+void RailInvalidateElements(Win* window);

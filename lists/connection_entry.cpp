@@ -8,10 +8,8 @@
 #include "core/project_lists.h"
 #include "core/symbol_refs.h"
 
-namespace {
-
-// The last symbol of the tag, from the end of symData, whose pin list has the label; 0 none.
-uint32_t FindPin(uint32_t tag, const ShortString& label, uint32_t& word) {
+// The connection word of the last symbol of the tag, from the end of symData, whose pin list has the label; 0 none.
+uint32_t KenFindConnection(uint32_t tag, const ShortString& label) {
     for (uint32_t ref = SymRefCount(); ref >= 1; --ref) {
         if (SymRefGetKind(ref) == 0 || SymRefGetKen(ref) != tag) continue;
         PinList pins;
@@ -19,14 +17,17 @@ uint32_t FindPin(uint32_t tag, const ShortString& label, uint32_t& word) {
         for (int n = 0; n < int(pins.count); ++n) {
             ShortString each;
             SymRefGetPinLabel(each, ref, n);
-            if (PStringEqual(each, label)) {
-                word = ConnectionWord(ref, uint32_t(n));
-                return ref;
-            }
+            if (PStringEqual(each, label)) return ConnectionWord(ref, uint32_t(n));
         }
     }
     return 0;
 }
+
+uint32_t ConnectionFindPin(const ShortString& label, uint32_t word) {
+    return KenFindConnection(SymRefGetKen(ConnectionRef(word)), label);
+}
+
+namespace {
 
 void AppendPart(ShortString& out, char sign, const ShortString& part) {
     if (part.length == 0) return;
@@ -45,15 +46,17 @@ int32_t ConnectionFromText(const ShortString& text, uint32_t page, uint32_t abov
     if (text.text[0] == ':' && above != 0) {
         ShortString label =
             ShortStringFrom(std::string_view(reinterpret_cast<const char*>(text.text) + 1, size_t(text.length) - 1));
-        if (FindPin(SymRefGetKen(ConnectionRef(above)), label, word) == 0) return kMessageConnectionNotFound;
+        word = ConnectionFindPin(label, above);
+        if (word == 0) return kMessageConnectionNotFound;
         return 0;
     }
     Designation d{};
     if (!KenParseDesignation(d, text, flags)) return kMsgDesignationNotFound;
     KenResolveDesignation(d, page, flags);
-    if (int32_t missing = KenDesignationMissing(d, argument); missing != 0) return missing;
+    if (int32_t missing = KenCheckDesignation(d, argument); missing != 0) return missing;
     if (d.pinText.length == 0) return kMessageConnectionNoPin;
-    if (FindPin(d.tag, d.pinText, word) == 0) {
+    word = KenFindConnection(d.tag, d.pinText);
+    if (word == 0) {
         argument.length = 0;
         AppendPart(argument, '=', d.anlText);
         AppendPart(argument, '+', d.ortText);

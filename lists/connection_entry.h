@@ -10,6 +10,12 @@
 constexpr int32_t kMessageConnectionNotFound = 12309;
 constexpr int32_t kMessageConnectionNoPin = 12310;
 
+// The connection word of the last symbol of the device tag, from the end of symData, whose pin list has the
+// label; 0 none.
+uint32_t KenFindConnection(uint32_t tag, const ShortString& label);
+// The same for the device tag of the symbol that a connection word names.
+uint32_t ConnectionFindPin(const ShortString& label, uint32_t word);
+
 // The connection word for the typed text on a page: empty text gives 0; ":pin" looks the pin up among the symbols
 // of the device of `above` (a connection word, 0 none); any other text is parsed as a designation with a pin part.
 // 0 with the word, else the message number with its "^2" in `argument`.

@@ -105,10 +105,10 @@ int CompareRecords(const ConRecord& a, const ConRecord& b, uint32_t code) {
     case 5: {
         uint32_t wa = code == 4 ? a.fst : a.sec, wb = code == 4 ? b.fst : b.sec;
         int c = CompareDesignations(ConnectionRef(wa), ConnectionRef(wb));
-        return c != 0 ? c : ConnectionComparePinLabel(wa, wb);
+        return c != 0 ? c : ConnectionComparePin(wa, wb);
     }
     case 6:
-        return SymRefCompareTypKey(a.sym, b.sym);
+        return SymRefCompareArticle(a.sym, b.sym);
     case 7:
     case 8:
     case 9:
@@ -200,7 +200,7 @@ int32_t CommitCell(ListWindowRecord* r, const ShortString& text) {
         break;
     }
     case 3:
-        status = EditApplyWireNumber(text, sym, 0);
+        status = EditSetWireNumber(text, sym, 0);
         break;
     case 6:
         EditApplyArticleField(text, sym, 0);

@@ -150,7 +150,7 @@ bool SlotTextEquals(const ShortString& a, const ShortString& b) {
 void SymRefLinkToOwner(uint32_t r, uint32_t o) {
     if (!Exists(r)) return;
     uint32_t old = SymRefSetMain(r, o, 0xFFF);
-    if (old != 0 && old != o) QueFreeContact(r, old);
+    if (old != 0 && old != o) QueReleaseContact(r, old);
     SymRefSetKen(r, SymRefGetKen(o));
 }
 

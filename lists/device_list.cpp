@@ -161,7 +161,7 @@ int CompareByCode(uint32_t a, uint32_t b, uint32_t code) {
         c = KenCompareOrtText(a, b);
         break;
     case 7:
-        c = SymRefCompareByKey(a, b, DisplayFlags());
+        c = KenCompareDesignation(a, b, DisplayFlags());
         break;
     case 8:
         c = SymRefComparePinLabel(a, b);
@@ -494,7 +494,7 @@ int32_t CommitCell(ListWindowRecord* r, const ShortString& text) {
     int32_t status = 0;
     switch (code) {
     case kGerLocation:
-        status = EditApplyOrtField(text, ref, SymRefGetPage(ref), DisplayFlags());
+        status = EditSetLocation(text, ref, SymRefGetPage(ref), DisplayFlags());
         if (status == 0) {
             SymRefSetFlags(ref, kSymMarkTagEdited);
             if (Win* parts = ListWindowOfKind(kWindowPartsList)) StkLocationChanged(parts, ref);

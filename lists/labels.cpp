@@ -42,7 +42,7 @@ bool Numbering(const LabelFormat* f) {
 
 // The next row after the format's next row that has a label; its text, and the format's next row moved onto it.
 // Empty when no row is left.
-std::string NextRowText(LabelFormat* f, ListWindowRecord* r) {
+std::string LabelDrawNextRow(LabelFormat* f, ListWindowRecord* r) {
     while (r && f->nextRow < r->rowCount) {
         ++f->nextRow;
         std::string text = LabelRowText(f, r, f->nextRow);
@@ -123,7 +123,7 @@ int32_t LabelLayoutSheet(LabelFormat* f, ListWindowRecord* r, int32_t left, std:
                 if (placed) placed->push_back({position, rect, ShortStringToStd(number)});
                 --left;
             } else if (position - 1 >= f->start && left > 0) {
-                std::string text = NextRowText(f, r);
+                std::string text = LabelDrawNextRow(f, r);
                 if (!text.empty() && placed) placed->push_back({position, rect, text});
                 --left;
             }
@@ -133,6 +133,12 @@ int32_t LabelLayoutSheet(LabelFormat* f, ListWindowRecord* r, int32_t left, std:
         rect.y += f->labelHeight + f->verticalGap;
     }
     return left;
+}
+
+// A label's text, centred on one line in its rect, cut at the end when it is too long.
+void LabelDrawText(const std::string& text, const FloatRect& rect, TextFont* font) {
+    TextColor black{};
+    TextDrawLine(rect.x, rect.y + 0.7f * rect.h, rect.w, rect.h, text, font, &black, 0.5f, TextTruncation::End);
 }
 
 int32_t LabelPrintSheet(LabelFormat* f, ListWindowRecord* r, int32_t left, uint16_t destination) {
@@ -157,10 +163,8 @@ int32_t LabelPrintSheet(LabelFormat* f, ListWindowRecord* r, int32_t left, uint1
     float size = float(f->size > 0 ? f->size : 10) * 254.0f / 720.0f;
     TextFont* font = FontCreateCTFont(f->font, f->face & (kFaceBold | kFaceItalic), size);
     if (!font) font = FontCreateCTFont(kFontArial, f->face & (kFaceBold | kFaceItalic), size);
-    TextColor black{};
     for (const LabelPlacement& p : placed)
-        TextDrawLine(p.rect.x, p.rect.y + 0.7f * p.rect.h, p.rect.w, p.rect.h, p.text, font, &black, 0.5f,
-                     TextTruncation::End);
+        LabelDrawText(p.text, p.rect, font);
     if (font) TextFontRelease(font);
     return left;
 }

@@ -212,7 +212,7 @@ Menu* SourceMenu() {
     return menu;
 }
 
-Menu* FontMenu() {
+Menu* PopupTextFont() {
     Menu* menu = MenuCreate("TextFont");
     for (const FontEntry& e : kFonts)
         MenuAppendItem(menu, e.name);
@@ -302,7 +302,7 @@ int32_t RunDialog(ListWindowRecord*, int32_t dialogId) {
     DialogAddPopup(content, GfxRect{35, 314, 240, 22}, kSourcePopup, SourceMenu());
     DialogAddCheckBox(content, GfxRect{35, 352, 240, 20}, dialogId, 62, 0);
     DialogAddBox(content, GfxRect{305, 290, 275, 96}, dialogId, 70);
-    DialogAddPopup(content, GfxRect{320, 314, 170, 22}, kFontPopup, FontMenu());
+    DialogAddPopup(content, GfxRect{320, 314, 170, 22}, kFontPopup, PopupTextFont());
     DialogAddPopup(content, GfxRect{500, 314, 64, 22}, kSizePopup, SizeMenu());
     DialogAddCheckBox(content, GfxRect{320, 352, 100, 20}, dialogId, 72, 0);
     DialogAddCheckBox(content, GfxRect{430, 352, 100, 20}, dialogId, 73, 0);

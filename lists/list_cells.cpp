@@ -7,6 +7,7 @@
 
 #include "core/current_context.h"
 #include "core/graphic_window.h"
+#include "core/page_table.h"
 #include "core/pen_state.h"
 #include "core/preferences_record.h"
 #include "core/system_helpers.h"
@@ -126,14 +127,13 @@ std::string Utf8Of(char32_t c) {
 
 // The caret-independent key filter of a cell editor: each typed character through the kind's hook.
 std::string FilterTyped(ListWindowRecord* r, const std::string& typed) {
-    const ListKindHooks* h = HooksOf(r);
     std::u32string chars = Utf8Chars(typed);
     std::string out;
     int32_t length = int32_t(Utf8Chars(ListEditText(r)).size());
     for (char32_t c : chars) {
         if (c < 32 || c == 127) continue;
         int32_t maxLength = 250;
-        uint32_t put = h && h->cellKey ? h->cellKey(r, uint32_t(c), maxLength) : uint32_t(c);
+        uint32_t put = ListCellKey(r, uint32_t(c), maxLength);
         if (put == 0 || length >= maxLength) {
             WinBeep();
             continue;
@@ -193,6 +193,23 @@ size_t FindInText(const std::string& text, const std::string& find, size_t from,
     return t.find(f, from);
 }
 
+// The find text in one editable cell of a record: its length, with where it starts; 0 when it is not there. A cell
+// that holds the found range is searched on after it (before it backwards).
+int32_t ListFindInCell(ListWindowRecord* r, int32_t record, int32_t column, bool backwards, bool continuing,
+                       int32_t& start) {
+    const std::string& find = FindTextGet();
+    if (!ItemBarTestItemFlags(r->header, column, kColumnEditable)) return 0;
+    std::string text;
+    if (!ListCellString(r, record, ListColumnCode(r->header, column), text)) return 0;
+    size_t from = backwards ? text.size() : 0;
+    if (continuing)
+        from = backwards ? size_t(std::max(0, r->foundStart)) : size_t(std::max(0, r->foundStart + r->foundLength));
+    size_t at = from <= text.size() ? FindInText(text, find, from, backwards) : std::string::npos;
+    if (at == std::string::npos) return 0;
+    start = int32_t(at);
+    return int32_t(find.size());
+}
+
 // Walks the editable cells from the current one; true at the first hit, with the current cell and found range set.
 bool FindFrom(ListWindowRecord* r, bool backwards) {
     const ListKindHooks* h = HooksOf(r);
@@ -209,25 +226,17 @@ bool FindFrom(ListWindowRecord* r, bool backwards) {
     }
     bool first = r->currentRow >= 1 && r->currentColumn >= 1 && r->currentRow == row;
     while (row >= 1 && row <= r->rowCount) {
-        int32_t record = h->rowRecord ? h->rowRecord(r, row) : row;
+        int32_t record = ListRowRecord(r, row);
         while (column >= 1 && column <= items) {
-            if (record >= 1 && (ItemBarTestItemFlags(r->header, column, kColumnEditable))) {
-                std::string text;
-                if (h->cellString(r, record, ListColumnCode(r->header, column), text)) {
-                    size_t from = backwards ? text.size() : 0;
-                    if (first && column == r->currentColumn) {
-                        // Continue after (or before) the previous hit in this cell.
-                        from = backwards ? size_t(std::max(0, r->foundStart))
-                                         : size_t(std::max(0, r->foundStart + r->foundLength));
-                    }
-                    size_t at = from <= text.size() ? FindInText(text, find, from, backwards) : std::string::npos;
-                    if (at != std::string::npos) {
-                        r->currentRow = row;
-                        r->currentColumn = column;
-                        r->foundStart = int32_t(at);
-                        r->foundLength = int32_t(find.size());
-                        return true;
-                    }
+            int32_t start = 0;
+            if (record >= 1) {
+                if (int32_t length =
+                        ListFindInCell(r, record, column, backwards, first && column == r->currentColumn, start)) {
+                    r->currentRow = row;
+                    r->currentColumn = column;
+                    r->foundStart = start;
+                    r->foundLength = length;
+                    return true;
                 }
             }
             first = false;
@@ -458,14 +467,13 @@ void ListResizeColumn(ListWindowRecord* r, int32_t item, int32_t dx) {
 void ListClickHeaderBar(ListWindowRecord* r, FloatPoint point, int clickCount) {
     int32_t item = 0;
     int32_t hit = ItemBarHitTest(r->header, point.x, point.y, item);
-    const ListKindHooks* h = HooksOf(r);
     if (hit == kHitPress) {
-        if (h && h->clickHeader) h->clickHeader(r, point, item);
+        ListClickHeader(r, point, item);
     } else if (hit == kHitResize && item >= 1) {
         // The divider right of the item; the edge zone reaches 5 points into the next item.
         if (point.x < ItemBarGetItemLeft(r->header, item) + 5 && item > 1) --item;
         if (clickCount >= 2) {
-            int32_t width = h && h->fitColumn ? h->fitColumn(r, ListColumnCode(r->header, item)) : 32;
+            int32_t width = ListFitColumn(r, ListColumnCode(r->header, item));
             ListResizeColumn(r, item, width - int32_t(ItemBarGetItemWidth(r->header, item)));
             return;
         }
@@ -851,13 +859,18 @@ FloatRect ListTrackMarquee(ListWindowRecord* r, FloatPoint point, bool& dragged)
 
 // ---- Editing ----
 
-bool ListEditOpen(ListWindowRecord* r, const std::string& utf8, int32_t justification, uint32_t options) {
-    if (r->tableView == nullptr || r->currentRow < 1 || r->currentColumn < 1) return false;
-    ListCurrentCellRect(r);
+// The pen's text attributes become the cell font (Helvetica Neue, plain, 12 points) with the justification.
+void ListSetCellFont(int32_t justification) {
     Pen.font = 4684;
     Pen.face = 0;
     Pen.textSize = 12.0f;
     Pen.justification = uint16_t(justification);
+}
+
+bool ListEditOpen(ListWindowRecord* r, const std::string& utf8, int32_t justification, uint32_t options) {
+    if (r->tableView == nullptr || r->currentRow < 1 || r->currentColumn < 1) return false;
+    ListCurrentCellRect(r);
+    ListSetCellFont(justification);
     FloatRect c = r->cellRect;
     View* field = TextFieldCreateCell(r->tableView, FloatRect{c.x + 4, c.y + 3, c.w - 8, c.h - 6}, options);
     if (field == nullptr) return false;
@@ -882,10 +895,14 @@ bool ListEditOpen(ListWindowRecord* r, const std::string& utf8, int32_t justific
     return true;
 }
 
+bool ListEditOpenCF(ListWindowRecord* r, const std::string& utf8, int32_t justification, uint32_t options) {
+    return ListEditOpen(r, utf8, justification, options);
+}
+
 bool ListEditCurrentCell(ListWindowRecord* r) {
     const ListKindHooks* h = HooksOf(r);
     if (h == nullptr || h->editCell == nullptr || r->currentRow < 1 || r->currentColumn < 1) return false;
-    h->editCell(r);
+    ListEditCell(r);
     return r->openField != nullptr;
 }
 
@@ -920,9 +937,8 @@ int32_t ListEndEditing(ListWindowRecord* r) {
     if (r == nullptr || r->openField == nullptr) return 0;
     int32_t status = 0;
     if (r->fieldRole == kListFieldCell && (r->flags & kListFieldChanged)) {
-        const ListKindHooks* h = HooksOf(r);
         std::string text = ListEditText(r);
-        if (h && h->commitCell) status = h->commitCell(r, ShortStringFrom(text));
+        status = ListCommitCell(r, ShortStringFrom(text));
     } else if (r->fieldRole == kListFieldFind) {
         TakeBarFieldText(r);
         if (r->fieldItem == kFindFieldId && !FindTextGet().empty()) {
@@ -1019,9 +1035,8 @@ bool ListFieldKey(ListWindowRecord* r, uint32_t ch) {
         if (ch == 9) {
             if (!StepEditableCell(r, (ListCurrentModifiers() & WinModShift) ? -1 : 1)) return true;
         } else {
-            int32_t step = ch == 30 ? -1 : 1;
-            int32_t row = r->currentRow + step;
-            if (row < 1 || row > r->rowCount) return true;
+            int32_t row = ListMoveEditRow(r, ch == 30 ? -1 : 1);
+            if (row < 1) return true;
             r->currentRow = row;
         }
         ListShowCurrentCell(r);
@@ -1039,6 +1054,15 @@ bool ListFieldKey(ListWindowRecord* r, uint32_t ch) {
         }
         return false;
     }
+}
+
+int32_t ListMoveEditRow(const ListWindowRecord* r, int32_t step) {
+    int32_t row = r->currentRow + step;
+    // The page index lists every page number; the numbers no page uses have nothing to edit.
+    if (WindowRecordKind(&r->head) == kWindowPageIndex)
+        while (row >= 1 && row <= r->rowCount && PgeMapGet(uint32_t(row)) == 0)
+            row += step;
+    return row >= 1 && row <= r->rowCount ? row : 0;
 }
 
 // ---- Search field ----
@@ -1202,8 +1226,7 @@ bool ListFindPrevious(ListWindowRecord* r) {
 }
 
 bool ListReplace(ListWindowRecord* r) {
-    const ListKindHooks* h = HooksOf(r);
-    if (h == nullptr || h->cellReplaceable == nullptr || !h->cellReplaceable(r)) {
+    if (!ListCellReplaceable(r)) {
         WinBeep();
         return false;
     }
@@ -1221,8 +1244,7 @@ bool ListReplace(ListWindowRecord* r) {
 }
 
 int32_t ListReplaceAll(ListWindowRecord* r) {
-    const ListKindHooks* h = HooksOf(r);
-    if (h == nullptr || h->cellReplaceable == nullptr || !h->cellReplaceable(r) || FindTextGet().empty()) {
+    if (!ListCellReplaceable(r) || FindTextGet().empty()) {
         WinBeep();
         return 0;
     }
@@ -1251,6 +1273,11 @@ bool ListEditMenuEnabled(Win* window, uint32_t command) {
     if (r->openField) return action == EditAction::Paste || TextViewCanPerform(r->openField, action);
     if (command == kCommandUndo) return h && h->rowClipboard && ListRowBufferHolds(r);
     return h && h->rowClipboard && r->selection[2] >= 1;
+}
+
+void ListDeselect(ListWindowRecord* r) {
+    ListClearSelection(r);
+    ListUnmarkAll(r);
 }
 
 namespace {
@@ -1292,22 +1319,11 @@ bool ListEditClear(ListWindowRecord* r) {
     return ListEditAction(r, 0x636C6561, EditAction::Delete); // 'clea'
 }
 
-void ListSelectAll(ListWindowRecord* r) {
-    const ListKindHooks* h = HooksOf(r);
-    if (r->openField) {
-        TextViewSetSelection(r->openField, 0, 1 << 30);
-    } else if (h && h->selectAll) {
-        h->selectAll(r);
-    }
-}
-
 void ListDeselectAll(ListWindowRecord* r) {
-    const ListKindHooks* h = HooksOf(r);
     if (r->openField) {
         TextViewSetSelection(r->openField, 0, 0);
     } else {
-        ListClearSelection(r);
-        if (h && h->unmarkAll) h->unmarkAll(r);
+        ListDeselect(r);
     }
 }
 
@@ -1332,7 +1348,11 @@ bool ListEditMenuCommand(Win* window, uint32_t command) {
     }
     switch (command) {
     case 0x73616C6C: // 'sall'
-        ListSelectAll(r);
+        if (r->openField) {
+            TextViewSetSelection(r->openField, 0, 1 << 30);
+        } else {
+            ListSelectAll(r);
+        }
         return true;
     case 0x4453656C: // 'DSel'
         ListDeselectAll(r);
@@ -1383,6 +1403,15 @@ void TrackRowRange(ListWindowRecord* r, FloatPoint point, uint32_t modifiers) {
     SetProgramCursor(9);
 }
 
+// The selection becomes the cells between the anchor and the cell (a column below 1 counts as 1), each axis ordered.
+void ListSelectToCell(ListWindowRecord* r, int32_t anchorRow, int32_t anchorColumn, int32_t row, int32_t column) {
+    column = std::max(1, column);
+    r->selection[0] = std::min(anchorRow, row);
+    r->selection[2] = std::max(anchorRow, row);
+    r->selection[1] = std::min(anchorColumn, column);
+    r->selection[3] = std::max(anchorColumn, column);
+}
+
 // Selects the cells between the anchor and the cell under the mouse until the button is released.
 void TrackCellRange(ListWindowRecord* r, FloatPoint point, uint32_t modifiers) {
     int32_t anchorRow = r->currentRow, anchorColumn = r->currentColumn;
@@ -1396,12 +1425,8 @@ void TrackCellRange(ListWindowRecord* r, FloatPoint point, uint32_t modifiers) {
         if (result != 0) ListAutoScroll(r, FloatPoint{float(where.x), float(where.y)}, dx, dy);
         int32_t row = 0, column = 0;
         ListCellAt(r, FloatPoint{float(where.x), float(where.y)}, row, column);
-        column = std::max(1, column);
         ListClearSelection(r);
-        r->selection[0] = std::min(anchorRow, row);
-        r->selection[2] = std::max(anchorRow, row);
-        r->selection[1] = std::min(anchorColumn, column);
-        r->selection[3] = std::max(anchorColumn, column);
+        ListSelectToCell(r, anchorRow, anchorColumn, row, column);
         if (r->tableView) ViewInvalidate(r->tableView);
         ListTrackingStep(r);
         if (result == WinTrackMouseUp) break;
@@ -1411,8 +1436,25 @@ void TrackCellRange(ListWindowRecord* r, FloatPoint point, uint32_t modifiers) {
 
 // The selected rows follow the mouse in a drag layer; a drop line shows where they would go, and on release the
 // kind moves them there.
+// The selected rows as the table draws them, on the drag box of the drag layer.
+void ListRowDragBegin(WinOverlay* dragLayer, ListWindowRecord* r) {
+    GfxContext* ctx = WinOverlayBeginDraw(dragLayer);
+    if (ctx == nullptr) return;
+    FloatRect frame = ListTableFrame(r);
+    FloatRect rows = ListSelectionRect(r);
+    CurrentContextScope scope(ctx);
+    FloatRect box{0, 0, frame.w, std::min(2000.0f, rows.h)};
+    ListDrawDragBox(ctx, box);
+    GfxSaveGState(ctx);
+    GfxClipToRect(ctx, {box.x, box.y, box.w, box.h});
+    GfxTranslateCTM(ctx, 0, -rows.y);
+    ListSetCellTextColor(nullptr);
+    ListDrawRows(r, FloatRect{0, rows.y, frame.w, box.h});
+    GfxRestoreGState(ctx);
+    WinOverlayEndDraw(dragLayer, ctx);
+}
+
 void DragRows(ListWindowRecord* r, FloatPoint point) {
-    const ListKindHooks* h = HooksOf(r);
     SetProgramCursor(8);
     FloatRect frame = ListTableFrame(r);
     Win* window = r->head.window;
@@ -1425,19 +1467,7 @@ void DragRows(ListWindowRecord* r, FloatPoint point) {
         if (dragLayer) WinOverlayDispose(dragLayer);
         return;
     }
-    if (GfxContext* ctx = WinOverlayBeginDraw(dragLayer)) {
-        // The selected rows as the table draws them, on the drag box.
-        CurrentContextScope scope(ctx);
-        FloatRect box{0, 0, frame.w, std::min(2000.0f, rows.h)};
-        ListDrawDragBox(ctx, box);
-        GfxSaveGState(ctx);
-        GfxClipToRect(ctx, {box.x, box.y, box.w, box.h});
-        GfxTranslateCTM(ctx, 0, -rows.y);
-        ListSetCellTextColor(nullptr);
-        if (h && h->drawRows) h->drawRows(r, FloatRect{0, rows.y, frame.w, box.h});
-        GfxRestoreGState(ctx);
-        WinOverlayEndDraw(dragLayer, ctx);
-    }
+    ListRowDragBegin(dragLayer, r);
     r->currentRow = 0;
     r->dragTarget = 0;
     GfxPoint where{point.x, point.y};
@@ -1479,7 +1509,7 @@ void DragRows(ListWindowRecord* r, FloatPoint point) {
     WinOverlayDispose(dragLayer);
     int32_t target = r->dragTarget;
     r->dragTarget = 0;
-    if (target >= 1 && h && h->rowDragEnd) h->rowDragEnd(r, target);
+    if (target >= 1) ListRowDragEnd(r, target);
 }
 
 } // namespace
@@ -1503,12 +1533,12 @@ void ListClickTable(ListWindowRecord* r, FloatPoint point, int clickCount, uint3
         return;
     }
     if (modifiers & WinModOption) {
-        if (h && h->clickCell) h->clickCell(r, point);
+        ListClickCell(r, point);
         return;
     }
     switch (part) {
     case kListHitCell:
-        if (h && h->clickCell) h->clickCell(r, point);
+        ListClickCell(r, point);
         break;
     case kListHitEdit:
         if ((r->flags & kListCellRanges) && clickCount < 2 && !ListCellSelected(r, row, column)) {
@@ -1525,11 +1555,11 @@ void ListClickTable(ListWindowRecord* r, FloatPoint point, int clickCount, uint3
             TrackRowRange(r, point, modifiers);
         break;
     case kListHitButton:
-        if (h && h->clickCellButton) h->clickCellButton(r);
+        ListClickCellButton(r);
         break;
     case kListHitEdge:
         ListClearSelection(r);
-        if (h && h->clickColumnEdge) h->clickColumnEdge(r);
+        ListClickColumnEdge(r);
         break;
     default:
         break;

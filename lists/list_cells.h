@@ -137,6 +137,8 @@ FloatRect ListTrackMarquee(ListWindowRecord* r, FloatPoint point, bool& dragged)
 // ---- Editing ----
 // Opens the cell editor over the current cell with the text; false when none could be made.
 bool ListEditOpen(ListWindowRecord* r, const std::string& utf8, int32_t justification, uint32_t options);
+// The same for a text the kind keeps as a whole string (the article master's fields).
+bool ListEditOpenCF(ListWindowRecord* r, const std::string& utf8, int32_t justification, uint32_t options);
 // The kind's editor on the current cell; true when one opened.
 bool ListEditCurrentCell(ListWindowRecord* r);
 // Closes the open field, committing a changed cell; the kind's status (0 when accepted or unchanged).
@@ -159,6 +161,11 @@ bool ListFindNext(ListWindowRecord* r);
 bool ListFindPrevious(ListWindowRecord* r);
 bool ListReplace(ListWindowRecord* r);
 int32_t ListReplaceAll(ListWindowRecord* r);
+// The row the cell editor moves to with Up (-1) or Down (+1): in the page index past the numbers no page uses; 0
+// when there is none that way.
+int32_t ListMoveEditRow(const ListWindowRecord* r, int32_t step);
+// Edit > Deselect with no field open: the cell selection cleared and the kind's marks removed.
+void ListDeselect(ListWindowRecord* r);
 // Edit menu commands of a list window: Undo, Cut, Copy, Paste and Clear on the open field (else the kind's row
 // clipboard), 'sall', 'DSel', and the find items 16 to 18; true when handled.
 bool ListEditMenuCommand(Win* window, uint32_t command);

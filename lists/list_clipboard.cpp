@@ -7,11 +7,11 @@
 #include "lists/list_window.h"
 #include "platform/textview.h"
 
-bool ListPasteboardPutText(const std::string& utf8) {
+bool ListPasteboardPutData(const std::string& utf8) {
     return ClipboardPutText(utf8);
 }
 
-bool ListPasteboardCopyText(std::string& utf8) {
+bool ListPasteboardCopyData(std::string& utf8) {
     std::string text;
     if (!ClipboardGetText(text)) return false;
     // Rows end in CR here; the clipboard (and text from other programs) may end them in LF or CR LF.

@@ -10,9 +10,9 @@
 struct ListWindowRecord;
 
 // Replaces the clipboard's contents with the text; false when the clipboard cannot be had.
-bool ListPasteboardPutText(const std::string& utf8);
+bool ListPasteboardPutData(const std::string& utf8);
 // The clipboard's plain text with every line end (LF, CR LF or CR) as CR; false when it holds none.
-bool ListPasteboardCopyText(std::string& utf8);
+bool ListPasteboardCopyData(std::string& utf8);
 
 // The size of a pasted table: rows = the number of CR characters (1 when there is none), columns = 1 + the tabs
 // before the first CR. False for empty text.

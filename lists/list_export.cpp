@@ -167,6 +167,15 @@ int32_t ListExportToURL(ListWindowRecord* r, const std::string& path, int32_t* r
     return status;
 }
 
+// The two forms of the export: tab-separated text and comma-separated values, each in the list's encoding.
+int32_t ListExportTxt(ListWindowRecord* r, const std::string& path, int32_t* replaced) {
+    return ListExportToURL(r, path, replaced);
+}
+
+int32_t ListExportCsv(ListWindowRecord* r, const std::string& path, int32_t* replaced) {
+    return ListExportToURL(r, path, replaced);
+}
+
 int32_t ListExportJob(ListWindowRecord* r) {
     if (!r) return kStatusOK;
     ShortString name{};
@@ -174,7 +183,7 @@ int32_t ListExportJob(ListWindowRecord* r) {
     std::string path = PanelSaveFile(ShortStringToStd(name), CommaSeparated(r) ? "csv" : "txt", kPanelListExport);
     if (path.empty()) return kStatusCancel;
     int32_t replaced = 0;
-    int32_t status = ListExportToURL(r, path, &replaced);
+    int32_t status = CommaSeparated(r) ? ListExportCsv(r, path, &replaced) : ListExportTxt(r, path, &replaced);
     if (status != 0) {
         AlertFileError(path, kMessageExportError, status);
     } else if (replaced > 0) {

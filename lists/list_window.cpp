@@ -78,7 +78,7 @@ void InstallCabinetFollow() {
     static bool installed = false;
     if (installed) return;
     installed = true;
-    CabinetListsChangedSetHook([] { CabWindowRefresh(nullptr); });
+    CabinetListsChangedSetHook([] { CabRefreshFromRail(nullptr); });
 }
 
 } // namespace
@@ -205,7 +205,8 @@ FloatRect PanelBarFrame(const ListWindowRecord* r) {
 
 // ---- Views ----
 
-void CreateTableView(ListWindowRecord* r) {
+// The table view's draw, click, pointer and wheel handlers.
+ViewHandlers ListTableEventHandler(ListWindowRecord* r) {
     ViewHandlers table;
     table.draw = [r](GfxContext* ctx, const GfxRect& dirty) {
         ListDrawTable(r, ctx, FloatRect{float(dirty.x), float(dirty.y), float(dirty.w), float(dirty.h)});
@@ -217,15 +218,18 @@ void CreateTableView(ListWindowRecord* r) {
         return true;
     };
     table.mouseMoved = [r](const WinMouseEvent& e) {
-        const ListKindHooks* h = ListHooksOf(WindowRecordKind(&r->head));
-        SetProgramCursor(h && h->cursorAt ? h->cursorAt(r, FloatPoint{float(e.where.x), float(e.where.y)}) : 0);
+        SetProgramCursor(ListCursorAt(r, FloatPoint{float(e.where.x), float(e.where.y)}));
         return true;
     };
     table.wheel = [r](const WinWheelEvent& e) {
         ListMouseWheel(r, e.dx, e.dy);
         return true;
     };
-    r->tableView = ViewCreate(r->contentView, ToGfx(ListTableFrame(r)), table);
+    return table;
+}
+
+void ListCreateTableView(ListWindowRecord* r) {
+    r->tableView = ViewCreate(r->contentView, ToGfx(ListTableFrame(r)), ListTableEventHandler(r));
     if (Has(r, kListHorizontalBar))
         r->horizontalBar = ScrollBarCreate(r->contentView, {}, false, [r](int part) { HorizontalBarAction(r, part); });
     if (Has(r, kListVerticalBar))
@@ -236,7 +240,7 @@ void CreateTableView(ListWindowRecord* r) {
     ListLayout(r);
 }
 
-void PlaceHeader(ListWindowRecord* r) {
+void ListLayoutHeader(ListWindowRecord* r) {
     if (r->header == nullptr) return;
     FloatRect t = ListTableFrame(r);
     float x = float(r->horizontalOrigin) - 1 + (Has(r, kListRowNumbers) ? kRowNumberWidth : 0);
@@ -253,7 +257,7 @@ void DrawStatusBox(ListWindowRecord* r, GfxContext* ctx) {
 
 void DrawRowNumbers(ListWindowRecord* r, GfxContext* ctx, const FloatRect& region) {
     FloatRect t = ListTableFrame(r);
-    FloatRect column{-1, t.y - kHeaderHeight, kRowNumberWidth + 1, t.h + kHeaderHeight + 1};
+    FloatRect column = ListRowNumberColumnRect(r);
     if (!Meets(column, region)) return;
     WidgetDrawBox(ctx, column, kDrawActive);
     GfxSaveGState(ctx);
@@ -263,8 +267,7 @@ void DrawRowNumbers(ListWindowRecord* r, GfxContext* ctx, const FloatRect& regio
         if (y > t.y + t.h) break;
         int32_t row = i + 1 - r->verticalOrigin;
         if (row > r->rowCount) break;
-        FloatRect cell{-1, y, kRowNumberWidth, float(r->rowHeight - 1)};
-        ListDrawRowNumberCell(cell, row, 0);
+        ListDrawRowNumberCell(ListRowNumberRect(r, row), row, 0);
     }
     GfxRestoreGState(ctx);
 }
@@ -299,11 +302,33 @@ Win* ListOpenWindow(uint32_t kind) {
     ListWindowRecord* r = ListWindowRecordCreate(kind);
     if (r == nullptr) return nullptr;
     r->flags = kListExportTitles;
-    if (hooks->init) hooks->init(r);
+    ListInitKind(r);
     // The project's name goes into the record only where there is a project.
-    const bool project = EditionCurrent() == Edition::Zarvo;
-    if (project) static_cast<void>(ProGetString(r->title, 0, 63));
+    if (EditionCurrent() == Edition::Zarvo) static_cast<void>(ProGetString(r->title, 0, 63));
+    return ListCreateWindow(r);
+}
 
+WinHandlers ListWindowEventHandler(Win* window, ListWindowRecord* r) {
+    const ListKindHooks* hooks = ListHooksOf(WindowRecordKind(&r->head));
+    WinHandlers handlers;
+    handlers.closeRequested = [window, hooks] {
+        if (ListRecordOf(window) && hooks->closeWindow)
+            hooks->closeWindow(ListRecordOf(window));
+        else
+            ListCloseWindow(window);
+        GraphicWindowUpdateMenus(nullptr);
+        return false;
+    };
+    handlers.keyDown = [r](const WinKeyEvent& e) { return WindowKey(r, e); };
+    handlers.activated = [r](bool) {
+        if (r->contentView) ViewInvalidate(r->contentView);
+    };
+    return handlers;
+}
+
+Win* ListCreateWindow(ListWindowRecord* r) {
+    const uint32_t kind = WindowRecordKind(&r->head);
+    const bool project = EditionCurrent() == Edition::Zarvo;
     // Inset from the available area, and moved down and right by the kind's step.
     GfxRect screen = WinScreenAvailableBounds();
     double d = ListWindowOffset(kind);
@@ -321,7 +346,7 @@ Win* ListOpenWindow(uint32_t kind) {
     r->contentView = WinGetContentView(window);
     WindowSetRecord(window, &r->head);
     WindowSetTag(window, WindowTagForKind(kind));
-    if (hooks->bind) hooks->bind(r);
+    ListBindWindow(r);
     r->findBar = ItemBarCreateFindBar(window, ListFindBarRect(r));
     // A window wider than its columns is narrowed to them.
     float needed = float(r->contentWidth) + kBarWidth + (Has(r, kListRowNumbers) ? kRowNumberWidth : 0);
@@ -345,23 +370,10 @@ Win* ListOpenWindow(uint32_t kind) {
         return ListPanelWheel(r, FloatPoint{float(e.where.x), float(e.where.y)}, e.dx);
     };
     ViewSetHandlers(r->contentView, content);
-    CreateTableView(r);
+    ListCreateTableView(r);
     ListLayoutBars(r);
 
-    WinHandlers handlers;
-    handlers.closeRequested = [window, hooks] {
-        if (ListRecordOf(window) && hooks->closeWindow)
-            hooks->closeWindow(ListRecordOf(window));
-        else
-            ListCloseWindow(window);
-        GraphicWindowUpdateMenus(nullptr);
-        return false;
-    };
-    handlers.keyDown = [r](const WinKeyEvent& e) { return WindowKey(r, e); };
-    handlers.activated = [r](bool) {
-        if (r->contentView) ViewInvalidate(r->contentView);
-    };
-    WinSetHandlers(window, handlers);
+    WinSetHandlers(window, ListWindowEventHandler(window, r));
     KindWindows[kind] = window;
     WinShow(window);
     return window;
@@ -380,12 +392,23 @@ Win* ListWindowOfKind(uint32_t kind) {
 }
 
 void ListCloseWindow(Win* window) {
+    ListCloseKindWindow(window);
+}
+
+void ListCloseKindWindow(Win* window) {
     ListWindowRecord* r = ListRecordOf(window);
     if (r == nullptr) return;
     uint32_t kind = WindowRecordKind(&r->head);
+    const bool kindWindow = kind < KindWindows.size() && KindWindows[kind] == window;
+    ListDisposeWindow(window);
+    if (kindWindow) KindWindows[kind] = nullptr;
+}
+
+void ListDisposeWindow(Win* window) {
+    ListWindowRecord* r = ListRecordOf(window);
+    if (r == nullptr) return;
     ListStoreColumnSets(r);
     ListCloseField(r);
-    if (kind < KindWindows.size() && KindWindows[kind] == window) KindWindows[kind] = nullptr;
     WinSetHandlers(window, {});
     ViewSetHandlers(r->contentView, {});
     if (r->tableView) ViewSetHandlers(r->tableView, {});
@@ -482,6 +505,16 @@ FloatRect ListPanelRect(const ListWindowRecord* r) {
     return {c.x, Has(r, kListToolBar) ? kToolBarHeight : 0, c.w, Has(r, kListTopPanel) ? r->panelHeight : 0};
 }
 
+FloatRect ListRowNumberColumnRect(const ListWindowRecord* r) {
+    FloatRect t = ListTableFrame(r);
+    return {-1, t.y - kHeaderHeight, kRowNumberWidth + 1, t.h + kHeaderHeight + 1};
+}
+
+FloatRect ListRowNumberRect(const ListWindowRecord* r, int32_t row) {
+    FloatRect t = ListTableFrame(r);
+    return {-1, t.y + float((row + r->verticalOrigin - 1) * r->rowHeight), kRowNumberWidth, float(r->rowHeight - 1)};
+}
+
 int32_t ListRowNumberAt(const ListWindowRecord* r, FloatPoint point) {
     if (!Has(r, kListRowNumbers)) return 0;
     FloatRect t = ListTableFrame(r);
@@ -543,7 +576,7 @@ void ListScrollBy(ListWindowRecord* r, int32_t dx, int32_t dy, bool updateBars) 
         if (Has(r, kListFooter)) ViewInvalRect(r->tableView, ToGfx(ListFooterRect(r)));
     }
     if (dx != 0) {
-        PlaceHeader(r);
+        ListLayoutHeader(r);
         if (r->contentView) ViewInvalRect(r->contentView, ToGfx(ListHeaderRect(r)));
     }
     if (dy != 0 && Has(r, kListRowNumbers) && r->contentView) {
@@ -582,7 +615,7 @@ void ListSetContentWidth(ListWindowRecord* r, int32_t width) {
             if (r->horizontalOrigin < lowest) r->horizontalOrigin = lowest;
             UpdateHorizontalBar(r);
         }
-        PlaceHeader(r);
+        ListLayoutHeader(r);
         if (r->contentView) ViewInvalRect(r->contentView, ToGfx(ListHeaderRect(r)));
     }
     ListRedrawTable(r->head.window);
@@ -613,7 +646,7 @@ void ListLayout(ListWindowRecord* r) {
         ViewSetFrame(r->panelBar, ToGfx(PanelBarFrame(r)));
         ListUpdatePanelBar(r);
     }
-    PlaceHeader(r);
+    ListLayoutHeader(r);
     ListLayoutBars(r);
     ViewInvalidate(r->contentView);
 }
@@ -639,7 +672,7 @@ void ListLayoutBars(ListWindowRecord* r) {
     }
 }
 
-bool ListScrollKey(ListWindowRecord* r, uint32_t ch) {
+bool ListScrollKeyDelta(ListWindowRecord* r, uint32_t ch) {
     int32_t v = ListVisibleRows(r);
     int32_t first = 1 - r->verticalOrigin;
     int32_t lastTop = std::max(1, r->rowCount - v); // the first visible row with the last row at the bottom
@@ -695,6 +728,11 @@ void ListMouseWheel(ListWindowRecord* r, double dx, double dy) {
 
 void ListShowCurrentCell(ListWindowRecord* r) {
     ListCurrentCellRect(r);
+    ListScrollIntoView(r);
+    ListCurrentCellRect(r);
+}
+
+void ListScrollIntoView(ListWindowRecord* r) {
     FloatRect c = r->cellRect;
     FloatRect t = TableBounds(r);
     int32_t dx = 0, dy = 0;
@@ -715,7 +753,6 @@ void ListShowCurrentCell(ListWindowRecord* r) {
             dy = int32_t((h - 40 - (c.y + c.h)) / float(r->rowHeight)) - 1;
     }
     ListScrollBy(r, dx, dy, true);
-    ListCurrentCellRect(r);
 }
 
 void ListAutoScrollDelta(const ListWindowRecord* r, FloatPoint point, int32_t& dx, int32_t& dy) {
@@ -851,6 +888,117 @@ uint32_t ListCurrentModifiers() {
     return CurrentModifiers;
 }
 
+namespace {
+
+const ListKindHooks* KindHooks(const ListWindowRecord* r) {
+    return ListHooksOf(WindowRecordKind(&r->head));
+}
+
+} // namespace
+
+void ListInitKind(ListWindowRecord* r) {
+    if (const ListKindHooks* h = KindHooks(r); h && h->init) h->init(r);
+}
+
+void ListBindWindow(ListWindowRecord* r) {
+    if (const ListKindHooks* h = KindHooks(r); h && h->bind) h->bind(r);
+}
+
+void ListDrawRows(ListWindowRecord* r, const FloatRect& region) {
+    if (const ListKindHooks* h = KindHooks(r); h && h->drawRows) h->drawRows(r, region);
+}
+
+void ListDrawFooter(ListWindowRecord* r) {
+    if (const ListKindHooks* h = KindHooks(r); h && h->drawFooter) h->drawFooter(r);
+}
+
+int32_t ListCommitCell(ListWindowRecord* r, const ShortString& text) {
+    const ListKindHooks* h = KindHooks(r);
+    return h && h->commitCell ? h->commitCell(r, text) : 0;
+}
+
+uint32_t ListCellKey(ListWindowRecord* r, uint32_t ch, int32_t& maxLength) {
+    const ListKindHooks* h = KindHooks(r);
+    return h && h->cellKey ? h->cellKey(r, ch, maxLength) : ch;
+}
+
+bool ListEditCell(ListWindowRecord* r) {
+    const ListKindHooks* h = KindHooks(r);
+    if (h == nullptr || h->editCell == nullptr) return false;
+    h->editCell(r);
+    return true;
+}
+
+bool ListCellString(ListWindowRecord* r, int32_t record, uint32_t code, std::string& out) {
+    const ListKindHooks* h = KindHooks(r);
+    return h && h->cellString && h->cellString(r, record, code, out);
+}
+
+int32_t ListRowRecord(ListWindowRecord* r, int32_t row) {
+    const ListKindHooks* h = KindHooks(r);
+    return h && h->rowRecord ? h->rowRecord(r, row) : row;
+}
+
+bool ListCellReplaceable(ListWindowRecord* r) {
+    const ListKindHooks* h = KindHooks(r);
+    return h && h->cellReplaceable && h->cellReplaceable(r);
+}
+
+int32_t ListCursorAt(ListWindowRecord* r, FloatPoint point) {
+    const ListKindHooks* h = KindHooks(r);
+    return h && h->cursorAt ? h->cursorAt(r, point) : 0;
+}
+
+void ListUnmarkAll(ListWindowRecord* r) {
+    if (const ListKindHooks* h = KindHooks(r); h && h->unmarkAll) h->unmarkAll(r);
+}
+
+void ListSelectAll(ListWindowRecord* r) {
+    if (const ListKindHooks* h = KindHooks(r); h && h->selectAll) h->selectAll(r);
+}
+
+void ListClickCell(ListWindowRecord* r, FloatPoint point) {
+    if (const ListKindHooks* h = KindHooks(r); h && h->clickCell) h->clickCell(r, point);
+}
+
+void ListClickCellButton(ListWindowRecord* r) {
+    if (const ListKindHooks* h = KindHooks(r); h && h->clickCellButton) h->clickCellButton(r);
+}
+
+void ListClickColumnEdge(ListWindowRecord* r) {
+    if (const ListKindHooks* h = KindHooks(r); h && h->clickColumnEdge) h->clickColumnEdge(r);
+}
+
+int32_t ListFitColumn(ListWindowRecord* r, uint32_t code) {
+    const ListKindHooks* h = KindHooks(r);
+    return h && h->fitColumn ? h->fitColumn(r, code) : 32;
+}
+
+void ListClickHeader(ListWindowRecord* r, FloatPoint point, int32_t item) {
+    if (const ListKindHooks* h = KindHooks(r); h && h->clickHeader) h->clickHeader(r, point, item);
+}
+
+void ListToolbarPopup(ListWindowRecord* r, int32_t item) {
+    if (const ListKindHooks* h = KindHooks(r); h && h->toolbarPopup) h->toolbarPopup(r, item);
+}
+
+void ListToolbarMenu(ListWindowRecord* r, int32_t item) {
+    if (const ListKindHooks* h = KindHooks(r); h && h->toolbarMenu) h->toolbarMenu(r, item);
+}
+
+int32_t ListKindKey(ListWindowRecord* r, uint32_t ch) {
+    const ListKindHooks* h = KindHooks(r);
+    return h && h->kindKey ? h->kindKey(r, ch) : 0;
+}
+
+void ListClickRowNumber(ListWindowRecord* r, int32_t row) {
+    if (const ListKindHooks* h = KindHooks(r); h && h->clickRowNumber) h->clickRowNumber(r, row);
+}
+
+void ListRowDragEnd(ListWindowRecord* r, int32_t target) {
+    if (const ListKindHooks* h = KindHooks(r); h && h->rowDragEnd) h->rowDragEnd(r, target);
+}
+
 void ListPrepareClick(ListWindowRecord* r, int32_t area) {
     if (r == nullptr) return;
     uint32_t kind = WindowRecordKind(&r->head);
@@ -880,25 +1028,39 @@ bool ListContentClick(ListWindowRecord* r, FloatPoint point, int clickCount, uin
     CurrentModifiers = modifiers;
     if (ListEndEditing(r) != 0) return true;
     const ListKindHooks* h = ListHooksOf(WindowRecordKind(&r->head));
-    int32_t item = 0;
     if (Has(r, kListTopPanel) && Contains(ListPanelRect(r), point) && h && h->clickPanel) {
         ListPrepareClick(r, kListAreaPanel);
         if (h->clickPanel(r, point, clickCount)) return true;
     }
     if (int32_t row = ListRowNumberAt(r, point); row >= 1) {
-        if (h && h->clickRowNumber) h->clickRowNumber(r, row);
+        ListClickRowNumber(r, row);
         return true;
     }
+    if (ListClickBars(r, point)) return true;
+    if (r->header && Contains(ListHeaderRect(r), point)) {
+        ListClickHeaderBar(r, point, clickCount);
+        return true;
+    }
+    return false;
+}
+
+int32_t ListBarHit(ItemBar* bar, FloatPoint point, int32_t& item) {
+    return ItemBarHitTest(bar, point.x, point.y, item);
+}
+
+bool ListClickBars(ListWindowRecord* r, FloatPoint point) {
+    const ListKindHooks* h = ListHooksOf(WindowRecordKind(&r->head));
+    int32_t item = 0;
     // Tool bar.
     if (r->toolBar && Has(r, kListToolBar) && Contains(ListToolbarRect(r), point)) {
         ListPrepareClick(r, kListAreaToolBar);
-        int32_t hit = ItemBarHitTest(r->toolBar, point.x, point.y, item);
+        int32_t hit = ListBarHit(r->toolBar, point, item);
         if (hit == kHitPress) {
             if (int32_t command = ItemBarTrack(r->toolBar, point, item)) ListToolbarCommand(r, command);
         } else if (hit == kHitPopup) {
             int32_t id = ItemBarGetItemId(r->toolBar, item);
-            if (id == 526 && h && h->toolbarMenu) h->toolbarMenu(r, item);
-            if (id == 525 && h && h->toolbarPopup) h->toolbarPopup(r, item);
+            if (id == 526) ListToolbarMenu(r, item);
+            if (id == 525) ListToolbarPopup(r, item);
         } else if (hit >= kHitIconCell && hit < kHitIconCell + 256) {
             int32_t id = ItemBarTrack(r->toolBar, point, item);
             if (id && h && h->clickIconCell) h->clickIconCell(r, id);
@@ -910,7 +1072,7 @@ bool ListContentClick(ListWindowRecord* r, FloatPoint point, int clickCount, uin
         return true;
     }
     if (r->tabBar && Has(r, kListTabBar)) {
-        int32_t hit = ItemBarHitTest(r->tabBar, point.x, point.y, item);
+        int32_t hit = ListBarHit(r->tabBar, point, item);
         if (hit != kHitNone) {
             if (hit == kHitPress && item != ItemBarGetActive(r->tabBar)) {
                 int32_t id = ItemBarTrack(r->tabBar, point, item);
@@ -923,7 +1085,7 @@ bool ListContentClick(ListWindowRecord* r, FloatPoint point, int clickCount, uin
         }
     }
     if (r->secondBar && Has(r, kListSecondBar)) {
-        int32_t hit = ItemBarHitTest(r->secondBar, point.x, point.y, item);
+        int32_t hit = ListBarHit(r->secondBar, point, item);
         if (hit != kHitNone) {
             if (hit == kHitPress || (hit >= kHitIconCell && hit < kHitIconCell + 256)) {
                 int32_t id = ItemBarTrack(r->secondBar, point, item);
@@ -938,10 +1100,6 @@ bool ListContentClick(ListWindowRecord* r, FloatPoint point, int clickCount, uin
         ListClickFindBar(r, point);
         return true;
     }
-    if (r->header && Contains(ListHeaderRect(r), point)) {
-        ListClickHeaderBar(r, point, clickCount);
-        return true;
-    }
     return false;
 }
 
@@ -950,11 +1108,11 @@ bool ListKeyDown(ListWindowRecord* r, uint32_t ch, uint32_t modifiers) {
     CurrentModifiers = modifiers;
     if (r->openField) return ListFieldKey(r, ch);
     const ListKindHooks* h = ListHooksOf(WindowRecordKind(&r->head));
-    if (h && h->kindKey && h->kindKey(r, ch)) return false;
+    if (ListKindKey(r, ch)) return false;
     // Backspace and Delete clear the selected rows of a kind with a row clipboard.
     if (ch == 8 || ch == 127)
         return r->selection[2] >= 1 && h && h->rowClipboard && h->rowClipboard(r, 0x636C6561); // 'clea'
-    if (ListScrollKey(r, ch)) return true;
+    if (ListScrollKeyDelta(r, ch)) return true;
     if (ch == 13 || ch == 3) return ListEditCurrentCell(r);
     if (Has(r, kListCellRanges)) return ListTypeToEdit(r, ch);
     return false;
@@ -1044,7 +1202,7 @@ void ListDrawTable(ListWindowRecord* r, GfxContext* ctx, const FloatRect& region
     }
     GfxStrokePath(ctx);
     ListSetCellTextColor(nullptr);
-    if (const ListKindHooks* h = ListHooksOf(WindowRecordKind(&r->head)); h && h->drawRows) h->drawRows(r, region);
+    ListDrawRows(r, region);
     bool active = r->head.window && WinIsActive(r->head.window);
     if (r->selection[2] >= 1 && r->openField == nullptr) {
         FloatRect s = ListSelectionRect(r);
@@ -1059,7 +1217,7 @@ void ListDrawTable(ListWindowRecord* r, GfxContext* ctx, const FloatRect& region
         FloatRect f = ListFooterRect(r);
         if (Meets(f, region)) {
             WidgetDrawBox(ctx, f, active ? kDrawActive : 0);
-            if (const ListKindHooks* h = ListHooksOf(WindowRecordKind(&r->head)); h && h->drawFooter) h->drawFooter(r);
+            ListDrawFooter(r);
         }
     }
     if (Has(r, kListCellPressed)) {

@@ -43,6 +43,9 @@ constexpr uint16_t kListFieldSecondBar = 2;
 constexpr uint16_t kListFieldFind = 4;
 constexpr uint16_t kListFieldCell = 5;
 
+// The text-export format of a list: 4 x (comma-separated) + the encoding.
+using ExportFormat = uint32_t;
+
 // The record behind a list window. It lives only in memory; the fields follow the window's documented order.
 struct ListWindowRecord {
     WindowRecord head;        // kind word (4 to 10), window number (unused), part flags (unused), the window
@@ -86,7 +89,7 @@ struct ListWindowRecord {
     int16_t cellHeight;      // 20, 34 with large rows
     int16_t footerHeight;    // 40
     TextFont* cellFont;      // Helvetica Neue 12
-    uint32_t exportOptions;  // 2
+    ExportFormat exportOptions; // 2
     // The row buffer: what the last row edit took away or put in, for its Undo. Its count is what the kind started
     // it with (the article master: 1 cells cleared, 2 cells pasted, 3 row deleted, 6 row added); 0 when empty.
     int32_t rowBufferCount;
@@ -171,6 +174,33 @@ struct ListKindHooks {
 // The hooks of a kind; none for a kind the engine does not serve.
 const ListKindHooks* ListHooksOf(uint32_t kind);
 
+// ---- The dispatchers: each calls the hook of the record's kind, and without one does nothing or gives the default
+// in brackets.
+void ListInitKind(ListWindowRecord* r);
+void ListBindWindow(ListWindowRecord* r);
+void ListDrawRows(ListWindowRecord* r, const FloatRect& region);
+void ListDrawFooter(ListWindowRecord* r);
+int32_t ListCommitCell(ListWindowRecord* r, const ShortString& text);       // (0)
+uint32_t ListCellKey(ListWindowRecord* r, uint32_t ch, int32_t& maxLength); // (ch)
+// False when the kind has no cell editor.
+bool ListEditCell(ListWindowRecord* r);
+bool ListCellString(ListWindowRecord* r, int32_t record, uint32_t code, std::string& out); // (false)
+int32_t ListRowRecord(ListWindowRecord* r, int32_t row);                                   // (the row)
+bool ListCellReplaceable(ListWindowRecord* r);                                             // (false)
+int32_t ListCursorAt(ListWindowRecord* r, FloatPoint point);                               // (0, the arrow)
+void ListUnmarkAll(ListWindowRecord* r);
+void ListSelectAll(ListWindowRecord* r);
+void ListClickCell(ListWindowRecord* r, FloatPoint point);
+void ListClickCellButton(ListWindowRecord* r);
+void ListClickColumnEdge(ListWindowRecord* r);
+int32_t ListFitColumn(ListWindowRecord* r, uint32_t code); // (32)
+void ListClickHeader(ListWindowRecord* r, FloatPoint point, int32_t item);
+void ListToolbarPopup(ListWindowRecord* r, int32_t item);
+void ListToolbarMenu(ListWindowRecord* r, int32_t item);
+int32_t ListKindKey(ListWindowRecord* r, uint32_t ch); // (0)
+void ListClickRowNumber(ListWindowRecord* r, int32_t row);
+void ListRowDragEnd(ListWindowRecord* r, int32_t target);
+
 // ---- Life of a window ----
 // A zero-filled record of the kind with the engine's initial values (row height 21, cell font, ...); none when the
 // memory cannot be had. Dispose frees it with everything it holds (bars, row map, font, the kind's data).
@@ -187,6 +217,13 @@ Win* ListWindowShow(uint32_t kind);
 Win* ListWindowOfKind(uint32_t kind);
 // Closes the window and forgets it as its kind's window.
 void ListCloseWindow(Win* window);
+// The close of a list window: disposed (ListDisposeWindow), then forgotten as its kind's window.
+void ListCloseKindWindow(Win* window);
+// The column sets stored, the record freed and the window disposed.
+void ListDisposeWindow(Win* window);
+// The window of a record that its kind's init hook has filled: created, bound, laid out and shown; none (the record
+// freed) when it cannot be made.
+Win* ListCreateWindow(ListWindowRecord* r);
 // The record of a list window; none for any other window.
 ListWindowRecord* ListRecordOf(Win* window);
 // Lets the diagnostics viewer read a list window's rows and position.
@@ -210,6 +247,9 @@ FloatRect ListStatusRect(const ListWindowRecord* r);
 // Inside the table view.
 FloatRect ListFooterRect(const ListWindowRecord* r);
 
+// The row-number column with its header corner, and the number cell of a row (content-view coordinates).
+FloatRect ListRowNumberColumnRect(const ListWindowRecord* r);
+FloatRect ListRowNumberRect(const ListWindowRecord* r, int32_t row);
 // The row of the row-number column at a content point; 0 for none.
 int32_t ListRowNumberAt(const ListWindowRecord* r, FloatPoint point);
 
@@ -223,10 +263,12 @@ void ListLayoutBars(ListWindowRecord* r);
 // Rows that fit into the table: trunc(table height / row height - 1), less the footer.
 int32_t ListVisibleRows(const ListWindowRecord* r);
 // The scroll of a navigation key (Home 1, End 4, Page Up 11, Page Down 12, arrows 28 to 31); false for other keys.
-bool ListScrollKey(ListWindowRecord* r, uint32_t ch);
+bool ListScrollKeyDelta(ListWindowRecord* r, uint32_t ch);
 void ListMouseWheel(ListWindowRecord* r, double dx, double dy);
 // Scrolls so that the current cell is at least 40 points inside the table.
 void ListShowCurrentCell(ListWindowRecord* r);
+// Scrolls so that the current cell rect lies at least 40 points inside the table where the bars allow.
+void ListScrollIntoView(ListWindowRecord* r);
 // The scroll that a tracking loop asks for at a table point outside the table: dy one row towards the start (+1)
 // or the end (-1) while there is more to see that way, dx up to 16 points towards the hidden columns.
 void ListAutoScrollDelta(const ListWindowRecord* r, FloatPoint point, int32_t& dx, int32_t& dy);
@@ -260,6 +302,10 @@ void ListRefreshWindows(uint32_t mask);
 // ---- Keys and clicks (the routes of the window's events, also driven by tests) ----
 // A click in the content view at a content-view point; true when something took it.
 bool ListContentClick(ListWindowRecord* r, FloatPoint point, int clickCount, uint32_t modifiers);
+// A click in the tool bar, tab bar, second bar or find bar; true when one of them took it.
+bool ListClickBars(ListWindowRecord* r, FloatPoint point);
+// The hit code of a bar at a content point, with the item hit.
+int32_t ListBarHit(ItemBar* bar, FloatPoint point, int32_t& item);
 // A tool-bar button's command: printing and export for every kind, the kind's own commands through its hooks.
 void ListToolbarCommand(ListWindowRecord* r, int32_t command);
 // The areas a click is prepared for before it is handled.

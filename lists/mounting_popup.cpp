@@ -27,9 +27,9 @@ bool MountingValueOf(int32_t item, ShortString& value) {
     return true;
 }
 
-int32_t MountingTypePopup(const ShortString& current, View* view, FloatPoint where) {
+Menu* MountingTypeMenu(const ShortString& current) {
     Menu* menu = MenuCreate("TypMontage");
-    if (menu == nullptr) return 0;
+    if (menu == nullptr) return nullptr;
     int32_t checked = MountingItemOf(current);
     for (int32_t item = 1; item <= 9; ++item) {
         if (kValues[item - 1] == nullptr) {
@@ -41,6 +41,12 @@ int32_t MountingTypePopup(const ShortString& current, View* view, FloatPoint whe
         MenuItem* entry = MenuAppendItem(menu, ShortStringToStd(text));
         if (entry && item == checked) MenuItemSetState(entry, 1);
     }
+    return menu;
+}
+
+int32_t MountingTypePopup(const ShortString& current, View* view, FloatPoint where) {
+    Menu* menu = MountingTypeMenu(current);
+    if (menu == nullptr) return 0;
     int32_t chosen = MenuPopUp(menu, view, GfxPoint{where.x, where.y}) ? MenuGetChosenIndex(menu) : 0;
     MenuRelease(menu);
     return chosen;

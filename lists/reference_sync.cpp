@@ -189,7 +189,7 @@ uint32_t SymRefNewSymb(GraphicRecord* g, uint8_t* item, FloatPoint point) {
         if (key.length > 0 && key.text[0] != '<') r.typRef = TypTakeByKey(key);
     }
     SymRefRequestAttach(kind);
-    uint32_t i = SymRefAdd(r);
+    uint32_t i = SymRefAppend(r);
     if (i == 0) {
         if (r.typRef) TypRelease(r.typRef);
         ItemSetU32(item, 24, 0);
@@ -228,7 +228,7 @@ uint32_t SymRefNewWork(GraphicRecord* g, uint8_t* item, FloatPoint point) {
     r.sign = g ? GraphicExtStreamId(g->extensions, int32_t(ext)) : 0;
     ShortString key = ItemShortString(item, 52);
     if (key.length > 0 && key.text[0] != '<') r.typRef = TypTakeByKey(key);
-    uint32_t i = SymRefAdd(r);
+    uint32_t i = SymRefAppend(r);
     if (i == 0) {
         if (r.typRef) TypRelease(r.typRef);
         ItemSetU32(item, 24, 0);
@@ -501,7 +501,7 @@ void DeleteReference(uint32_t r, RefDeleteBatch* batch) {
             } else if (cls == kSymInterruptIn) {
                 SymRefClearExtraTexts(p);
             } else {
-                QueFreeContact(r, 0);
+                QueReleaseContact(r, 0);
             }
             uint32_t now = SymRefGetMain(r);
             if (now >= 1 && now <= SymRefCount()) SymRefSetMain(now, 0, kSymMarkTag);
@@ -519,7 +519,7 @@ void DeleteReference(uint32_t r, RefDeleteBatch* batch) {
         else if (rec.kind & kSymMain)
             KenDeleteIfUnused(tag);
         else
-            KenRelease(tag);
+            KenDropUse(tag);
     }
     // 3. Pin list; 4. article type.
     SymRefGetRecord(r, rec);
@@ -547,7 +547,7 @@ void DeleteReference(uint32_t r, RefDeleteBatch* batch) {
         SymRefSetLink(r, 0);
     }
     // 6. Slots of contactors and modules.
-    if (cls == kSymContactor || cls == kSymPlcModule) QueFreeOwner(r);
+    if (cls == kSymContactor || cls == kSymPlcModule) QueDeleteByOwner(r);
     // 7. Terminal connections that name r; 8. the record is freed, trailing free records go.
     bool cable = (rec.kind & 0x700) == 0x200;
     if (batch) {
@@ -555,7 +555,10 @@ void DeleteReference(uint32_t r, RefDeleteBatch* batch) {
         batch->refs.push_back(r);
         return;
     }
-    ClearTerminalConnections({{r, cable}});
+    if (cable)
+        KleClearCable(r);
+    else
+        KleClearConnections(r);
     SymRefFree(r);
 }
 
@@ -579,8 +582,12 @@ void PgeDeleteSymRefs(uint32_t page) {
     SymRefFreeMany(batch.refs);
 }
 
-void PgeReleasePdf(uint32_t page) {
+void PgeDropPdfDocument(uint32_t page) {
     PgeReleasePreview(page);
+}
+
+void PgeReleasePdf(uint32_t page) {
+    PgeDropPdfDocument(page);
 }
 
 void PgeDelete(uint32_t page) {
@@ -649,7 +656,7 @@ void SymRefPositionChanged(uint32_t kind, uint32_t r) {
     switch (kind & 0x700) {
     case 0x100:
         if (main) {
-            if (own) SymRefRenumberFresh(r, pro.bmk);
+            if (own) SymRefRenameByPosition(r, pro.bmk);
         } else if (uint32_t p = SymRefGetMain(r); Exists(p)) {
             SymRefSetFlags(p, kSymMarkTag);
         }
@@ -657,14 +664,14 @@ void SymRefPositionChanged(uint32_t kind, uint32_t r) {
     case 0x200:
     case 0x300:
         if (main && own) {
-            SymRefRenumberFresh(r, pro.bmkCompact);
+            SymRefRenameByPosition(r, pro.bmkCompact);
             SymRefMarkSameKen(r, tag);
         }
         break;
     case 0x400:
     case 0x600:
         if (main && own) {
-            SymRefRenumberFresh(r, pro.bmk);
+            SymRefRenameByPosition(r, pro.bmk);
             SymRefMarkSameKen(r, tag);
         } else if (!main && own) {
             QueSetFlags(SymRefGetLink(r), kQueChanged);
@@ -672,7 +679,7 @@ void SymRefPositionChanged(uint32_t kind, uint32_t r) {
         break;
     case 0x500:
         if (main && own) {
-            SymRefRenumberFresh(r, pro.bmk);
+            SymRefRenameByPosition(r, pro.bmk);
             SymRefMarkSameKen(r, tag);
         } else if (!main && (kind & 0x1F)) {
             QueMarkByContact(r);

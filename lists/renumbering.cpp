@@ -91,7 +91,7 @@ void DocRenameAll(uint32_t f, uint32_t page) {
         if (!SymRefGetRecord(i, r) || !(r.kind & kSymOwnTag) || (page != 0 && r.pgeRef != page)) continue;
         uint32_t cls = r.kind & kSymClassMask;
         if (cls == kSymCabinetPart || cls == kSymDevice || cls == kSymContactor || cls == kSymPlcModule)
-            SymRefRenumber(i, f | kBmkFreshIndex);
+            SymRefDeriveName(i, f | kBmkFreshIndex);
     }
     // Terminal strips, cables and modules by their first reference in position order (the last of equal
     // positions), found in one walk over the references.
@@ -109,7 +109,7 @@ void DocRenameAll(uint32_t f, uint32_t page) {
     }
     for (uint32_t t = 1; t <= tags; ++t)
         if ((KenGetKind(t) & 0x1A00) == 0x1A00 && first[t])
-            SymRefRenumber(first[t], KenCompactFlags(f) | kBmkFreshIndex);
+            SymRefDeriveName(first[t], KenCompactFlags(f) | kBmkFreshIndex);
 }
 
 void KenRenumberDevices(uint32_t f) {
@@ -123,7 +123,7 @@ void KenRenumberDevices(uint32_t f) {
                 CountDevices(list, p);
         }
     }
-    KenRenumberAll();
+    SymRefRenameAllHeads();
 }
 
 void TerminalsRenumber(int32_t tag, int32_t s, bool o, uint32_t f) {

@@ -111,7 +111,7 @@ int CompareRecords(const KleRecord& a, const KleRecord& b, uint32_t code, bool b
         return SymRefComparePinLabel(ra, rb);
     }
     int c = CompareDesignations(ra, rb, Flags());
-    return c != 0 ? c : ConnectionComparePinLabel(wa, wb);
+    return c != 0 ? c : ConnectionComparePin(wa, wb);
 }
 
 // ---- Hooks ----
@@ -145,7 +145,7 @@ void Bind(ListWindowRecord* r) {
     r->rowCount = r->recordCount;
 }
 
-void DrawBridges(ListWindowRecord* r, int32_t item, int kind) {
+void KleDrawBridges(ListWindowRecord* r, int32_t item, int kind) {
     GfxContext* ctx = CurrentContext;
     if (ctx == nullptr) return;
     float x = ListColumnX(r, item) + ItemBarGetItemWidth(r->header, item) / 2;
@@ -192,7 +192,8 @@ void DrawRows(ListWindowRecord* r, const FloatRect& region) {
     }
     for (int32_t i = 1; i <= ItemBarCount(r->header); ++i) {
         uint32_t code = ListColumnCode(r->header, i);
-        if ((code == 4 || code == 5) && ItemBarTestItemFlags(r->header, i, kItemVisible)) DrawBridges(r, i, int(code));
+        if ((code == 4 || code == 5) && ItemBarTestItemFlags(r->header, i, kItemVisible))
+            KleDrawBridges(r, i, int(code));
     }
 }
 

@@ -64,12 +64,6 @@ template <class Visit> void ForEachField(GraphicRecord* g, Visit visit) {
     }
 }
 
-void ClearMarks(GraphicRecord* g, uint32_t mask) {
-    int32_t n = ObjIndexCount(g);
-    for (int32_t i = 1; i <= n; ++i)
-        if (ObjectEntry* e = ObjIndexEntry(g, i)) e->status &= ~mask;
-}
-
 // ---- Terminal trace ----
 
 struct TerminalTrace {
@@ -329,14 +323,14 @@ void KleTraceTerminal(GraphicRecord* g, uint32_t terminal, FloatPoint p) {
     KlePut(k, r);
     TerminalTrace t{g, terminal, k};
     TerminalStep(t, p, p, 15);
-    ClearMarks(g, kVisited);
+    GraphicClearMarks(g, kVisited);
 }
 
 bool ConTraceWire(GraphicRecord* g, uint32_t wire, FloatPoint p, uint32_t& fst, uint32_t& sec) {
     (void)wire;
     WireTrace t{g};
     bool found = g && WireStep(t, p, p, 15);
-    ClearMarks(g, kVisited);
+    GraphicClearMarks(g, kVisited);
     fst = t.fst;
     sec = t.sec;
     return found;
@@ -429,7 +423,7 @@ void ConCalculateFromWiring(bool clearOnly) {
                 ConAppend(ConRecord{0, 0, wire, 0, 0});
             }
         }
-        ClearMarks(g, kWireField);
+        GraphicClearMarks(g, kWireField);
         if (loads) PgeDisposeViewIfIdle(page);
     }
     RefreshTables(kWindowConnectionList, 0xE00);

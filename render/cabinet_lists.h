@@ -26,6 +26,10 @@ struct CabRange {
 // Removes the spaces and row breaks (entries without a reference) of the range; the range is normalised to a
 // forward one and its count shrinks by the number removed, which is returned.
 int32_t CabDeleteSpaces(uint32_t offset, CabRange& range);
+// The cabinet window's Space, Return and Backspace keys clear the gaps of the selection so (CabDeleteSpaces).
+inline int32_t CabDeleteGaps(uint32_t offset, CabRange& range) {
+    return CabDeleteSpaces(offset, range);
+}
 
 // Reference maintenance: a new reference joins the end of its location's list; a device that changes location
 // leaves its old list and joins the end of the new one. Nothing without cabinet lists.
@@ -43,6 +47,10 @@ void CabResetAndBuild();
 void CabRebuild();
 // Every cabinet list built again (CabRebuild).
 inline void CabRebuildLists() {
+    CabRebuild();
+}
+// The cabinet window's recalculation (CabRebuild).
+inline void CabRecalculateLists() {
     CabRebuild();
 }
 

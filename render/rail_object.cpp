@@ -221,7 +221,7 @@ int32_t RailLayoutRow(float x, float y, RailLayoutState& s, int32_t start) {
                 SelectionFill(s.ctx);
                 GfxFillRect(s.ctx, {left, y - h, w, 2 * h});
             } else if (s.selCount == 0 && j == s.selStart) {
-                WorkDrawInsertionMark(s.ctx, left, y, s.halfBand);
+                RailDrawInsertMark(s.ctx, left, y, s.halfBand);
             }
         }
         if (entry & kCabRowBreak) {
@@ -247,6 +247,22 @@ void WorkOverflow(int32_t list, int32_t from, int32_t& count, float& widthMm) {
         float w = RailEntryWidth(entry, unit);
         if (w > 0) widthMm += w;
     }
+}
+
+int32_t RailDrawEntries(float x, float y, RailLayoutState& s, int32_t start) {
+    return RailLayoutRow(x, y, s, start);
+}
+
+void RailDrawCut(GfxContext* ctx, float x, float y, float halfHeight, float halfWidth) {
+    WorkDrawBreakMark(ctx, x, y, halfHeight, halfWidth);
+}
+
+void RailDrawInsertMark(GfxContext* ctx, float x, float y, float halfHeight) {
+    WorkDrawInsertionMark(ctx, x, y, halfHeight);
+}
+
+void RailDrawProfile(GfxContext* ctx, const FloatRect& rect, int32_t railType, uint32_t fillColor) {
+    DrawRailMark(ctx, rect.x, rect.y, rect.w, rect.h, railType == 32 ? '#' : ' ', fillColor);
 }
 
 void WorkDrawInsertionMark(GfxContext* ctx, float x, float y, float h) {

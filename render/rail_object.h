@@ -57,3 +57,9 @@ void WorkDrawElement(GfxContext* ctx, GraphicRecord* g, ObjectEntry* entry, uint
 void WorkOverflow(int32_t list, int32_t from, int32_t& count, float& widthMm);
 void WorkDrawInsertionMark(GfxContext* ctx, float x, float y, float h);
 void WorkDrawBreakMark(GfxContext* ctx, float x, float y, float h, float w);
+// The cabinet preview's names for the same drawing: the entries along the rail (RailLayoutRow), a rail cut
+// (WorkDrawBreakMark), the insertion mark (WorkDrawInsertionMark) and the rail's profile (DrawRailMark).
+int32_t RailDrawEntries(float x, float y, RailLayoutState& s, int32_t start);
+void RailDrawCut(GfxContext* ctx, float x, float y, float halfHeight, float halfWidth);
+void RailDrawInsertMark(GfxContext* ctx, float x, float y, float halfHeight);
+void RailDrawProfile(GfxContext* ctx, const FloatRect& rect, int32_t railType, uint32_t fillColor);

@@ -36,6 +36,6 @@ void ArticleCommandsInstall() {
         static_cast<void>(ArtOpenImportFile(path, kind));
     };
     FileOpenRoutesInstall(routes);
-    ArtImportSetAssignHook([](ArtImport& context) { return ArtImportDialogRun(context); });
+    ArtImportSetAssignHook([](ArtImport& context) { return ArtImportDialog(context); });
     WindowCloseSetOperation(kWindowArticles, [](Win* window) { return int(ArtWindowClose(window)); });
 }

@@ -290,7 +290,7 @@ void FileExportCommand() {
     else if (kind == kWindowSymbolEditor)
         SymbolExportWindow(front);
     else if (kind == kWindowLibrary && (WinGetModifiers() & WinModOption))
-        LibraryExportGroupCommand();
+        LibraryExportGroup();
     else if (kind == kWindowLibrary)
         LibraryExportSymbol();
     else if (kind >= kWindowPageIndex && kind <= kWindowCabinet)

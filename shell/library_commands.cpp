@@ -23,10 +23,11 @@
 #include "shell/schematic_window.h"
 #include "shell/shell_state.h"
 #include "ui/alerts.h"
+#include "ui/menu_build.h"
 
 namespace {
 
-void SelectTool(uint32_t tool) {
+void SchematicSelectTool(uint32_t tool) {
     SchematicWindowSelectTool(tool);
 }
 
@@ -56,10 +57,10 @@ void NewSymbol() {
     GraphicRecord* canvas = GraphicCreateCanvas(0);
     if (!canvas) return;
     canvas->symKind = 0;
-    SymbolFieldAllowances(canvas);
+    CanvasFieldDefaults(canvas);
     ShortString name;
     DocGetUntitledName(name, kWindowSymbolEditor);
-    if (!SymbolWindowOpen(canvas, name)) {
+    if (!SymbolWindowCreate(canvas, name)) {
         GraphicDispose(canvas);
         return;
     }
@@ -95,7 +96,7 @@ void DisposeSymbolWindow(Win* window) {
 void LibraryCommandsInstall() {
     LibraryTranslateNameInstall(LibraryTranslateWithBundle);
     LibraryWindowHooks hooks;
-    hooks.selectTool = SelectTool;
+    hooks.selectTool = SchematicSelectTool;
     hooks.editSymbol = EditSymbol;
     hooks.newSymbol = NewSymbol;
     LibraryWindowHooksInstall(hooks);
@@ -135,6 +136,10 @@ Win* SymbolWindowFind(uint32_t id) {
 
 OSStatusCode SymbolOpenFile(const std::string& path) {
     if (WindowSelectForURL(path, kWindowSymbolEditor)) return kStatusOK;
+    return SymbolOpenWindow(path, 0);
+}
+
+OSStatusCode SymbolOpenWindow(const std::string& path, uint32_t id) {
     SymbolRecord record{};
     OSStatusCode status = SymbolLoadURL(path, record);
     if (status != kStatusOK) {
@@ -146,11 +151,29 @@ OSStatusCode SymbolOpenFile(const std::string& path) {
     ShortString title;
     URLGetFileNameFromPath(path, title);
     if (title.length > 63) title.length = 63;
-    Win* window = OpenCanvasWindow(record, 0, title);
+    Win* window = OpenCanvasWindow(record, id, title);
     SymbolRecordRelease(record);
     if (!window) return kStatusSilent;
     WindowSetProxyURL(window, path);
     return kStatusOK;
+}
+
+ShortString SymbolWindowTitle(const GraphicRecord* canvas) {
+    std::string name(size_t(uint8_t(canvas->symName[0])), '\0');
+    std::copy(canvas->symName + 1, canvas->symName + 1 + name.size(), name.begin());
+    return ShortStringFrom(std::string(ShortStringView(SymbolGetCode(canvas->symId))) + " \xE2\x80\x9E" + name +
+                           "\xE2\x80\x9C");
+}
+
+void SymbolWindowSetTitle(GraphicRecord* canvas) {
+    for (Win* window : WinList()) {
+        GraphicWindowRecord* w = GetWindowKind(window) == kWindowSymbolEditor ? GraphicWindowRecordOf(window) : nullptr;
+        if (!w || w->graphic != canvas) continue;
+        ShortString title = SymbolWindowTitle(canvas);
+        WindowSetTitle(window, title);
+        WindowMenuRenameWindow(window, title);
+        return;
+    }
 }
 
 OSStatusCode SymbolOpenLibrarySymbol(const std::string& path, uint32_t id) {
@@ -161,9 +184,9 @@ OSStatusCode SymbolOpenLibrarySymbol(const std::string& path, uint32_t id) {
         AlertFileError(path, kMessageOpenError, status);
         return status;
     }
-    std::string name = SymbolRecordName(record);
-    std::string title = std::string(ShortStringView(SymbolGetCode(id))) + " \xE2\x80\x9E" + name + "\xE2\x80\x9C";
-    Win* window = OpenCanvasWindow(record, id, ShortStringFrom(title));
+    Win* window = OpenCanvasWindow(record, id, ShortString{});
     SymbolRecordRelease(record);
-    return window ? kStatusOK : kStatusSilent;
+    if (!window) return kStatusSilent;
+    SymbolWindowSetTitle(GraphicWindowRecordOf(window)->graphic);
+    return kStatusOK;
 }

@@ -5,9 +5,11 @@
 #include <cstdint>
 #include <string>
 
+#include "core/short_string.h"
 #include "core/status.h"
 
 struct Win;
+struct GraphicRecord;
 
 // Start-up: names are translated from the program's "Library.txt", the library hands its tool switch and its
 // symbol editing to the schematic and symbol windows, and the library and symbol routes are set.
@@ -21,3 +23,9 @@ void WindowLibraryCommand();
 [[nodiscard]] OSStatusCode SymbolOpenLibrarySymbol(const std::string& path, uint32_t id);
 // The first symbol window that shows the library symbol, brought to the front; none.
 Win* SymbolWindowFind(uint32_t id);
+// A symbol file in a new symbol window whose canvas carries the identifier (0 for a file). 0, or the read's status.
+[[nodiscard]] OSStatusCode SymbolOpenWindow(const std::string& path, uint32_t id);
+// The title of a library symbol's window: its code, a blank and its name in „ and “ (ETA001 „Motor“).
+ShortString SymbolWindowTitle(const GraphicRecord* canvas);
+// The title set on the canvas's window and its Window-menu entry; nothing when the canvas has no window.
+void SymbolWindowSetTitle(GraphicRecord* canvas);

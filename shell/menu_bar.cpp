@@ -1111,6 +1111,14 @@ void PageMenuUpdateWindow(Win* window) {
     PageMenuUpdate(MenuFindInMainMenu(261), window);
 }
 
+void MenuUpdateFileMenu(Win* window) {
+    FileMenuUpdateWindow(window);
+}
+
+void MenuUpdatePageMenu(Win* window) {
+    PageMenuUpdateWindow(window);
+}
+
 void PageMenuUpdate(Menu* menu, Win* window) {
     if (!menu) return;
     // With the page index in front: a new page, a file as a page, and deleting the marked pages.

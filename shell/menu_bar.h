@@ -44,6 +44,9 @@ void EditMenuUpdateTextEditing(Menu* menu);
 void EditMenuUpdateWindow(Win* window);
 void FileMenuUpdateWindow(Win* window);
 void PageMenuUpdateWindow(Win* window);
+// The File and Page menus for a list window whose marks changed (FileMenuUpdateWindow, PageMenuUpdateWindow).
+void MenuUpdateFileMenu(Win* window);
+void MenuUpdatePageMenu(Win* window);
 // The Page menu: only for the schematic window; First and Last checked on the first and last page, Previous and
 // Next disabled there; without a shown page only New and Insert.
 void PageMenuUpdate(Menu* menu, Win* window);

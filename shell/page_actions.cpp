@@ -30,6 +30,7 @@
 #include "fileformats/page_file.h"
 #include "fileformats/page_loading.h"
 #include "lists/apply_texts.h"
+#include "lists/cabinet_window.h"
 #include "lists/contact_assign.h"
 #include "lists/list_window_refresh.h"
 #include "lists/page_index.h"
@@ -128,7 +129,9 @@ void RefreshSchematicAfterChange(Win* window) {
     RefreshWindowPage(window);
 }
 
-void RefreshWindowsAfterPages(bool change) {
+} // namespace
+
+void PagesChanged(bool change) {
     PgeMapRebuild();
     for (Win* w = FrontDocumentWindow(); w; w = WinNext(w)) {
         switch (GetWindowKind(w)) {
@@ -155,16 +158,16 @@ void RefreshWindowsAfterPages(bool change) {
         case kWindowConnectionList:
             ConRefreshWindow(w);
             break;
+        case kWindowCabinet:
+            CabRefreshWindow(w);
+            break;
         default:
             break;
         }
     }
     ProMarkModified();
-    ProjectSaveIfAuto();
-    if (change) MenuUpdateFront();
+    ProSaveAfterChange();
 }
-
-} // namespace
 
 uint32_t PageCountUsed() {
     uint32_t count = 0;
@@ -380,7 +383,8 @@ void PageDeleteCommand(Win* window, const PageRangeAnswer& answer) {
 namespace {
 // Every window after the project's pages moved.
 void ProjectRefreshWindows() {
-    RefreshWindowsAfterPages(true);
+    PagesChanged(true);
+    MenuUpdateFront();
 }
 } // namespace
 
@@ -418,7 +422,7 @@ bool ReadyToAddPage(Win* window) {
 void AskNumberAndInsert(Win* window, const std::string& file) {
     PageNewAnswer answer = PageNewProposal(window);
     InsertPageRecord record{answer.number};
-    if (DialogRunInsertPage(record, kDialogInsertPage) != 1) {
+    if (DialogRunPageNumber(record, kDialogInsertPage) != 1) {
         RedrawAndUpdate(window);
         return;
     }
@@ -847,9 +851,9 @@ void SymRefLinkPageDevices(GraphicRecord* g) {
 // ---- Refresh
 
 void ProjectRefreshAfterPageAdd() {
-    RefreshWindowsAfterPages(false);
+    PagesChanged(false);
 }
 
 void ProjectRefreshAfterPageChange() {
-    RefreshWindowsAfterPages(true);
+    ProjectRefreshWindows();
 }

@@ -123,5 +123,8 @@ void PageRecheckLists(GraphicRecord* g);
 void SymRefLinkPageDevices(GraphicRecord* g);
 
 // Every window of the project after pages were added, or after pages were deleted or moved.
+// After pages were added, moved or removed: the page map rebuilt, every document window refreshed by its kind, the
+// project marked modified and saved when the preferences ask for it.
+void PagesChanged(bool change = true);
 void ProjectRefreshAfterPageAdd();
 void ProjectRefreshAfterPageChange();

@@ -203,7 +203,7 @@ void FileMenuExportAll() {
     else if (kind == kWindowSymbolEditor)
         SymbolExportAllWindows(front);
     else if (kind == kWindowLibrary)
-        LibraryExportGroupCommand();
+        LibraryExportGroup();
     MenuUpdateFront();
 }
 

@@ -27,6 +27,7 @@
 #include "exchange/svg_import.h"
 #include "fileformats/file_header.h"
 #include "fileformats/page_file.h"
+#include "library/library_window.h"
 #include "platform/menu.h"
 #include "platform/win.h"
 #include "shell/file_menu.h"
@@ -160,8 +161,7 @@ GfxRect DocWindowFrame() {
     ScreenGetAvailableBounds(r, 6, 0);
     for (Win* window : WinList()) {
         if (GetWindowKind(window) != kWindowLibrary || !WinIsVisible(window)) continue;
-        GfxRect lib = WinGetContentBounds(window);
-        double width = (lib.w > 0 ? lib.w : 154) + 6;
+        double width = LibraryWindowWidth(window) + 6;
         r.w -= width;
         if (!(prf.PrfLibOption & 0x100)) r.x += width;
         break;

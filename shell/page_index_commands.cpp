@@ -46,14 +46,14 @@ void CatalogNewPage(Win* window) {
     AfterChange(window);
 }
 
-void CatalogInsertFileCommand(Win* window) {
+void CatalogInsertFile(Win* window) {
     Win* schematic = GraphicSchematicWindow();
     if (!EndEditing(window) || !schematic) return;
     PageInsertCommand(schematic);
     AfterChange(window);
 }
 
-void CatalogDeleteMarkedCommand(Win* window) {
+void CatalogDeleteMarked(Win* window) {
     Win* schematic = GraphicSchematicWindow();
     if (!EndEditing(window) || !schematic) return;
     std::vector<int32_t> numbers;
@@ -98,15 +98,15 @@ void CatalogPrintMarked() {
 }
 
 void PageIndexCommandsInstall() {
-    CatalogPageCommandsInstall({CatalogNewPage, CatalogInsertFileCommand, CatalogDeleteMarkedCommand,
+    CatalogPageCommandsInstall({CatalogNewPage, CatalogInsertFile, CatalogDeleteMarked,
                                 [](Win*) { CatalogPrintMarked(); }, CatalogGoToPage, CatalogInsertFileAt,
                                 [](Win* window) {
-                                    FileMenuUpdateWindow(window);
-                                    PageMenuUpdateWindow(window);
+                                    MenuUpdateFileMenu(window);
+                                    MenuUpdatePageMenu(window);
                                 }});
     CatalogPageEdits edits{};
     edits.index = EditApplyPageIndex;
-    edits.sign = EditApplyPageText2;
+    edits.sign = EditApplyPageSign;
     edits.created = EditApplyPageCreated;
     edits.modified = EditApplyPageModified;
     edits.anl = EditApplyPageAnl;

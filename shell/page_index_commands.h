@@ -7,14 +7,14 @@
 struct Win;
 
 void CatalogNewPage(Win* window);
-void CatalogInsertFileCommand(Win* window);
-void CatalogDeleteMarkedCommand(Win* window);
+void CatalogInsertFile(Win* window);
+void CatalogDeleteMarked(Win* window);
 // The Page menu's Insert Page and Delete Page with the page index in front.
 inline void CatalogInsertPage(Win* window) {
-    CatalogInsertFileCommand(window);
+    CatalogInsertFile(window);
 }
 inline void CatalogDeletePages(Win* window) {
-    CatalogDeleteMarkedCommand(window);
+    CatalogDeleteMarked(window);
 }
 void CatalogPrintMarked();
 // The schematic window comes to the front showing the page with that number.

@@ -232,6 +232,10 @@ OSStatusCode ProjectSave(Win* window, uint32_t modifiers) {
     return kStatusOK;
 }
 
+void ProSaveAfterChange() {
+    ProjectSaveIfAuto();
+}
+
 void ProjectSaveIfAuto() {
     if ((pro.flags & kProModified) && (prf.PrfAppOption & kPrfAppSaveOnClose) && ProjectWindow)
         static_cast<void>(ProjectSave(ProjectWindow, 0));

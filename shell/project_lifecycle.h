@@ -67,6 +67,8 @@ void ProjectCloseWindows();
 [[nodiscard]] OSStatusCode ProjectSave(Win* window, uint32_t modifiers);
 // The automatic save after a change, while the preferences ask for it.
 void ProjectSaveIfAuto();
+// The save after pages were added, moved or removed (ProjectSaveIfAuto).
+void ProSaveAfterChange();
 // Saves the project as a new package at `url` (the save panel's choice; empty: cancelled). 0, 128, or the failure
 // (shown; the project keeps its package).
 [[nodiscard]] OSStatusCode ProjectSaveAs(Win* window, const std::string& url);

@@ -399,6 +399,10 @@ GfxRect SymbolWindowGetBounds() {
     return r;
 }
 
+Win* SymbolWindowCreate(GraphicRecord* canvas, const ShortString& title) {
+    return SymbolWindowOpen(canvas, title);
+}
+
 Win* SymbolWindowOpen(GraphicRecord* canvas, const ShortString& title) {
     GfxRect r = SymbolWindowGetBounds();
     Win* window = GraphicWindowCreate(float(r.x), float(r.y), float(r.w), float(r.h), kTagSym, kWindowSymbolEditor, 0);
@@ -407,7 +411,7 @@ Win* SymbolWindowOpen(GraphicRecord* canvas, const ShortString& title) {
     WindowSetTitle(window, title);
     GraphicWindowShow(window);
     WindowMenuAddWindow(window, title);
-    SymbolToolBarUpdate(GraphicWindowRecordOf(window));
+    SymbolBarUpdate(GraphicWindowRecordOf(window));
     MenuUpdateAll(window);
     ++DocUntitledCounter(kWindowSymbolEditor);
     return window;

@@ -61,6 +61,8 @@ void SchematicWindowSetTitle(Win* window, const std::string& packageUrl);
 GfxRect SymbolWindowGetBounds();
 // Makes, binds, titles, shows and lists a symbol-editor window for the canvas; none when it cannot be made.
 Win* SymbolWindowOpen(GraphicRecord* canvas, const ShortString& title);
+// The window of a new symbol (SymbolWindowOpen).
+Win* SymbolWindowCreate(GraphicRecord* canvas, const ShortString& title);
 // Shows the window and redraws its content.
 void GraphicWindowShow(Win* window);
 // Disposes the window's record (when it has one) and the window.

@@ -122,6 +122,10 @@ void SymbolInsertChoose(GraphicWindowRecord* w, int64_t tag, int32_t item) {
     }
 }
 
+void SymbolBarUpdate(GraphicWindowRecord* w) {
+    SymbolToolBarUpdate(w);
+}
+
 void SymbolToolBarUpdate(GraphicWindowRecord* w) {
     if (!IsSymbolEditor(w) || !w->toolBar) return;
     ItemBarRedrawId(w->toolBar, kSymbolKindCell);

@@ -30,6 +30,8 @@ void SymCondCommand(GraphicWindowRecord* w, int32_t item);
 // The tool bar after a kind change: the kind cell redrawn, the article types item enabled only for kinds that carry
 // articles.
 void SymbolToolBarUpdate(GraphicWindowRecord* w);
+// The item bar of a symbol window whose symbol was loaded (SymbolToolBarUpdate).
+void SymbolBarUpdate(GraphicWindowRecord* w);
 // Commands 528, 533 and 534 of a symbol editor window; false for other numbers and windows.
 bool SymbolWindowCommand(GraphicWindowRecord* w, int32_t id);
 // Replaces the article types command of a symbol editor window (command 533 on a kind that carries articles), which

@@ -12,6 +12,7 @@
 #include "editing/symbol_library_save.h"
 #include "library/library_commands.h"
 #include "platform/win.h"
+#include "texts/text_lookup.h"
 #include "ui/alerts.h"
 #include "ui/export_dialogs.h"
 #include "ui/panels.h"
@@ -38,6 +39,34 @@ int32_t AskFormat(bool forAll) {
 
 } // namespace
 
+std::string SymbolExportName(const GraphicRecord* canvas) {
+    std::string name = CanvasName(canvas);
+    if (name.empty()) {
+        ShortString untitled;
+        GetFileDialogText(untitled, 10, 0);
+        name = ShortStringToStd(untitled);
+    }
+    return LibraryPlainFileName(name);
+}
+
+OSStatusCode SymbolExportNative(GraphicRecord* canvas) {
+    if (int32_t check = SymbolCheckFields(canvas); check != 0) {
+        ShortString shown = ShortStringFrom(CanvasName(canvas));
+        return AlertMessageBeep(check, nullptr, &shown);
+    }
+    std::string path = PanelSaveFile(SymbolExportName(canvas), "vrs", kPanelSymbolExport);
+    if (path.empty()) return kStatusCancel;
+    OSStatusCode status = SymbolSaveCanvas(path, canvas);
+    return status == kStatusOK ? kStatusOK : AlertFileError(path, kMessageSaveError, status);
+}
+
+OSStatusCode SymbolExportDXF(GraphicRecord* canvas) {
+    std::string path = PanelSaveFile(SymbolExportName(canvas), "dxf", kPanelSymbolExport);
+    if (path.empty()) return kStatusCancel;
+    OSStatusCode status = DXFExportCanvas(path, canvas);
+    return status == kStatusOK ? kStatusOK : AlertFileError(path, kMessageExportError, status);
+}
+
 OSStatusCode SymbolExportAs(Win* window, int32_t format) {
     GraphicWindowRecord* w = GraphicWindowRecordOf(window);
     if (!w) return kStatusOK;
@@ -50,22 +79,11 @@ OSStatusCode SymbolExportAs(Win* window, int32_t format) {
         WinBeep();
         return kStatusOK;
     }
-    std::string name = LibraryPlainFileName(CanvasName(g));
-    if (format == 0) {
-        if (int32_t check = SymbolCheckFields(g); check != 0) {
-            ShortString shown = ShortStringFrom(CanvasName(g));
-            return AlertMessageBeep(check, nullptr, &shown);
-        }
-        std::string path = PanelSaveFile(name, "vrs", kPanelSymbolExport);
-        if (path.empty()) return kStatusCancel;
-        OSStatusCode status = SymbolSaveCanvas(path, g);
-        return status == kStatusOK ? kStatusOK : AlertFileError(path, kMessageSaveError, status);
-    }
-    std::string path = PanelSaveFile(name, format == 1 ? "pdf" : "dxf", kPanelSymbolExport);
+    if (format == 0) return SymbolExportNative(g);
+    if (format == 2) return SymbolExportDXF(g);
+    std::string path = PanelSaveFile(SymbolExportName(g), "pdf", kPanelSymbolExport);
     if (path.empty()) return kStatusCancel;
-    if (format == 1) return SymbolExportPDF(path, g);
-    OSStatusCode status = DXFExportDrawing(path, g);
-    return status == kStatusOK ? kStatusOK : AlertFileError(path, kMessageExportError, status);
+    return SymbolExportPDF(path, g);
 }
 
 void SymbolExportWindow(Win* window) {

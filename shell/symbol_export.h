@@ -3,10 +3,18 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "core/status.h"
 
 struct Win;
+struct GraphicRecord;
+
+// The file name the export panels offer: the symbol's name, or the untitled text when it has none.
+std::string SymbolExportName(const GraphicRecord* canvas);
+// The canvas as a symbol file after the field check and a save panel; as a DXF drawing after a save panel.
+[[nodiscard]] OSStatusCode SymbolExportNative(GraphicRecord* canvas);
+[[nodiscard]] OSStatusCode SymbolExportDXF(GraphicRecord* canvas);
 
 // Formats of the symbol export: 0 symbol file, 1 PDF, 2 DXF, 3 SVG (not for symbols: a beep).
 // The window's symbol in the format after a save panel: 0, 128 cancelled, 8710 (told) for a symbol file of a kind

@@ -98,6 +98,10 @@ int DialogRunNewPage(NewPageRecord& record, int32_t dialogId) {
     return DialogRun(dialog);
 }
 
+int DialogRunPageNumber(InsertPageRecord& record, int32_t dialogId) {
+    return DialogRunInsertPage(record, dialogId);
+}
+
 int DialogRunInsertPage(InsertPageRecord& record, int32_t dialogId) {
     Win* dialog = DialogCreate(GfxRect{0, 0, 300, 140}, dialogId, 0);
     if (!dialog) return 0;

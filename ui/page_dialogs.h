@@ -36,6 +36,8 @@ struct DeletePageRecord {
 int DialogRunNewPage(NewPageRecord& record, int32_t dialogId);
 // Dialog 8110.
 int DialogRunInsertPage(InsertPageRecord& record, int32_t dialogId);
+// The page number asked before a file is inserted as a page (DialogRunInsertPage).
+int DialogRunPageNumber(InsertPageRecord& record, int32_t dialogId);
 // Dialog 8120: a list of the project's pages in number order; the chosen row (1 ...) or 0.
 int DialogRunOpenPage(OpenPageRecord& record, int32_t dialogId);
 // Dialog 8130: 1 when pages are to be moved; 0 on Cancel or when the target is the first page.

@@ -182,6 +182,10 @@ Menu* TextFormatMenu(int32_t current) {
     return menu;
 }
 
+Menu* PopupTextCoding(void (*handler)(), uint32_t encoding) {
+    return TextCodingMenu(handler, encoding);
+}
+
 Menu* TextCodingMenu(void (*handler)(), uint32_t encoding) {
     Menu* menu = NewPopup("TextCoding");
     if (!menu) return nullptr;

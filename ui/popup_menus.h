@@ -25,6 +25,8 @@ Menu* ListChoiceMenu(int32_t id);
 Menu* TextFormatMenu(int32_t current);
 // Each item calls the handler when chosen; item 1 checked for encoding 0, 2 for 1280, else 3.
 Menu* TextCodingMenu(void (*handler)(), uint32_t encoding);
+// The article import's encoding pop-up (TextCodingMenu).
+Menu* PopupTextCoding(void (*handler)(), uint32_t encoding);
 void GridWidthFill(Menu* menu, int32_t id);
 void UnitFill(Menu* menu, int32_t id);
 void ScaleFill(Menu* menu, int32_t id);

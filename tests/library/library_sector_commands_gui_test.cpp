@@ -121,7 +121,7 @@ TEST_F(LibrarySectorCommands, EachCommandLeavesTheIndexesAsItSays) {
         {"deleting the current sector",
          [](LibrarySectorCommands&) {
              LibraryTrashMover saved = LibraryTrashMoverInstall(TrashInto);
-             EXPECT_EQ(LibraryDeleteCurrentSector(false), kStatusOK);
+             EXPECT_EQ(LibraryAskDeleteSector(false), kStatusOK);
              LibraryTrashMoverInstall(saved);
          },
          {"FL Fluidtechnik"},
@@ -132,7 +132,7 @@ TEST_F(LibrarySectorCommands, EachCommandLeavesTheIndexesAsItSays) {
         {"deleting without a Trash",
          [](LibrarySectorCommands&) {
              LibraryTrashMover saved = LibraryTrashMoverInstall(NoTrash);
-             EXPECT_NE(LibraryDeleteCurrentSector(false), kStatusOK);
+             EXPECT_NE(LibraryAskDeleteSector(false), kStatusOK);
              LibraryTrashMoverInstall(saved);
          },
          start,

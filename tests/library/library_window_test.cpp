@@ -206,7 +206,7 @@ TEST_F(LibraryCommands, AGroupIndexThatCannotBeWrittenIsToldByName) {
 
 TEST_F(LibraryCommands, ExportedSymbolsOfOneNameAllReachTheFolder) {
     library->Add({{"Motor", "M2", 60, 0}, {"L1/L2", "", 60, 1}, {".profile", "", 40, 3}});
-    int32_t written = LibraryExportGroupTo(out.Path());
+    int32_t written = LibraryExportGroupFiles(out.Path());
     EXPECT_EQ(written, 11);
     std::set<std::string> names;
     for (const auto& entry : fs::directory_iterator(out.Path()))
@@ -225,7 +225,7 @@ TEST_F(LibraryCommands, ExportedSymbolsOfOneNameAllReachTheFolder) {
 TEST_F(LibraryCommands, ASymbolThatCannotBeReadForExportIsToldAndTheRestExported) {
     std::ofstream(FileOf(ids[2]), std::ios::trunc) << "garbage";
     Told told(1);
-    EXPECT_EQ(LibraryExportGroupTo(out.Path()), 7);
+    EXPECT_EQ(LibraryExportGroupFiles(out.Path()), 7);
     ASSERT_EQ(told.texts.size(), 1u);
     EXPECT_NE(told.texts[0].find(std::string(ShortStringView(SymbolFileName(ids[2])))), std::string::npos)
         << told.texts[0];
@@ -311,7 +311,7 @@ TEST_F(LibraryCommands, ASectorIsNotDeletedWhereThereIsNoTrash) {
     LibraryTrashMover saved = LibraryTrashMoverInstall(NoTrash);
     {
         Told told(1);
-        EXPECT_NE(LibraryDeleteCurrentSector(false), kStatusOK);
+        EXPECT_NE(LibraryAskDeleteSector(false), kStatusOK);
         ASSERT_EQ(told.texts.size(), 1u);
     }
     LibraryTrashMoverInstall(saved);
@@ -324,7 +324,7 @@ TEST_F(LibraryCommands, ASectorIsNotDeletedWhereThereIsNoTrash) {
 
 TEST_F(LibraryCommands, DeletingASymbolRemovesItsFileAndItsEntry) {
     LibrarySelectSymbolId(libraryState, ids[3]);
-    EXPECT_EQ(LibraryDeleteCurrentSymbol(false), kStatusOK);
+    EXPECT_EQ(LibraryDeleteSymbol(false), kStatusOK);
     EXPECT_FALSE(fs::exists(FileOf(ids[3])));
     library->Reload();
     EXPECT_EQ(libraryState.symbolCount, 7);

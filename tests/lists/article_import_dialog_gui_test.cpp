@@ -74,7 +74,7 @@ protected:
                 ADD_FAILURE() << "the assignment dialog was not expected here";
                 return false;
             }
-            return ArtImportDialogRun(context);
+            return ArtImportDialog(context);
         });
     }
     void TearDown() override {
@@ -245,7 +245,7 @@ TEST_F(ImportDialog, PicturesInGermanAndEnglish) {
         ArtImport context;
         ArtImportBegin(context, path);
         ASSERT_EQ(ArtImportSniff(context), 0);
-        EXPECT_FALSE(ArtImportDialogRun(context));
+        EXPECT_FALSE(ArtImportDialog(context));
         EXPECT_TRUE(written) << png;
     }
 }

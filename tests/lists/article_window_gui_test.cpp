@@ -450,15 +450,15 @@ TEST_F(ArticleWindow, CellsTravelAsTabSeparatedTextAndUndoSwapsBackAndForth) {
     std::string text;
     select(2, type, 2, type);
     ASSERT_TRUE(ListEditMenuCommand(r->head.window, kCopy));
-    ASSERT_TRUE(ListPasteboardCopyText(text));
+    ASSERT_TRUE(ListPasteboardCopyData(text));
     EXPECT_EQ(text, "C") << "one cell alone";
     select(2, type, 2, denotation);
     ASSERT_TRUE(ListEditMenuCommand(r->head.window, kCopy));
-    ASSERT_TRUE(ListPasteboardCopyText(text));
+    ASSERT_TRUE(ListPasteboardCopyData(text));
     EXPECT_EQ(text, "C\tFuse 6A\r");
 
     // A single value fills a 3 by 2 selection.
-    ASSERT_TRUE(ListPasteboardPutText("X"));
+    ASSERT_TRUE(ListPasteboardPutData("X"));
     select(1, denotation, 3, number);
     ASSERT_TRUE(ListEditMenuCommand(r->head.window, kPaste));
     for (int32_t a = 1; a <= 3; ++a)
@@ -469,7 +469,7 @@ TEST_F(ArticleWindow, CellsTravelAsTabSeparatedTextAndUndoSwapsBackAndForth) {
     // A 2 by 2 table at the last row grows the selection only down to the last row.
     ArtPasteText(r, "");
     select(4, type, 4, type);
-    ASSERT_TRUE(ListPasteboardPutText("p\tq\rs\tt\r"));
+    ASSERT_TRUE(ListPasteboardPutData("p\tq\rs\tt\r"));
     ASSERT_TRUE(ListEditMenuCommand(r->head.window, kPaste));
     EXPECT_EQ(Field(4, 4), "p");
     EXPECT_EQ(Field(4, 5), "q");
@@ -492,7 +492,7 @@ TEST_F(ArticleWindow, CellsTravelAsTabSeparatedTextAndUndoSwapsBackAndForth) {
     // Cut is copy and clear.
     select(3, type, 3, type);
     ASSERT_TRUE(ListEditMenuCommand(r->head.window, kCut));
-    ASSERT_TRUE(ListPasteboardCopyText(text));
+    ASSERT_TRUE(ListPasteboardCopyData(text));
     EXPECT_EQ(text, "a");
     EXPECT_EQ(Field(3, 4), "");
 }
@@ -509,7 +509,7 @@ TEST_F(ArticleWindow, PastingWhileTheSearchHidesRowsFillsOnlyTheShownRows) {
     r->selection[1] = comments;
     r->selection[2] = 2;
     r->selection[3] = comments;
-    ASSERT_TRUE(ListPasteboardPutText("checked"));
+    ASSERT_TRUE(ListPasteboardPutData("checked"));
     ASSERT_TRUE(ListEditMenuCommand(r->head.window, kPaste));
     EXPECT_EQ(Field(2, 11), "checked");
     EXPECT_EQ(Field(3, 11), "checked");

@@ -252,12 +252,12 @@ TEST_F(ListKeys, CopiedRowsTravelOverTheClipboardAsTabSeparatedText) {
     const std::string cells[] = {"K1", "Motor\tcontactor", "", "3RT2015"};
     std::string text = ListTextTableJoin(cells, 2, 2);
     EXPECT_EQ(text, "K1\tMotor contactor\r\t3RT2015\r") << "a tab inside a cell cannot split it";
-    ASSERT_TRUE(ListPasteboardPutText(text));
+    ASSERT_TRUE(ListPasteboardPutData(text));
     std::string back;
-    ASSERT_TRUE(ListPasteboardCopyText(back));
+    ASSERT_TRUE(ListPasteboardCopyData(back));
     EXPECT_EQ(back, text);
-    ASSERT_TRUE(ListPasteboardPutText("a\tb\r\nc\td\n"));
-    ASSERT_TRUE(ListPasteboardCopyText(back));
+    ASSERT_TRUE(ListPasteboardPutData("a\tb\r\nc\td\n"));
+    ASSERT_TRUE(ListPasteboardCopyData(back));
     EXPECT_EQ(back, "a\tb\rc\td\r") << "line ends of other programs become row ends";
 
     struct Size {

@@ -43,6 +43,7 @@
 #include "render/cabinet_lists.h"
 #include "render/fields.h"
 #include "shell/menu_bar.h"
+#include "shell/page_actions.h"
 #include "shell/preferences.h"
 #include "shell/schematic_window.h"
 #include "shell/shell_state.h"
@@ -231,6 +232,19 @@ TEST_F(ListWindows, TheCabinetPreviewMovesTheSelectedGapsWhereTheyAreDropped) {
     EXPECT_EQ(after, (std::vector<uint32_t>{before[0], before[2], before[1], before[3]}));
     EXPECT_EQ(CabSelectionFirst(cab), 2) << "the selection follows the moved entries";
     EXPECT_TRUE(WriteWindowPNG(ListWindowOfKind(kWindowCabinet), Shot(90)));
+}
+
+TEST_F(ListWindows, AfterPagesChangedTheCabinetWindowTakesItsListsNewLength) {
+    OpenSample();
+    ASSERT_NE(ListOpenWindow(kWindowCabinet), nullptr);
+    ListWindowRecord* cab = Record(kWindowCabinet);
+    Settle();
+    ASSERT_EQ(cab->rowCount, 4);
+    // A page with a rail element builds the lists anew while it comes in: the shown list is one entry longer.
+    CabAppendEntry(CabGetListOffset(1), 0);
+    PagesChanged();
+    EXPECT_EQ(cab->recordCount, 5);
+    EXPECT_EQ(cab->rowCount, 5);
 }
 
 TEST_F(ListWindows, ClicksInTheRowNumberColumnHitTheRowBesideThem) {

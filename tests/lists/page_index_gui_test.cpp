@@ -356,7 +356,7 @@ TEST_F(PageIndex, ThePageMenuOffersNewInsertAndDeleteWithTheIndexInFront) {
         asked = a.message;
         return 1;
     });
-    CatalogDeleteMarkedCommand(r->head.window);
+    CatalogDeleteMarked(r->head.window);
     EXPECT_FALSE(asked.empty());
     EXPECT_EQ(PgeMapGet(2), 0u);
     EXPECT_NE(PgeMapGet(1), 0u);
@@ -390,4 +390,47 @@ TEST_F(PageIndex, TheProjectNameFieldShowsAndStoresTheProjectsText0) {
     ASSERT_TRUE(ListKeyDown(r, 27, 0));
     ProGetString(name, 0, 250);
     EXPECT_EQ(ShortStringToStd(name), "Line 2");
+}
+
+TEST_F(PageIndex, UpAndDownInTheCellEditorPassOverPageNumbersNoPageUses) {
+    ListWindowRecord* r = Open();
+    ASSERT_NE(r, nullptr);
+    uint32_t p2 = PgeMapGet(2);
+    ASSERT_NE(p2, 0u);
+    ASSERT_EQ(CatalogCommitCell(r, 2, 1, ShortStringFrom("7")), 0);
+    // The rows in use after the move, in order.
+    std::vector<int32_t> used;
+    for (int32_t row = 1; row <= r->rowCount; ++row)
+        if (PgeMapGet(uint32_t(row)) != 0) used.push_back(row);
+    ASSERT_GE(used.size(), 2u);
+    ASSERT_EQ(PgeMapGet(2), 0u);
+    const int32_t text = ListColumnItem(r->header, 8);
+    ASSERT_GE(text, 1);
+    struct Case {
+        int32_t from;
+        uint32_t key;
+        int32_t to; // 0: no row that way, the editor stays closed on the starting row
+    };
+    const Case cases[] = {
+        {used[0], 31, used[1]},
+        {used[1], 30, used[0]},
+        {used[0], 30, 0},
+        {used.back(), 31, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.from) + (c.key == 30 ? " up" : " down"));
+        r->currentRow = c.from;
+        r->currentColumn = text;
+        ASSERT_TRUE(ListEditCurrentCell(r));
+        EXPECT_TRUE(ListKeyDown(r, c.key, 0));
+        if (c.to == 0) {
+            EXPECT_EQ(r->currentRow, c.from);
+            EXPECT_EQ(r->openField, nullptr);
+        } else {
+            EXPECT_EQ(r->currentRow, c.to);
+            EXPECT_NE(r->openField, nullptr) << "the editor opens on the page's row";
+            EXPECT_NE(PgeMapGet(uint32_t(r->currentRow)), 0u);
+        }
+        static_cast<void>(ListEndEditing(r));
+    }
 }

@@ -107,7 +107,7 @@ protected:
 
 // A new symbol is a graphic that may take its general texts and connection points.
 TEST_F(SymbolEditor, ANewSymbolHasTheAllowancesOfAGraphic) {
-    LibraryNewSymbolCommand();
+    LibraryNewSymbol();
     Win* window = WindowSelectKind(kWindowSymbolEditor);
     ASSERT_NE(window, nullptr);
     GraphicRecord* g = Rec(window)->graphic;
