@@ -3,7 +3,7 @@
 
 #include "core/debug.h"
 
-uint32_t SectorPrefixTable[kSectorPrefixSlots] = {};
+uint32_t SectorPrefixes[kSectorPrefixSlots] = {};
 
 namespace {
 
@@ -27,7 +27,7 @@ void SymbolInitSectorPrefixes() {
     static constexpr uint32_t kPresets[kSectorPrefixSlots] = {
         Prefix('E', 'T'), Prefix('E', 'S'), Prefix('K', 'T'), Prefix('E', 'I'), 0, 0, 0, 0};
     for (int k = 0; k < kSectorPrefixSlots; ++k)
-        SectorPrefixTable[k] = kPresets[k];
+        SectorPrefixes[k] = kPresets[k];
 }
 
 ShortString SymbolGetCode(uint32_t id) {
@@ -61,7 +61,7 @@ uint32_t SymbolConvertID(OldSymbolId oldId) {
     }
     if (oldId < 0) return Prefix('A', 'C') + (uint32_t(-int64_t(oldId)) & 0xFFFF);
     uint32_t id = uint32_t(oldId);
-    return SectorPrefixTable[(id >> 13) & 7] + (uint32_t(uint8_t(SymbolGroupLetter(int32_t((id >> 8) & 31)))) << 8) +
+    return SectorPrefixes[(id >> 13) & 7] + (uint32_t(uint8_t(SymbolGroupLetter(int32_t((id >> 8) & 31)))) << 8) +
            (id & 0xFF);
 }
 

@@ -674,6 +674,18 @@ void QuickLookFitPage(double w, double h, double W, double H, double& scale, dou
     ty = std::rint((H - h * scale) / 2);
 }
 
+// The preview's media box: A4 upright, twice as wide when any used page is landscape.
+static GfxRect QuickLookPageBox() {
+    GfxRect box{0, 0, 596, 842};
+    for (uint32_t i = 1; i <= PgeCount(); ++i)
+        if (PgeGetNumber(i) >= 1 && (PgeGetFormat(i) & 8)) box.w = 1192;
+    return box;
+}
+
+OSStatusCode QuickLookWrite(const std::string& package) {
+    return ProWriteQuickLookPreview(package);
+}
+
 OSStatusCode PackageWritePreview(const std::string& package) {
     return ProWriteQuickLookPreview(package);
 }
@@ -684,9 +696,7 @@ OSStatusCode ProWriteQuickLookPreview(const std::string& folder) {
         pro.flags &= ~kProPreviewDue;
         return kStatusOK;
     }
-    GfxRect box{0, 0, 596, 842};
-    for (uint32_t i = 1; i <= PgeCount(); ++i)
-        if (PgeGetNumber(i) >= 1 && (PgeGetFormat(i) & 8)) box.w = 1192;
+    GfxRect box = QuickLookPageBox();
     // The preview goes only into a folder of the package itself: a "QuickLook" that is a link (or no folder at
     // all) is refused, so that nothing is written wherever the link leads.
     PackageMakeQuickLookFolder(folder);

@@ -59,6 +59,8 @@ const ShortString& ProSaveLog();
 // asks for previews. The preview is no longer due afterwards. 0 (also when no preview is asked for); 38 when the
 // preview file cannot be made or written.
 OSStatusCode ProWriteQuickLookPreview(const std::string& folder);
+// The same, as the project window asks for it when the preview is due.
+OSStatusCode QuickLookWrite(const std::string& package);
 // The same for a package that a conversion made, once its pages are written.
 OSStatusCode PackageWritePreview(const std::string& package);
 // The transform that fits a preview page of w x h into the box W x H: scale H / h, centred, whole-point offsets.

@@ -124,7 +124,7 @@ void LibraryConvertSectorName(ShortString& name, int32_t slot) {
     }
     name = ShortStringFrom(entry, 255);
     if (slot >= 0 && slot < kSectorPrefixSlots)
-        SectorPrefixTable[slot] = uint32_t(uint8_t(entry[0])) << 24 | uint32_t(uint8_t(entry[1])) << 16;
+        SectorPrefixes[slot] = uint32_t(uint8_t(entry[0])) << 24 | uint32_t(uint8_t(entry[1])) << 16;
 }
 
 ShortString ResSectorName(int32_t slot, const RsrcFile* file) {

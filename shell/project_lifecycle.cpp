@@ -270,7 +270,7 @@ OSStatusCode ProjectRevert(Win* window) {
 
 void ProjectWritePreview(Win* window) {
     if (!(pro.flags & kProPreviewDue) || !window || pro.url.empty()) return;
-    ProWriteQuickLookPreview(pro.url);
+    QuickLookWrite(pro.url);
 }
 
 namespace {

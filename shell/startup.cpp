@@ -192,7 +192,7 @@ void AppInitGlobals() {
     SystemVersion = 0;
     OldDataSwapFlag = 0;
     StartedWithDefaults = false;
-    for (uint32_t& prefix : SectorPrefixTable)
+    for (uint32_t& prefix : SectorPrefixes)
         prefix = 0;
     for (int i = 0; i < kDateFormatCount; ++i)
         DateFormatTable[i].length = 0;

@@ -48,7 +48,7 @@ TEST(SymbolId, OldIdentifiersTakeTheirSectorPrefixGroupLetterAndNumber) {
     }
     EXPECT_EQ(ShortStringToStd(SymbolGetCode(SymbolConvertID((3 << 13) | (31 << 8) | 255))), "EI6255");
     // A conversion of an old library rewrites a slot; later conversions use it.
-    SectorPrefixTable[2] = 0x4D430000; // MC
+    SectorPrefixes[2] = 0x4D430000; // MC
     EXPECT_EQ(ShortStringToStd(SymbolGetCode(SymbolConvertID((2 << 13) | 9))), "MCA009");
     SymbolInitSectorPrefixes();
     EXPECT_EQ(ShortStringToStd(SymbolGetCode(SymbolConvertID((2 << 13) | 9))), "KTA009");

@@ -123,8 +123,8 @@ TEST_F(OldLibrary, SectorsGroupsAndSymbolsBecomeALibraryFolder) {
     ASSERT_FALSE(s.empty());
     EXPECT_EQ(ReadText(library + "_index.txt"), "SECTORS 4\nname ES Schaltschrank\nname S2 " + s +
                                                     " 2\nname S3 Pl\xC3\xA4ne 3\nname S4 " + s + " 4\nEND\nEOF\n");
-    EXPECT_EQ(SectorPrefixTable[0], 0x45530000u) << "ES";
-    EXPECT_EQ(SectorPrefixTable[2], 0x53330000u) << "S3";
+    EXPECT_EQ(SectorPrefixes[0], 0x45530000u) << "ES";
+    EXPECT_EQ(SectorPrefixes[2], 0x53330000u) << "S3";
     EXPECT_EQ(ShortStringToStd(SymbolGetCode(SymbolConvertID(0x0105))), "ESB005")
         << "later conversions of old identifiers take the new prefixes";
 
