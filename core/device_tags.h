@@ -72,6 +72,7 @@ void KenGetOrtIfOther(ShortString& out, uint32_t i, uint32_t page, uint32_t flag
 struct Designation;
 bool KenMatches(uint32_t i, const Designation& d, uint32_t flags);
 uint32_t KenFindExact(uint32_t anl, uint32_t ort, const ShortString& name);
+inline constexpr auto& KenFindTag = KenFindExact;
 uint32_t KenFindOther(uint32_t i, const Designation& d, uint32_t flags);
 uint32_t KenFindMatch(const Designation& d, uint32_t flags);
 uint32_t KenFindByNumber(int32_t number, uint32_t cls);

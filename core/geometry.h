@@ -51,6 +51,7 @@ float PenArrowReach(float width, uint16_t code);
 // Snapping to a grid step; halves round away from zero. A step of 0 leaves the value as it is.
 float GeoSnap(float v, float step);
 void PointSnapToGrid(const FloatPoint& origin, FloatPoint& p, float step);
+inline constexpr auto& GeoSnapPoint = PointSnapToGrid;
 
 // Operations that read the current pen, the drawing mode or a drawing record.
 struct GraphicRecord;
@@ -72,4 +73,5 @@ int32_t GraphicVisibleCenterInFrame(const GraphicRecord* g, const FloatRect* pag
 void GraphicInsertPointInFrame(const GraphicRecord* g, const FloatRect* pageViewFrame, FloatPoint& out);
 // The same for the record's window: the visible part is the page view's bounds.
 int32_t GraphicVisibleCenter(const GraphicRecord* g, FloatPoint& out);
+inline constexpr auto& GraphicGetVisibleCenter = GraphicVisibleCenter;
 void GraphicGetInsertPoint(const GraphicRecord* g, FloatPoint& out);

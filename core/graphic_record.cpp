@@ -42,7 +42,7 @@ GraphicRecord* GraphicCreatePage(uint16_t pageNumber, uint16_t pageFormat) {
     g->pageNumber = int16_t(pageNumber);
     g->pageFormat = int16_t(pageFormat);
     g->dateFormat = 0;
-    g->infoLayout = -1;
+    g->infoField = -1;
     g->coding = kTextEncodingUTF8;
     GraphicStampDates(g);
     GraphicCreateStores(g);
@@ -61,7 +61,7 @@ GraphicRecord* GraphicCreateCanvas(uint32_t identifier) {
     g->layer = 0;
     g->layerOptions = kLayerAllLayers | kLayerHideOthers;
     GraphicTakeLinePreferences(g);
-    g->infoLayout = -1;
+    g->infoField = -1;
     g->coding = kTextEncodingUTF8;
     GraphicStampDates(g);
     GraphicCreateStores(g);
@@ -141,8 +141,8 @@ void GraphicReleaseArticles(GraphicRecord* g) {
 
 void GraphicDisposeTextField(GraphicRecord* g) {
     if (!g) return;
-    TextFieldDispose(g->editView);
-    g->editView = nullptr;
+    TextFieldDispose(g->textField);
+    g->textField = nullptr;
 }
 
 void GraphicMatrixFromView(GraphicRecord* g) {

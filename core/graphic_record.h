@@ -61,7 +61,7 @@ struct GraphicRecord {
     RecordArray* styles;      // style store
     GraphicPrint* print;      // print settings of a page view; none on a canvas
     void* rotationMark;       // 24-byte 'Rota' block: the centre the rotate tool shows
-    View* editView;           // the text view of in-place editing
+    View* textField;           // the text view of in-place editing
     int32_t editIndex;        // object whose text is edited in place
     int32_t editCaret;        // caret position or cell index of in-place editing
     int32_t editRangeLoc;     // selected text range of in-place editing
@@ -77,13 +77,13 @@ struct GraphicRecord {
     int32_t objPart;        // part or handle code of the last hit
     int16_t objKind;        // low 16 bits of the status of the object selected or hit last
     int16_t fldKind;        // field code of the label field being edited
-    FloatPoint snapMark;    // where the snap marker is drawn; (0, 0) none
+    FloatPoint markPoint;    // where the snap marker is drawn; (0, 0) none
     FloatPoint dupOffset;   // offset given to duplicated objects
     FloatPoint hitPoint;    // the point inside the object hit last
     FloatPoint handlePoint; // where the handle hit last lies; a handle drag starts there
     uint32_t coding;        // text encoding of the page's texts (UTF-8)
-    int16_t infoLayout;     // layout code of the info bar (which fields it shows), -1 none
-    uint16_t infoChanged;   // info fields whose values changed since the bar was drawn
+    int16_t infoField;     // layout code of the info bar (which fields it shows), -1 none
+    uint16_t infoFlags;   // info fields whose values changed since the bar was drawn
     float infoValues[9];    // values the info fields show
     char symName[64];       // canvas: name of the symbol being edited, a short string of at most 63 bytes
     uint32_t symId;         // canvas: identifier of the symbol being edited

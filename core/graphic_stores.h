@@ -85,6 +85,7 @@ void GraphicCreateStyles(GraphicRecord* g);
 void GraphicDisposeStyles(GraphicRecord* g);
 void StyleReleasePattern(uint8_t* patternBody);
 uint8_t* StyleRecordAt(RecordArray* store, int32_t n);
+inline constexpr auto& StyleRecord = StyleRecordAt;
 // Hands every whole style record to visit in store order, walking the store once (looking records up by number
 // walks all those before each). Returns the record visit stopped at by returning true, else none.
 uint8_t* StyleFind(RecordArray* store, const std::function<bool(uint8_t*)>& visit);

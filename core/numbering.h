@@ -11,6 +11,7 @@
 struct Designation;
 
 void KenFormatName(Designation& d, uint32_t flags);
+inline constexpr auto& KenAdjustForDevice = KenFormatName;
 int32_t KenNextNumber(uint32_t letter);
 uint8_t KenFreeIndex(uint32_t exceptTag, int32_t position, uint32_t letter);
 

@@ -62,6 +62,7 @@ uint32_t ObjNewAnsPoint(GraphicRecord* g, FloatPoint point, uint32_t flags);
 // Extending the object made last; nothing when its block is not the last block of the stream.
 void ObjAddPoints(GraphicRecord* g, const FloatPoint* pts, int32_t n);
 void ObjRemoveLastPoints(GraphicRecord* g, int32_t n, uint32_t flags);
+inline constexpr auto& ObjRemovePoints = ObjRemoveLastPoints;
 void ObjGrowMainItem(GraphicRecord* g, int32_t n);
 void ObjAddColumn(GraphicRecord* g, const uint8_t* head48, const void* title);
 void ObjAddItem(GraphicRecord* g, const uint8_t* item);
@@ -80,6 +81,7 @@ void PathAddCubicAsQuads(GraphicRecord* g, FloatPoint p0, FloatPoint c1, FloatPo
 // are the keys held, as the classic mask KeyGetModifiers gives (kKeyControl, kKeyShift).
 void ObjNewParallelLines(GraphicRecord* g, float (&line)[4], uint32_t flags, int32_t count, uint32_t mode,
                          uint32_t modifiers);
+inline constexpr auto& ObjNewLineSeries = ObjNewParallelLines;
 // A selected text object at the insertion point, 256 units wide and one text size high; at most 32000 bytes.
 void ObjNewTextAtCenter(GraphicRecord* g, const void* text, int32_t length);
 // A selected picture of its natural size centred on the insertion point, its data stored as an extension of the

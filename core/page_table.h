@@ -121,6 +121,7 @@ uint32_t PgeSetPreview(uint32_t i, uint32_t document);
 void PgeDisposeView(uint32_t i);
 // Disposes the page's drawing record unless the page is kept, modified or shown; unused indexes are ignored.
 void PgeDisposeViewIfIdle(uint32_t i);
+inline constexpr auto& PgeReleaseView = PgeDisposeViewIfIdle;
 void PgeReleasePreview(uint32_t i);
 void PgeGetNumberText(ShortString& out, uint32_t i);
 void PgeGetFormatText(ShortString& out, uint32_t i);

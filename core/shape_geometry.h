@@ -77,6 +77,7 @@ void RectMakeSquare(FloatRect& r);
 void RectKeepAspect(FloatRect& r, const FloatPoint* aspect);
 // Drags one corner of a rect rotated about its origin to p; the opposite corner stays fixed.
 void ResizeByHandle(FloatRect& r, const FloatPoint& p, float degrees, const FloatPoint* aspect, uint32_t code);
+inline constexpr auto& RectResizeByHandle = ResizeByHandle;
 
 // Group nesting: end codes 123 and 124 close a symbol or group, begin codes 131 and 132 open one.
 int32_t GroupNestingStep(uint8_t code, int32_t depth);

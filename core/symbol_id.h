@@ -11,6 +11,7 @@
 // Preset at start-up to ET, ES, KT, EI and four empty slots; converting an old resource library rewrites slots 0-3.
 constexpr int kSectorPrefixSlots = 8;
 extern uint32_t SectorPrefixes[kSectorPrefixSlots];
+inline constexpr auto& SectorPrefixTable = SectorPrefixes;
 void SymbolInitSectorPrefixes();
 
 // The code text of an identifier: bytes 3, 2 and 1 (low 7 bits each) as characters, byte 0 as three digits.

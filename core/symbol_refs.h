@@ -189,6 +189,7 @@ inline void SymRefUnlinkAliases(uint32_t main) {
 void SymRefLinkPlcPoint(uint32_t cross, uint32_t point);
 void SymRefUnlinkPlcPoint(uint32_t cross);
 int SymRefSetArticleKey(const ShortString& key, uint32_t i);
+inline constexpr auto& SymRefSetTypByKey = SymRefSetArticleKey;
 
 // Sorted lists: a new word list whose first word is 0 and whose further words are record indexes; none when the
 // table is empty. The caller releases it.

@@ -17,3 +17,4 @@ float TextAscent(float size);
 float TextBaselineOffset(float size, float lineHeight);
 // Makes the rect n lines of size + 2 high, centred on its old height and one unit lower; returns the line step.
 float TextLinesBox(FloatRect& rect, float size, int32_t lines);
+inline constexpr auto& TextBoxFitLines = TextLinesBox;

@@ -9,3 +9,4 @@ struct GraphicRecord;
 // points, junction points and T-junctions, the line itself included; Locked, Deleted and already marked entries are
 // skipped. Returns non-zero when it marked any.
 int32_t WireTraceFrom(GraphicRecord* g, const uint8_t* lineItem);
+inline constexpr auto& WireMarkNet = WireTraceFrom;

@@ -214,7 +214,7 @@ void FindRewindPage(GraphicRecord* g, int32_t direction) {
 
 void EditSelectMatch(GraphicRecord* g) {
     if (!EditIsActive(g)) return;
-    TextFieldSetSelection(g->editView, g->editRangeLoc, g->editRangeLen);
+    TextFieldSetSelection(g->textField, g->editRangeLoc, g->editRangeLen);
 }
 
 bool FindReplaceMatch(GraphicRecord* g) {
@@ -223,8 +223,8 @@ bool FindReplaceMatch(GraphicRecord* g) {
     std::u16string replacement16;
     LocaleUTF8ToUTF16(replacement, replacement16);
     if (EditIsActive(g)) {
-        TextFieldSetSelection(g->editView, g->editRangeLoc, g->editRangeLen);
-        TextFieldReplaceSelection(g->editView, replacement);
+        TextFieldSetSelection(g->textField, g->editRangeLoc, g->editRangeLen);
+        TextFieldReplaceSelection(g->textField, replacement);
         g->editRangeLoc += int32_t(replacement16.size());
         g->editRangeLen = 0;
         return true;

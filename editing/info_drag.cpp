@@ -12,7 +12,7 @@ namespace {
 void StoreValue(GraphicRecord* g, int32_t slot, int32_t field, float value) {
     if (g->infoValues[slot] == value) return;
     g->infoValues[slot] = value;
-    g->infoChanged = uint16_t(g->infoChanged | field);
+    g->infoFlags = uint16_t(g->infoFlags | field);
 }
 
 } // namespace

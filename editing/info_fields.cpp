@@ -27,7 +27,7 @@ constexpr uint16_t kItemRadiusCode = 22;
 void Store(GraphicRecord* g, InfoValue slot, int32_t field, float value) {
     if (g->infoValues[slot] == value) return;
     g->infoValues[slot] = value;
-    g->infoChanged = uint16_t(g->infoChanged | field);
+    g->infoFlags = uint16_t(g->infoFlags | field);
 }
 
 void StoreBox(GraphicRecord* g, float x, float y, float w, float h) {
@@ -129,15 +129,15 @@ void InfoBarArrange(ItemBar* bar, uint32_t mask) {
 }
 
 void InfoSetLayout(GraphicRecord* g, int32_t layout) {
-    if (g == nullptr || g->infoLayout == layout) return;
+    if (g == nullptr || g->infoField == layout) return;
     if (GraphicWindowRecord* w = ShownIn(g)) InfoBarArrange(w->infoBar, InfoLayoutMask(layout));
-    g->infoLayout = int16_t(layout | kInfoRedrawAll);
+    g->infoField = int16_t(layout | kInfoRedrawAll);
 }
 
 void InfoFromObject(GraphicRecord* g, int32_t entry) {
     ObjectEntry* e = ObjIndexEntry(g, entry);
     if (e == nullptr) return;
-    g->infoChanged = 0;
+    g->infoFlags = 0;
     Store(g, infoRadius, kInfoRadius, -1);
     // An object without a rotation item is not turned; it must not show the rotation of the one shown before.
     Store(g, infoRotation, kInfoRotation, 0);
@@ -228,7 +228,7 @@ void InfoFromObject(GraphicRecord* g, int32_t entry) {
 
 void InfoFromSelection(GraphicRecord* g) {
     if (g == nullptr) return;
-    g->infoChanged = 0;
+    g->infoFlags = 0;
     if (!EditIsActive(g) && g->selCount > 0) {
         ObjectEntry* current = ObjIndexEntry(g, g->selIndex);
         if (g->selCount == 1 && current != nullptr && (current->status & kStatusSelected)) {
@@ -251,26 +251,26 @@ void InfoSetRect(GraphicRecord* g, const FloatRect& r) {
 
 void InfoBarUpdate(GraphicRecord* g, GraphicWindowRecord* w) {
     if (g == nullptr || w == nullptr) return;
-    if (g->infoLayout >= 0 && (g->infoLayout & kInfoRedrawAll)) {
-        g->infoLayout = int16_t(g->infoLayout & ~kInfoRedrawAll);
+    if (g->infoField >= 0 && (g->infoField & kInfoRedrawAll)) {
+        g->infoField = int16_t(g->infoField & ~kInfoRedrawAll);
         GraphicWindowRedrawInfoBar(w);
-    } else if (g->infoChanged != 0 && w->infoBar != nullptr) {
+    } else if (g->infoFlags != 0 && w->infoBar != nullptr) {
         InfoBarRedrawChanged(g, w->infoBar);
     }
-    g->infoChanged = 0;
+    g->infoFlags = 0;
 }
 
 void InfoBarRedrawChanged(GraphicRecord* g, ItemBar* bar) {
     for (int32_t i = 1; i <= ItemBarCount(bar); ++i) {
         const ItemBarItem* item = ItemBarGetItem(bar, i);
-        if ((item->flags & (kItemVisible | kItemField)) == (kItemVisible | kItemField) && (g->infoChanged & item->id))
+        if ((item->flags & (kItemVisible | kItemField)) == (kItemVisible | kItemField) && (g->infoFlags & item->id))
             ItemBarRedrawItem(bar, i);
     }
 }
 
 void InfoRelayout(GraphicRecord* g) {
     if (g == nullptr) return;
-    g->infoLayout = -1;
+    g->infoField = -1;
     GraphicRefreshInfo(g);
 }
 
@@ -307,7 +307,7 @@ void InfoFormatAngle(ShortString& out, float angle) {
 
 void InfoFieldText(const GraphicRecord* g, int32_t field, ShortString& out) {
     out = ShortString{};
-    if (g == nullptr || g->unitRecord == nullptr || g->infoLayout < 0 || (g->infoLayout & 0xF) == 0) return;
+    if (g == nullptr || g->unitRecord == nullptr || g->infoField < 0 || (g->infoField & 0xF) == 0) return;
     switch (field) {
     case kInfoX:
         InfoFormatLength(g, out, g->infoValues[kInfoValueX] - g->null.x);

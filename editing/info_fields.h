@@ -36,7 +36,7 @@ enum InfoValue : int32_t {
     infoSweep,
 };
 
-// Layout codes: which fields the bar shows (the record's infoLayout keeps the code, 0x1000 added while the bar still
+// Layout codes: which fields the bar shows (the record's infoField keeps the code, 0x1000 added while the bar still
 // has to be redrawn in full; negative until a layout has been chosen).
 constexpr int32_t kInfoLayoutNothing = 0;  // X, Y, W, H, no texts
 constexpr int32_t kInfoLayoutPoint = 1;    // X, Y

@@ -231,8 +231,8 @@ void InfoFieldTextById(GraphicWindowRecord* w, ShortString& out, int32_t item) {
 void InfoBarReset(GraphicWindowRecord* w) {
     if (!w || !(w->head.partFlags & kWindowPartInfoBar)) return;
     if (w->graphic) {
-        w->graphic->infoLayout = -1;
-        w->graphic->infoChanged = 0;
+        w->graphic->infoField = -1;
+        w->graphic->infoFlags = 0;
     }
     InfoBarArrange(w->infoBar, InfoLayoutMask(kInfoLayoutNothing));
 }

@@ -337,7 +337,7 @@ bool ApplyToSelection(GraphicRecord* g, const TextChange& c) {
 // page frame's width over the view frame's), faces by the same rule as the items so that the editor and the edited
 // object agree. A transparency is the object's alone. False when the editor did not take the change.
 bool ChangeEditor(GraphicRecord* g, const TextChange& c) {
-    View* view = g->editView;
+    View* view = g->textField;
     if (!view) return false;
     float ratio = g->view.w > 0 && g->page.w > 0 ? g->page.w / g->view.w : 1.0f;
     switch (c.attr) {
@@ -478,7 +478,7 @@ void GraphicGatherTextAttributes(GraphicRecord* g, AttributeSet& set) {
 }
 
 void EditGatherTextAttributes(GraphicRecord* g, AttributeSet& set) {
-    View* view = g ? g->editView : nullptr;
+    View* view = g ? g->textField : nullptr;
     if (!view) return;
     TextSlots& s = Slots(set);
     int32_t font = 0, face = 0;
@@ -497,7 +497,7 @@ void WindowGatherTextAttributes(GraphicWindowRecord* w, AttributeSet& set) {
     if (!w) return;
     TextFaceUnion = 0;
     // While a text is edited in place, its editor says what the text looks like; the selection does not count.
-    if (w->graphic && w->graphic->editView)
+    if (w->graphic && w->graphic->textField)
         EditGatherTextAttributes(w->graphic, set);
     else
         GraphicGatherTextAttributes(w->graphic, set);

@@ -310,13 +310,13 @@ void OpenByMainItem(GraphicRecord* g, ObjectEntry* e, const uint8_t* item, Openi
 void InstallEditorHandlers(GraphicRecord* g, View* view) {
     TextViewHandlers handlers;
     handlers.changed = [g] {
-        if (!g->editView) return;
+        if (!g->textField) return;
         g->kind |= kGraphicEditTextChanged;
-        TextFieldFitToText(g->editView);
-        TextFieldUpdateEditMenu(g->editView);
+        TextFieldFitToText(g->textField);
+        TextFieldUpdateEditMenu(g->textField);
     };
     handlers.keyDown = [g](const WinKeyEvent& key) {
-        if (!g->editView || (key.modifiers & (WinModCommand | WinModControl))) return false;
+        if (!g->textField || (key.modifiers & (WinModCommand | WinModControl))) return false;
         uint32_t c = key.character;
         bool control = c < 32 || c == 127;
         if (!control || c == 8 || c == 127 || (c >= 28 && c <= 31)) return false; // the text view's own
@@ -349,7 +349,7 @@ bool InsertByRule(GraphicRecord* g, const EditKeyRule& rule) {
 } // namespace
 
 bool EditIsActive(GraphicRecord* g) {
-    return g != nullptr && g->editView != nullptr;
+    return g != nullptr && g->textField != nullptr;
 }
 
 int32_t EditOpenObject(GraphicRecord* g) {
@@ -411,7 +411,7 @@ int32_t EditOpenObject(GraphicRecord* g) {
 
 OSStatusCode EditCommit(GraphicRecord* g) {
     if (!EditIsActive(g)) return kStatusOK;
-    View* view = g->editView;
+    View* view = g->textField;
     int32_t status = 0;
     int32_t index = g->editIndex;
     ObjectEntry* e = index > 0 ? ObjIndexEntry(g, index) : nullptr;
@@ -496,7 +496,7 @@ OSStatusCode GraphicWindowCommitField(GraphicWindowRecord* w) {
 std::string EditFilterTyped(GraphicRecord* g, int32_t caret, std::string_view typed) {
     if (!EditIsActive(g)) return std::string(typed);
     g->kind |= kGraphicEditTextChanged;
-    View* view = g->editView;
+    View* view = g->textField;
     std::u16string units;
     if (!LocaleUTF8ToUTF16(typed, units) || units.empty()) return {};
     int32_t free = 0;
@@ -536,7 +536,7 @@ std::string EditFilterTyped(GraphicRecord* g, int32_t caret, std::string_view ty
 int32_t EditHandleKey(GraphicWindowRecord* w, uint32_t unicode, uint32_t keyByte, uint32_t modifiers) {
     GraphicRecord* g = w ? w->graphic : nullptr;
     if (!EditIsActive(g)) return kEditKeyNotHandled;
-    View* view = g->editView;
+    View* view = g->textField;
     switch (keyByte) {
     case 1:
     case 4:
@@ -570,18 +570,18 @@ int32_t EditHandleKey(GraphicWindowRecord* w, uint32_t unicode, uint32_t keyByte
     case EditKeyAction::Ignore:
         break;
     }
-    if (g->editView) g->kind |= kGraphicEditTextChanged;
+    if (g->textField) g->kind |= kGraphicEditTextChanged;
     return 0;
 }
 
 int32_t EditHandleClick(GraphicRecord* g, float x, float y) {
     if (!EditIsActive(g)) return 0;
-    GfxRect f = ViewGetFrame(g->editView);
+    GfxRect f = ViewGetFrame(g->textField);
     if (x >= f.x - 2 && x < f.x + f.w + 2 && y >= f.y - 2 && y < f.y + f.h + 2) {
-        uint64_t selection = TextFieldGetSelection(g->editView);
+        uint64_t selection = TextFieldGetSelection(g->textField);
         g->editRangeLoc = int32_t(selection & 0xFFFFFFFF);
         g->editRangeLen = int32_t(selection >> 32);
-        TextFieldUpdateEditMenu(g->editView);
+        TextFieldUpdateEditMenu(g->textField);
         return 128;
     }
     return EditCommit(g);
@@ -618,16 +618,16 @@ int32_t EditTabToNext(GraphicWindowRecord* w, GraphicRecord* g, bool backward) {
     GraphicRefreshInfo(g);
     GraphicWindowRevealObject(w, next);
     if (EditOpenObject(g) != -1) return 2;
-    TextFieldSelectAll(g->editView);
+    TextFieldSelectAll(g->textField);
     return 0;
 }
 
 void EditFollowView(GraphicRecord* g, const FloatRect& oldView) {
     if (!EditIsActive(g)) return;
-    TextFieldSetVisible(g->editView, false);
+    TextFieldSetVisible(g->textField, false);
     EditorRescale(g, oldView);
-    TextFieldFitToText(g->editView);
-    TextFieldSetVisible(g->editView, true);
+    TextFieldFitToText(g->textField);
+    TextFieldSetVisible(g->textField, true);
 }
 
 void GraphicWindowRevealObject(GraphicWindowRecord* w, int32_t index) {
@@ -656,9 +656,9 @@ void GraphicWindowRevealObject(GraphicWindowRecord* w, int32_t index) {
 
 namespace {
 bool Changed(GraphicRecord* g, bool done) {
-    if (done && g->editView) {
+    if (done && g->textField) {
         g->kind |= kGraphicEditTextChanged;
-        TextFieldFitToText(g->editView);
+        TextFieldFitToText(g->textField);
     }
     return done;
 }
@@ -666,45 +666,45 @@ bool Changed(GraphicRecord* g, bool done) {
 
 bool EditUndo(GraphicRecord* g) {
     if (!EditIsActive(g)) return false;
-    bool done = TextFieldUndo(g->editView);
-    TextFieldFitToText(g->editView);
+    bool done = TextFieldUndo(g->textField);
+    TextFieldFitToText(g->textField);
     return done;
 }
 
 bool EditCut(GraphicRecord* g) {
-    return EditIsActive(g) && Changed(g, TextFieldCut(g->editView));
+    return EditIsActive(g) && Changed(g, TextFieldCut(g->textField));
 }
 
 bool EditCopy(GraphicRecord* g) {
-    return EditIsActive(g) && TextFieldCopy(g->editView);
+    return EditIsActive(g) && TextFieldCopy(g->textField);
 }
 
 bool EditPaste(GraphicRecord* g) {
     if (!EditIsActive(g)) return false;
     int32_t limit = EditPasteLimit(g->objKind, g->fldKind);
-    return Changed(g, TextFieldPaste(g->editView, limit));
+    return Changed(g, TextFieldPaste(g->textField, limit));
 }
 
 bool EditClear(GraphicRecord* g) {
-    return EditIsActive(g) && Changed(g, TextFieldClear(g->editView));
+    return EditIsActive(g) && Changed(g, TextFieldClear(g->textField));
 }
 
 void EditSelectAll(GraphicRecord* g) {
-    if (EditIsActive(g)) TextFieldSelectAll(g->editView);
+    if (EditIsActive(g)) TextFieldSelectAll(g->textField);
 }
 
 void EditDeselectAll(GraphicRecord* g) {
-    if (EditIsActive(g)) TextFieldMoveToStart(g->editView);
+    if (EditIsActive(g)) TextFieldMoveToStart(g->textField);
 }
 
 void EditDuplicate(GraphicRecord*) {}
 
 bool EditInsertText(GraphicRecord* g, std::string_view utf8) {
     if (!EditIsActive(g)) return false;
-    TextFieldReplaceSelectionUTF8(g->editView, utf8.data(), int32_t(utf8.size()));
+    TextFieldReplaceSelectionUTF8(g->textField, utf8.data(), int32_t(utf8.size()));
     return Changed(g, true);
 }
 
 void EditSpellCheckChanged(GraphicRecord* g) {
-    if (EditIsActive(g) && (TextFieldGetOptions(g->editView) & kTextFieldSpelling)) TextFieldSetSpellCheck(g->editView);
+    if (EditIsActive(g) && (TextFieldGetOptions(g->textField) & kTextFieldSpelling)) TextFieldSetSpellCheck(g->textField);
 }

@@ -323,18 +323,18 @@ int32_t GraphicSnapDragToObjects(GraphicRecord* g, FloatPoint a, FloatPoint& p) 
 }
 
 static void SnapMarkInval(GraphicRecord* g, float r) {
-    FloatPoint c = g->snapMark;
+    FloatPoint c = g->markPoint;
     GraphicInvalBounds(g, c.x - r, c.y - r, c.x + r, c.y + r);
 }
 
 void SnapMarkSet(GraphicRecord* g, float x, float y) {
     if (!g) return;
-    g->snapMark = {x, y};
+    g->markPoint = {x, y};
     SnapMarkInval(g, kMarkHalfSize);
 }
 
 void GraphicClearSnapMark(GraphicRecord* g) {
-    if (!g || (g->snapMark.x == 0 && g->snapMark.y == 0)) return;
+    if (!g || (g->markPoint.x == 0 && g->markPoint.y == 0)) return;
     SnapMarkInval(g, kMarkHalfSize);
-    g->snapMark = {0, 0};
+    g->markPoint = {0, 0};
 }

@@ -130,6 +130,7 @@ void UndoRecordBlocks(GraphicRecord* g);
 void UndoRecordObject(GraphicRecord* g);
 void UndoRecordList(GraphicRecord* g);
 void UndoRecordListEdit(GraphicRecord* g);
+inline constexpr auto& UndoRecordRail = UndoRecordListEdit;
 // The single selected element, before a change of its own (a field's code, a typed value).
 void UndoRecordObjectChange(GraphicRecord* g);
 void UndoRecordLayerDelete(GraphicRecord* g);

@@ -56,6 +56,7 @@ void DocConvertAttribute(KeyWriter& w, const uint8_t* item, size_t size, bool st
 // to the old factor / 65536 (the scaled factor when the stream has a scale item) with the flipping transform; the
 // symbol definition written after it uses the same scale. Nothing for a stream shorter than its head.
 void DocConvertStream(KeyWriter& w, const uint8_t* stream, size_t size, const ShortString& macRomanName);
+inline constexpr auto& OldStreamWriteBlock = DocConvertStream;
 // The drawing scale of an old stream's first scale item; 0 when it has none.
 float OldStreamScale(const uint8_t* stream, size_t size);
 // An old short string (length byte and Mac OS Roman bytes, cut to the bytes available) as UTF-8.

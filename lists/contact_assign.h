@@ -68,3 +68,4 @@ void SymRefNumberPins(uint32_t r, int16_t word, PinNumbering mode);
 void SymRefExchangeTexts(uint32_t a, uint32_t b);
 // Every reference with a partner link that carries tag t gets text n.
 void SymRefSetTextForTag(const ShortString& text, uint32_t t, int n);
+inline constexpr auto& SymRefSetTextOfTagged = SymRefSetTextForTag;

@@ -22,6 +22,7 @@ void GraphicRefreshAnl(GraphicRecord* g);
 void GraphicRefreshOrt(GraphicRecord* g);
 // ref -1: every article field.
 void GraphicRefreshArticleFields(GraphicRecord* g, int32_t ref);
+inline constexpr auto& GraphicRefreshArticleOfRef = GraphicRefreshArticleFields;
 // type -1: every article field.
 void GraphicRefreshArticleOfType(GraphicRecord* g, int32_t type);
 void GraphicRefreshText(GraphicRecord* g, uint32_t ref, int n);

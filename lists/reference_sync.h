@@ -67,6 +67,7 @@ void SymRefDispatchMovedIfRequested();
 bool SymbolRefreshChangedFields(GraphicRecord* g, ObjectEntry* head);
 void GraphicRefreshChangedFields(GraphicRecord* g);
 void GraphicRefreshMarkedFields(GraphicRecord* g);
+inline constexpr auto& GraphicRefreshChangedFieldsAndClear = GraphicRefreshMarkedFields;
 void GraphicInvalChangedFields(GraphicRecord* g);
 void WindowRefreshChangedFieldsAndClear(Win* window);
 void WindowInvalChangedFields(Win* window);

@@ -48,12 +48,14 @@ void GraphicUpdateSelectedBoundsAll(GraphicRecord* g);
 void ObjNormalize(GraphicRecord* g, ObjectEntry* entry);
 void GraphicNormalizeSelection(GraphicRecord* g);
 void ObjLayoutText(GraphicRecord* g, int32_t entryNumber);
+inline constexpr auto& ObjRelayoutText = ObjLayoutText;
 
 // Symbol frames: the head's rect around the symbol element and its label fields, in the symbol's own frame.
 // SymbolUpdateFrame returns -1 when the symbol has a frame, else 0.
 int32_t SymbolUpdateFrame(GraphicRecord* g, ObjectEntry* head);
 void SymbolUpdateFrameOf(GraphicRecord* g, ObjectEntry* member);
 void GraphicUpdateSymbolFrames(GraphicRecord* g);
+inline constexpr auto& GraphicUpdateSelectedSymbolFrames = GraphicUpdateSymbolFrames;
 // The symbol's label fields measured again (SymbolRefreshFieldFrames), then the symbol's frame.
 void SymbolRefreshFields(GraphicRecord* g, ObjectEntry* head);
 // Every live label field of the symbol takes the frame of its text; the members' bounds follow.

@@ -35,6 +35,7 @@ inline int32_t CabDeleteGaps(uint32_t offset, CabRange& range) {
 // leaves its old list and joins the end of the new one. Nothing without cabinet lists.
 void CabAddReference(uint32_t reference);
 void CabMoveDevice(uint32_t reference, uint32_t oldOrt, uint32_t newOrt);
+inline constexpr auto& CabMoveReference = CabMoveDevice;
 // Inserts the reference before the first entry with a greater kind key (kind & 0xF1F), or with the same key and a
 // later position; appends it otherwise.
 void CabInsertSorted(uint32_t offset, uint32_t reference);

@@ -106,6 +106,7 @@ void StreamAddComp(DataBuffer* s, float x, float y, float w, float h, uint32_t k
 void StreamAddText(DataBuffer* s, float x, float y, float w, float h, const ShortString& text);
 // Appends the source's items without its header and its end item; nothing when the source is not a sound stream.
 void StreamAppendItems(DataBuffer* target, const DataBuffer* source);
+inline constexpr auto& StreamAppendStream = StreamAppendItems;
 void StreamAddMark(DataBuffer* s, uint16_t code);
 void StreamSetLength(DataBuffer* s);
 

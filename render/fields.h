@@ -45,12 +45,15 @@ uint16_t ObjGetFieldCode(GraphicRecord* g, ObjectEntry* entry);
 void ObjSetFieldCode(GraphicRecord* g, ObjectEntry* entry, uint16_t code);
 // The field pop-up: item number to code (0 with a beep for separators) and the item to check for the selection.
 uint16_t FieldMenuItemToCode(int32_t item, int32_t dateFormat);
+inline constexpr auto& FieldCodeFromMenuItem = FieldMenuItemToCode;
 int32_t FieldGetPopupItem(GraphicRecord* g);
+inline constexpr auto& FieldMenuItemOfSelection = FieldGetPopupItem;
 int32_t FieldCodeToMenuItem(uint16_t code);
 // The page-document edition's name for the item of the selected field.
 int32_t FieldCurrentMenuItem(GraphicRecord* g);
 // Re-codes the single selected dynamic text element; 1 when it changed.
 int32_t FieldSetCode(GraphicRecord* g, uint16_t code);
+inline constexpr auto& FieldSetSelectedCode = FieldSetCode;
 
 // Symbol label fields (items 0xC1 to 0xCF: rect at +4, argument at +20, reference at +24, short string at +28).
 // The reference's current text; -1 (empty) for an item that is no label field.

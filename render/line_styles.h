@@ -27,8 +27,10 @@ float MatrixForEllipse(AffineMatrix& m, const FloatRect& r);
 
 // ---- Lengths that dashes are centred on (each flattens the main item into the point buffer) ----
 float CurveGetLength(const uint8_t* item);
+inline constexpr auto& ObjCurveLength = CurveGetLength;
 // 0 for a closed path (code flag 0x400), whose dashes start at phase 0.
 float PointListGetLength(const uint8_t* item);
+inline constexpr auto& ObjPathLength = PointListGetLength;
 float ObjArcLength(const uint8_t* item);
 
 // ---- Line state ----

@@ -244,8 +244,8 @@ void GraphicDraw(GraphicRecord* g, std::span<const GfxRect> region) {
     DrawMode = mode;
     Pen.opacity = 1.0f;
     GraphicDrawRotationMarker(ctx, g);
-    if (!(DrawMode & kModeOutput) && (g->snapMark.x != 0 || g->snapMark.y != 0))
-        DrawMarkCross(ctx, g->snapMark.x, g->snapMark.y, 5, kMarkRed);
+    if (!(DrawMode & kModeOutput) && (g->markPoint.x != 0 || g->markPoint.y != 0))
+        DrawMarkCross(ctx, g->markPoint.x, g->markPoint.y, 5, kMarkRed);
     GfxRestoreGState(ctx);
     PassEnd();
 }

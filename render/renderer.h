@@ -35,6 +35,7 @@ bool GraphicDrawForOutput(GraphicRecord* g);
 bool GraphicDrawSelectionForOutput(GraphicRecord* g);
 // Draws into the given context (the render context for the call): the selection when flags has 0x1, else everything.
 void GraphicDrawObjects(GraphicRecord* g, GfxContext* ctx, uint32_t flags);
+inline constexpr auto& GraphicDrawInContext = GraphicDrawObjects;
 // The opacity of a layer's objects in the screen pass, also made the pen's opacity: 0 for hidden layers (and the
 // others with hide-others), 0.4 for the others with dim-others, else 1.
 float LayerDrawOpacity(GraphicRecord* g, int32_t layer);

@@ -20,8 +20,10 @@ void GraphicRefreshSelection(GraphicRecord* g);
 void GraphicRecalcSelection(GraphicRecord* g);
 void GraphicRefreshSelectionBoth(GraphicRecord* g);
 void GraphicRefreshSelectionRect(GraphicRecord* g, bool update);
+inline constexpr auto& GraphicRefreshSelectionIf = GraphicRefreshSelectionRect;
 void GraphicInvalSelectionRotated(GraphicRecord* g, float cx, float cy, float degrees);
 void GraphicOffsetSelectionRect(GraphicRecord* g, float dx, float dy);
+inline constexpr auto& GraphicOffsetSelectionBounds = GraphicOffsetSelectionRect;
 void ObjMarkDeleted(GraphicRecord* g, ObjectEntry* entry);
 
 // Single entries.
@@ -44,5 +46,8 @@ void GraphicSelectAll(GraphicRecord* g);
 bool ObjHitRect(GraphicRecord* g, ObjectEntry* entry, const FloatBounds& marquee);
 // Marquee in the page view's coordinates; toggles the elements it finds.
 void GraphicMarqueeToggle(GraphicRecord* g, const FloatBounds& marquee);
+inline constexpr auto& GraphicMarqueeSelect = GraphicMarqueeToggle;
 void GraphicSelectGroups(GraphicRecord* g);
+inline constexpr auto& GraphicExpandGroupSelection = GraphicSelectGroups;
 void GraphicUnselectMembers(GraphicRecord* g);
+inline constexpr auto& GraphicCollapseGroupSelection = GraphicUnselectMembers;

@@ -27,6 +27,7 @@ void StreamAddObjects(GraphicRecord* g, DataBuffer* s);
 void StreamAddObject(GraphicRecord* g, ObjectEntry* entry, DataBuffer* s);
 // Appends the arrowhead at p (moved to where the line should end) pointing along d; returns the arc pull-back factor.
 float StreamAddArrowHead(DataBuffer* s, FloatPoint& p, FloatPoint d, float width, uint16_t code);
+inline constexpr auto& StreamAddArrow = StreamAddArrowHead;
 void StreamAddLineLabel(DataBuffer* s, float x, float y, float dx, float dy, const ShortString& text);
 void StreamAddArcLabel(DataBuffer* s, float cx, float cy, float radius, double middle, const ShortString& text);
 void StreamAddItemAs(DataBuffer* s, const uint8_t* item, uint16_t code);

@@ -21,6 +21,7 @@ TextLine* TextFitLine(const TextAttrString* string, double width, const TextLine
 // The plain line when the string has fewer than 3 characters or fits the width; else the line justified
 // (squeezed) into the width. The caller releases it.
 TextLine* TextFitLineJustified(const TextAttrString* string, double width);
+inline constexpr auto& TextJustifyLine = TextFitLineJustified;
 // The truncation token: a line of the single character U+2026 in the font and colour. The caller releases it.
 TextLine* TextEllipsisLine(const TextFont* font, const TextColor* color);
 // The text with the font over all of it and the colour when given; none for an empty text.

@@ -135,7 +135,7 @@ void EditorMoveToStart(GraphicRecord* g) {
 }
 // The in-place editor checks spelling as typed while the preference says so.
 void EditorUpdateSpelling(GraphicRecord* g) {
-    TextFieldSetSpellCheck(g->editView);
+    TextFieldSetSpellCheck(g->textField);
 }
 
 void EditorCommand(GraphicRecord* g, uint32_t code) {

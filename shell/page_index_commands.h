@@ -8,7 +8,9 @@ struct Win;
 
 void CatalogNewPage(Win* window);
 void CatalogInsertFile(Win* window);
+inline constexpr auto& CatalogInsertFileCommand = CatalogInsertFile;
 void CatalogDeleteMarked(Win* window);
+inline constexpr auto& CatalogDeleteMarkedCommand = CatalogDeleteMarked;
 // The Page menu's Insert Page and Delete Page with the page index in front.
 inline void CatalogInsertPage(Win* window) {
     CatalogInsertFile(window);

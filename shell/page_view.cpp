@@ -232,7 +232,7 @@ void PageViewDraw(GraphicWindowRecord* w, GfxContext* ctx, const GfxRect& dirty)
             GraphicDraw(g, std::span<const GfxRect>(&dirty, 1));
             RenderContext = previous;
             GraphicDrawHandles(ctx, g, std::span<const GfxRect>(&dirty, 1));
-            if (g->editView) TextFieldDrawFocus(g->editView, GraphicWindowPartsState(w));
+            if (g->textField) TextFieldDrawFocus(g->textField, GraphicWindowPartsState(w));
         }
         GfxRestoreGState(ctx);
     }
@@ -318,7 +318,7 @@ void GraphicOffsetView(GraphicRecord* g, float dx, float dy) {
     g->view.x += dx;
     g->view.y += dy;
     GraphicMatrixFromView(g);
-    if (g->editView) ViewMoveBy(g->editView, dx, dy);
+    if (g->textField) ViewMoveBy(g->textField, dx, dy);
 }
 
 void GraphicWindowScrollBy(GraphicWindowRecord* w, float dx, float dy) {
@@ -405,7 +405,7 @@ void PageViewApplyZoom(GraphicWindowRecord* w, float x, float y) {
     GraphicViewFromZoom(w);
     PageViewCentreOn(w, x, y);
     // The in-place editor keeps its place and size on the drawing.
-    if (g->editView && before.w > 0 && before.h > 0) EditFollowView(g, before);
+    if (g->textField && before.w > 0 && before.h > 0) EditFollowView(g, before);
     if (w->pageView) ViewInvalidate(w->pageView);
     PageViewUpdateScrollBars(w);
     PageViewInvalZoomBox(w);

@@ -59,6 +59,7 @@ void PageViewToolClick(GraphicWindowRecord* w, const WinMouseEvent& event, GfxPo
 int32_t PageViewCursor(GraphicWindowRecord* w, uint32_t modifiers, bool secondary = false);
 // Scrolls the content by exactly dx, dy (positive: right and down).
 void GraphicWindowScrollBy(GraphicWindowRecord* w, float dx, float dy);
+inline constexpr auto& PageViewScrollBy = GraphicWindowScrollBy;
 // Scrolls by dx, dy as far as the scroll bars allow.
 void PageViewScrollClamped(GraphicWindowRecord* w, float dx, float dy);
 // Wheel scrolling: delta units along axis 0 (horizontal) or 1 (vertical).

@@ -36,12 +36,14 @@ void ListWindowsCloseInstall();
 void SymbolWindowSetOperations(std::function<int(Win*)> save, std::function<void(Win*)> dispose);
 [[nodiscard]] OSStatusCode SymbolWindowSave(Win* window);
 [[nodiscard]] OSStatusCode SymbolWindowSaveAll(Win* first);
+inline constexpr auto& SymbolWindowsSaveAll = SymbolWindowSaveAll;
 void SymbolWindowDispose(Win* window);
 // Not modified: disposed. Else the save-changes question: don't save disposes, cancel answers 128, save saves
 // and disposes unless the save fails.
 [[nodiscard]] OSStatusCode SymbolWindowClose(Win* window);
 // SymbolWindowClose on every symbol editor from the window on, until one answers 128; the last answer.
 [[nodiscard]] OSStatusCode SymbolWindowCloseAll(Win* first);
+inline constexpr auto& SymbolWindowsCloseAll = SymbolWindowCloseAll;
 // The last answer of a save-changes question.
 extern int LastAlertAnswer;
 

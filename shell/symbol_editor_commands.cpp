@@ -48,6 +48,7 @@ void SymKindPopup(GraphicWindowRecord* w, const FloatRect& frame) {
         SymbolKindChoose(w, submenu, item);
     MenuRelease(menu);
 }
+inline constexpr auto& SymbolKindPopup = SymKindPopup;
 
 void InsertPopup(GraphicWindowRecord* w, const FloatRect& frame) {
     Menu* menu = MenuCreate("Insert");

@@ -127,6 +127,7 @@ int DialogGetPopupHovered(View* view, int64_t tag);
 void DialogInvalidateControl(View* control);
 void DialogInvalidateFrame(View* view, View* control);
 void DialogRedrawControl(View* view, int64_t tag);
+inline constexpr auto& DialogInvalidateTag = DialogRedrawControl;
 void DialogInvalidateFocus(View* view, int64_t tag);
 void DialogInvalidateWide(View* control);
 

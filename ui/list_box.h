@@ -115,6 +115,7 @@ int32_t ListBoxRowAt(const ListBox* list, GfxPoint point);
 int32_t ListBoxVisibleRow(const ListBox* list, int32_t line);
 // A click in the list view: selection (a double click ends the dialog with the row) or the cell's own action.
 void ListBoxOnMouseDown(ListBox* list, GfxPoint point, int clickCount);
+inline constexpr auto& ListBoxClick = ListBoxOnMouseDown;
 void ListBoxSelectRow(ListBox* list, int32_t row);
 void ListBoxScrollToRow(ListBox* list, int32_t row);
 // The dialog window's keys; the character handled, 0 when the key is left to others.

@@ -67,7 +67,9 @@ void DigitsFill(Menu* menu);
 void RadiusFill(Menu* menu, int32_t id);
 Menu* ArtFieldMenu(int32_t id);
 Menu* PopupSymRail(int32_t id);
+inline constexpr auto& SymRailMenu = PopupSymRail;
 Menu* PopupSymCond(int32_t id);
+inline constexpr auto& SymCondMenu = PopupSymCond;
 // The symbol editor's insert pop-up: the label fields and free texts (items 1 to 14) and, but in the smallest edition,
 // the rail and wire-duct submenus (16, 17).
 void InsertPopupFill(Menu* menu, int32_t id);

@@ -207,7 +207,7 @@ View* EditorOpenTextField(GraphicRecord* g, const FloatRect& rect, std::string_v
     float size = z * Pen.textSize;
     float lineHeight = TextScale256(size, float(std::abs(int16_t(Pen.lineSpacing))));
     View* view = TextFieldCreate(w->pageView, r, size, lineHeight, options);
-    g->editView = view;
+    g->textField = view;
     if (view == nullptr) return nullptr;
     EditorSetTextUTF8(g, utf8);
     EditorWindow = g->window;
@@ -224,7 +224,7 @@ View* EditorOpenCellField(GraphicRecord* g, float anchorX, float anchorY, const 
     // The pen's line value counts the cell's lines here.
     float lineHeight = TextLinesBox(r, size, Pen.lineSpacing);
     View* view = TextFieldCreate(w->pageView, r, size, lineHeight, options);
-    g->editView = view;
+    g->textField = view;
     if (view == nullptr) return nullptr;
     EditorSetTextUTF8(g, utf8);
     EditorWindow = g->window;
@@ -258,10 +258,10 @@ void TextFieldSetPString(View* view, const ShortString* text) {
 }
 
 void EditorSetTextUTF8(GraphicRecord* g, std::string_view utf8) {
-    if (g == nullptr || g->editView == nullptr) return;
-    TextFieldSetText(g->editView, utf8);
-    TextFieldFitToText(g->editView);
-    ViewSetVisible(g->editView, true);
+    if (g == nullptr || g->textField == nullptr) return;
+    TextFieldSetText(g->textField, utf8);
+    TextFieldFitToText(g->textField);
+    ViewSetVisible(g->textField, true);
 }
 
 int32_t TextFieldGetPString(const View* view, ShortString& out) {
@@ -425,14 +425,14 @@ bool TextFieldInsertChar(View* view, uint8_t c, int32_t maxLength) {
 }
 
 bool EditorInsertChar(GraphicRecord* g, uint8_t c, int32_t maxLength) {
-    if (g == nullptr || !TextFieldInsertChar(g->editView, c, maxLength)) return false;
-    TextFieldFitToText(g->editView);
+    if (g == nullptr || !TextFieldInsertChar(g->textField, c, maxLength)) return false;
+    TextFieldFitToText(g->textField);
     return true;
 }
 
 bool EditorInsertUniChar(GraphicRecord* g, char16_t c, int32_t maxLength) {
-    if (g == nullptr || !TextFieldInsertUniChar(g->editView, c, maxLength)) return false;
-    TextFieldFitToText(g->editView);
+    if (g == nullptr || !TextFieldInsertUniChar(g->textField, c, maxLength)) return false;
+    TextFieldFitToText(g->textField);
     return true;
 }
 
@@ -477,7 +477,7 @@ void TextFieldInvalidate(View* view) {
 }
 
 void EditorInvalidate(GraphicRecord* g) {
-    if (g != nullptr) TextFieldInvalidate(g->editView);
+    if (g != nullptr) TextFieldInvalidate(g->textField);
 }
 
 void TextFieldDrawFocus(View* view, uint32_t state) {
@@ -628,7 +628,7 @@ void TextFieldSetSpellCheck(View* view) {
 }
 
 void EditorRescale(GraphicRecord* g, const FloatRect& oldView) {
-    if (g == nullptr || g->editView == nullptr || oldView.w == 0 || oldView.h == 0) return;
+    if (g == nullptr || g->textField == nullptr || oldView.w == 0 || oldView.h == 0) return;
     const FloatRect& now = g->view;
     double sx = double(now.w) / oldView.w, sy = double(now.h) / oldView.h;
     double tx = now.x - oldView.x * sx, ty = now.y - oldView.y * sy;
@@ -636,9 +636,9 @@ void EditorRescale(GraphicRecord* g, const FloatRect& oldView) {
         tx += 0.5;
         ty += 0.5;
     }
-    GfxRect f = ViewGetFrame(g->editView);
-    ViewSetFrame(g->editView, GfxRect{f.x * sx + tx, f.y * sy + ty, f.w * sx, f.h * sy});
-    TextFieldScaleBy(g->editView, float(sy));
+    GfxRect f = ViewGetFrame(g->textField);
+    ViewSetFrame(g->textField, GfxRect{f.x * sx + tx, f.y * sy + ty, f.w * sx, f.h * sy});
+    TextFieldScaleBy(g->textField, float(sy));
 }
 
 // ---- Find, replace and list search texts ----

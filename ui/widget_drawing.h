@@ -26,6 +26,7 @@ void WidgetSetFrameStroke(GfxContext* ctx, uint32_t state);
 // Frame stroke with flag 0x2000 (by its bit 0x1), the panel blue with 0x8000; returns 0 when neither is set.
 uint32_t WidgetSetMarkStroke(GfxContext* ctx, uint32_t flags);
 void DrawSetPanelColors(GfxContext* ctx, uint32_t state);
+inline constexpr auto& WidgetSetRulerColors = DrawSetPanelColors;
 void WidgetSetSelectedRowColor(GfxContext* ctx, uint32_t state);
 void WidgetSetDarkColors(GfxContext* ctx, uint32_t state);
 void WidgetSetStripColors(GfxContext* ctx, uint32_t state);

@@ -14,16 +14,16 @@ TEST(GraphicRecordTextField, DisposingRemovesTheTextViewFromItsWindow) {
     for (bool throughDispose : {false, true}) {
         SCOPED_TRACE(throughDispose ? "with the record" : "alone");
         GraphicRecord* g = GraphicCreateCanvas(1);
-        g->editView = TextViewCreate(content, GfxRect{10, 10, 100, 20}, false);
-        ASSERT_NE(g->editView, nullptr);
-        View* field = g->editView;
+        g->textField = TextViewCreate(content, GfxRect{10, 10, 100, 20}, false);
+        ASSERT_NE(g->textField, nullptr);
+        View* field = g->textField;
         auto children = ViewGetSubviews(content);
         EXPECT_NE(std::find(children.begin(), children.end(), field), children.end());
         if (throughDispose) {
             GraphicDispose(g);
         } else {
             GraphicDisposeTextField(g);
-            EXPECT_EQ(g->editView, nullptr);
+            EXPECT_EQ(g->textField, nullptr);
             GraphicDisposeTextField(g); // nothing left to dispose
             GraphicDispose(g);
         }

@@ -30,7 +30,7 @@ TEST(GraphicRecord, NewCanvasLaysOutItsSurfaceWithOneLayer) {
     EXPECT_GT(LayerGetName(g, 0, name), 0);
     EXPECT_EQ(g->print, nullptr);
     EXPECT_NE(g->unitRecord, nullptr);
-    EXPECT_EQ(g->infoLayout, -1);
+    EXPECT_EQ(g->infoField, -1);
     GraphicDispose(g);
 }
 
@@ -56,7 +56,7 @@ TEST(GraphicRecord, NewPageTakesThePreferences) {
     EXPECT_EQ(g->lineCount, 4);
     EXPECT_EQ(g->lineDelta.y, 20.0f);
     EXPECT_EQ(g->pageNumber, 3);
-    EXPECT_EQ(g->infoLayout, -1);
+    EXPECT_EQ(g->infoField, -1);
     EXPECT_EQ(g->createDate, DateGetToday());
     EXPECT_EQ(g->modifyDate, DateGetToday());
     EXPECT_NE(g->print, nullptr);

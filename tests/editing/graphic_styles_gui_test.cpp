@@ -368,7 +368,7 @@ TEST_F(GraphicStyles, TheTextPopupGathersFromAnOpenEditorNotFromTheSelection) {
     TextFieldSetFont(editor, 21, 0);
     TextFieldSetColor(editor, 0x000000);
     TextFieldSetJust(editor, 0);
-    g->editView = editor;
+    g->textField = editor;
     Menu* menu = MenuCreate("Text");
     TextPopupFill(menu, 64, StyleNames(StyleList, kStyleText));
     TextPopupUpdate(menu, &window);
@@ -380,7 +380,7 @@ TEST_F(GraphicStyles, TheTextPopupGathersFromAnOpenEditorNotFromTheSelection) {
     EXPECT_EQ(styles, (std::vector<int>{12, 14})) << "Location and Connection: 21, plain, 9 pt, black";
     EXPECT_TRUE(MenuItemIsEnabled(MenuGetItem(menu, 9)));
     MenuRelease(menu);
-    g->editView = nullptr;
+    g->textField = nullptr;
     WinDispose(host);
 
     Menu* selection = MenuCreate("Text");
@@ -604,7 +604,7 @@ TEST_F(GraphicStyles, ATextStyleGoesToTheSelectionAsOneStepOrToTheOpenEditorWith
     TextFieldSetColor(editor, 0x000000);
     EXPECT_FALSE(EditIsActive(g));
     EXPECT_FALSE(EditIsActive(nullptr));
-    g->editView = editor;
+    g->textField = editor;
     g->editIndex = label;
     EXPECT_TRUE(EditIsActive(g));
     const UndoAction* step = UndoCurrentAction(g);
@@ -644,7 +644,7 @@ TEST_F(GraphicStyles, ATextStyleGoesToTheSelectionAsOneStepOrToTheOpenEditorWith
     step = UndoCurrentAction(g);
     EXPECT_EQ(step ? step->kind : 0, stepKind) << "no undo step while editing in place";
 
-    g->editView = nullptr;
+    g->textField = nullptr;
     WinDispose(host);
 }
 

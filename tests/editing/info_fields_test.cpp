@@ -19,7 +19,7 @@ struct InfoFields : EditFixture {
         return ShortStringToStd(out);
     }
     float Value(InfoValue v) { return g->infoValues[v]; }
-    int32_t Layout() { return g->infoLayout & 0xF; }
+    int32_t Layout() { return g->infoField & 0xF; }
     // Makes the entry the only selected one and the current object, as a click does.
     void Pick(int32_t entry) {
         SelectOnly({entry});
@@ -99,11 +99,11 @@ TEST_F(InfoFields, SeveralObjectsShowTheirBoxAndNothingSelectedShowsNoText) {
     SelectOnly({a});
     g->selIndex = a;
     InfoFromSelection(g);
-    EXPECT_EQ(g->infoChanged, kInfoW | kInfoH | kInfoRadius)
+    EXPECT_EQ(g->infoFlags, kInfoW | kInfoH | kInfoRadius)
         << "the box and the object share their top-left corner; a rectangle has no radius";
     int32_t c = Rect(40, 40, 40, 40);
     Pick(c);
-    EXPECT_EQ(g->infoChanged, 0) << "an object just like the one before changes no field";
+    EXPECT_EQ(g->infoFlags, 0) << "an object just like the one before changes no field";
 
     GraphicDeselectAll(g);
     g->selCount = 0;
@@ -111,7 +111,7 @@ TEST_F(InfoFields, SeveralObjectsShowTheirBoxAndNothingSelectedShowsNoText) {
     EXPECT_EQ(Layout(), kInfoLayoutNothing);
     for (int32_t field : {kInfoX, kInfoY, kInfoW, kInfoH})
         EXPECT_EQ(FieldText(field), "") << field;
-    g->infoLayout = -1;
+    g->infoField = -1;
     EXPECT_EQ(FieldText(kInfoX), "") << "no layout chosen yet";
 }
 

@@ -99,9 +99,9 @@ TEST_F(ToolSnap, TheGridRunsFromTheUserOriginAndPointsStayInTheDrawingFrame) {
 TEST_F(ToolSnap, AnObjectPointPullsWithinTheSnapDistanceAndShowsTheMarker) {
     Line(100, 100, 300, 100);
     ExpectPoint(Snapped({305, 104}), {300, 100}, "5 pixels off: on the end");
-    EXPECT_FLOAT_EQ(g->snapMark.x, 300);
+    EXPECT_FLOAT_EQ(g->markPoint.x, 300);
     ExpectPoint(Snapped({309, 100}), {309, 100}, "9 pixels off: stays");
-    EXPECT_FLOAT_EQ(g->snapMark.x, 0) << "the marker goes with the snap";
+    EXPECT_FLOAT_EQ(g->markPoint.x, 0) << "the marker goes with the snap";
     // At 200 % a pixel is half a unit: the same 8 pixels reach only 4 units.
     g->view = {0, 0, 4000, 2800};
     ExpectPoint(Snapped({305, 100}), {305, 100}, "5 units are 10 pixels at 200 %");
@@ -163,7 +163,7 @@ TEST_F(ToolSnap, DuringADragASymbolPinJumpsOntoAWireEnd) {
     FloatPoint a{0, 0}, p{-113, -196};
     ASSERT_EQ(GraphicSnapDragToObjects(g, a, p), 1);
     ExpectPoint(p, {-120, -200}, "the pointer moves so that the pin sits on the wire end");
-    EXPECT_FLOAT_EQ(g->snapMark.x, 400);
+    EXPECT_FLOAT_EQ(g->markPoint.x, 400);
     p = {-300, -100};
     EXPECT_EQ(GraphicSnapDragToObjects(g, a, p), 0) << "nothing within reach";
 }

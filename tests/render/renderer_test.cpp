@@ -131,7 +131,7 @@ TEST_F(Renderer, SelectionDrawsTheMembersOfSelectedGroups) {
 }
 
 TEST_F(Renderer, MarkerCrossOnScreenOnly) {
-    g->snapMark = FloatPoint{100, 100};
+    g->markPoint = FloatPoint{100, 100};
     DrawScreen();
     EXPECT_GT(At(104, 104).r, 150);
     EXPECT_GT(At(104, 104).a, 100);
@@ -140,7 +140,7 @@ TEST_F(Renderer, MarkerCrossOnScreenOnly) {
     DrawScreen();
     EXPECT_EQ(At(104, 104).a, 0);
     PenSetMode(kModeColor);
-    g->snapMark = FloatPoint{0, 0};
+    g->markPoint = FloatPoint{0, 0};
     DrawScreen();
     EXPECT_EQ(CoveredCount(0, 0, 10, 10), 0);
 }

@@ -182,7 +182,7 @@ TEST_F(EditMenuTexts, CheckSpellingFollowsThePreferenceInTheEditorOnly) {
     ASSERT_GT(text, 0);
     g->selIndex = text;
     ASSERT_EQ(EditOpenObject(g), -1);
-    View* editor = g->editView;
+    View* editor = g->textField;
     ASSERT_NE(editor, nullptr);
     EXPECT_FALSE(TextViewGetSpellCheck(editor));
     EXPECT_EQ(MenuItemGetState(EditItem(C("aspc"))), 0);
@@ -202,11 +202,11 @@ TEST_F(EditMenuTexts, CheckSpellingFollowsThePreferenceInTheEditorOnly) {
     // An editor and a find field opened while it is on check from the start.
     g->selIndex = text;
     ASSERT_EQ(EditOpenObject(g), -1);
-    EXPECT_TRUE(TextViewGetSpellCheck(g->editView));
+    EXPECT_TRUE(TextViewGetSpellCheck(g->textField));
     // Off again with the editor open: it stops checking.
     EditMenuCommandOn(ProjectWindow, C("aspc"));
     EXPECT_FALSE(prf.PrfAppOption & kPrfAppSpelling);
-    EXPECT_FALSE(TextViewGetSpellCheck(g->editView));
+    EXPECT_FALSE(TextViewGetSpellCheck(g->textField));
     EXPECT_EQ(MenuItemGetState(EditItem(C("aspc"))), 0);
     EditCancel(g);
 

@@ -509,7 +509,7 @@ TEST_F(ObjectClicks, BackspaceAndDeleteDeleteTheSelectionButNotLockedObjectsOrAS
     EditSelectAll(g);
     SchematicPartHandlersGet().editClear(ProjectWindow);
     EXPECT_FALSE(ObjIndexEntry(g, locked)->status & kStatusDeleted);
-    EXPECT_EQ(TextFieldCopyUTF8(g->editView), "");
+    EXPECT_EQ(TextFieldCopyUTF8(g->textField), "");
 }
 
 TEST_F(ObjectClicks, APartsListTableSortsByTheColumnChosenInItsMenu) {

@@ -216,8 +216,8 @@ protected:
         }
         x_.DoubleClickField(xw_, OnScreen(fx, fy));
         return PumpUntil([&] {
-            return EditIsActive(g_) && g_->selIndex == index && g_->editView &&
-                   gtk_widget_has_focus(g_->editView->focusWidget);
+            return EditIsActive(g_) && g_->selIndex == index && g_->textField &&
+                   gtk_widget_has_focus(g_->textField->focusWidget);
         });
     }
     // Selects every object through the Edit menu's own command. The keys under test (copy, paste, Delete, undo)

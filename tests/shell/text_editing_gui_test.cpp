@@ -86,8 +86,8 @@ struct TextEditing : ProjectWindowTest {
             (void)EditHandleKey(w, c, c < 128 ? c : 0, 0);
     }
     int32_t Key(uint32_t keyByte, uint32_t modifiers = 0) { return EditHandleKey(w, keyByte, keyByte, modifiers); }
-    std::string EditorText() { return TextFieldCopyUTF8(g->editView); }
-    GfxRect EditorFrame() { return ViewGetFrame(g->editView); }
+    std::string EditorText() { return TextFieldCopyUTF8(g->textField); }
+    GfxRect EditorFrame() { return ViewGetFrame(g->textField); }
     // A document rectangle in page-view points, as the page view shows it now.
     FloatRect InView(const FloatRect& r) {
         float sx = g->view.w / g->page.w, sy = g->view.h / g->page.h;
@@ -145,7 +145,7 @@ TEST_F(TextEditing, ATextIsEditedWhereItStandsInItsOwnLookAndCommittedOrCancelle
          item = ObjItemNext(g, ObjIndexEntry(g, text)->offset, item))
         if (ItemCode(item) == kItemTextStyle) style = item;
     ASSERT_NE(style, nullptr);
-    EXPECT_EQ(TextFieldGetFontSize(g->editView), int32_t(std::lround(ItemF32(style, 8) * scale)));
+    EXPECT_EQ(TextFieldGetFontSize(g->textField), int32_t(std::lround(ItemF32(style, 8) * scale)));
 
     // Typing replaces the selection; Return makes a new line in a text, Enter commits.
     EditSelectAll(g);
@@ -400,7 +400,7 @@ TEST_F(TextEditing, TabAndShiftTabWalkTheObjectsOfTheSameKind) {
     EXPECT_EQ(Key(9), 0);
     ASSERT_TRUE(EditIsActive(g));
     EXPECT_EQ(g->editIndex, second);
-    EXPECT_EQ(TextFieldGetSelection(g->editView) >> 32, uint64_t(6)) << "all text selected";
+    EXPECT_EQ(TextFieldGetSelection(g->textField) >> 32, uint64_t(6)) << "all text selected";
     EXPECT_EQ(Key(9, kKeyShift), 0);
     EXPECT_EQ(g->editIndex, first) << "Shift-Tab walks back";
     EXPECT_EQ(Key(9, kKeyShift), 0);
@@ -418,14 +418,14 @@ TEST_F(TextEditing, TheEditorFollowsZoomAndScrollAndClicksOutsideCommit) {
     int32_t text = First(kKindText);
     ASSERT_EQ(Open(text), -1);
     FloatRect frame = ItemRect(ObjFindMainItem(g, ObjIndexEntry(g, text)->offset));
-    int32_t size = TextFieldGetFontSize(g->editView);
+    int32_t size = TextFieldGetFontSize(g->textField);
     ZoomToStep(w, 5); // 200 %
     Pump();
     ASSERT_TRUE(EditIsActive(g));
     FloatRect expected = InView(frame);
     EXPECT_NEAR(EditorFrame().x, expected.x, 2);
     EXPECT_NEAR(EditorFrame().y, expected.y, 2);
-    EXPECT_GT(TextFieldGetFontSize(g->editView), size) << "the text grows with the zoom";
+    EXPECT_GT(TextFieldGetFontSize(g->textField), size) << "the text grows with the zoom";
     GraphicWindowScrollBy(w, -30, -40);
     expected = InView(frame);
     EXPECT_NEAR(EditorFrame().x, expected.x, 2);
@@ -445,7 +445,7 @@ TEST_F(TextEditing, KeysTypedIntoTheTextViewPassTheFieldsFilters) {
         WinKeyEvent key;
         key.character = character;
         if (character >= 32 && character != 127) key.text = std::string(1, char(character));
-        TextViewKeyPress(g->editView, key);
+        TextViewKeyPress(g->textField, key);
         Pump();
     };
     CountAlerts();

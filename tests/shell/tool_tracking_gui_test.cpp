@@ -733,7 +733,7 @@ struct PollWatch {
     static void Observe(GraphicWindowRecord* w) {
         if (++polls != at) return;
         rotateMarker = w->graphic->rotationMark != nullptr;
-        snapMark = w->graphic->snapMark;
+        snapMark = w->graphic->markPoint;
         for (int i = 0; i < 5; ++i)
             WinProcessEvents();
         if (shot.empty()) return;
@@ -877,7 +877,7 @@ TEST_F(ToolTracking, SnapMarkerShowsWhereAPointIsHeldAndGoesAtTheRelease) {
     FloatPoint end = ItemPointAt(Main(2), 1);
     EXPECT_FLOAT_EQ(end.x, 100);
     EXPECT_FLOAT_EQ(end.y, 40);
-    EXPECT_FLOAT_EQ(g->snapMark.x, 0) << "cleared at the end of the drag";
+    EXPECT_FLOAT_EQ(g->markPoint.x, 0) << "cleared at the end of the drag";
 }
 
 // What the loops show while they run, at 100 % and 200 %: the rubber band of a marquee, the outline of a drag of

@@ -397,7 +397,7 @@ struct EditorWindowFixture : FieldWindow {
         Pen.textSize = 12;
     }
     void TearDown() override {
-        TextFieldDispose(g.editView);
+        TextFieldDispose(g.textField);
         WindowSetRecord(window, nullptr);
         FieldWindow::TearDown();
     }
@@ -409,7 +409,7 @@ TEST_F(EditorWindowFixture, CellEditorFitsItsLinesAndFollowsTheZoom) {
     Override<uint16_t> lines(Pen.lineSpacing, 2);
     View* v = EditorOpenCellField(&g, 100, 100, FloatRect{100, 100, 200, 40}, "K1", kTextFieldAutoWidth);
     ASSERT_NE(v, nullptr);
-    EXPECT_EQ(g.editView, v);
+    EXPECT_EQ(g.textField, v);
     EXPECT_EQ(EditorWindow, window);
     EXPECT_EQ(Text(v), "K1");
     GfxRect f = ViewGetFrame(v);
