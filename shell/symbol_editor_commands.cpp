@@ -74,7 +74,7 @@ bool SymbolEditorCellPopup(GraphicWindowRecord* w, const FloatRect& frame, int32
     if (!IsSymbolEditor(w) || (id != kSymbolKindCell && id != kSymbolInsertCell)) return false;
     if (GraphicWindowEndEditing(w) != 0) return true;
     if (id == kSymbolKindCell)
-        SymKindPopup(w, frame);
+        SymbolKindPopup(w, frame);
     else
         InsertPopup(w, frame);
     return true;
