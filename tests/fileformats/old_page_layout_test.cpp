@@ -311,7 +311,7 @@ TEST_F(OldPageLayout, ArcsTurnTheirStartAngle) {
     struct Case {
         double oldStart, sweep;
         float start;
-    } cases[] = {{0, 90, 270}, {90, 45, 0}, {135, 30, 45}, {-30, 60, 240}, {450, 10, 0}};
+    } cases[] = {{0, 90, 270}, {90, 45, 0}, {135, 30, 45}, {-30, 60, 240}, {-300, 20, 330}, {450, 10, 0}};
     std::vector<LayoutObject> objects;
     for (const Case& c : cases)
         objects.push_back({0xA7, "arc ", Item(167, Frame(20, 30, 40, 40).Fixed(c.oldStart).Fixed(c.sweep))});

@@ -141,13 +141,28 @@ TEST(OldStreams, AnOldDrawingComesBackWithItsGeometryAttributesAndTexts) {
     EXPECT_FLOAT_EQ(r.w, 10);
     EXPECT_FLOAT_EQ(r.h, 5);
 
-    std::vector<const uint8_t*> polys = rt.Items(0x98);
-    ASSERT_EQ(polys.size(), 1u);
-    std::vector<FloatPoint> tri = ItemPoints(polys[0]);
-    ASSERT_EQ(tri.size(), 4u) << "a closed polygon repeats its first point";
-    EXPECT_EQ(tri[3].x, tri[0].x);
-    EXPECT_EQ(tri[3].y, tri[0].y);
-
+    // Every point of a polygon and of a path, not only the first, at 1.25 units per point; a closed polygon repeats
+    // its first point.
+    struct PointCase {
+        const char* what;
+        uint8_t code;
+        std::vector<FloatPoint> points;
+    };
+    const PointCase pointCases[] = {
+        {"closed triangle", 0x98, {{0, 0}, {10, 0}, {10, 10}, {0, 0}}},
+        {"cubic path", 0x99, {{0, 0}, {5, 5}, {10, 0}}},
+    };
+    for (const PointCase& c : pointCases) {
+        SCOPED_TRACE(c.what);
+        std::vector<const uint8_t*> items = rt.Items(c.code);
+        ASSERT_EQ(items.size(), 1u);
+        std::vector<FloatPoint> got = ItemPoints(items[0]);
+        ASSERT_EQ(got.size(), c.points.size());
+        for (size_t k = 0; k < got.size(); ++k) {
+            EXPECT_FLOAT_EQ(got[k].x, c.points[k].x) << "point " << k;
+            EXPECT_FLOAT_EQ(got[k].y, c.points[k].y) << "point " << k;
+        }
+    }
     std::vector<const uint8_t*> paths = rt.Items(0x99);
     ASSERT_EQ(paths.size(), 1u);
     EXPECT_EQ(ItemCode(paths[0]), 0x199) << "the path stays cubic";
