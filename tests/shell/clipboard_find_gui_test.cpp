@@ -25,6 +25,7 @@
 #include "core/project.h"
 #include "editing/clipboard.h"
 #include "editing/find_replace.h"
+#include "editing/hit_test.h"
 #include "editing/text_edit_hooks.h"
 #include "fileformats/page_loading.h"
 #include "platform/dialog.h"
@@ -395,26 +396,48 @@ TEST_F(SampleProject, ReplaceAllOnThePageAlsoReplacesTheMatchesBeforeTheCurrentO
     ASSERT_NE(w, nullptr);
     GraphicRecord* g = w->graphic;
     ASSERT_NE(g, nullptr);
-    const char* texts[] = {"pump K1", "pump K2", "pump K3"};
-    int32_t first = ObjIndexCount(g) + 1;
-    for (int32_t k = 0; k < 3; ++k) {
-        TextItemHead head{
-            kKindText, 0, {200.0f, 200.0f + 60.0f * float(k), 200, 12}, 0, int16_t(std::strlen(texts[k]))};
-        ObjNewText(g, head, texts[k], FourCC("text"), 0);
-        ObjUpdateBounds(g, ObjIndexEntry(g, ObjIndexCount(g)));
-    }
     SearchOptions = kFindIgnoreCase; // this page only
     FindSetTextUTF8("pump");
     ReplaceSetTextUTF8("valve");
-    // Two finds leave the editor open on the second text, so the first match lies before the current object.
-    FindRewindPage(g, kFindForward);
-    ASSERT_GT(FindNext(w, kFindForward), 0);
-    ASSERT_GT(FindNext(w, kFindForward), 0);
-    ASSERT_EQ(EditIsActive(g) ? g->editIndex : g->selIndex, first + 1);
-    FindReplaceAll(w);
-    EXPECT_FALSE(EditIsActive(g));
-    for (int32_t k = 0; k < 3; ++k)
-        EXPECT_EQ(TextOf(g, first + k), std::string("valve K") + char('1' + k)) << k;
+    // Two ways the second of three matching texts becomes the page's current object, so that the first match lies
+    // before it: two finds leave the editor open on it, or a click on it makes it current without an editor.
+    struct Case {
+        const char* what;
+        bool click;
+    };
+    const Case cases[] = {{"editor open on the second match", false}, {"second text clicked", true}};
+    float top = 200;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const char* texts[] = {"pump K1", "pump K2", "pump K3"};
+        int32_t first = ObjIndexCount(g) + 1;
+        for (int32_t k = 0; k < 3; ++k) {
+            TextItemHead head{
+                kKindText, 0, {200.0f, top + 60.0f * float(k), 200, 12}, 0, int16_t(std::strlen(texts[k]))};
+            ObjNewText(g, head, texts[k], FourCC("text"), 0);
+            ObjUpdateBounds(g, ObjIndexEntry(g, ObjIndexCount(g)));
+        }
+        if (c.click) {
+            // The middle of the second text in the page view's coordinates, where a click lands on it.
+            const FloatPoint at{300.0f, top + 60.0f + 6.0f};
+            const float vx = g->view.x + (at.x - g->page.x) * g->view.w / g->page.w;
+            const float vy = g->view.y + (at.y - g->page.y) * g->view.h / g->page.h;
+            ASSERT_GT(GraphicHitObject(g, vx, vy), 0);
+            ASSERT_FALSE(EditIsActive(g));
+            ASSERT_EQ(g->selIndex, first + 1);
+        } else {
+            FindRewindPage(g, kFindForward);
+            g->editRangeLoc = g->editRangeLen = 0;
+            ASSERT_GT(FindNext(w, kFindForward), 0);
+            ASSERT_GT(FindNext(w, kFindForward), 0);
+            ASSERT_EQ(EditIsActive(g) ? g->editIndex : g->selIndex, first + 1);
+        }
+        FindReplaceAll(w);
+        EXPECT_FALSE(EditIsActive(g));
+        for (int32_t k = 0; k < 3; ++k)
+            EXPECT_EQ(TextOf(g, first + k), std::string("valve K") + char('1' + k)) << k;
+        top += 200;
+    }
 }
 
 TEST_F(SampleProject, TheFindBarInEnglishAndGerman) {
