@@ -23,6 +23,7 @@
 #include "core/object_items.h"
 #include "core/page_table.h"
 #include "core/project.h"
+#include "core/window_layer.h"
 #include "editing/clipboard.h"
 #include "editing/find_replace.h"
 #include "editing/hit_test.h"
@@ -262,10 +263,27 @@ TEST_F(SampleProject, TheEditMenusPasteCentresTheCopyAndPasteAtSamePositionKeeps
         {C("past"), placed.x + centre.x - mx, placed.y + centre.y - my},
         {C("PPos"), placed.x, placed.y}, // inside the drawing area: not moved
     };
+    // Chosen as the user chooses them: the Edit menu's own items, each with the mode its entry gives, on the front
+    // document window.
+    ASSERT_EQ(FrontDocumentWindow(), ProjectWindow);
+    Menu* edit = MenuCreate("Edit");
+    ASSERT_NE(edit, nullptr);
+    EditMenuFill(edit);
+    struct MenuReleaser {
+        Menu* menu;
+        ~MenuReleaser() { MenuRelease(menu); }
+    } releaser{edit};
+    auto itemOf = [edit](uint32_t tag) -> MenuItem* {
+        for (int32_t i = 1; i <= MenuCountItems(edit); ++i)
+            if (MenuItem* item = MenuGetItem(edit, i); item && uint32_t(MenuItemGetTag(item)) == tag) return item;
+        return nullptr;
+    };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.command == C("past") ? "Paste" : "Paste at same position");
         int32_t before = ObjIndexCount(g);
-        EditMenuCommandOn(ProjectWindow, c.command);
+        MenuItem* item = itemOf(c.command);
+        ASSERT_NE(item, nullptr);
+        ASSERT_TRUE(MenuItemPerform(item));
         ASSERT_EQ(ObjIndexCount(g), before + 1);
         EXPECT_TRUE(ObjIndexEntry(g, before + 1)->status & kStatusSelected);
         FloatRect r = ItemRect(ObjFindMainItem(g, ObjIndexEntry(g, before + 1)->offset));
