@@ -222,6 +222,8 @@ std::string DumpPage(GraphicRecord* g) {
     }
     for (int32_t i = 1; i <= ObjIndexCount(g); ++i) {
         ObjectEntry* e = ObjIndexEntry(g, i);
+        // Left out of the status: Selected and the trace marks 0x1000 to 0xF000, marks of editing and of the
+        // reference and list upkeep that no file stores; everything else of the word is compared.
         o << "obj " << i << " status " << std::hex << (e->status & ~(kStatusSelected | 0xF000)) << std::dec << " items";
         for (uint8_t* it = ObjItemFirst(g, e->offset); it; it = ObjItemNext(g, e->offset, it)) {
             uint16_t size = LoadU16(it + 2);

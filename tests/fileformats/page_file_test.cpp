@@ -2,6 +2,7 @@
 // bytes on a second save, safe replacement of the file, and damaged files refused with a status.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -391,6 +392,65 @@ TEST_F(PageFile, AWrittenPageEqualsItsReferenceFile) {
         ReadBytes(std::filesystem::path(TestSourceDir()) / "tests" / "fixtures" / "page_stream_entry_ends_once.txt");
     ASSERT_FALSE(expected.empty());
     EXPECT_EQ(ReadBytes(folder / "0003.vrd").substr(265), expected);
+}
+
+// The same reference file, behind a file header laid out here byte by byte, read by the page reader: the page it
+// describes comes back, without the writer having made any of its bytes.
+TEST_F(PageFile, TheReferenceFileReadsIntoThePageItDescribes) {
+    for (int k = 0; k < kDateFormatCount; ++k)
+        DateFormatTable[k] = ShortStringFrom(kDateFormatBuiltIn[k]);
+    // Length 256 big-endian, type 'xDoc', version 'v100', the writing edition, LF, no text lines, LF at byte 255.
+    std::string file(256, '\0');
+    file.replace(0, 16, std::string("\0\0\1\0xDocv100QRBZ", 16));
+    file[16] = '\n';
+    file[255] = '\n';
+    file +=
+        ReadBytes(std::filesystem::path(TestSourceDir()) / "tests" / "fixtures" / "page_stream_entry_ends_once.txt");
+    const std::string path = (folder / "by_hand.vrd").string();
+    WriteBytes(path, file);
+    GraphicHandle page(GraphicCreatePage(3, 0));
+    GraphicRecord* g = page.get();
+    ASSERT_EQ(DocReadFile(path, g), kStatusOK);
+
+    // HEADER: A4 landscape (8), the dates as year << 16 | month << 8 | day, millimetres, the paper and the frame,
+    // the date format "dd.MM.yyyy" (3), a 5-point grid.
+    EXPECT_EQ(g->pageFormat, 8);
+    EXPECT_EQ(g->createDate, (2024u << 16) | (3 << 8) | 4);
+    EXPECT_EQ(g->modifyDate, (2025u << 16) | (6 << 8) | 7);
+    EXPECT_EQ(g->unit, 1);
+    EXPECT_EQ(g->res, 100);
+    EXPECT_EQ(g->dateFormat, 3);
+    EXPECT_EQ(g->grid, 5);
+    const FloatRect paper{0, 0, 1188, 840}, frame{20, 20, 1148, 800};
+    for (const auto& [got, want] : {std::pair{g->page, paper}, std::pair{g->draw, frame}}) {
+        EXPECT_FLOAT_EQ(got.x, want.x);
+        EXPECT_FLOAT_EQ(got.y, want.y);
+        EXPECT_FLOAT_EQ(got.w, want.w);
+        EXPECT_FLOAT_EQ(got.h, want.h);
+    }
+
+    // EXTENSION: one drawing stream, symbol ETA001 (0x45544101), stamp 777, 20 x 10 points, named "Coil".
+    ASSERT_EQ(GraphicExtCount(g->extensions), 1);
+    EXPECT_EQ(GraphicExtRecord(g->extensions, 1)->type, kExtStream);
+    ASSERT_GE(GraphicExtDataSize(g->extensions, 1), kStreamHeaderSize);
+    StreamHeader head;
+    std::memcpy(&head, GraphicExtData(g->extensions, 1), sizeof head);
+    EXPECT_EQ(head.stream, 0x45544101u);
+    EXPECT_EQ(head.secs, 777u);
+    EXPECT_FLOAT_EQ(head.frame.w, 20);
+    EXPECT_FLOAT_EQ(head.frame.h, 10);
+
+    // OBJECTS: the rect written as x, page height - (y + h), w, h: (10, 840 - 70) is (10, 20) on the page; its pen.
+    ASSERT_EQ(ObjIndexCount(g), 1);
+    ObjectEntry* e = ObjIndexEntry(g, 1);
+    EXPECT_EQ(ObjStatusKind(e->status), kKindRect & 0xFF);
+    uint8_t* main = ObjFindMainItem(g, e->offset);
+    ASSERT_NE(main, nullptr);
+    FloatRect r = ItemRect(main);
+    EXPECT_FLOAT_EQ(r.x, 10);
+    EXPECT_FLOAT_EQ(r.y, 20);
+    EXPECT_FLOAT_EQ(r.w, 100);
+    EXPECT_FLOAT_EQ(r.h, 50);
 }
 
 // Column items shorter than their fixed head are damaged: the list writes the sound columns only.
