@@ -133,6 +133,52 @@ TEST_F(ArticleFile, WritesSectionsInTheirOrder) {
     EXPECT_EQ(FileReadVersion(path), kFileVersionText);
 }
 
+// The file of the case above, laid out here byte by byte, read field by field: the reader is checked against the
+// format, not against what the writer makes.
+TEST_F(ArticleFile, AFileLaidOutByHandIsReadFieldByField) {
+    // Length 256 big-endian, type 'eArt', version 'v100', the writing edition, LF, no text lines, LF at byte 255.
+    std::string file(256, '\0');
+    file.replace(0, 16, std::string("\0\0\1\0eArtv100QRBZ", 16));
+    file[16] = '\n';
+    file[255] = '\n';
+    file += "COLUMNS 2\n"
+            "typ 120 5\n"
+            "bez 80 0\n"
+            "END\n"
+            "ARTICLES 2\n"
+            "Art 1\n"
+            "tag gn\n"
+            "typ K-1\n"
+            "bez Contactor\n"
+            "End\n"
+            "Art 2\n"
+            "gru Relays\n"
+            "typ Q-2\n"
+            "her Maker\n"
+            "End\n"
+            "END\n"
+            "EOF\n";
+    std::string path = folder / "by_hand.vra";
+    WriteBytes(path, std::vector<uint8_t>(file.begin(), file.end()));
+    ASSERT_EQ(Open(path), kStatusOK);
+    ASSERT_EQ(ArtIndexCount(), 2);
+    struct Case {
+        int32_t row, field;
+        const char* text;
+    };
+    const Case cases[] = {
+        {1, 4, "K-1"}, {1, 5, "Contactor"}, {1, 2, ""}, {2, 2, "Relays"}, {2, 4, "Q-2"}, {2, 7, "Maker"}, {2, 5, ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(At(c.row, c.field), c.text) << "row " << c.row << ", field " << c.field;
+    EXPECT_EQ(ArtGetColorMark(ArtRecordAt(1)), 3) << "gn";
+    EXPECT_EQ(ArtGetColorMark(ArtRecordAt(2)), 0);
+    EXPECT_EQ(artDatabase.columnWidths[4], 120);
+    EXPECT_EQ(artDatabase.columnFlags[4], 5);
+    EXPECT_EQ(artDatabase.columnWidths[5], 80);
+    EXPECT_EQ(artDatabase.flags & kArtModified, 0u);
+}
+
 TEST_F(ArticleFile, RoundTripKeepsFieldsColoursAndOrder) {
     NewData();
     for (int i = 0; i < 40; ++i) {

@@ -96,6 +96,8 @@ std::vector<uint8_t> OldStream(uint32_t id, uint16_t kind, const std::vector<std
     return s.b;
 }
 
+// The 256-byte header is the one part made by the program's own header builder: the old files share it with
+// today's, and the builder's bytes are checked against their layout on their own (FileHeader tests).
 std::string OldFileHeader(const char type[5], const char version[5]) {
     uint8_t header[kFileHeaderSize];
     FileBuildHeader(header, Tag4(type), Tag4(version));
