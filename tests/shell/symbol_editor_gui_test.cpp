@@ -178,8 +178,7 @@ TEST_F(SymbolEditor, TheInsertCellPlacesTheChosenField) {
     MenuScriptPopUp({{9, 2}, {}}); // article data, "Power P"
     GraphicWindowCellPopup(w, w->styleBar, insert);
     ASSERT_EQ(Live(g, 0xC7), 1);
-    EXPECT_EQ(ItemU32(ObjFindMainItem(g, ObjIndexEntry(g, First(g, 0xC7))->offset),
-                      offsetof(FieldItemHead, argument)),
+    EXPECT_EQ(ItemU32(ObjFindMainItem(g, ObjIndexEntry(g, First(g, 0xC7))->offset), offsetof(FieldItemHead, argument)),
               8u);
     // The designation item is disabled now: the pop-up's choice of it makes nothing.
     MenuScriptPopUp({{3}, {}});
@@ -229,6 +228,24 @@ TEST_F(SymbolEditor, TheSmallestEditionsInsertPopUpEndsBeforeRailsAndDucts) {
         EXPECT_EQ(submenus, row.submenus);
         EXPECT_EQ(checked, row.checked) << "the item of the selected rail";
         MenuRelease(insert);
+        if (row.edition == Edition::Fennik) {
+            // The smallest edition's state pass ends at item 14: given a pop-up that still holds the rail and duct
+            // items (filled as the fullest edition fills it), it leaves them as they were, unchecked and off,
+            // although the symbol is a layout symbol and its rail is selected.
+            EditionSet(Edition::Zarvo);
+            Menu* full = MenuCreate("Insert");
+            InsertPopupFill(full, kSymbolInsertCell);
+            EditionSet(row.edition);
+            ASSERT_EQ(MenuCountItems(full), 17);
+            for (int i : {16, 17})
+                MenuItemSetEnabled(MenuGetItem(full, i), false);
+            SymbolInsertMenuUpdate(full, g);
+            for (int i : {16, 17}) {
+                EXPECT_FALSE(MenuItemIsEnabled(MenuGetItem(full, i))) << i;
+                EXPECT_EQ(MenuItemGetState(MenuGetItem(full, i)), 0) << i;
+            }
+            MenuRelease(full);
+        }
 
         int32_t rails = Live(g, kKindRail), ducts = Live(g, kKindCond);
         SymbolInsertChoose(w, 106, 1);
