@@ -404,6 +404,9 @@ TEST_F(ObjectClicks, ALogoChosenByItsCodeIsTakenFromTheLibraryIntoTheProject) {
     ObjNewLogo(g, logoItem, 0);
     int32_t logo = ObjIndexCount(g);
     ObjUpdateBounds(g, ObjIndexEntry(g, logo));
+    // The window shows the logo's area in the middle of its page view, for the pictures before and after.
+    PageViewCentreOn(GraphicWindowRecordOf(ProjectWindow), frame.x + frame.w / 2, frame.y + frame.h / 2);
+    Screenshot("logo_before");
     auto slot = [] {
         const uint8_t* data = pro.extensions ? GraphicExtData(pro.extensions, 1) : nullptr;
         int32_t n = pro.extensions ? GraphicExtDataSize(pro.extensions, 1) : 0;
@@ -435,7 +438,7 @@ TEST_F(ObjectClicks, ALogoChosenByItsCodeIsTakenFromTheLibraryIntoTheProject) {
         // What the page draws in the logo's frame, before and after.
         int32_t inkBefore = DrawnPageInk(g, frame, 2).Count();
         choose(row.code);
-        int32_t inkAfter = DrawnPageInk(g, frame, 2).Count();
+        int32_t inkAfter = DrawnPageInk(g, frame, 2, row.taken ? "logo_chosen_area" : "").Count();
         if (row.taken)
             EXPECT_GT(inkAfter, inkBefore + 50) << "the page draws the new logo in its frame";
         else
