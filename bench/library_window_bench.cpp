@@ -146,7 +146,7 @@ int main(int argc, char** argv) {
     auto scrollOurs = [&] {
         row = (row + 1) % (totalRows - kRows);
         r.origin.y = r.grid.y - row * 128.0;
-        LibraryDrawWindow(&r, ctx, all);
+        LibraryDraw(&r, ctx, all);
     };
     int cairoRow = 0;
     auto scrollCairo = [&] {
@@ -166,7 +166,7 @@ int main(int argc, char** argv) {
         for (int g = 1; g < kLibraryGroups; ++g) {
             static_cast<void>(LibrarySelectGroup(libraryState, g));
             LibraryWindowRecord gr = MakeRecord();
-            LibraryDrawWindow(&gr, ctx, all);
+            LibraryDraw(&gr, ctx, all);
         }
         static_cast<void>(LibrarySelectGroup(libraryState, 0));
     };

@@ -97,4 +97,5 @@ void PrfURLRelease(uint32_t handle);
 // Single values stored beside the record under their own keys: the text under a key, or none; PrfSetAppString
 // stores a string only when it differs from the stored one.
 bool PrfCopyAppValue(std::string_view key, std::string& value);
+inline constexpr auto& PrfCopyValue = PrfCopyAppValue;
 void PrfSetAppString(std::string_view key, std::string_view utf8);

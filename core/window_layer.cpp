@@ -332,6 +332,18 @@ int WindowDragThreshold(Win* window, double startX, double startY, double thresh
     return ViewDragThreshold(WindowGetContentView(window), startX, startY, threshold);
 }
 
+int WindowDragStarted(Win* window, double x, double y, double threshold) {
+    View* view = WindowGetContentView(window);
+    if (!view) return 0;
+    GfxPoint where{x, y};
+    for (;;) {
+        WinTrackResult result = WinTrackMouse(view, &where, 0);
+        if (result == WinTrackMouseUp) return 0;
+        double dx = std::fabs(where.x - x), dy = std::fabs(where.y - y);
+        if (result == WinTrackMouseDragged && (dx > threshold || dy > threshold)) return dx > dy ? 2 : 1;
+    }
+}
+
 int32_t ScrollBarScrollBy(View* bar, int32_t delta) {
     if (!bar) return 0;
     int32_t old = ScrollBarGetValue(bar);

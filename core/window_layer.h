@@ -80,6 +80,9 @@ int WindowTrackMouse(Win* window, GfxPoint& where, double timeoutSeconds);
 // 0 released before moving beyond the threshold; else 2 when the x distance is the greater, 1 otherwise.
 int ViewDragThreshold(View* view, double startX, double startY, double threshold);
 int WindowDragThreshold(Win* window, double startX, double startY, double threshold);
+// The same answer for a press in the window's content, where only the pointer's moves with the button held count:
+// a release, wherever it happens, before such a move beyond the threshold gives 0.
+int WindowDragStarted(Win* window, double x, double y, double threshold);
 
 // ---- Scroll bars ----
 // Part 20 to 23 steps by a line or a page; returns old value - new value.

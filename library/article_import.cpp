@@ -541,10 +541,15 @@ void ArtImportClearMarks() {
     }
 }
 
+int32_t ArtImportTaggedFile(ArtImport& context) {
+    if (context.bytes.empty() && ReadAll(context.url, context.bytes) != 0) return 34;
+    return ArtImportReadTagged(context);
+}
+
 // The tagged records of the file into the loaded master data, every article's marks cleared first.
 int32_t ArtImportTagged(ArtImport& context) {
     ArtImportClearMarks();
-    return ArtImportReadTagged(context);
+    return ArtImportTaggedFile(context);
 }
 
 int32_t ArtImportTextFile(const std::string& path) {

@@ -128,6 +128,9 @@ int32_t ArtImportReadTaggedLine(ArtImport& context, std::string& value);
 // Reads every record of the context's bytes and merges each finished article. 0, or -1 when the file does not
 // begin with record 10.
 int32_t ArtImportReadTagged(ArtImport& context);
+// The tagged records of the context's file: its bytes read when the context holds none yet (34 when the file cannot
+// be read), then ArtImportReadTagged.
+int32_t ArtImportTaggedFile(ArtImport& context);
 
 // ---- Parts XML: a parts list (root "partsmanagement") or a spreadsheet (root "Workbook")
 // Byte-level readers from the context's position: the next tag's name (0, -1 at the end), the next attribute of

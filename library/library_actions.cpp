@@ -51,13 +51,17 @@ Menu* LibraryActionMenu() {
     }
     MenuAddSeparator(menu);
     LibrarySectorMenu(libraryState, menu);
+    LibraryActionMenuState(menu);
+    return menu;
+}
+
+void LibraryActionMenuState(Menu* menu) {
     if (libraryState.symbolCount < 1) {
         MenuItemSetEnabled(MenuGetItem(menu, 2), false);
         MenuItemSetEnabled(MenuGetItem(menu, 3), false);
     }
     if (MenuItem* current = MenuGetItem(menu, kFirstSectorItem + libraryState.currentSector))
         MenuItemSetState(current, 1);
-    return menu;
 }
 
 void LibraryDoAction(int32_t item) {
@@ -66,7 +70,7 @@ void LibraryDoAction(int32_t item) {
         LibraryNewSymbol();
         break;
     case 2:
-        LibraryEditCurrentSymbol();
+        static_cast<void>(LibraryModifySymbol());
         break;
     case 3:
         static_cast<void>(LibraryDeleteSymbol(true));

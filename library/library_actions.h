@@ -9,6 +9,8 @@ struct Menu;
 // The menu of the action button: items of text group 288, then one item per sector; Modify and Delete disabled
 // without symbols, the current sector checked. The caller releases it.
 Menu* LibraryActionMenu();
+// Modify and Delete disabled without symbols, the current sector's item checked.
+void LibraryActionMenuState(Menu* menu);
 // Runs item n of that menu (1-based; 13 and on show sector n - 13).
 void LibraryDoAction(int32_t item);
 // The group pop-up's choice n (1-based) shows group n - 1.

@@ -91,7 +91,7 @@ LibraryTrashMover LibraryTrashMoverInstall(LibraryTrashMover mover) {
     return previous;
 }
 
-OSStatusCode LibraryWriteSymbolFile(SymbolRecord& record, uint32_t id) {
+OSStatusCode LibraryWriteCanvas(SymbolRecord& record, uint32_t id) {
     std::string path = LibrarySymbolPath(libraryState, id);
     if (path.empty()) return kStatusCannotCreate;
     std::filesystem::path file(path);
@@ -115,7 +115,7 @@ uint32_t LibraryStoreNewSymbol(SymbolRecord& record, int32_t group, const std::s
         return 0;
     }
     SymbolRecordSetId(record, id);
-    if (LibraryWriteSymbolFile(record, id) != kStatusOK) return 0;
+    if (LibraryWriteCanvas(record, id) != kStatusOK) return 0;
     LibraryAddSymbolId(libraryState, id);
     if (LibraryWriteSymbols(libraryState) != kStatusOK)
         AlertFileError(LibraryGroupPath(libraryState) + kLibraryIndexName, kMessageSaveError, kStatusSectionNotWritten);
@@ -131,7 +131,7 @@ OSStatusCode LibraryReplaceSymbol(SymbolRecord& record, uint32_t id) {
     }
     LibraryShowGroup(SymbolGroupIndex(id));
     SymbolRecordSetId(record, id);
-    OSStatusCode status = LibraryWriteSymbolFile(record, id);
+    OSStatusCode status = LibraryWriteCanvas(record, id);
     if (status != kStatusOK) return status;
     LibrarySelectSymbolId(libraryState, id);
     Changed();

@@ -25,7 +25,7 @@ LibraryTrashMover LibraryTrashMoverInstall(LibraryTrashMover mover);
 
 // Writes the record as the library file of the identifier in the current group: 0, or the failure (told the user
 // with the file's name); the former file stays whole when the write fails.
-[[nodiscard]] OSStatusCode LibraryWriteSymbolFile(SymbolRecord& record, uint32_t id);
+[[nodiscard]] OSStatusCode LibraryWriteCanvas(SymbolRecord& record, uint32_t id);
 // A new symbol in the group: the smallest free number, the file written, the list and the group's index extended
 // and the new symbol made current. The new identifier, or 0 (a full group is told with the file name given).
 uint32_t LibraryStoreNewSymbol(SymbolRecord& record, int32_t group, const std::string& sourceName);

@@ -102,6 +102,23 @@ void LibraryPrintPage(GfxContext* ctx, double paperWidth, double paperHeight, in
     GfxRestoreGState(ctx);
 }
 
+namespace {
+
+// A page of a print job: its group, the group's first symbol on it, its number within the group and the group's
+// pages.
+struct LibraryPrintedPage {
+    int32_t group, first, number, pages;
+};
+
+// The pages of the current group, 32 symbols each, added to the job.
+void LibraryPrintPages(std::vector<LibraryPrintedPage>& pages, int32_t group) {
+    int32_t count = LibraryPrintPageCount(libraryState.symbolCount);
+    for (int32_t p = 0; p < count; ++p)
+        pages.push_back(LibraryPrintedPage{group, p * kLibrarySymbolsPerPage, p + 1, count});
+}
+
+} // namespace
+
 void LibraryPrint(bool all) {
     if (!libraryOpen) return;
     PrintSession* session = PrintSessionCreate();
@@ -121,22 +138,13 @@ void LibraryPrint(bool all) {
     if (settings.firstPage >= 1 && settings.firstPage <= uint32_t(kLibraryGroups)) firstGroup = settings.firstPage;
     if (settings.lastPage >= firstGroup && settings.lastPage <= uint32_t(kLibraryGroups)) lastGroup = settings.lastPage;
 
-    // The pages of the job: each a group, its first symbol, its number within the group and the group's pages.
-    struct Page {
-        int32_t group, first, number, pages;
-    };
-    std::vector<Page> pages;
+    std::vector<LibraryPrintedPage> pages;
     int32_t shown = libraryState.currentGroup;
-    auto addGroup = [&](int32_t group) {
-        int32_t count = LibraryPrintPageCount(libraryState.symbolCount);
-        for (int32_t p = 0; p < count; ++p)
-            pages.push_back(Page{group, p * kLibrarySymbolsPerPage, p + 1, count});
-    };
     if (!all) {
-        addGroup(shown);
+        LibraryPrintPages(pages, shown);
     } else {
         for (uint32_t g = firstGroup; g <= lastGroup && int32_t(g) <= libraryState.groupCount; ++g)
-            if (LibrarySelectGroup(libraryState, int32_t(g) - 1) == kStatusOK) addGroup(int32_t(g) - 1);
+            if (LibrarySelectGroup(libraryState, int32_t(g) - 1) == kStatusOK) LibraryPrintPages(pages, int32_t(g) - 1);
     }
     // The job's own range is the whole list of pages made here.
     settings.firstPage = 1;
@@ -147,7 +155,7 @@ void LibraryPrint(bool all) {
     double paperHeight = format.adjPaper.bottom - format.adjPaper.top;
     if (paperWidth > paperHeight) std::swap(paperWidth, paperHeight);
     static_cast<void>(PrintSessionRunJob(session, int(pages.size()), [&](GfxContext* ctx, int i) {
-        const Page& page = pages[size_t(i)];
+        const LibraryPrintedPage& page = pages[size_t(i)];
         if (page.group != libraryState.currentGroup && LibrarySelectGroup(libraryState, page.group) != kStatusOK)
             return 0;
         LibraryPrintPage(ctx, paperWidth, paperHeight, page.first, page.number, page.pages);

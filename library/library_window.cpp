@@ -5,6 +5,7 @@
 #include <cmath>
 #include <filesystem>
 #include <map>
+#include <new>
 #include <string_view>
 #include <system_error>
 
@@ -18,6 +19,7 @@
 #include "core/symbol_id.h"
 #include "core/window_layer.h"
 #include "library/library_actions.h"
+#include "library/library_commands.h"
 #include "library/library_dialogs.h"
 #include "library/library_folder.h"
 #include "library/library_symbols.h"
@@ -28,6 +30,8 @@
 #include "render/drawing_stream.h"
 #include "render/stream_drawing.h"
 #include "ui/alerts.h"
+#include "core/system_helpers.h"
+#include "ui/item_bar.h"
 #include "ui/item_bar_drawing.h"
 
 Win* LibraryWindowRef = nullptr;
@@ -45,9 +49,11 @@ OSStatusCode LibraryLoad(LibraryState& state, const std::string& libraryPath) {
 
 constexpr float kBarHeight = 38.0f, kHeaderTop = 37.0f, kHeaderHeight = 17.0f, kStatusHeight = 15.0f;
 constexpr float kScrollWidth = 15.0f;
-constexpr GfxRect kActionButton{80, 9, 48, 22};
 constexpr OSStatusCode kNotHandled = -9874;
 constexpr int32_t kMessageNoLibrary = 1029;
+// Toolbar and list-header item ids: previous group, next group, the action pop-up; the group pop-up.
+constexpr int32_t kItemPreviousGroup = 135, kItemNextGroup = 137, kItemActions = 141, kItemGroups = 150;
+constexpr int32_t kCursorArrow = 0, kCursorPointingHand = 10;
 // The message base of writing a file ("… could not be saved"), its code the status.
 constexpr int32_t kMessageWriteBase = 1792;
 
@@ -132,7 +138,7 @@ void LibraryDrawText(const std::string& text, float x, float y, float w, bool wh
     ItemBarDrawCFText(x, y, w, 11, text, 4, 1, 1, 1);
 }
 
-GfxRect CellFrame(const LibraryWindowRecord* r, int32_t index) {
+GfxRect LibrarySelectionRect(const LibraryWindowRecord* r, int32_t index) {
     int32_t columns = std::max(r->columns, 1);
     float x = float(index % columns) * kLibraryCell + float(r->origin.x);
     float y = float(index / columns) * kLibraryCell + float(r->origin.y);
@@ -140,7 +146,7 @@ GfxRect CellFrame(const LibraryWindowRecord* r, int32_t index) {
 }
 
 GfxRect LibraryCellRect(const LibraryWindowRecord* r, int32_t index, bool* visible) {
-    GfxRect f = CellFrame(r, index);
+    GfxRect f = LibrarySelectionRect(r, index);
     GfxRect rect{f.x + 3.5, f.y + 3.5, 124, 124};
     if (visible) *visible = rect.y >= r->grid.y && rect.y + rect.h <= r->grid.y + r->grid.h;
     return rect;
@@ -168,6 +174,8 @@ void LibraryDrawSymbolCell(LibraryWindowRecord* r, const std::string& groupPath,
                         float(inner.w), textBackground);
     }
 }
+// One cell of the group: the symbol's drawing, its code with the scale, its first article type and its name.
+constexpr auto& LibraryDrawCell = LibraryDrawSymbolCell;
 
 void StrokeFrame(GfxContext* ctx, const GfxRect& rect, GfxColor color, double width) {
     GfxSetStrokeColor(ctx, color);
@@ -221,8 +229,8 @@ void DrawTriangle(GfxContext* ctx, float cx, float cy, bool left, bool pressed) 
     GfxFillPath(ctx);
 }
 
-void DrawButton(GfxContext* ctx, const GfxRect& rect, bool enabled) {
-    GfxSetFillColor(ctx, Gray(enabled ? 0.97 : 0.9));
+void DrawButton(GfxContext* ctx, const GfxRect& rect, bool enabled, bool pressed = false) {
+    GfxSetFillColor(ctx, Gray(pressed ? 0.78 : enabled ? 0.97 : 0.9));
     GfxFillRect(ctx, rect);
     StrokeFrame(ctx, GfxRect{rect.x + 0.5, rect.y + 0.5, rect.w - 1, rect.h - 1}, Gray(0.6), 1);
 }
@@ -240,32 +248,57 @@ void DrawDots(GfxContext* ctx, const GfxRect& rect) {
     GfxFillPath(ctx);
 }
 
+// One cell of the list header: the current group's entry (value below 1), else the group pop-up's triangle with its
+// apex 4 points below (x + 8, y + 7).
+void LibraryDrawHeaderCell(GfxContext* ctx, const ItemBarItem& item, bool active) {
+    if (item.value < 1) {
+        ShortString group;
+        if (LibraryGroupName(libraryState.groups, libraryState.currentGroup, group, false) > 0)
+            ItemBarDrawText(item.x, item.y, item.w, item.h, group, 10, 1, 1, active ? 1 : 0);
+        return;
+    }
+    GfxSetFillColor(ctx, Gray((item.flags & kItemPressed) ? 0.1 : 0.3));
+    GfxBeginPath(ctx);
+    GfxMoveToPoint(ctx, item.x + 4, item.y + 7);
+    GfxAddLineToPoint(ctx, item.x + 12, item.y + 7);
+    GfxAddLineToPoint(ctx, item.x + 8, item.y + 11);
+    GfxClosePath(ctx);
+    GfxFillPath(ctx);
+}
+
+// Whether item n of a bar is drawn pressed.
+bool BarItemPressed(const ItemBar* bar, int32_t n) {
+    const ItemBarItem* item = bar ? ItemBarGetItem(bar, n) : nullptr;
+    return item && (item->flags & kItemPressed);
+}
+
 void DrawBars(LibraryWindowRecord* r, GfxContext* ctx, double width, double height, bool active) {
     // Toolbar: previous and next group.
     GfxSetFillColor(ctx, Gray(0.86));
     GfxFillRect(ctx, GfxRect{0, 0, width, kBarHeight});
-    GfxRect previous{13, 9, 26, 22}, next{38, 9, 26, 22};
-    DrawButton(ctx, previous, libraryState.currentGroup > 0);
-    DrawButton(ctx, next, libraryState.currentGroup < kLibraryGroups - 1);
+    GfxRect previous{13, 9, 26, 22}, next{38, 9, 26, 22}, actions{80, 9, 48, 22};
+    DrawButton(ctx, previous, libraryState.currentGroup > 0, BarItemPressed(r->toolbar, 1));
+    DrawButton(ctx, next, libraryState.currentGroup < kLibraryGroups - 1, BarItemPressed(r->toolbar, 2));
     DrawTriangle(ctx, 26, 20, true, false);
     DrawTriangle(ctx, 51, 20, false, false);
-    DrawButton(ctx, kActionButton, true);
-    DrawDots(ctx, kActionButton);
-    // List header: the group's letter and translated name.
+    DrawButton(ctx, actions, true, BarItemPressed(r->toolbar, 3));
+    DrawDots(ctx, actions);
+    // List header: the group's letter and translated name, and the group pop-up.
     GfxSetFillColor(ctx, Gray(0.95));
     GfxFillRect(ctx, GfxRect{0, kHeaderTop, width, kHeaderHeight});
     StrokeFrame(ctx, GfxRect{-1, kHeaderTop + 0.5, width + 2, kHeaderHeight - 1}, Gray(0.7), 1);
-    ShortString group;
-    if (LibraryGroupName(libraryState.groups, libraryState.currentGroup, group, false) > 0)
-        ItemBarDrawText(0, kHeaderTop, float(width - 16), kHeaderHeight, group, 10, 1, 1, active ? 1 : 0);
-    // The group pop-up's triangle, apex down.
-    GfxSetFillColor(ctx, Gray(0.3));
-    GfxBeginPath(ctx);
-    GfxMoveToPoint(ctx, width - 12, kHeaderTop + 6);
-    GfxAddLineToPoint(ctx, width - 4, kHeaderTop + 6);
-    GfxAddLineToPoint(ctx, width - 8, kHeaderTop + 11);
-    GfxClosePath(ctx);
-    GfxFillPath(ctx);
+    if (r->listHeader) {
+        for (int32_t i = 1; i <= ItemBarCount(r->listHeader); ++i) {
+            ItemBarItem item{};
+            if (ItemBarCopyItem(r->listHeader, item, i) && (item.flags & kItemVisible))
+                LibraryDrawHeaderCell(ctx, item, active);
+        }
+    } else {
+        float cell = float(width - 13);
+        LibraryDrawHeaderCell(ctx, ItemBarItem{kItemVisible, 0, 0, 0, -1, kHeaderTop, cell, kHeaderHeight}, active);
+        LibraryDrawHeaderCell(ctx, ItemBarItem{kItemVisible, kItemGroups, 290, 0, cell - 2, kHeaderTop, 16, kHeaderHeight},
+                              active);
+    }
     // Status bar: the symbol count.
     float y = float(height - kStatusHeight);
     GfxSetFillColor(ctx, Gray(0.92));
@@ -290,10 +323,29 @@ void LibraryLayoutContent(LibraryWindowRecord* r) {
     r->extent = GfxSize{columns * kLibraryCell + r->grid.x + 3, rows * kLibraryCell + r->grid.y + 3};
 }
 
+void LibraryInvalidateBelowToolbar(LibraryWindowRecord* r) {
+    if (!r->content) return;
+    GfxRect bounds = ViewGetBounds(r->content);
+    ViewInvalRect(r->content, GfxRect{0, kHeaderTop, bounds.w, std::max(bounds.h - kHeaderTop, 0.0)});
+}
+
 void Relayout(LibraryWindowRecord* r) {
+    LibraryInvalidateBelowToolbar(r);
+    // The group buttons look disabled at the first and the last group.
+    if (r->toolbar)
+        for (int32_t i = 1; i <= 2; ++i)
+            ItemBarInvalidateItem(r->toolbar, ItemBarGetItem(r->toolbar, i));
     LibraryLayoutContent(r);
     LibraryUpdateScrollBar(r);
-    if (r->content) ViewInvalidate(r->content);
+}
+
+// The bars and the selection frame drawn again after the window's active state changed.
+void LibraryRedrawBars(LibraryWindowRecord* r) {
+    if (!r->content) return;
+    GfxRect bounds = ViewGetBounds(r->content);
+    ViewInvalRect(r->content, GfxRect{0, 0, bounds.w, kHeaderTop + kHeaderHeight});
+    ViewInvalRect(r->content, GfxRect{0, bounds.h - kStatusHeight, bounds.w, kStatusHeight});
+    if (libraryState.symbolCount > 0) ViewInvalRect(r->content, LibrarySelectionRect(r, libraryState.currentSymbol));
 }
 
 void LibrarySetWindowTitle(LibraryWindowRecord* r) {
@@ -305,6 +357,34 @@ void LibrarySetWindowTitle(LibraryWindowRecord* r) {
 void LibraryPlaceScrollBar(LibraryWindowRecord* r, double width, double height) {
     r->grid = GfxRect{0, kLibraryGridTop, std::max(width - kScrollWidth, 0.0), std::max(height - 69, 0.0)};
     if (r->scrollBar) ViewSetFrame(r->scrollBar, GfxRect{r->grid.x + r->grid.w, r->grid.y, kScrollWidth, r->grid.h});
+    // The header's group entry spans the grid and two points more; the bars follow the window's width.
+    if (r->listHeader) {
+        ItemBarSetItemWidth(r->listHeader, 1, float(r->grid.w + 2));
+        ItemBarLayout(r->listHeader);
+    }
+    if (r->toolbar) ItemBarSetWidth(r->toolbar, float(width));
+}
+
+// The toolbar: previous group, next group (its left edge one point over the first) and the action pop-up.
+ItemBar* LibraryCreateToolbar(Win* window, double width) {
+    ItemBar* bar = ItemBarCreate(window, 0, 0, float(width), kBarHeight, 3);
+    if (!bar) return nullptr;
+    constexpr uint32_t flags = kItemVisible | kItemEnabled | kItemKindIconCell;
+    ItemBarAppendCell(bar, 13, 9, 26, 22, kItemPreviousGroup, 1, flags);
+    ItemBarAppendCell(bar, 38, 9, 26, 22, kItemNextGroup, 3, flags);
+    ItemBarAppendCell(bar, 80, 9, 48, 22, kItemActions, 0, flags | kItemPopup);
+    return bar;
+}
+
+// The list header under the toolbar: the current group's entry as wide as the grid and two points more, then the
+// group pop-up's triangle.
+ItemBar* LibraryCreateListHeader(Win* window, double width) {
+    ItemBar* bar = ItemBarCreate(window, -1, kHeaderTop, float(width + 2), kHeaderHeight, 2);
+    if (!bar) return nullptr;
+    ItemBarAppendListCell(bar, float(width - 13), 0, 0, kItemVisible);
+    ItemBarAppendListCell(bar, 16, kItemGroups, 290, kItemVisible | kItemEnabled);
+    ItemBarLayout(bar);
+    return bar;
 }
 
 void StepGroup(int32_t delta) {
@@ -324,26 +404,41 @@ void LibraryTrackNextGroup() {
     StepGroup(1);
 }
 
-// The action pop-up under its toolbar button; the chosen item is carried out.
-void LibraryClickActionButton(LibraryWindowRecord* r) {
+// The action pop-up with its state, 1 point left of its button and 5 below it; the chosen item is carried out.
+void LibraryPopUpActionMenu(LibraryWindowRecord* r, const FloatRect& frame) {
     Menu* menu = LibraryActionMenu();
     if (!menu) return;
-    int chosen = MenuPopUp(menu, r->content, GfxPoint{kActionButton.x - 1, kActionButton.y + kActionButton.h + 5})
-                     ? MenuGetChosenIndex(menu)
-                     : 0;
+    int chosen =
+        MenuPopUp(menu, r->content, GfxPoint{frame.x - 1, frame.y + frame.h + 5}) ? MenuGetChosenIndex(menu) : 0;
     MenuRelease(menu);
     if (chosen > 0) LibraryDoAction(chosen);
 }
 
-// The group pop-up at the list header's right end; the chosen group is shown.
-void LibraryClickGroupButton(LibraryWindowRecord* r, const GfxRect& bounds) {
+// The action button shown pressed while its pop-up is open.
+void LibraryClickActionButton(LibraryWindowRecord* r, int32_t number) {
+    FloatRect frame{80, 9, 48, 22};
+    ItemBarItem* item = r->toolbar ? ItemBarPressItem(r->toolbar, number, frame) : nullptr;
+    LibraryPopUpActionMenu(r, frame);
+    if (item) ItemBarReleaseItem(r->toolbar, item, frame);
+}
+
+// The group pop-up 1 point right of its triangle and 4 below it; the chosen group is shown.
+void LibraryPopUpGroupMenu(LibraryWindowRecord* r, const FloatRect& frame) {
     Menu* menu = LibGroupMenu(290, 0);
     if (!menu) return;
-    int chosen = MenuPopUp(menu, r->content, GfxPoint{bounds.w - 15, kHeaderTop + kHeaderHeight + 4})
-                     ? MenuGetChosenIndex(menu)
-                     : 0;
+    int chosen =
+        MenuPopUp(menu, r->content, GfxPoint{frame.x + 1, frame.y + frame.h + 4}) ? MenuGetChosenIndex(menu) : 0;
     MenuRelease(menu);
     LibraryChooseGroup(chosen);
+}
+
+// The list header's triangle shown pressed while the group pop-up is open.
+void LibraryClickGroupButton(LibraryWindowRecord* r, int32_t number) {
+    FloatRect frame{};
+    ItemBarItem* item = ItemBarPressItem(r->listHeader, number, frame);
+    if (!item) return;
+    LibraryPopUpGroupMenu(r, frame);
+    ItemBarReleaseItem(r->listHeader, item, frame);
 }
 
 void ScrollAction(int part) {
@@ -372,19 +467,37 @@ void ScrollAction(int part) {
 
 // The bars: the group steps, the action pop-up and the group pop-up.
 void LibraryClickBars(LibraryWindowRecord* r, float x, float y) {
-    if (y >= 9 && y < 31) {
-        if (x >= 13 && x < 38) LibraryTrackPreviousGroup();
-        if (x >= 38 && x < 64) LibraryTrackNextGroup();
-        if (x >= kActionButton.x && x < kActionButton.x + kActionButton.w) LibraryClickActionButton(r);
+    int32_t number = 0;
+    switch (LibraryHitBarItem(r->toolbar, x, y, number)) {
+    case kItemActions:
+        LibraryClickActionButton(r, number);
         return;
+    case kItemNextGroup:
+        LibraryTrackNextGroup();
+        return;
+    case kItemPreviousGroup:
+        LibraryTrackPreviousGroup();
+        return;
+    default:
+        break;
     }
-    GfxRect bounds = r->content ? ViewGetBounds(r->content) : GfxRect{};
-    if (y >= kHeaderTop && x >= bounds.w - 16) LibraryClickGroupButton(r, bounds);
+    if (LibraryHitBarItem(r->listHeader, x, y, number) == kItemGroups) LibraryClickGroupButton(r, number);
+}
+
+// A zero-filled record of one column and one row; none when the memory cannot be had.
+LibraryWindowRecord* LibraryCreateReferenz() {
+    auto* r = new (std::nothrow) LibraryWindowRecord{};
+    if (!r) return nullptr;
+    r->head.kindWord = kWindowLibrary;
+    r->columns = r->rows = 1;
+    return r;
 }
 
 void LibraryDisposeRecord(LibraryWindowRecord* r) {
     if (!r) return;
     if (r->print) GraphicPrintDispose(r->print);
+    ItemBarDispose(r->toolbar);
+    ItemBarDispose(r->listHeader);
     delete r;
 }
 
@@ -395,6 +508,7 @@ bool ContentMouseDown(Win* window, const WinMouseEvent& event) {
 
 bool ContentKeyDown(Win* window, const WinKeyEvent& event) {
     if (event.modifiers & WinModCommand) {
+        if (LibraryCommandKey(window, event.character) == kStatusOK) return true;
         if ((event.modifiers & WinModOption) && LibraryKeySector(event.keyCode, event.modifiers) == kStatusOK)
             return true;
         return false;
@@ -415,10 +529,71 @@ void Resized(Win* window, double width, double height) {
     LibraryScrollToSelection(libraryState.currentSymbol);
 }
 
+void LibraryCreateScrollBar(LibraryWindowRecord* r) {
+    r->scrollBar = ScrollBarCreate(r->content, GfxRect{r->grid.x + r->grid.w, r->grid.y, kScrollWidth, r->grid.h}, true,
+                                   ScrollAction);
+    LibraryPlaceScrollBar(r, r->grid.w + kScrollWidth, r->grid.h + 69);
+    LibraryUpdateScrollBar(r);
+}
+
+// The record bound to its window: window and content view into the record, the record as the window's own, the
+// grid from the content size, the content laid out, the two bars and the scroll bar.
+void LibraryWindowBind(Win* window, LibraryWindowRecord* r, const GfxRect& bounds) {
+    r->head.window = window;
+    WindowSetRecord(window, &r->head);
+    r->content = WinGetContentView(window);
+    LibraryPlaceScrollBar(r, bounds.w, bounds.h);
+    LibraryLayoutContent(r);
+    r->toolbar = LibraryCreateToolbar(window, bounds.w);
+    r->listHeader = LibraryCreateListHeader(window, bounds.w);
+    LibraryCreateScrollBar(r);
+}
+
+// The content view's drawing, clicks, keys, wheel and pointer moves.
+void LibraryInstallViewHandler(Win* window) {
+    LibraryWindowRecord* r = LibraryWindowRecordOf(window);
+    ViewHandlers view;
+    view.draw = [r](GfxContext* ctx, const GfxRect& dirty) { LibraryDraw(r, ctx, dirty); };
+    view.mouseDown = [window](const WinMouseEvent& e) { return ContentMouseDown(window, e); };
+    view.keyDown = [window](const WinKeyEvent& e) { return ContentKeyDown(window, e); };
+    view.wheel = [window](const WinWheelEvent& e) {
+        LibraryWheel(window, float(e.where.x), float(e.where.y), e.dy > 0 ? -1 : e.dy < 0 ? 1 : 0);
+        return true;
+    };
+    view.mouseMoved = [window](const WinMouseEvent& e) {
+        LibraryMouseMoved(window, float(e.where.x), float(e.where.y));
+        return true;
+    };
+    // A pointing hand left over a button does not follow the pointer into other windows.
+    view.mouseExited = [] { SetProgramCursor(kCursorArrow); };
+    ViewSetHandlers(r->content, view);
+    ViewSetAcceptsFocus(r->content, true);
+}
+
+// The window's keys, resizing, activation and disposal.
+void LibraryInstallWindowHandler(Win* window) {
+    LibraryWindowRecord* r = LibraryWindowRecordOf(window);
+    WinHandlers handlers;
+    handlers.keyDown = [window](const WinKeyEvent& e) { return ContentKeyDown(window, e); };
+    handlers.resized = [window](double w, double h) { Resized(window, w, h); };
+    handlers.activated = [r](bool) { LibraryRedrawBars(r); };
+    handlers.disposed = [window] {
+        LibraryWindowRecord* record = LibraryWindowRecordOf(window);
+        WindowSetRecord(window, nullptr);
+        if (LibraryWindowRef == window) LibraryWindowRef = nullptr;
+        LibraryDisposeRecord(record);
+        // The cells' symbols are kept for this window's redraws only.
+        if (!LibraryWindowRef) LibraryPreviewCacheClear();
+    };
+    WinSetHandlers(window, handlers);
+}
+
 Win* LibraryWindowCreate(const std::string& path) {
-    auto* r = new LibraryWindowRecord{};
-    r->head.kindWord = kWindowLibrary;
-    r->columns = r->rows = 1;
+    LibraryWindowRecord* r = LibraryCreateReferenz();
+    if (!r) {
+        DebugMessage(ShortStringFrom("LibraryOpenFile: LibraryCreateReferenz"));
+        return nullptr;
+    }
     GfxRect bounds = LibraryWindowPreferredBounds(WinScreenAvailableBounds(), prf.PrfLibOption, r->columns, r->rows);
     WinOptions options;
     options.content = bounds;
@@ -430,40 +605,12 @@ Win* LibraryWindowCreate(const std::string& path) {
         LibraryDisposeRecord(r);
         return nullptr;
     }
-    r->head.window = window;
     WinSetSizeSteps(window, GfxSize{kLibraryCell + 18, kLibraryCell + 72}, GfxSize{18, 72},
                     GfxSize{kLibraryCell, kLibraryCell});
     WindowSetTag(window, WindowTagForKind(kWindowLibrary));
-    WindowSetRecord(window, &r->head);
-    r->content = WinGetContentView(window);
-    LibraryPlaceScrollBar(r, bounds.w, bounds.h);
-    r->scrollBar = ScrollBarCreate(r->content, GfxRect{r->grid.x + r->grid.w, r->grid.y, kScrollWidth, r->grid.h}, true,
-                                   ScrollAction);
-    ViewHandlers view;
-    view.draw = [r](GfxContext* ctx, const GfxRect& dirty) { LibraryDrawWindow(r, ctx, dirty); };
-    view.mouseDown = [window](const WinMouseEvent& e) { return ContentMouseDown(window, e); };
-    view.keyDown = [window](const WinKeyEvent& e) { return ContentKeyDown(window, e); };
-    view.wheel = [window](const WinWheelEvent& e) {
-        LibraryWheel(window, float(e.where.x), float(e.where.y), e.dy > 0 ? -1 : e.dy < 0 ? 1 : 0);
-        return true;
-    };
-    ViewSetHandlers(r->content, view);
-    ViewSetAcceptsFocus(r->content, true);
-    WinHandlers handlers;
-    handlers.keyDown = [window](const WinKeyEvent& e) { return ContentKeyDown(window, e); };
-    handlers.resized = [window](double w, double h) { Resized(window, w, h); };
-    handlers.activated = [r](bool) {
-        if (r->content) ViewInvalidate(r->content);
-    };
-    handlers.disposed = [window] {
-        LibraryWindowRecord* record = LibraryWindowRecordOf(window);
-        WindowSetRecord(window, nullptr);
-        if (LibraryWindowRef == window) LibraryWindowRef = nullptr;
-        LibraryDisposeRecord(record);
-        // The cells' symbols are kept for this window's redraws only.
-        if (!LibraryWindowRef) LibraryPreviewCacheClear();
-    };
-    WinSetHandlers(window, handlers);
+    LibraryWindowBind(window, r, bounds);
+    LibraryInstallWindowHandler(window);
+    LibraryInstallViewHandler(window);
     Relayout(r);
     LibrarySetWindowTitle(r);
     WindowSetProxyURL(window, path);
@@ -552,11 +699,18 @@ void LibraryWindowOpenAtStart() {
     LibraryShowWindow(LibraryGetPath());
 }
 
-void LibraryCloseWindow() {
+void LibraryDisposeWindow(Win* window) {
+    if (!LibraryWindowRef || !window) return;
     LibraryDragCancel(); // its overlay goes with the window
+    // The window's disposal frees its record.
+    WinDispose(window);
+}
+
+void LibraryCloseWindow() {
+    LibraryDragCancel();
     if (Win* window = LibraryWindowRef) {
+        LibraryDisposeWindow(window);
         LibraryWindowRef = nullptr;
-        WinDispose(window);
     }
 }
 
@@ -658,13 +812,16 @@ bool LibraryRevealSymbol(uint32_t id) {
     return LibraryShowSymbol(LibraryWindowRef, id);
 }
 
+// The current symbol's frame back to the plain cell frame.
+void LibraryEraseSelection(LibraryWindowRecord* r) {
+    if (r && r->content) ViewInvalRect(r->content, LibrarySelectionRect(r, libraryState.currentSymbol));
+}
+
 void LibrarySetSelection(int32_t index) {
     if (index < 0 || index >= libraryState.symbolCount) return;
     LibraryWindowRecord* r = Record();
-    if (r && r->content) {
-        ViewInvalRect(r->content, CellFrame(r, libraryState.currentSymbol));
-        ViewInvalRect(r->content, CellFrame(r, index));
-    }
+    LibraryEraseSelection(r);
+    if (r && r->content) ViewInvalRect(r->content, LibrarySelectionRect(r, index));
     libraryState.currentSymbol = index;
 }
 
@@ -676,8 +833,13 @@ void LibraryScrollRows(int32_t rows) {
     int32_t scrolled = int32_t((r->grid.y - r->origin.y) / kLibraryCell);
     int32_t target = std::clamp(scrolled + rows, 0, std::max(all - visible, 0));
     if (target == scrolled) return;
-    r->origin.y = r->grid.y - target * kLibraryCell;
+    LibraryScrollBy(r, double(scrolled - target) * kLibraryCell);
     LibraryUpdateScrollBar(r);
+}
+
+void LibraryScrollBy(LibraryWindowRecord* r, double dy) {
+    if (!r || dy == 0) return;
+    r->origin.y += dy;
     if (r->content) ViewInvalRect(r->content, r->grid);
 }
 
@@ -707,22 +869,11 @@ void LibraryClick(Win* window, float x, float y, int32_t clickCount) {
     if (index < 0) return;
     if (index != libraryState.currentSymbol) LibrarySetSelection(index);
     if (clickCount >= 2) {
-        LibraryEditCurrentSymbol();
+        static_cast<void>(LibraryModifySymbol());
         return;
     }
     // The press becomes a reordering drag once the pointer moves more than two points before the release.
-    if (r->content) {
-        GfxPoint where{x, y};
-        for (;;) {
-            WinTrackResult result = WinTrackMouse(r->content, &where, 0);
-            if (result == WinTrackMouseUp) break;
-            if (result == WinTrackMouseDragged &&
-                (std::fabs(where.x - x) > kDragThreshold || std::fabs(where.y - y) > kDragThreshold)) {
-                LibraryDragSymbol(window, x, y);
-                break;
-            }
-        }
-    }
+    if (r->content && WindowDragStarted(window, x, y, kDragThreshold) != 0) LibraryDragSymbol(window, x, y);
     if (gHooks.selectTool) gHooks.selectTool(2);
 }
 
@@ -732,7 +883,7 @@ bool LibraryDragBegin(LibraryWindowRecord* r, float x, float y) {
     int32_t current = libraryState.currentSymbol;
     if (!r || !r->head.window || current < 0 || current >= libraryState.symbolCount) return false;
     LibraryDragCancel();
-    GfxRect cell = CellFrame(r, current);
+    GfxRect cell = LibrarySelectionRect(r, current);
     gDrag.overlay = WinOverlayCreate(r->head.window, cell, 0.8, false);
     if (!gDrag.overlay) return false;
     gDrag.cursor = WinCursorCreate(WinCursorKind::ClosedHand);
@@ -751,6 +902,12 @@ bool LibraryDragBegin(LibraryWindowRecord* r, float x, float y) {
 
 GfxPoint LibraryDragPass(LibraryWindowRecord* r, GfxPoint where) {
     if (!r || !gDrag.overlay) return where;
+    GfxPoint p = LibraryConstrainDrag(r, where);
+    WinOverlayMoveTo(gDrag.overlay, GfxPoint{p.x + gDrag.offset.x, p.y + gDrag.offset.y});
+    return p;
+}
+
+GfxPoint LibraryConstrainDrag(LibraryWindowRecord* r, GfxPoint where) {
     GfxPoint p{std::clamp(where.x, gDrag.xMin, std::max(gDrag.xMin, gDrag.xMax)), where.y};
     int32_t all = int32_t(r->extent.height / kLibraryCell);
     int32_t visible = int32_t(r->grid.h / kLibraryCell);
@@ -763,14 +920,17 @@ GfxPoint LibraryDragPass(LibraryWindowRecord* r, GfxPoint where) {
         // The last row shown whole: the grid's few points below it belong to the row out of sight.
         p.y = r->grid.y + std::max(visible, 1) * kLibraryCell - 1;
     }
-    WinOverlayMoveTo(gDrag.overlay, GfxPoint{p.x + gDrag.offset.x, p.y + gDrag.offset.y});
     return p;
 }
 
 void LibraryDragEnd(LibraryWindowRecord* r, GfxPoint where) {
     if (!r || !gDrag.overlay) return;
-    int32_t target = LibraryDropIndex(r, float(where.x), float(where.y));
     LibraryDragCancel();
+    LibraryDropAt(r, where);
+}
+
+void LibraryDropAt(LibraryWindowRecord* r, GfxPoint where) {
+    int32_t target = LibraryDropIndex(r, float(where.x), float(where.y));
     if (target != libraryState.currentSymbol) LibraryMoveSymbol(libraryState.currentSymbol, target);
 }
 
@@ -834,6 +994,39 @@ OSStatusCode LibraryKeyDown(Win* window, uint32_t character) {
     return kNotHandled;
 }
 
+OSStatusCode LibraryCommandKey(Win* window, uint32_t character) {
+    if (!LibraryWindowRecordOf(window) || character != 8) return kNotHandled;
+    static_cast<void>(LibraryDeleteSymbol(true));
+    return kStatusOK;
+}
+
+int32_t LibraryHitBarItem(const ItemBar* bar, float x, float y, int32_t& number) {
+    number = 0;
+    FloatPoint p{x, y};
+    if (!bar || !ItemBarToLocal(bar, p)) return 0;
+    for (int32_t i = 1; i <= ItemBarCount(bar); ++i) {
+        const ItemBarItem* item = ItemBarGetItem(bar, i);
+        if ((item->flags & (kItemVisible | kItemEnabled)) != (kItemVisible | kItemEnabled) || !ItemBarHitItem(item, p))
+            continue;
+        number = i;
+        return item->id;
+    }
+    return 0;
+}
+
+void LibraryMouseMoved(Win* window, float x, float y) {
+    LibraryWindowRecord* r = LibraryWindowRecordOf(window);
+    bool overItem = false;
+    bool inGrid = r && x >= r->grid.x && y >= r->grid.y && x < r->grid.x + r->grid.w && y < r->grid.y + r->grid.h;
+    if (r && !inGrid && WinIsActive(window)) {
+        int32_t number = 0;
+        LibraryHitBarItem(r->toolbar, x, y, number);
+        if (number == 0) LibraryHitBarItem(r->listHeader, x, y, number);
+        overItem = number != 0;
+    }
+    SetProgramCursor(overItem ? kCursorPointingHand : kCursorArrow);
+}
+
 OSStatusCode LibraryKeySector(uint16_t keyCode, uint32_t modifiers) {
     if ((modifiers & (WinModCommand | WinModOption)) != (WinModCommand | WinModOption)) return kNotHandled;
     static constexpr uint16_t kMainRow[] = {WinKey1, WinKey2, WinKey3, WinKey4, WinKey5,
@@ -886,7 +1079,7 @@ void LibraryMoveSymbol(int32_t from, int32_t to) {
 
 // ---- Drawing
 
-void LibraryDrawWindow(LibraryWindowRecord* r, GfxContext* ctx, const GfxRect& dirty) {
+void LibraryDraw(LibraryWindowRecord* r, GfxContext* ctx, const GfxRect& dirty) {
     if (!r || !ctx) return;
     CurrentContextScope scope(ctx);
     GfxRect bounds = r->content ? ViewGetBounds(r->content) : GfxRect{0, 0, r->grid.w + kScrollWidth, r->grid.h + 69};
@@ -951,9 +1144,10 @@ void LibraryWindowContentChanged() {
     LibraryScrollToSelection(libraryState.currentSymbol);
 }
 
-void LibraryEditCurrentSymbol() {
+OSStatusCode LibraryModifySymbol() {
     uint32_t id = LibraryCurrentSymbol(libraryState);
-    if (gHooks.editSymbol && id) gHooks.editSymbol(LibrarySymbolPath(libraryState, id), id);
+    if (!gHooks.editSymbol || !id) return -1;
+    return gHooks.editSymbol(LibrarySymbolPath(libraryState, id), id);
 }
 
 void LibraryWindowNewSymbol() {
@@ -966,12 +1160,12 @@ void LibraryDrawDragImage(GfxContext* ctx, int32_t index) {
     GfxRect frame{0, 0, kLibraryCell + 3, kLibraryCell + 3};
     StrokeFrame(ctx, GfxRect{3.5, 3.5, 124, 124}, Gray(0.5), 1);
     LibraryWindowRecord none{};
-    LibraryDrawSymbolCell(&none, LibraryGroupPath(libraryState), frame, index, false);
+    LibraryDrawCell(&none, LibraryGroupPath(libraryState), frame, index, false);
 }
 
 void LibraryDrawCellAt(GfxContext* ctx, const std::string& groupPath, const GfxRect& frame, int32_t index) {
     if (!ctx || index < 0 || index >= libraryState.symbolCount) return;
     CurrentContextScope scope(ctx);
     LibraryWindowRecord none{};
-    LibraryDrawSymbolCell(&none, groupPath, frame, index);
+    LibraryDrawCell(&none, groupPath, frame, index, true);
 }

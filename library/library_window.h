@@ -13,6 +13,7 @@
 #include "platform/gfx.h"
 
 struct GraphicPrint;
+struct ItemBar;
 struct View;
 struct Win;
 struct TextFont;
@@ -32,6 +33,8 @@ struct LibraryWindowRecord {
     int32_t rows;          // whole rows the window shows
     TextFont* font;        // the cells' texts
     GraphicPrint* print;   // the page format Page Setup chose for the library's print jobs; none until then
+    ItemBar* toolbar;      // previous group, next group and the action pop-up
+    ItemBar* listHeader;   // the group's entry and the group pop-up's triangle
 };
 
 // The open library window; none while no library is shown.
@@ -42,7 +45,8 @@ LibraryWindowRecord* LibraryWindowRecordOf(Win* window);
 // (2 places symbols), and the symbol editor for a library symbol (its file path and identifier).
 struct LibraryWindowHooks {
     void (*selectTool)(uint32_t tool) = nullptr;
-    void (*editSymbol)(const std::string& path, uint32_t id) = nullptr;
+    // 0, or -1 when a symbol window shows the symbol already (brought to the front then) or it cannot be opened.
+    OSStatusCode (*editSymbol)(const std::string& path, uint32_t id) = nullptr;
     void (*newSymbol)() = nullptr;
 };
 LibraryWindowHooks LibraryWindowHooksInstall(const LibraryWindowHooks& hooks);
@@ -69,6 +73,9 @@ void LibraryOpenURL(const std::string& path);
 // when it cannot be read.
 void FileOpenLibraryFolder(const std::string& path);
 void LibraryCloseWindow();
+// The library window and its record disposed; nothing while no library window is open. LibraryWindowRef stays as it
+// is: the callers clear it.
+void LibraryDisposeWindow(Win* window);
 // The window again at its preferred size after the column preference changed.
 void LibraryWindowApplyLayout();
 // The width the library window takes on the screen; 154 when it cannot be had. New schematic windows keep clear of it.
@@ -88,12 +95,23 @@ void LibrarySetSelection(int32_t index);
 void LibraryScrollToSelection(int32_t index);
 // Scrolls the grid by whole rows (positive: towards the end), within the content.
 void LibraryScrollRows(int32_t rows);
+// Moves the grid's content by dy points (negative: up) and redraws the grid.
+void LibraryScrollBy(LibraryWindowRecord* r, double dy);
 
 // ---- Interaction
 // A click at a content point: selects and hands the symbol tool to the schematic window; a double click edits.
 void LibraryClick(Win* window, float x, float y, int32_t clickCount);
 // Keys without Command: arrows, group letters and digits. 0, or -9874 when not handled.
 [[nodiscard]] OSStatusCode LibraryKeyDown(Win* window, uint32_t character);
+// Command keys in the library window: Command-Backspace deletes the current symbol after asking. 0, or -9874 for
+// every other key and a window without record.
+[[nodiscard]] OSStatusCode LibraryCommandKey(Win* window, uint32_t character);
+// The cursor for a pointer move: the pointing hand over a shown, enabled item of the bars of the active window, the
+// arrow everywhere else.
+void LibraryMouseMoved(Win* window, float x, float y);
+// The first shown, enabled item of a bar under a content point: its id, with its 1-based number in `number`; 0 and
+// number 0 when none.
+int32_t LibraryHitBarItem(const ItemBar* bar, float x, float y, int32_t& number);
 // Command keys: Command-Option with the digits 1 to 9 of the main row or the keypad (key codes) choose a sector.
 [[nodiscard]] OSStatusCode LibraryKeySector(uint16_t keyCode, uint32_t modifiers);
 void LibraryWheel(Win* window, float x, float y, int32_t delta);
@@ -104,6 +122,11 @@ void LibraryNextSymbol();
 void LibraryMoveSymbol(int32_t from, int32_t to);
 // The target index of a drop at a content point, kept within the list.
 int32_t LibraryDropIndex(const LibraryWindowRecord* r, float x, float y);
+// The drop of the dragged current symbol at a content point: moved to the cell there when that is another one.
+void LibraryDropAt(LibraryWindowRecord* r, GfxPoint where);
+// The pointer of a drag kept within the grid's columns and rows; the grid scrolls by a row while the pointer lies
+// past its top or bottom and rows remain that way.
+GfxPoint LibraryConstrainDrag(LibraryWindowRecord* r, GfxPoint where);
 
 // The reordering drag of the current symbol from a press at (x, y): the pointer is tracked until the button is
 // released, a pass at least every 0.1 seconds, so that a pointer resting past the grid's top or bottom scrolls the
@@ -120,13 +143,14 @@ void LibraryDragCancel();
 // The overlay of the drag under way; none outside a drag.
 WinOverlay* LibraryDragOverlay();
 
-// The current symbol in a symbol editor; a new empty symbol in one.
-void LibraryEditCurrentSymbol();
+// The current symbol in a symbol editor (0; -1 for an empty group or when a symbol window shows it already); a new
+// empty symbol in one.
+OSStatusCode LibraryModifySymbol();
 void LibraryWindowNewSymbol();
 
 // ---- Drawing
 // The whole window into a context of its content size.
-void LibraryDrawWindow(LibraryWindowRecord* r, GfxContext* ctx, const GfxRect& dirty);
+void LibraryDraw(LibraryWindowRecord* r, GfxContext* ctx, const GfxRect& dirty);
 // One symbol drawn centred and scaled down by whole tenths to fit 120 units into the rect; the scale in tenths,
 // 0 when drawn at full size.
 int32_t LibraryDrawPreview(GfxContext* ctx, const uint8_t* stream, size_t size, const GfxRect& rect);

@@ -152,14 +152,27 @@ ShortString ResGroupName(int32_t slot, int32_t group, const RsrcFile* file) {
     return name;
 }
 
+bool OldGroupSwap(const std::vector<uint8_t>& data, OldGroup& group) {
+    group = OldGroup{};
+    if (data.size() < 16) return false;
+    for (size_t k = 0; k < 2; ++k)
+        group.words[k] = uint32_t(BigU16(data.data() + 4 * k)) << 16 | BigU16(data.data() + 4 * k + 2);
+    for (size_t k = 0; k < 4; ++k)
+        group.shorts[k] = BigU16(data.data() + 8 + 2 * k);
+    size_t listed = std::min<size_t>(size_t(kOldGroupSymbols), (data.size() - 16) / 2);
+    for (size_t k = 0; k < listed; ++k)
+        group.ids[k] = int16_t(BigU16(data.data() + 16 + 2 * k));
+    return true;
+}
+
 std::vector<int16_t> ResGroupIds(int32_t slot, int32_t group, const RsrcFile* file) {
     std::vector<uint8_t> data;
     std::vector<int16_t> ids;
-    if (!file || !RsrcGet(file, GroupType(slot), int16_t(group), data) || data.size() < 16) return ids;
-    // Two words, four 16-bit words of which the fourth counts the symbols, then the identifiers (big-endian).
-    size_t count = std::min<size_t>({BigU16(data.data() + 14), size_t(kOldGroupSymbols), (data.size() - 16) / 2});
-    for (size_t k = 0; k < count; ++k)
-        ids.push_back(int16_t(BigU16(data.data() + 16 + 2 * k)));
+    OldGroup resource{};
+    if (!file || !RsrcGet(file, GroupType(slot), int16_t(group), data) || !OldGroupSwap(data, resource)) return ids;
+    // The fourth 16-bit word counts the symbols; only the identifiers the resource holds are taken.
+    size_t count = std::min<size_t>({resource.shorts[3], size_t(kOldGroupSymbols), (data.size() - 16) / 2});
+    ids.assign(resource.ids, resource.ids + count);
     return ids;
 }
 

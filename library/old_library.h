@@ -33,6 +33,16 @@ void LibraryConvertSectorName(ShortString& name, int32_t slot);
 ShortString ResSectorName(int32_t slot, const RsrcFile* file);
 // The entry of a group, UTF-8 and translated after its letter; the bare group letter when the old library has none.
 ShortString ResGroupName(int32_t slot, int32_t group, const RsrcFile* file);
+// A 'Gru<n>' group resource in host order: two words not used, four 16-bit words of which the fourth counts the
+// symbols, and the 128 old identifiers.
+struct OldGroup {
+    uint32_t words[2];
+    uint16_t shorts[4];
+    int16_t ids[kOldGroupSymbols];
+};
+// The group resource's big-endian bytes in host order; bytes missing at the end leave zeros. False for fewer than the
+// 16 bytes before the identifiers.
+bool OldGroupSwap(const std::vector<uint8_t>& data, OldGroup& group);
 // The old identifiers a group resource lists (at most 128); none when the resource is missing or too short.
 std::vector<int16_t> ResGroupIds(int32_t slot, int32_t group, const RsrcFile* file);
 

@@ -183,6 +183,14 @@ void ObjectMenuUpdate(Menu* menu, Win* window) {
     if (!menu) return;
     GraphicWindowRecord* w = DrawingOf(window);
     GraphicRecord* g = w ? w->graphic : nullptr;
+    ObjectMenuItemsUpdate(menu, g);
+    if (!g || EditIsActive(g)) return;
+    SetValueTitle(MenuGetItem(menu, kObjectScaleItem), 259, C("Scto"), w->scalePercent, "%");
+    SetValueTitle(MenuGetItem(menu, kObjectRotateItem), 259, C("Roto"), w->rotateAngle, "\xC2\xB0");
+}
+
+void ObjectMenuItemsUpdate(Menu* menu, GraphicRecord* g) {
+    if (!menu) return;
     if (!g || EditIsActive(g)) {
         MenuEnableAll(menu, false);
         return;
@@ -207,8 +215,6 @@ void ObjectMenuUpdate(Menu* menu, Win* window) {
             enabled = true;
         SetEnabled(MenuGetItem(menu, i), enabled);
     }
-    SetValueTitle(MenuGetItem(menu, kObjectScaleItem), 259, C("Scto"), w->scalePercent, "%");
-    SetValueTitle(MenuGetItem(menu, kObjectRotateItem), 259, C("Roto"), w->rotateAngle, "\xC2\xB0");
 }
 
 // One item of the Layout menu evaluated for a drawing window: its check, title and whether it is enabled.

@@ -10,6 +10,10 @@ struct Menu;
 struct Win;
 
 void ObjectMenuUpdate(Menu* menu, Win* window);
+// The Object menu's items enabled for the drawing: none while its in-place editor is open (or without a drawing);
+// otherwise Distribute from 3 selected objects, Multiple Lines always, the list items on pages only (Change List
+// for one selected list table), every other item from 1 selected object.
+void ObjectMenuItemsUpdate(Menu* menu, GraphicRecord* g);
 void LayoutMenuUpdate(Menu* menu, Win* window);
 void SpecialMenuUpdate(Menu* menu, Win* window);
 

@@ -50,6 +50,7 @@ void FileSaveAsCommand();
 void FileConvertCommand();
 // Open Library and Open Articles: the open panel for a library folder or an article database, handed to its route.
 void LibraryOpenCommand();
+inline constexpr auto& LibraryOpenMenu = LibraryOpenCommand;
 void ArtOpenCommand();
 // Opens a file chosen for the article master: a vra file (its extension with case) as the article database, a txt,
 // csv or xml file (any case) imported into a new article window, anything else refused with message 841.

@@ -31,10 +31,11 @@ void SchematicSelectTool(uint32_t tool) {
     SchematicWindowSelectTool(tool);
 }
 
-void EditSymbol(const std::string& path, uint32_t id) {
-    if (SymbolWindowFind(id)) return;
-    static_cast<void>(SymbolOpenLibrarySymbol(path, id));
+OSStatusCode EditSymbol(const std::string& path, uint32_t id) {
+    if (SymbolWindowFind(id)) return -1;
+    OSStatusCode status = SymbolOpenLibrarySymbol(path, id);
     MenuUpdateFront();
+    return status == kStatusOK ? kStatusOK : -1;
 }
 
 // A canvas for the record in a new symbol window; none (the canvas disposed) when the window cannot be made.

@@ -468,7 +468,7 @@ void FileMenuBuild() {
         {C("Conv"), 0, FileConvertCommand},
         {8, 0x00188000u, FileRestoreCommand},
         {kSeparator, 0, nullptr},
-        {C("OLib"), 0, LibraryOpenCommand},
+        {C("OLib"), 0, LibraryOpenMenu},
         {C("OArt"), 0, ArtOpenCommand},
         {kSeparator, 0, nullptr},
         {C("Impt"), 'I', FileImportCommand},

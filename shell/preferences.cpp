@@ -121,7 +121,7 @@ void PrfGetText(std::string_view key, ShortString& out, int bufferSize) {
 
 uint32_t PrfGetURL(std::string_view key) {
     std::string path;
-    if (!PrefsGetString(key, path)) return 0;
+    if (!PrfCopyValue(key, path)) return 0;
     return PrfURLCreate(path);
 }
 

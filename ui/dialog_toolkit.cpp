@@ -611,7 +611,8 @@ void DialogInvalidateWide(View* control) {
     ViewInvalRect(parent, GfxRect{f.x - 24, f.y - 6, f.w + 48, f.h + 12});
 }
 
-void ViewSetLayoutBindings(View* view, int top, int left, int bottom, int right) {
+void ViewSetLayoutBindings(View* view, ViewBindingKind top, ViewBindingKind left, ViewBindingKind bottom,
+                           ViewBindingKind right) {
     if (!view) return;
     uint32_t mask = 0;
     // Horizontally: both sides on the far side move the view, near and far stretch it, both near keep it.

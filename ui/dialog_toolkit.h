@@ -133,7 +133,9 @@ void DialogInvalidateWide(View* control);
 
 // Binds a view's sides to its parent: top, left, bottom, right each 0 none, 1 the parent's near side, 2 its far
 // side. A side bound to the far side follows the parent's size.
-void ViewSetLayoutBindings(View* view, int top, int left, int bottom, int right);
+using ViewBindingKind = int;
+void ViewSetLayoutBindings(View* view, ViewBindingKind top, ViewBindingKind left, ViewBindingKind bottom,
+                           ViewBindingKind right);
 // The text movement of an end of editing: 0x11 Tab, 0x12 Backtab, 0 otherwise.
 int NotificationTextMovement(const WinKeyEvent& key);
 

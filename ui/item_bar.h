@@ -72,9 +72,10 @@ inline uint32_t ItemBarKindOf(const ItemBarItem* item) {
 
 // Draw-state word of item drawers, widget painters and icons: 0x1 the window is active, 0x4 the item is current or
 // has the focus, 0x20000 pressed (pressed wins); 0 draws the inactive and disabled look.
-constexpr uint32_t kDrawActive = 0x1;
-constexpr uint32_t kDrawCurrent = 0x4;
-constexpr uint32_t kDrawPressed = 0x20000;
+using ItemBarState = uint32_t;
+constexpr ItemBarState kDrawActive = 0x1;
+constexpr ItemBarState kDrawCurrent = 0x4;
+constexpr ItemBarState kDrawPressed = 0x20000;
 
 // Hit codes the owners act on.
 constexpr int32_t kHitNone = 0;

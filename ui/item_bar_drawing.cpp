@@ -143,7 +143,7 @@ void ItemBarGetPopupTextRect(FloatRect& r) {
 
 // ---- Drawers ----
 
-uint32_t ItemBarEffectiveState(const ItemBarItem* item, uint32_t state) {
+ItemBarState ItemBarEffectiveState(const ItemBarItem* item, ItemBarState state) {
     bool pressed = (item->flags & kItemPressed) != 0;
     switch (ItemBarKindOf(item)) {
     case kItemKindTool:

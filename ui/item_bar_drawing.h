@@ -52,7 +52,7 @@ void ItemBarEraseFieldArea(const FloatRect& rect, uint32_t state);
 // ---- The owner's draw loop ----
 // The state a drawer of the item's kind draws with: disabled kinds draw 0, pressed items 0x20000 (pop-up cells
 // 0x20001), others the state passed.
-uint32_t ItemBarEffectiveState(const ItemBarItem* item, uint32_t state);
+ItemBarState ItemBarEffectiveState(const ItemBarItem* item, ItemBarState state);
 // Draws every visible item that meets the region (all when none): state = the window's active bit, 0x4 for the
 // bar's active item; pop-up cells get their background, fields their frames, search fields their magnifier.
 void ItemBarDrawItems(const ItemBar* bar, bool windowActive, const FloatRect* region);

@@ -83,8 +83,9 @@ void ListBoxDrawText(ListBox* list, const FloatRect& cell, int32_t row, int32_t 
     FloatRect r{cell.x + 5, cell.y + 2, cell.w - 10, cell.h - 4};
     TextFont* font = FontCreateCTFont(kFontHelveticaNeue, 0, 13);
     if (!font) return;
-    TextColor color = ColorCreateFromPacked(white ? 0x00FFFFFF : 0x00000000);
-    TextDrawLine(r.x, r.y + (r.h > 20 ? 16 : 12), r.w, r.h, text, font, &color, flush, TextTruncation::End);
+    // The row's text colour: white on a selected row.
+    TextColor rowTextColor = ColorCreateFromPacked(white ? 0x00FFFFFF : 0x00000000);
+    TextDrawLine(r.x, r.y + (r.h > 20 ? 16 : 12), r.w, r.h, text, font, &rowTextColor, flush, TextTruncation::End);
     TextFontRelease(font);
 }
 

@@ -22,6 +22,7 @@
 #include "core/page_format.h"
 #include "core/preferences_record.h"
 #include "core/symbol_id.h"
+#include "core/system_helpers.h"
 #include "core/ui_languages.h"
 #include "core/window_layer.h"
 #include "library/library_actions.h"
@@ -97,7 +98,7 @@ protected:
         GfxContext* ctx = GfxViewBitmapContextCreate(int(bounds.w * 2), int(bounds.h * 2));
         ASSERT_NE(ctx, nullptr);
         GfxScaleCTM(ctx, 2, 2);
-        LibraryDrawWindow(r, ctx, bounds);
+        LibraryDraw(r, ctx, bounds);
         GfxImage* image = GfxBitmapContextCreateImage(ctx);
         EXPECT_TRUE(GfxImageWritePNGFile(image, std::string(TestBinaryDir()) + "/" + name + ".png"));
         GfxImageRelease(image);
@@ -546,6 +547,91 @@ TEST_F(LibraryWindowTest, AGroupOfOneSymbolOffersEditAndDeleteForIt) {
     EXPECT_FALSE(MenuItemIsEnabled(MenuGetItem(menu, 2)));
     EXPECT_FALSE(MenuItemIsEnabled(MenuGetItem(menu, 3)));
     MenuRelease(menu);
+}
+
+// Command-Backspace typed into the library window deletes the current symbol after asking; Command with another key
+// is no key of the library. The pointer over a button of the bars shows the pointing hand, over the grid the arrow.
+TEST_F(LibraryWindowTest, CommandBackspaceDeletesTheCurrentSymbolAndTheButtonsShowThePointingHand) {
+    ASSERT_NO_FATAL_FAILURE(Open());
+    WinSelect(LibraryWindowRef);
+    Pump();
+    xinput::XSession x;
+    ASSERT_TRUE(x.Ready());
+    xinput::XWindow window = 0;
+    ASSERT_TRUE(xinput::WaitUntil([&] {
+        Pump();
+        window = x.WaitForWindow(getpid(), "Electrical engineering", xinput::Millis(50));
+        return window != 0;
+    }));
+    GfxPoint at = CellCentre(2);
+    x.Click(window, xinput::Point{int(at.x), int(at.y)});
+    ASSERT_TRUE(xinput::WaitUntil([&] {
+        WinProcessEvents();
+        return libraryState.currentSymbol == 2;
+    })) << "the click chooses the third symbol";
+    const uint32_t doomed = LibraryCurrentSymbol(libraryState);
+    CountAlerts();
+    x.Key("BackSpace", {"Control_L"});
+    EXPECT_TRUE(xinput::WaitUntil([&] {
+        WinProcessEvents();
+        return libraryState.symbolCount == 7;
+    })) << "symbols " << libraryState.symbolCount;
+    EXPECT_EQ(alerts_.size(), 1u) << "the question comes first";
+    for (int32_t i = 0; i < libraryState.symbolCount; ++i)
+        EXPECT_NE(libraryState.symbols[i], doomed);
+    EXPECT_EQ(LibraryCommandKey(LibraryWindowRef, 'a'), -9874);
+    EXPECT_EQ(LibraryCommandKey(nullptr, 8), -9874);
+
+    ASSERT_TRUE(xinput::WaitUntil([&] {
+        WinProcessEvents();
+        return WinIsActive(LibraryWindowRef);
+    })) << "the library window active";
+    struct Case {
+        GfxPoint where;
+        int32_t cursor;
+        const char* what;
+    };
+    GfxRect bounds = WinGetContentBounds(LibraryWindowRef);
+    const Case cases[] = {
+        {{100, 20}, 10, "the action button"},
+        {CellCentre(0), 0, "a cell"},
+        {{26, 20}, 10, "the previous-group button"},
+        {{200, 20}, 0, "the toolbar beside its buttons"},
+        {{bounds.w - 6, 45}, 10, "the group pop-up's triangle"},
+        {{40, 45}, 0, "the group's name"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        x.MoveTo(window, xinput::Point{int(c.where.x), int(c.where.y)});
+        EXPECT_TRUE(xinput::WaitUntil([&] {
+            WinProcessEvents();
+            return CurrentCursorId == c.cursor;
+        })) << "cursor " << CurrentCursorId;
+    }
+}
+
+// A press becomes a drag only when the pointer moves more than the threshold with the button held; where the button
+// is let go does not count.
+TEST_F(LibraryWindowTest, APressBecomesADragOnlyByAMoveBeyondTheThresholdBeforeTheRelease) {
+    ASSERT_NO_FATAL_FAILURE(Open());
+    struct Case {
+        std::vector<WinTrackStep> steps;
+        int started;
+        const char* what;
+    };
+    const Case cases[] = {
+        {{{WinTrackMouseDragged, {102, 100}}, {WinTrackMouseUp, {102, 100}}}, 0, "a move of exactly 2 points"},
+        {{{WinTrackMouseDragged, {102.5, 101}}}, 2, "2.5 points sideways"},
+        {{{WinTrackMouseDragged, {101, 97}}}, 1, "3 points up"},
+        {{{WinTrackMouseUp, {140, 130}}}, 0, "a release far off"},
+        {{{WinTrackTimedOut, {100, 100}}, {WinTrackMouseDragged, {99, 103}}}, 1, "after a pause"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        WinScriptTracking(c.steps);
+        EXPECT_EQ(WindowDragStarted(LibraryWindowRef, 100, 100, 2.0), c.started);
+        EXPECT_EQ(WinScriptedTrackingLeft(), 0u);
+    }
 }
 
 TEST_F(LibraryWindowTest, AClickRightOfTheLastColumnChoosesNoSymbol) {
