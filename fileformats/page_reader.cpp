@@ -47,6 +47,9 @@ namespace {
 std::string_view SV(const ShortString& s) {
     return ShortStringView(s);
 }
+std::string_view SV(KeyLineText s) {
+    return ShortStringView(s);
+}
 
 bool Next(KeyReader& r) {
     return ReadKeyLine(r) > 0 || r.key.length > 0;
@@ -393,7 +396,7 @@ int32_t DocReadSymb(ObjectRead& o, uint16_t) {
             else if (key == "ext")
                 symb.extension = uint32_t(ValueInt(r));
             else if (key == "typ") {
-                typ = r.value;
+                typ = KeyLineShort(r.value);
                 DocConvertOldText(r.release, typ);
                 typ = ShortStringFrom(SV(typ), 63);
             } else if (key == "lcolor" || key == "layer" || key == "rotate")
@@ -994,9 +997,9 @@ bool DocReadHeader(KeyReader& r, GraphicRecord* g) {
         else if (key == "format")
             g->pageFormat = int16_t(PaperFromName(value));
         else if (key == "create")
-            g->createDate = DateParseYMD(r.value);
+            g->createDate = DateParseYMD(KeyLineShort(r.value));
         else if (key == "modify")
-            g->modifyDate = DateParseYMD(r.value);
+            g->modifyDate = DateParseYMD(KeyLineShort(r.value));
         else if (key == "unit")
             g->unit = UnitCodeFromName(value);
         else if (key == "scale")
@@ -1014,7 +1017,7 @@ bool DocReadHeader(KeyReader& r, GraphicRecord* g) {
             r.zero[1] = KeyReaderNextNumber(r);
         } else if (key == "date") {
             // An empty pattern names no entry, even where the table has empty ones.
-            g->dateFormat = r.value.length ? int16_t(DateGetFormatIndex(r.value)) : 0;
+            g->dateFormat = r.value.length ? int16_t(DateGetFormatIndex(KeyLineShort(r.value))) : 0;
         } else if (key == "grid")
             g->grid = GridFromName(value);
         // The page's own label visibility is kept; the project words that follow are only informative.
@@ -1080,7 +1083,7 @@ void DocReadLayer(KeyReader& r, GraphicLayer& layer, ShortString& name) {
         else if (key == "lsize")
             layer.lsize = int16_t(ValueInt(r));
         else if (key == "name")
-            name = r.value;
+            name = KeyLineShort(r.value);
     }
 }
 
