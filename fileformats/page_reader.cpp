@@ -1550,17 +1550,48 @@ std::unique_ptr<uint8_t[]> DocReadData(int32_t fd, uint32_t& size) {
 
 } // namespace
 
-OSStatusCode DocRead(int32_t fd, GraphicRecord* g) {
-    // A file too large for the format, or whose content memory cannot hold, is a damaged file: never the end of
-    // the program.
-    uint32_t size = 0;
-    std::unique_ptr<uint8_t[]> image = DocReadData(fd, size);
-    if (!image) return kStatusFileDamaged;
+namespace {
+
+// The bytes of a page file read by the page reader; a file too large for the format, or whose content memory cannot
+// hold, is a damaged file: never the end of the program.
+OSStatusCode DocReadBytes(const uint8_t* image, uint32_t size, GraphicRecord* g) {
     try {
-        return DocReadImage(image.get(), int32_t(size), g);
+        return DocReadImage(image, int32_t(size), g);
     } catch (const std::bad_alloc&) {
         return kStatusFileDamaged;
     }
+}
+
+// A just opened file's header, and for a small page file of today also its bytes for the reader: the file is read
+// whole at once and its header taken from those bytes, with no read of its own. Any other file (larger, of another
+// version or kind, or one the small read refuses) has its header read alone, as before, and no bytes.
+uint32_t DocReadHeaderAndImage(int32_t fd, FileHeader header, std::unique_ptr<uint8_t[]>& image, uint32_t& size) {
+    size = 0;
+    int64_t length = FileIOSize(fd);
+    if (length > 0 && length <= kWholeReadMax) {
+        image = ReadSmallPageImage(fd, length, size);
+        if (image) {
+            uint32_t version = FileHeaderFromBytes(image.get(), size, header);
+            if (version == kFileVersionText) return version;
+            image.reset();
+        }
+    }
+    if (FileSeek(fd, 0, kFileSeekSet) != 0) return 0;
+    return FileReadHeader(fd, header);
+}
+
+// The page file of an open descriptor whose header says it is one: the bytes read with the header, else read now.
+OSStatusCode DocReadOpened(int32_t fd, const std::unique_ptr<uint8_t[]>& image, uint32_t size, GraphicRecord* g) {
+    return image ? DocReadBytes(image.get(), size, g) : DocRead(fd, g);
+}
+
+} // namespace
+
+OSStatusCode DocRead(int32_t fd, GraphicRecord* g) {
+    uint32_t size = 0;
+    std::unique_ptr<uint8_t[]> image = DocReadData(fd, size);
+    if (!image) return kStatusFileDamaged;
+    return DocReadBytes(image.get(), size, g);
 }
 
 // The status of a page file that could not be opened: "not found" only when there is no such file; a file that is
@@ -1574,7 +1605,9 @@ OSStatusCode DocReadFile(const std::string& url, GraphicRecord* g) {
     if (fd < 0) return DocOpenFailure();
     FileHeader header;
     OSStatusCode status = kStatusCannotOpen;
-    uint32_t version = FileReadHeader(fd, header);
+    std::unique_ptr<uint8_t[]> image;
+    uint32_t size = 0;
+    uint32_t version = DocReadHeaderAndImage(fd, header, image, size);
     if (version == kFileVersionOld1 && EditionCurrent() != Edition::Zarvo) {
         // A page document of the older generation becomes a page file of today in its place, then reads as one.
         FileClose(fd);
@@ -1582,10 +1615,10 @@ OSStatusCode DocReadFile(const std::string& url, GraphicRecord* g) {
         if (status != kStatusOK) return status;
         fd = URLOpenFile(url, kFileReadOnly);
         if (fd < 0) return DocOpenFailure();
-        version = FileReadHeader(fd, header);
+        version = DocReadHeaderAndImage(fd, header, image, size);
     }
     if (version == kFileVersionText) {
-        status = DocRead(fd, g);
+        status = DocReadOpened(fd, image, size, g);
         if (status == kStatusOK) DocReadFinish(g);
     } else if (version != 0 && EditionCurrent() != Edition::Zarvo) {
         // Only a page file of another version is too new; any other file under the extension (a picture renamed)
@@ -1605,8 +1638,10 @@ OSStatusCode DocReadPage(const std::string& folder, GraphicRecord* g, int32_t n)
     OSStatusCode status = fd >= 0 ? kStatusCannotOpen : DocOpenFailure();
     if (fd >= 0) {
         FileHeader header;
-        if (FileReadHeader(fd, header) == kFileVersionText) {
-            status = DocRead(fd, g);
+        std::unique_ptr<uint8_t[]> image;
+        uint32_t size = 0;
+        if (DocReadHeaderAndImage(fd, header, image, size) == kFileVersionText) {
+            status = DocReadOpened(fd, image, size, g);
             if (status == kStatusOK) DocReadFinish(g);
         }
         FileClose(fd);
