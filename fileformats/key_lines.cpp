@@ -517,9 +517,9 @@ namespace {
 // The numbers of page files are short decimals ("120", "-37.5"). One with at most 15 digits and no exponent is
 // its digits as a whole number divided by a power of ten at most 10^15: both are exact doubles, so the one division
 // is the correctly rounded value, the same one the full conversion gives. False for any other form.
+constexpr double kPowers[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+
 [[gnu::always_inline]] inline bool ShortDecimal(std::string_view text, double& value) {
-    static constexpr double kPowers[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                         1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
     const char* p = text.data();
     const char* end = p + text.size();
     bool negative = p < end && *p == '-';
@@ -620,6 +620,37 @@ float KeyReaderNextNumber(KeyReader& reader) {
     uint32_t length = reader.value.length;
     uint32_t p = reader.tokenPosition;
     if (p < 1) p = 1;
+    // A short decimal token is converted as its bytes are taken, in one pass: the same token and the same value the
+    // steps below give it, which take every other token.
+    if (p <= length) {
+        const uint8_t* text = reinterpret_cast<const uint8_t*>(reader.value.text);
+        const uint8_t* end = text + length;
+        const uint8_t* q = text + (p - 1);
+        bool negative = false;
+        if (*q < '-')
+            ++q; // a separator, not part of the token: a '-' after it ends the token
+        else if (*q == '-') {
+            negative = true;
+            ++q;
+        }
+        uint64_t digits = 0;
+        const uint8_t* first = q;
+        while (q < end && uint8_t(*q - '0') < 10)
+            digits = digits * 10 + uint64_t(*q++ - '0');
+        size_t count = size_t(q - first), fraction = 0;
+        if (q < end && *q == '.') {
+            const uint8_t* after = ++q;
+            while (q < end && uint8_t(*q - '0') < 10)
+                digits = digits * 10 + uint64_t(*q++ - '0');
+            fraction = size_t(q - after);
+            count += fraction;
+        }
+        if ((q == end || *q <= '-') && count >= 1 && count <= 15) {
+            reader.tokenPosition = uint32_t(q - text) + 1;
+            double v = fraction ? double(digits) / kPowers[fraction] : double(digits);
+            return float(negative ? -v : v);
+        }
+    }
     // The token: the byte at the position unless it is a separator below '-', then every byte above '-' that follows;
     // its first kKeyMax bytes count. The bytes lie side by side in the value, so the token is a view of them.
     const char* start = reader.value.text + (p - 1);
