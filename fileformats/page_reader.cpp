@@ -1564,10 +1564,11 @@ OSStatusCode DocReadBytes(const uint8_t* image, uint32_t size, GraphicRecord* g)
 
 // A just opened file's header, and for a small page file of today also its bytes for the reader: the file is read
 // whole at once and its header taken from those bytes, with no read of its own. Any other file (larger, of another
-// version or kind, or one the small read refuses) has its header read alone, as before, and no bytes.
-uint32_t DocReadHeaderAndImage(int32_t fd, FileHeader header, std::unique_ptr<uint8_t[]>& image, uint32_t& size) {
+// version or kind, or one the small read refuses) has its header read alone, as before, and no bytes. `length` is the
+// file's size as the open saw it.
+uint32_t DocReadHeaderAndImage(int32_t fd, int64_t length, FileHeader header, std::unique_ptr<uint8_t[]>& image,
+                               uint32_t& size) {
     size = 0;
-    int64_t length = FileIOSize(fd);
     if (length > 0 && length <= kWholeReadMax) {
         image = ReadSmallPageImage(fd, length, size);
         if (image) {
@@ -1601,21 +1602,22 @@ static OSStatusCode DocOpenFailure() {
 }
 
 OSStatusCode DocReadFile(const std::string& url, GraphicRecord* g) {
-    int32_t fd = URLOpenFile(url, kFileReadOnly);
+    int64_t length = -1;
+    int32_t fd = URLOpenFile(url, kFileReadOnly, &length);
     if (fd < 0) return DocOpenFailure();
     FileHeader header;
     OSStatusCode status = kStatusCannotOpen;
     std::unique_ptr<uint8_t[]> image;
     uint32_t size = 0;
-    uint32_t version = DocReadHeaderAndImage(fd, header, image, size);
+    uint32_t version = DocReadHeaderAndImage(fd, length, header, image, size);
     if (version == kFileVersionOld1 && EditionCurrent() != Edition::Zarvo) {
         // A page document of the older generation becomes a page file of today in its place, then reads as one.
         FileClose(fd);
         status = DocConvertFileInPlace(url);
         if (status != kStatusOK) return status;
-        fd = URLOpenFile(url, kFileReadOnly);
+        fd = URLOpenFile(url, kFileReadOnly, &length);
         if (fd < 0) return DocOpenFailure();
-        version = DocReadHeaderAndImage(fd, header, image, size);
+        version = DocReadHeaderAndImage(fd, length, header, image, size);
     }
     if (version == kFileVersionText) {
         status = DocReadOpened(fd, image, size, g);
@@ -1633,14 +1635,15 @@ OSStatusCode DocReadFile(const std::string& url, GraphicRecord* g) {
 
 OSStatusCode DocReadPage(const std::string& folder, GraphicRecord* g, int32_t n) {
     ShortString name = PageFileName(n);
-    int32_t fd =
-        FolderOpenFile(folder, ShortStringFrom(PackageCommittedName(folder, ShortStringView(name))), kFileReadOnly);
+    int64_t length = -1;
+    int32_t fd = FolderOpenFile(folder, ShortStringFrom(PackageCommittedName(folder, ShortStringView(name))),
+                                kFileReadOnly, &length);
     OSStatusCode status = fd >= 0 ? kStatusCannotOpen : DocOpenFailure();
     if (fd >= 0) {
         FileHeader header;
         std::unique_ptr<uint8_t[]> image;
         uint32_t size = 0;
-        if (DocReadHeaderAndImage(fd, header, image, size) == kFileVersionText) {
+        if (DocReadHeaderAndImage(fd, length, header, image, size) == kFileVersionText) {
             status = DocReadOpened(fd, image, size, g);
             if (status == kStatusOK) DocReadFinish(g);
         }
