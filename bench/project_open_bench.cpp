@@ -1,4 +1,4 @@
-// Opening a generated project of 100 and of 1,000 pages: the project opened from its package (index read, tables
+// Opening a generated project of 250, 500 and 1,000 pages: the project opened from its package (index read, tables
 // repaired) up to its first page loaded and drawn into a view bitmap, and up to every page loaded; side by side with
 // the floor of that work, the same files read whole as bytes.
 #include <unistd.h>
@@ -117,7 +117,9 @@ int main(int argc, char** argv) {
     DocSetPreviewMaker(NoPreview);
     PenReset();
     PenSetMode(kModeColor);
-    Run(100, runs);
-    Run(1000, runs > 3 ? 3 : runs);
+    // Three sizes doubling and more: the ratio stays flat from size to size when the open grows linearly.
+    Run(250, runs);
+    Run(500, runs);
+    Run(1000, runs);
     return 0;
 }

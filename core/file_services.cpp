@@ -189,9 +189,9 @@ int FSRefRename(const std::string& item, const ShortString& macRomanName) {
 
 // ---- Descriptors ----
 
-int32_t URLOpenFile(const std::string& url, int32_t flags) {
+int32_t URLOpenFile(const std::string& url, int32_t flags, int64_t* size) {
     if (!Fits(url)) return -1;
-    return FileIOOpen(url, flags, kFileMode);
+    return FileIOOpen(url, flags, kFileMode, size);
 }
 
 int32_t URLCreateFile(const std::string& url) {
@@ -199,10 +199,10 @@ int32_t URLCreateFile(const std::string& url) {
     return FileIOCreateAtomic(url, kFileMode);
 }
 
-int32_t FolderOpenFile(const std::string& folder, const ShortString& name, int32_t flags) {
+int32_t FolderOpenFile(const std::string& folder, const ShortString& name, int32_t flags, int64_t* size) {
     if (folder.empty() || !PlainName(View(name))) return -1;
     std::string path = Join(folder, View(name));
-    return Fits(path) ? FileIOOpen(path, flags, kFileMode) : -1;
+    return Fits(path) ? FileIOOpen(path, flags, kFileMode, size) : -1;
 }
 
 int32_t FileCreateIn(const std::string& folder, const ShortString& name) {

@@ -33,10 +33,10 @@ int FSRefGetName(const std::string& item, ShortString& out, uint32_t encoding);
 int FSRefRename(const std::string& item, const ShortString& macRomanName);
 
 // File descriptors: -1 is the only failure value (also for a URL without a path or one that is too long), so
-// callers test `fd < 0`; 0 is a valid descriptor.
-int32_t URLOpenFile(const std::string& url, int32_t flags);
+// callers test `fd < 0`; 0 is a valid descriptor. Where `size` is given, an opened file's size goes there.
+int32_t URLOpenFile(const std::string& url, int32_t flags, int64_t* size = nullptr);
 int32_t URLCreateFile(const std::string& url);
-int32_t FolderOpenFile(const std::string& folder, const ShortString& name, int32_t flags);
+int32_t FolderOpenFile(const std::string& folder, const ShortString& name, int32_t flags, int64_t* size = nullptr);
 int32_t FolderCreateFile(const std::string& folder, const ShortString& name);
 // A new or emptied file of that name in the folder with mode 0644 (the library's symbol files), and the file of
 // that name removed (FolderRemoveFile).

@@ -23,7 +23,7 @@
 
 namespace {
 
-std::string_view SV(const ShortString& s) {
+std::string_view SV(KeyLineText s) {
     return ShortStringView(s);
 }
 

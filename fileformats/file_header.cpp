@@ -1,6 +1,7 @@
 // File header: one writer and the readers of the 256-byte block in front of every native file.
 #include "fileformats/file_header.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "core/dates.h"
@@ -72,6 +73,17 @@ int32_t FileWriteHeader(int32_t fd, uint32_t fileTag, uint32_t versionTag) {
     return int32_t(FileIOWrite(fd, header, kFileHeaderSize));
 }
 
+// Turns the first four words of the header to host order in place; the version word.
+static uint32_t HeaderToHostOrder(FileHeader header) {
+    for (int k = 0; k < 4; ++k) {
+        uint32_t v = LoadBig(header + 4 * k);
+        std::memcpy(header + 4 * k, &v, 4);
+    }
+    uint32_t version;
+    std::memcpy(&version, header + 8, 4);
+    return version;
+}
+
 uint32_t FileReadHeader(int32_t fd, FileHeader header) {
     std::memset(header, 0, kFileHeaderSize);
     int64_t got = 0;
@@ -81,13 +93,14 @@ uint32_t FileReadHeader(int32_t fd, FileHeader header) {
         got += r;
     }
     if (got <= 0) return 0;
-    for (int k = 0; k < 4; ++k) {
-        uint32_t v = LoadBig(header + 4 * k);
-        std::memcpy(header + 4 * k, &v, 4);
-    }
-    uint32_t version;
-    std::memcpy(&version, header + 8, 4);
-    return version;
+    return HeaderToHostOrder(header);
+}
+
+uint32_t FileHeaderFromBytes(const uint8_t* bytes, int64_t n, FileHeader header) {
+    std::memset(header, 0, kFileHeaderSize);
+    if (!bytes || n <= 0) return 0;
+    std::memcpy(header, bytes, size_t(std::min<int64_t>(n, kFileHeaderSize)));
+    return HeaderToHostOrder(header);
 }
 
 uint32_t FileReadVersion(const std::string& url) {

@@ -326,9 +326,9 @@ namespace {
 
 // One line of an image; `terminated` tells whether a byte ended it (rather than the end of the image). The key is
 // the bytes up to the first one below '0' (at most 31), the value the bytes after the separator up to LF (at most
-// 250); each is found first and then copied at once.
-uint32_t ParseLine(const uint8_t* image, uint32_t size, uint32_t position, ShortString& key, ShortString& value,
-                   bool& terminated) {
+// 250); both are views of the image's bytes.
+[[gnu::always_inline]] inline uint32_t ParseLine(const uint8_t* image, uint32_t size, uint32_t position,
+                                                 KeyLineText& key, KeyLineText& value, bool& terminated) {
     key.length = 0;
     value.length = 0;
     terminated = false;
@@ -339,8 +339,8 @@ uint32_t ParseLine(const uint8_t* image, uint32_t size, uint32_t position, Short
     uint32_t k = 0;
     while (k < keyRoom && from[k] >= '0')
         ++k;
-    std::memcpy(key.text, from, k);
-    key.length = uint8_t(k);
+    key.text = reinterpret_cast<const char*>(from);
+    key.length = k;
     if (k == left) return size;
     terminated = true;
     if (k == kKeyMax && from[k] >= '0') return position + k + 1; // the 32nd byte is dropped
@@ -350,8 +350,8 @@ uint32_t ParseLine(const uint8_t* image, uint32_t size, uint32_t position, Short
     uint32_t room = std::min<uint32_t>(left - k, kValueMax);
     const void* feed = std::memchr(text, '\n', room);
     uint32_t n = feed ? uint32_t(static_cast<const uint8_t*>(feed) - text) : room;
-    std::memcpy(value.text, text, n);
-    value.length = uint8_t(n);
+    value.text = reinterpret_cast<const char*>(text);
+    value.length = n;
     uint32_t p = position + k + n;
     if (p >= size) {
         terminated = false;
@@ -365,7 +365,11 @@ uint32_t ParseLine(const uint8_t* image, uint32_t size, uint32_t position, Short
 uint32_t DataParseKeyLine(const uint8_t* image, uint32_t size, uint32_t position, ShortString& key,
                           ShortString& value) {
     bool terminated;
-    return ParseLine(image, size, position, key, value, terminated);
+    KeyLineText k, v;
+    uint32_t next = ParseLine(image, size, position, k, v, terminated);
+    PStringFromBytes(key, k.text, k.length);
+    PStringFromBytes(value, v.text, v.length);
+    return next;
 }
 
 namespace {
@@ -466,7 +470,9 @@ void KeyReaderInit(KeyReader& reader, int32_t fd, const uint8_t* image, int32_t 
 int32_t ReadKeyLine(KeyReader& reader) {
     reader.tokenPosition = 1;
     if (!reader.image) {
-        int64_t r = FileReadKeyLine(reader.fd, reader.key, reader.value);
+        int64_t r = FileReadKeyLine(reader.fd, reader.keyStore, reader.valueStore);
+        reader.key = {reader.keyStore.text, reader.keyStore.length};
+        reader.value = {reader.valueStore.text, reader.valueStore.length};
         return r > 0 ? 1 : int32_t(r);
     }
     uint32_t size = uint32_t(reader.size);
@@ -495,12 +501,12 @@ int32_t ReadKeyLine(KeyReader& reader) {
     return next < size || terminated ? 1 : 0;
 }
 
-void KeyReaderReportUnknown(std::string_view readerName, const ShortString& key, const ShortString& value) {
+void KeyReaderReportUnknown(std::string_view readerName, KeyLineText key, KeyLineText value) {
     ShortString text = ShortStringFrom(readerName);
     PStringAppend(text, ": ");
-    PStringAppend(text, key);
+    PStringAppend(text, ShortStringView(key));
     PStringAppend(text, " ");
-    PStringAppend(text, value);
+    PStringAppend(text, ShortStringView(value));
     DebugMessage(text);
 }
 
@@ -511,9 +517,9 @@ namespace {
 // The numbers of page files are short decimals ("120", "-37.5"). One with at most 15 digits and no exponent is
 // its digits as a whole number divided by a power of ten at most 10^15: both are exact doubles, so the one division
 // is the correctly rounded value, the same one the full conversion gives. False for any other form.
+constexpr double kPowers[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+
 [[gnu::always_inline]] inline bool ShortDecimal(std::string_view text, double& value) {
-    static constexpr double kPowers[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                         1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
     const char* p = text.data();
     const char* end = p + text.size();
     bool negative = p < end && *p == '-';
@@ -614,6 +620,37 @@ float KeyReaderNextNumber(KeyReader& reader) {
     uint32_t length = reader.value.length;
     uint32_t p = reader.tokenPosition;
     if (p < 1) p = 1;
+    // A short decimal token is converted as its bytes are taken, in one pass: the same token and the same value the
+    // steps below give it, which take every other token.
+    if (p <= length) {
+        const uint8_t* text = reinterpret_cast<const uint8_t*>(reader.value.text);
+        const uint8_t* end = text + length;
+        const uint8_t* q = text + (p - 1);
+        bool negative = false;
+        if (*q < '-')
+            ++q; // a separator, not part of the token: a '-' after it ends the token
+        else if (*q == '-') {
+            negative = true;
+            ++q;
+        }
+        uint64_t digits = 0;
+        const uint8_t* first = q;
+        while (q < end && uint8_t(*q - '0') < 10)
+            digits = digits * 10 + uint64_t(*q++ - '0');
+        size_t count = size_t(q - first), fraction = 0;
+        if (q < end && *q == '.') {
+            const uint8_t* after = ++q;
+            while (q < end && uint8_t(*q - '0') < 10)
+                digits = digits * 10 + uint64_t(*q++ - '0');
+            fraction = size_t(q - after);
+            count += fraction;
+        }
+        if ((q == end || *q <= '-') && count >= 1 && count <= 15) {
+            reader.tokenPosition = uint32_t(q - text) + 1;
+            double v = fraction ? double(digits) / kPowers[fraction] : double(digits);
+            return float(negative ? -v : v);
+        }
+    }
     // The token: the byte at the position unless it is a separator below '-', then every byte above '-' that follows;
     // its first kKeyMax bytes count. The bytes lie side by side in the value, so the token is a view of them.
     const char* start = reader.value.text + (p - 1);

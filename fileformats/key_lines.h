@@ -82,14 +82,28 @@ struct KeyReaderAttributes {
     uint32_t textColor;
 };
 
+// The key or the value of the line a reader stands on: a view of the line's bytes where they lie (in the image, or
+// in the reader's line store when lines come from a descriptor), never a copy. Valid until the next line is read.
+struct KeyLineText {
+    const char* text = nullptr;
+    uint32_t length = 0; // at most kKeyMax bytes of a key, kValueMax of a value
+};
+inline std::string_view ShortStringView(KeyLineText s) {
+    return {s.text, s.length};
+}
+// The bytes as a short string, for a field that keeps them past the line.
+inline ShortString KeyLineShort(KeyLineText s) {
+    return ShortStringFrom(ShortStringView(s));
+}
+
 // The reading context of one file; zero it before use (KeyReaderInit does).
 struct KeyReader {
     int32_t fd;               // the open input file
     const uint8_t* image;     // the whole file in memory, or none (then lines come from the descriptor)
     uint32_t position;        // offset of the next line in the image
     int32_t size;             // bytes of the image
-    ShortString key;          // current key, at most 31 bytes
-    ShortString value;        // current value, at most 250 bytes
+    KeyLineText key;          // current key, at most 31 bytes
+    KeyLineText value;        // current value, at most 250 bytes
     uint32_t tokenPosition;   // 1-based position of the next number token in the value
     uint32_t encoding;        // UTF-8 unless the header says Mac OS Roman
     float scale;              // 1.0 unless the caller sets another
@@ -104,6 +118,7 @@ struct KeyReader {
     uint32_t symbolKind;      // kind of the symbol or rail read last
     float page[4], draw[4], paths[4], zero[2];
     uint32_t runStart, runEnd; // the bytes since the last line end (CR or LF) that ReadKeyLine went over
+    ShortString keyStore, valueStore; // a descriptor's line, which key and value then view
 };
 
 // Bytes without a line end (CR or LF) that ReadKeyLine goes over at most. A line of the format holds at most a
@@ -194,7 +209,7 @@ int32_t ReadKeyLine(KeyReader& reader);
 inline bool KeyIs(const KeyReader& reader, std::string_view key) {
     return ShortStringView(reader.key) == key;
 }
-void KeyReaderReportUnknown(std::string_view readerName, const ShortString& key, const ShortString& value);
+void KeyReaderReportUnknown(std::string_view readerName, KeyLineText key, KeyLineText value);
 
 // ---- Numbers and coordinates from the current value
 // One number conversion of a text: decimal with fraction and exponent, '&' hexadecimal, "&H", "&O", "&X", "0x".

@@ -47,6 +47,9 @@ namespace {
 std::string_view SV(const ShortString& s) {
     return ShortStringView(s);
 }
+std::string_view SV(KeyLineText s) {
+    return ShortStringView(s);
+}
 
 bool Next(KeyReader& r) {
     return ReadKeyLine(r) > 0 || r.key.length > 0;
@@ -393,7 +396,7 @@ int32_t DocReadSymb(ObjectRead& o, uint16_t) {
             else if (key == "ext")
                 symb.extension = uint32_t(ValueInt(r));
             else if (key == "typ") {
-                typ = r.value;
+                typ = KeyLineShort(r.value);
                 DocConvertOldText(r.release, typ);
                 typ = ShortStringFrom(SV(typ), 63);
             } else if (key == "lcolor" || key == "layer" || key == "rotate")
@@ -994,9 +997,9 @@ bool DocReadHeader(KeyReader& r, GraphicRecord* g) {
         else if (key == "format")
             g->pageFormat = int16_t(PaperFromName(value));
         else if (key == "create")
-            g->createDate = DateParseYMD(r.value);
+            g->createDate = DateParseYMD(KeyLineShort(r.value));
         else if (key == "modify")
-            g->modifyDate = DateParseYMD(r.value);
+            g->modifyDate = DateParseYMD(KeyLineShort(r.value));
         else if (key == "unit")
             g->unit = UnitCodeFromName(value);
         else if (key == "scale")
@@ -1014,7 +1017,7 @@ bool DocReadHeader(KeyReader& r, GraphicRecord* g) {
             r.zero[1] = KeyReaderNextNumber(r);
         } else if (key == "date") {
             // An empty pattern names no entry, even where the table has empty ones.
-            g->dateFormat = r.value.length ? int16_t(DateGetFormatIndex(r.value)) : 0;
+            g->dateFormat = r.value.length ? int16_t(DateGetFormatIndex(KeyLineShort(r.value))) : 0;
         } else if (key == "grid")
             g->grid = GridFromName(value);
         // The page's own label visibility is kept; the project words that follow are only informative.
@@ -1080,7 +1083,7 @@ void DocReadLayer(KeyReader& r, GraphicLayer& layer, ShortString& name) {
         else if (key == "lsize")
             layer.lsize = int16_t(ValueInt(r));
         else if (key == "name")
-            name = r.value;
+            name = KeyLineShort(r.value);
     }
 }
 
@@ -1547,17 +1550,49 @@ std::unique_ptr<uint8_t[]> DocReadData(int32_t fd, uint32_t& size) {
 
 } // namespace
 
-OSStatusCode DocRead(int32_t fd, GraphicRecord* g) {
-    // A file too large for the format, or whose content memory cannot hold, is a damaged file: never the end of
-    // the program.
-    uint32_t size = 0;
-    std::unique_ptr<uint8_t[]> image = DocReadData(fd, size);
-    if (!image) return kStatusFileDamaged;
+namespace {
+
+// The bytes of a page file read by the page reader; a file too large for the format, or whose content memory cannot
+// hold, is a damaged file: never the end of the program.
+OSStatusCode DocReadBytes(const uint8_t* image, uint32_t size, GraphicRecord* g) {
     try {
-        return DocReadImage(image.get(), int32_t(size), g);
+        return DocReadImage(image, int32_t(size), g);
     } catch (const std::bad_alloc&) {
         return kStatusFileDamaged;
     }
+}
+
+// A just opened file's header, and for a small page file of today also its bytes for the reader: the file is read
+// whole at once and its header taken from those bytes, with no read of its own. Any other file (larger, of another
+// version or kind, or one the small read refuses) has its header read alone, as before, and no bytes. `length` is the
+// file's size as the open saw it.
+uint32_t DocReadHeaderAndImage(int32_t fd, int64_t length, FileHeader header, std::unique_ptr<uint8_t[]>& image,
+                               uint32_t& size) {
+    size = 0;
+    if (length > 0 && length <= kWholeReadMax) {
+        image = ReadSmallPageImage(fd, length, size);
+        if (image) {
+            uint32_t version = FileHeaderFromBytes(image.get(), size, header);
+            if (version == kFileVersionText) return version;
+            image.reset();
+        }
+    }
+    if (FileSeek(fd, 0, kFileSeekSet) != 0) return 0;
+    return FileReadHeader(fd, header);
+}
+
+// The page file of an open descriptor whose header says it is one: the bytes read with the header, else read now.
+OSStatusCode DocReadOpened(int32_t fd, const std::unique_ptr<uint8_t[]>& image, uint32_t size, GraphicRecord* g) {
+    return image ? DocReadBytes(image.get(), size, g) : DocRead(fd, g);
+}
+
+} // namespace
+
+OSStatusCode DocRead(int32_t fd, GraphicRecord* g) {
+    uint32_t size = 0;
+    std::unique_ptr<uint8_t[]> image = DocReadData(fd, size);
+    if (!image) return kStatusFileDamaged;
+    return DocReadBytes(image.get(), size, g);
 }
 
 // The status of a page file that could not be opened: "not found" only when there is no such file; a file that is
@@ -1567,22 +1602,25 @@ static OSStatusCode DocOpenFailure() {
 }
 
 OSStatusCode DocReadFile(const std::string& url, GraphicRecord* g) {
-    int32_t fd = URLOpenFile(url, kFileReadOnly);
+    int64_t length = -1;
+    int32_t fd = URLOpenFile(url, kFileReadOnly, &length);
     if (fd < 0) return DocOpenFailure();
     FileHeader header;
     OSStatusCode status = kStatusCannotOpen;
-    uint32_t version = FileReadHeader(fd, header);
+    std::unique_ptr<uint8_t[]> image;
+    uint32_t size = 0;
+    uint32_t version = DocReadHeaderAndImage(fd, length, header, image, size);
     if (version == kFileVersionOld1 && EditionCurrent() != Edition::Zarvo) {
         // A page document of the older generation becomes a page file of today in its place, then reads as one.
         FileClose(fd);
         status = DocConvertFileInPlace(url);
         if (status != kStatusOK) return status;
-        fd = URLOpenFile(url, kFileReadOnly);
+        fd = URLOpenFile(url, kFileReadOnly, &length);
         if (fd < 0) return DocOpenFailure();
-        version = FileReadHeader(fd, header);
+        version = DocReadHeaderAndImage(fd, length, header, image, size);
     }
     if (version == kFileVersionText) {
-        status = DocRead(fd, g);
+        status = DocReadOpened(fd, image, size, g);
         if (status == kStatusOK) DocReadFinish(g);
     } else if (version != 0 && EditionCurrent() != Edition::Zarvo) {
         // Only a page file of another version is too new; any other file under the extension (a picture renamed)
@@ -1597,13 +1635,16 @@ OSStatusCode DocReadFile(const std::string& url, GraphicRecord* g) {
 
 OSStatusCode DocReadPage(const std::string& folder, GraphicRecord* g, int32_t n) {
     ShortString name = PageFileName(n);
-    int32_t fd =
-        FolderOpenFile(folder, ShortStringFrom(PackageCommittedName(folder, ShortStringView(name))), kFileReadOnly);
+    int64_t length = -1;
+    int32_t fd = FolderOpenFile(folder, ShortStringFrom(PackageCommittedName(folder, ShortStringView(name))),
+                                kFileReadOnly, &length);
     OSStatusCode status = fd >= 0 ? kStatusCannotOpen : DocOpenFailure();
     if (fd >= 0) {
         FileHeader header;
-        if (FileReadHeader(fd, header) == kFileVersionText) {
-            status = DocRead(fd, g);
+        std::unique_ptr<uint8_t[]> image;
+        uint32_t size = 0;
+        if (DocReadHeaderAndImage(fd, length, header, image, size) == kFileVersionText) {
+            status = DocReadOpened(fd, image, size, g);
             if (status == kStatusOK) DocReadFinish(g);
         }
         FileClose(fd);

@@ -41,6 +41,9 @@ template <class T> bool CacheUpdate(T& cached, T value) {
 std::string_view SV(const ShortString& s) {
     return ShortStringView(s);
 }
+std::string_view SV(KeyLineText s) {
+    return ShortStringView(s);
+}
 
 // A key followed by a name that carries its own leading blank (custom dashes, small fill kinds).
 void WriteKeyName(DataBuffer* b, std::string_view key, const ShortString& name) {
@@ -245,7 +248,7 @@ bool ReadObjectAttribute(KeyReader& r, bool turned) {
         break;
     case 't':
         if (key == "tfont") {
-            int32_t font = FontGetNumber(FontsRefData, r.value);
+            int32_t font = FontGetNumber(FontsRefData, KeyLineShort(r.value));
             a.font = uint32_t(font ? font : 21);
         } else if (key == "tface")
             a.face = word();

@@ -31,6 +31,9 @@ namespace {
 std::string_view SV(const ShortString& s) {
     return ShortStringView(s);
 }
+std::string_view SV(KeyLineText s) {
+    return ShortStringView(s);
+}
 
 ShortString Cut(const ShortString& s, int max) {
     return s.length > max ? ShortStringFrom(SV(s), size_t(max)) : s;
@@ -415,9 +418,9 @@ bool ProReadHeader(IndexReader& x) {
         if (key == "release")
             x.release = KeyReaderValueInt(r);
         else if (key == "create")
-            pro.create = DateParseYMD(r.value);
+            pro.create = DateParseYMD(KeyLineShort(r.value));
         else if (key == "modify")
-            pro.modify = DateParseYMD(r.value);
+            pro.modify = DateParseYMD(KeyLineShort(r.value));
         else if (key == "option")
             pro.option = OptionsFromName(value);
         else if (key == "connum")
@@ -436,7 +439,7 @@ bool ProReadHeader(IndexReader& x) {
             pro.docTime = uint32_t(std::max(0, KeyReaderValueInt(r)));
         else
             for (int k = 0; k < kProTitleCount; ++k)
-                if (key == titles[k]) pro.titles[k] = r.value;
+                if (key == titles[k]) pro.titles[k] = KeyLineShort(r.value);
     }
     DebugMessage(ShortStringFrom("ProReadHeader"));
     return false;
@@ -492,16 +495,16 @@ bool ProReadPage(KeyReader& r, uint32_t i) {
         } else if (key == "fmt")
             p.format = int16_t(PaperFromName(SV(r.value)));
         else if (key == "cre")
-            p.create = DateParseYMD(r.value);
+            p.create = DateParseYMD(KeyLineShort(r.value));
         else if (key == "mod")
-            p.modify = DateParseYMD(r.value);
+            p.modify = DateParseYMD(KeyLineShort(r.value));
         else if (key == "anl")
-            anl = r.value, hasAnl = true;
+            anl = KeyLineShort(r.value), hasAnl = true;
         else if (key == "ort")
-            ort = r.value, hasOrt = true;
+            ort = KeyLineShort(r.value), hasOrt = true;
         else
             for (const auto& t : textKeys)
-                if (key == t.key) texts[t.text] = Cut(r.value, kPageTextMax);
+                if (key == t.key) texts[t.text] = Cut(KeyLineShort(r.value), kPageTextMax);
     }
     return false;
 }
@@ -528,7 +531,7 @@ bool ProReadType(IndexReader& x, uint32_t i) {
         }
         for (const TypKey& k : kTypKeys)
             if (key == k.key) {
-                ShortString v = r.value;
+                ShortString v = KeyLineShort(r.value);
                 if (k.field == 0) DocConvertOldText(x.release, v);
                 fields[k.field] = Cut(v, k.field == 0 ? 63 : 250);
                 any = true;
@@ -569,11 +572,11 @@ bool ProReadKen(KeyReader& r, uint32_t i) {
         else if (key == "num")
             k.number = int16_t(std::clamp(KeyReaderValueInt(r), -32768, 32767));
         else if (key == "anl")
-            anl = r.value, hasAnl = true;
+            anl = KeyLineShort(r.value), hasAnl = true;
         else if (key == "ort")
-            ort = r.value, hasOrt = true;
+            ort = KeyLineShort(r.value), hasOrt = true;
         else if (key == "txt")
-            name = Cut(r.value, 30);
+            name = Cut(KeyLineShort(r.value), 30);
     }
     return false;
 }
@@ -595,15 +598,15 @@ bool ProReadContact(KeyReader& r, uint32_t owner) {
         if (key == "sym")
             q.symVer = uint32_t(std::max(0, KeyReaderValueInt(r)));
         else if (key == "pin")
-            q.ansRef = PinAppendLabel(q.ansRef, Cut(r.value, 30));
+            q.ansRef = PinAppendLabel(q.ansRef, Cut(KeyLineShort(r.value), 30));
         else if (key == "num")
-            texts[0] = Cut(r.value, 250);
+            texts[0] = Cut(KeyLineShort(r.value), 250);
         else if (key == "tx1")
-            texts[1] = Cut(r.value, 250);
+            texts[1] = Cut(KeyLineShort(r.value), 250);
         else if (key == "tx2")
-            texts[2] = Cut(r.value, 250);
+            texts[2] = Cut(KeyLineShort(r.value), 250);
         else if (key == "tx3")
-            texts[3] = Cut(r.value, 250);
+            texts[3] = Cut(KeyLineShort(r.value), 250);
     }
     return false;
 }
@@ -643,11 +646,11 @@ bool ProReadSymbol(IndexReader& x, uint32_t i) {
         else if (key == "ken")
             s.kenRef = uint32_t(std::max(0, KeyReaderValueInt(r)));
         else if (key == "typ") {
-            ShortString k = r.value;
+            ShortString k = KeyLineShort(r.value);
             DocConvertOldText(x.release, k);
             s.typRef = TypFindByKey(Cut(k, 63));
         } else if (key == "ans")
-            s.ansRef = PinAppendLabel(s.ansRef, Cut(r.value, 30));
+            s.ansRef = PinAppendLabel(s.ansRef, Cut(KeyLineShort(r.value), 30));
         else if (key == "abb" || key == "mod" || key == "box" || key == "kle")
             s.spzRef = uint32_t(std::max(0, KeyReaderValueInt(r)));
         else if (key == "que") {
@@ -655,7 +658,7 @@ bool ProReadSymbol(IndexReader& x, uint32_t i) {
         } else {
             for (int k = 0; k < kSymRefTexts; ++k)
                 if (key == kRefTextKeys[k]) {
-                    ShortString v = r.value;
+                    ShortString v = KeyLineShort(r.value);
                     if (k == 5) PStringMakeUTF8(v);
                     texts[k] = Cut(v, 250);
                 }

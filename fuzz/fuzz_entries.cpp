@@ -201,7 +201,7 @@ void FuzzFeedKeyLines(const uint8_t* data, size_t size) {
         ReadObjectAttribute(r, true);
         FillKindFromText(value);
         DashFromName(g, value);
-        DateParseYMD(r.value);
+        DateParseYMD(KeyLineShort(r.value));
         if (KeyIs(r, "data")) {
             KeyReaderGetData(r, KeyReaderValueInt(r));
         } else if (KeyIs(r, "text")) {

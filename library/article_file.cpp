@@ -58,7 +58,7 @@ void ArtReadColumnLine(const ShortString& value, int32_t code) {
 bool ArtReadColumns(KeyReader& r) {
     while (DataReadKeyLine(r)) {
         if (Key(r) == "END") return true;
-        ArtReadColumnLine(r.value, ArtFieldFromTag(std::string(Key(r))));
+        ArtReadColumnLine(KeyLineShort(r.value), ArtFieldFromTag(std::string(Key(r))));
     }
     return false;
 }
@@ -76,7 +76,7 @@ bool ArtReadArticle(KeyReader& r) {
             continue;
         }
         int32_t field = ArtFieldFromTag(std::string(key));
-        if (field >= 0) ArtFillField(r.value, record, field);
+        if (field >= 0) ArtFillField(KeyLineShort(r.value), record, field);
     }
     return false;
 }

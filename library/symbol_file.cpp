@@ -60,6 +60,9 @@ const BlockName* BlockOfTag(uint32_t tag) {
 std::string_view SV(const ShortString& s) {
     return ShortStringView(s);
 }
+std::string_view SV(KeyLineText s) {
+    return ShortStringView(s);
+}
 
 bool Next(KeyReader& r) {
     return ReadKeyLine(r) > 0 || r.key.length > 0;
@@ -390,7 +393,8 @@ bool ReadTypes(KeyReader& r, SymbolRecord& record) {
     record.types = RecordArrayCreate(1, 0);
     while (Next(r)) {
         if (KeyIs(r, "END")) return true;
-        if (KeyIs(r, "typ") && r.value.length > 0 && record.types) PStringTableAppendString(record.types, r.value);
+        if (KeyIs(r, "typ") && r.value.length > 0 && record.types)
+            PStringTableAppendString(record.types, KeyLineShort(r.value));
     }
     return false;
 }

@@ -49,7 +49,7 @@ std::string UserName(std::string_view name) {
 
 } // namespace
 
-int32_t FileIOOpen(std::string_view path, int32_t flags, uint32_t mode) {
+int32_t FileIOOpen(std::string_view path, int32_t flags, uint32_t mode, int64_t* size) {
     if (path.empty()) return -1;
     std::string p(path);
     if ((flags & (kFileCreate | kFileTruncate | kFileWriteOnly | kFileReadWrite)) && FilesStep() != 0) return -1;
@@ -71,6 +71,7 @@ int32_t FileIOOpen(std::string_view path, int32_t flags, uint32_t mode) {
         errno = error;
         return -1;
     }
+    if (size) *size = int64_t(st.st_size);
     return fd;
 }
 

@@ -20,7 +20,8 @@ constexpr int32_t kFileSeekEnd = 2;
 
 // A descriptor of the file opened with the flags (a file that is created gets the permission bits `mode`), or -1.
 // Only regular files are opened: a FIFO, device, socket or folder gives -1 at once, without waiting for a writer.
-int32_t FileIOOpen(std::string_view path, int32_t flags, uint32_t mode);
+// Where `size` is given, it gets the file's size from the status the open looks at anyway.
+int32_t FileIOOpen(std::string_view path, int32_t flags, uint32_t mode, int64_t* size = nullptr);
 // Right after FileIOOpen gave -1: whether the file does not exist (or a folder on its path does not), as opposed to
 // existing and not being readable (no permission, not a regular file, or any other error).
 bool FileIOOpenFailedAsMissing();

@@ -231,28 +231,28 @@ TEST(KeyLines, ParserBoundsKeysValuesAndTheImage) {
     std::string longValue = std::string(251, 'v') + "N " + std::string(47, 'w');
     ImageReader r(longKey + "\n" + "val " + longValue + "\nEND\r\nlkind 5_3\r\nlast 9");
     ASSERT_EQ(ReadKeyLine(r.reader), 1);
-    EXPECT_EQ(ShortStringToStd(r.reader.key), std::string(31, 'K'));
+    EXPECT_EQ(std::string(ShortStringView(r.reader.key)), std::string(31, 'K'));
     EXPECT_EQ(r.reader.value.length, 0);
     ASSERT_EQ(ReadKeyLine(r.reader), 1); // the 8 key bytes after the 32nd
-    EXPECT_EQ(ShortStringToStd(r.reader.key), std::string(8, 'K'));
+    EXPECT_EQ(std::string(ShortStringView(r.reader.key)), std::string(8, 'K'));
     ASSERT_EQ(ReadKeyLine(r.reader), 1);
-    EXPECT_EQ(ShortStringToStd(r.reader.key), "val");
+    EXPECT_EQ(std::string(ShortStringView(r.reader.key)), "val");
     EXPECT_EQ(r.reader.value.length, 250);
     ASSERT_EQ(ReadKeyLine(r.reader), 1);
-    EXPECT_EQ(ShortStringToStd(r.reader.key), "N");
-    EXPECT_EQ(ShortStringToStd(r.reader.value), std::string(47, 'w'));
+    EXPECT_EQ(std::string(ShortStringView(r.reader.key)), "N");
+    EXPECT_EQ(std::string(ShortStringView(r.reader.value)), std::string(47, 'w'));
     ASSERT_EQ(ReadKeyLine(r.reader), 1);
-    EXPECT_EQ(ShortStringToStd(r.reader.key), "END");
+    EXPECT_EQ(std::string(ShortStringView(r.reader.key)), "END");
     EXPECT_EQ(r.reader.value.length, 0);
     ASSERT_EQ(ReadKeyLine(r.reader), 1);
     EXPECT_EQ(r.reader.key.length, 0) << "the LF after CR is an empty line";
     ASSERT_EQ(ReadKeyLine(r.reader), 1);
-    EXPECT_EQ(ShortStringToStd(r.reader.key), "lkind");
-    EXPECT_EQ(ShortStringToStd(r.reader.value), "5_3\r");
+    EXPECT_EQ(std::string(ShortStringView(r.reader.key)), "lkind");
+    EXPECT_EQ(std::string(ShortStringView(r.reader.value)), "5_3\r");
     EXPECT_EQ(KeyReaderNextNumber(r.reader), 5);
     EXPECT_EQ(ReadKeyLine(r.reader), 0) << "the last line without LF reports the end";
-    EXPECT_EQ(ShortStringToStd(r.reader.key), "last");
-    EXPECT_EQ(ShortStringToStd(r.reader.value), "9");
+    EXPECT_EQ(std::string(ShortStringView(r.reader.key)), "last");
+    EXPECT_EQ(std::string(ShortStringView(r.reader.value)), "9");
     EXPECT_EQ(ReadKeyLine(r.reader), 0);
     EXPECT_EQ(r.reader.key.length, 0);
 
@@ -293,8 +293,8 @@ TEST(KeyLines, LinesAtTheirLimitsKeepTheirBytesAndEndWhereTheyShould) {
         EXPECT_EQ(ShortStringToStd(value), c.value);
         ImageReader r(c.image);
         EXPECT_EQ(ReadKeyLine(r.reader), c.read);
-        EXPECT_EQ(ShortStringToStd(r.reader.key), c.key);
-        EXPECT_EQ(ShortStringToStd(r.reader.value), c.value);
+        EXPECT_EQ(std::string(ShortStringView(r.reader.key)), c.key);
+        EXPECT_EQ(std::string(ShortStringView(r.reader.value)), c.value);
         EXPECT_EQ(r.reader.position, 256 + c.next);
     }
 }
@@ -316,10 +316,10 @@ TEST(KeyLines, DataBlocksAndPreviewBlocks) {
     EXPECT_NE(KeyReaderGetData(r.reader, 0), nullptr);
     EXPECT_EQ(r.reader.position, before + 1) << "a block of 0 bytes moves past one byte";
     ReadKeyLine(r.reader);
-    EXPECT_EQ(ShortStringToStd(r.reader.key), "PREVIEW");
+    EXPECT_EQ(std::string(ShortStringView(r.reader.key)), "PREVIEW");
     ReadKeyLine(r.reader);
     ReadKeyLine(r.reader);
-    EXPECT_EQ(ShortStringToStd(r.reader.key), "more");
+    EXPECT_EQ(std::string(ShortStringView(r.reader.key)), "more");
     EXPECT_EQ(KeyReaderGetData(r.reader, 99), nullptr) << "a count past the data gives none";
     EXPECT_TRUE(r.reader.damaged);
     EXPECT_EQ(ReadKeyLine(r.reader), 0);
@@ -338,7 +338,7 @@ TEST(KeyLines, PointListsStopStoringAtTheBufferButReadToEnd) {
     EXPECT_EQ(n, kReaderPointMax);
     EXPECT_EQ(points[2 * (kReaderPointMax - 1)], kReaderPointMax - 1);
     ReadKeyLine(r.reader);
-    EXPECT_EQ(ShortStringToStd(r.reader.key), "after");
+    EXPECT_EQ(std::string(ShortStringView(r.reader.key)), "after");
 }
 
 TEST(KeyLines, TransformsTurnTheYAxis) {
