@@ -33,6 +33,7 @@ int32_t FileWriteHeader(int32_t fd, uint32_t fileTag, uint32_t versionTag);
 // Clears the buffer, reads up to 256 bytes, converts the first four words to host order in the buffer and returns
 // the version word; 0 when nothing can be read. A shorter file leaves the missing bytes zero.
 uint32_t FileReadHeader(int32_t fd, FileHeader header);
+inline constexpr auto& FileReadHeaderVersion = FileReadHeader;
 
 // The version word of a file; 0 when it cannot be opened.
 uint32_t FileReadVersion(const std::string& url);
