@@ -71,6 +71,7 @@ void KenGetDesignationLines(ShortString& out, uint32_t i, uint32_t page, uint32_
 void KenGetOrtIfOther(ShortString& out, uint32_t i, uint32_t page, uint32_t flags);
 struct Designation;
 bool KenMatches(uint32_t i, const Designation& d, uint32_t flags);
+inline constexpr auto& KenMatchesDesignation = KenMatches;
 uint32_t KenFindExact(uint32_t anl, uint32_t ort, const ShortString& name);
 inline constexpr auto& KenFindTag = KenFindExact;
 uint32_t KenFindOther(uint32_t i, const Designation& d, uint32_t flags);
@@ -88,6 +89,7 @@ uint32_t PinAppendLabel(uint32_t p, const ShortString& label);
 void PinGetLabel(ShortString& out, uint32_t p, int n);
 void PinSetLabel(const ShortString& label, uint32_t p, int n);
 void PinSetLabelNumber(uint32_t p, int n, int32_t value);
+inline constexpr auto& PinSetNumber = PinSetLabelNumber;
 int16_t PinGetCount(uint32_t p);
 bool PinLabelEquals(const ShortString& text, uint32_t p, int n);
 void PinGetLabelAt(uint32_t offset, int n, ShortString& out);

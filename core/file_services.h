@@ -27,10 +27,13 @@ bool PathMakeBackupName(ShortString& path);
 // Moves the file to its backup name in the same folder (x.vrc becomes *x.vrc). 0; -1 when the URL gives no path;
 // else the rename's failure status.
 [[nodiscard]] int FileRenameToBackup(const std::string& url);
+inline constexpr auto& DocRenameToBackup = FileRenameToBackup;
 // The item's name in the file system, converted to the encoding; its length.
 int FSRefGetName(const std::string& item, ShortString& out, uint32_t encoding);
+inline constexpr auto& FileRefGetName = FSRefGetName;
 // Renames the item within its folder; the name's bytes are Mac OS Roman. 0 or an error number.
 int FSRefRename(const std::string& item, const ShortString& macRomanName);
+inline constexpr auto& FileRefRename = FSRefRename;
 
 // File descriptors: -1 is the only failure value (also for a URL without a path or one that is too long), so
 // callers test `fd < 0`; 0 is a valid descriptor. Where `size` is given, an opened file's size goes there.
@@ -43,6 +46,7 @@ int32_t FolderCreateFile(const std::string& folder, const ShortString& name);
 int32_t FileCreateIn(const std::string& folder, const ShortString& name);
 int FileRemoveIn(const std::string& folder, const ShortString& name);
 int32_t PathOpenFile(const ShortString& folderPath, const ShortString& name, int32_t flags);
+inline constexpr auto& FileOpenIn = PathOpenFile;
 int32_t PathCreateFile(const ShortString& folderPath, const ShortString& name);
 int32_t FileClose(int32_t fd);
 int64_t FileSeek(int32_t fd, int64_t offset, int32_t whence);
@@ -57,6 +61,7 @@ DataBuffer* FileReadTableChunk(int32_t fd, const void* chunkHeader);
 // The same for the table chunk of an older article file.
 DataBuffer* FileReadOldTable(int32_t fd, const void* chunkHeader);
 int FileCopyToFolder(const ShortString& source, const ShortString& targetFolder, int prefixLength);
+inline constexpr auto& FileCopyRelative = FileCopyToFolder;
 
 // Whole files and items.
 int URLWriteData(const std::string& url, const DataBuffer* data);
@@ -81,6 +86,7 @@ bool URLIsPackage(const std::string& url);
 // or the reason (ENOENT the parent or name is unusable, EEXIST something is there, else the system's error).
 std::string URLCreatePackageFolder(const std::string& url, int* error = nullptr);
 int PathMakeSubfolder(const ShortString& parentPath, const ShortString& macRomanName);
+inline constexpr auto& FolderCreateIn = PathMakeSubfolder;
 
 // Folders.
 int PathTouch(const ShortString& path);
@@ -89,6 +95,7 @@ int URLMakeFolder(const std::string& url);
 std::string URLMakeSubfolder(const std::string& url, const ShortString& name);
 int PackageMakeFolder(const std::string& url);
 int URLDeleteRecursive(const std::string& url);
+inline constexpr auto& PathRemoveAll = URLDeleteRecursive;
 constexpr uint32_t kFolderDocuments = 0x646F6373; // 'docs'
 constexpr uint32_t kFolderTrash = 0x74727368;     // 'trsh'
 std::string SpecialFolderURL(uint32_t code);

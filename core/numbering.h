@@ -70,4 +70,5 @@ inline void WireAliasTakeLabel(uint32_t ref, uint32_t pins) {
     WireCopyFromLeft(ref, pins);
 }
 void WireRenumberLabel(uint32_t ref, uint32_t pins, int32_t base);
+inline constexpr auto& WireNumberShift = WireRenumberLabel;
 uint32_t WireFindByLabel(const ShortString& text, uint32_t except);

@@ -646,8 +646,11 @@ void PathAddQuadAsCubic(GraphicRecord* g, FloatPoint p0, FloatPoint c, FloatPoin
     ObjAddPoints(g, pts, 3);
 }
 
-void PathAddLineQuadEnd(GraphicRecord* g, FloatPoint p0, FloatPoint p1) {
-    PathAddLineCubic(g, p0, p1);
+// A quadratic path holds pairs of control and end point: a move appends one degenerate segment, two points, so that
+// the pairs after it stay aligned.
+void PathAddLineQuadEnd(GraphicRecord* g, FloatPoint, FloatPoint p1) {
+    const FloatPoint pts[2] = {p1, p1};
+    ObjAddPoints(g, pts, 2);
 }
 
 void PathAddLineQuad(GraphicRecord* g, FloatPoint p0, FloatPoint p1) {

@@ -74,6 +74,12 @@ void PathAddQuadAsCubic(GraphicRecord* g, FloatPoint p0, FloatPoint c, FloatPoin
 void PathAddLineQuadEnd(GraphicRecord* g, FloatPoint p0, FloatPoint p1);
 void PathAddLineQuad(GraphicRecord* g, FloatPoint p0, FloatPoint p1);
 void PathAddCubicAsQuads(GraphicRecord* g, FloatPoint p0, FloatPoint c1, FloatPoint c2, FloatPoint p3);
+inline constexpr auto& ObjAddCubicMove = PathAddLineCubic;
+inline constexpr auto& ObjAddCubicLine = PathAddLineCubicMid;
+inline constexpr auto& ObjAddCubicQuad = PathAddQuadAsCubic;
+inline constexpr auto& ObjAddQuadMove = PathAddLineQuadEnd;
+inline constexpr auto& ObjAddQuadLine = PathAddLineQuad;
+inline constexpr auto& ObjAddQuadCubic = PathAddCubicAsQuads;
 
 // Composite constructors.
 // Makes count lines, stepping the line by the record's line offsets after each: mode 4 a vertical series (y moves,

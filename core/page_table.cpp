@@ -25,6 +25,7 @@
 namespace {
 
 std::array<uint16_t, kPageMapSlots> PageMap{};
+[[maybe_unused]] auto& PgeMap = PageMap;
 // The smallest edition's map: how many open documents carry each page number.
 std::array<uint8_t, kPageMapSlotsSmall> byteMap{};
 

@@ -148,6 +148,7 @@ void PgeLastText(ShortString& out);
 void PgePrevText(ShortString& out, uint32_t i);
 void PgeNextText(ShortString& out, uint32_t i);
 void PgeClearMarks();
+inline constexpr auto& PgeUnmarkAll = PgeClearMarks;
 uint32_t PgeCountMarked();
 // Record index of the nearest used page number below `number`, looked up in the page map.
 uint32_t PgeNearestBelow(uint32_t number);

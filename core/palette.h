@@ -28,6 +28,7 @@ void PaletteDispose(ColorPalette* table);
 uint32_t PaletteGetColor(const ColorPalette* table, int32_t index, int32_t paletteId);
 // The raw word at word position index.
 uint32_t PaletteAt(const ColorPalette* table, int32_t index);
+inline constexpr auto& PaletteGetEntry = PaletteAt;
 // The RAL number of an entry of the RAL table as four characters ("1000"; the header gives "RAL ").
 ShortString PaletteGetRALNumber(const ColorPalette* table, int32_t index);
 

@@ -80,7 +80,9 @@ int32_t PolyBufSetArrowCurve(const FloatPoint& start, const FloatPoint& control,
 // Grid lines and handles of a list table (its main item: rect at +4, header height at +20, row height at +24,
 // column count at +44; column items of code 102 follow it, each with its width at +4).
 int32_t PolyBufAddRowLine(const uint8_t* tableItem, float y);
+inline constexpr auto& PolyBufAddHLine = PolyBufAddRowLine;
 int32_t PolyBufAddColumnLine(const uint8_t* tableItem, float x);
+inline constexpr auto& PolyBufAddVLine = PolyBufAddColumnLine;
 // Visits the column count - 1 items after the table item, no further than the bytes available from the table item
 // to the end of its block, adding a line at the right edge of each column; then the header row's handle.
 int32_t PolyBufAddTableColumns(const uint8_t* tableItem, int32_t available);

@@ -99,6 +99,7 @@ void ProFreePrint();
 int32_t ProSetString(const ShortString& text, int i, int n);
 int32_t ProGetString(ShortString& out, int i, int n);
 std::string ProGetCFString(int i);
+inline constexpr auto& ProCopyString = ProGetCFString;
 
 // Editing clock, in whole seconds of the tick count.
 int32_t ProTimeStart();

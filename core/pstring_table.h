@@ -24,6 +24,7 @@ int32_t PStringTableAppendRecord(PStringTable* table, const void* bytesOrNull, i
 int32_t PStringTableAppendString(PStringTable* table, const ShortString& s);
 int32_t PStringTableDeleteRecord(PStringTable* table, int32_t offset);
 int32_t PStringTableDeleteString(PStringTable* table, int32_t offset, int32_t field);
+inline constexpr auto& PStringTableDelete = PStringTableDeleteString;
 int32_t PStringTableDeleteRun(PStringTable* table, int32_t offset, int32_t n);
 
 // Finding records and fields.
@@ -47,6 +48,7 @@ int32_t PStringTableSetEmptyField(PStringTable* table, int32_t offset, int32_t f
 int32_t PStringTableClearField(PStringTable* table, int32_t offset, int32_t field);
 int32_t PStringTableClearRun(PStringTable* table, int32_t offset, int32_t n);
 int32_t PStringTableSetChar(PStringTable* table, int32_t offset, uint8_t character);
+inline constexpr auto& PStringTableSetFlagsChar = PStringTableSetChar;
 
 // Many changes in one rebuild. Each edit replaces one field of the record at `offset` with `text`, or with
 // `removeRecord` deletes the whole record. The result is the same as making the edits one by one and shifting the

@@ -11,3 +11,4 @@ constexpr uint16_t kRefreshRelinkAll = 0x0010; // every interruption point is to
 
 // Zero at start-up; cleared at the start and end of every sync sequence.
 extern uint16_t RefreshFlags;
+inline uint16_t& ListRefreshFlags = RefreshFlags;

@@ -53,6 +53,7 @@ int32_t SegmentSideCode(const FloatPoint& p0, const FloatPoint& p1, const uint8_
 
 // Bounds of rects and point sets.
 void BoundsOfPoints(FloatBounds& out, const FloatPoint* points, int32_t n);
+inline constexpr auto& PolyBufGetBounds = BoundsOfPoints;
 // Bounds of the rect's corners rotated about its origin.
 void RectRotatedBounds(FloatBounds& out, const FloatRect& r, float degrees);
 // Moves a negative width or height to the other side along the rect's own rotated axes.

@@ -165,6 +165,7 @@ void SymRefMarkKenUsers(uint32_t i, uint32_t tag);
 uint32_t SymRefMarkWithLinked(uint32_t i, uint16_t marks);
 uint32_t SymRefSetKen(uint32_t i, uint32_t tag);
 uint32_t SymRefCopyKen(uint32_t from, uint32_t to);
+inline constexpr auto& SymRefTakeKen = SymRefCopyKen;
 uint32_t SymRefMoveKen(uint32_t i, uint32_t tag);
 uint32_t SymRefMoveKenNew(uint32_t i, uint32_t tag);
 void SymRefMoveLinkedKen(uint32_t i, uint32_t oldTag, uint32_t newTag);

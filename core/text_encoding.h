@@ -18,6 +18,7 @@ int PStringConvert(ShortString& text, TextEncoding from, TextEncoding to);
 // A new buffer with the bytes in the target encoding, no character replaced by a substitute; none when the bytes
 // cannot be read in the source encoding or a character cannot be written in the target.
 DataBuffer* DataConvertEncoding(const void* bytes, size_t length, TextEncoding from, TextEncoding to);
+inline constexpr auto& TextConvertBytes = DataConvertEncoding;
 
 // Text that is not valid UTF-8 is read as Mac OS Roman and rewritten as UTF-8 (cut at a character boundary when it
 // grows past 255 bytes); valid UTF-8 stays as it is.

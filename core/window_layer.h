@@ -52,6 +52,7 @@ std::string WindowCopyProxyURL(Win* window);
 bool WindowIsShowingURL(Win* window, const std::string& path);
 std::string WindowCopyDocumentName(Win* window);
 void WindowGetDocumentFileName(Win* window, ShortString& out);
+inline constexpr auto& WindowGetDisplayName = WindowGetDocumentFileName;
 // Selects the first window of the kind, from the frontmost, that shows the file; true when one was found.
 bool WindowSelectForURL(const std::string& path, uint32_t kind);
 // "untitled", or "untitled N" while windows of the kind (2 or 3) are open and its counter has counted.

@@ -38,6 +38,7 @@ uint32_t DXFArticleFieldIndex(const ShortString& name);
 void DXFSymbolAttrib(DXFImportContext& c, FloatRect box);
 // A tagged text outside symbols: a page or title-block field.
 void DXFTaggedText(DXFImportContext& c, const FloatRect& box);
+inline constexpr auto& DXFMapTitleBlock = DXFTaggedText;
 // The field code of a tag of the program's own export and of a title block; both place the field and fill the
 // document strings and the page number their rows name.
 void DXFOwnPageField(DXFImportContext& c, const FloatRect& box, uint32_t status);

@@ -33,6 +33,7 @@ static_assert(sizeof(StyleEntry) == 56);
 
 // The list: a count, a zero word and the entries back to back. Lives from start-up to shut-down.
 extern DataBuffer* StyleList;
+inline DataBuffer*& GraphicStyleList = StyleList;
 
 // Start-up: keeps a list already loaded, else makes one with the built-in line and text styles.
 void StyleListCreate();

@@ -35,6 +35,7 @@ bool SymbolEditArticleField(GraphicRecord* g, int32_t index);
 // Cuts an article pop-up item text ("key | description") down to its key: from the third character on the first
 // "|" is looked for, and the text ends before the character in front of it. A text without one stays whole.
 void ArticleItemKey(ShortString& text);
+inline constexpr auto& TextCutBeforeBar = ArticleItemKey;
 // For a reference whose main reference is of a class above 0x900 (wires, terminals, devices, contactors, PLC
 // modules): a separator when the menu has items, the library symbol's article keys (code 337, the current one
 // checked; groups of the master data expanded) and the article master item (code 338). Their actions work on the

@@ -31,3 +31,4 @@ constexpr int32_t kNoteSymbolFieldsRemoved = 8720;
 // Writes the canvas's graphics as a one-page PDF whose page is the drawing's bounds (under a temporary name,
 // renamed into place); a file that cannot be made is reported with the export's file alert. 0 or 40.
 OSStatusCode SymbolExportPDF(const std::string& url, GraphicRecord* canvas);
+inline constexpr auto& SymbolExportPDFFile = SymbolExportPDF;

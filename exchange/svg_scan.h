@@ -87,7 +87,9 @@ constexpr uint32_t kSVGNonScalingStroke = 0x100;
 constexpr uint32_t kSVGNoStroke = 0x01000000;
 
 void SVGStateInit(SVGState& state, GraphicRecord* drawing);
+inline constexpr auto& SVGContextInit = SVGStateInit;
 void SVGStateDispose(SVGState& state);
+inline constexpr auto& SVGContextRelease = SVGStateDispose;
 // The pen for SVG exchange: everything 0 but line width 1 and single spacing; clears the error word.
 void SVGPenReset();
 
@@ -95,11 +97,16 @@ void SVGPenReset();
 void SVGSetSource(const uint8_t* bytes, int32_t length, uint32_t keepFlags);
 
 int32_t SVGNextTag(int32_t start, int32_t end, SVGTag& tag);
+inline constexpr auto& SVGReadTag = SVGNextTag;
 int32_t SVGTagName(const uint8_t* bytes, int32_t start, int32_t end, SVGTag& tag);
 int32_t SVGFindTag(int32_t start, int32_t end, std::string_view name);
+inline constexpr auto& SVGSkipToTag = SVGFindTag;
 int32_t SVGNextAttribute(int32_t start, int32_t end, SVGAttribute& attribute);
+inline constexpr auto& SVGReadAttribute = SVGNextAttribute;
 ShortString SVGGetId(int32_t start, int32_t end);
+inline constexpr auto& SVGElementId = SVGGetId;
 int32_t SVGReadText(const uint8_t* bytes, int32_t start, int32_t end, ShortString& text);
+inline constexpr auto& SVGReadCharData = SVGReadText;
 // The same scan appending without the 255-byte cut (text boxes collect any number of lines).
 int32_t SVGReadTextInto(const uint8_t* bytes, int32_t start, int32_t end, std::string& text);
 int32_t SVGReadWord(const uint8_t* bytes, int32_t start, int32_t end, ShortString& word);
@@ -108,7 +115,9 @@ struct SVGRange {
     int32_t end = 0;
 };
 int32_t SVGBracketRange(const uint8_t* bytes, int32_t start, int32_t end, SVGRange& range, uint8_t open, uint8_t close);
+inline constexpr auto& SVGFindBracketed = SVGBracketRange;
 void SVGCopyUntil(const uint8_t* bytes, int32_t start, int32_t end, ShortString& text, int32_t max, uint8_t stop);
+inline constexpr auto& SVGCopyReference = SVGCopyUntil;
 
 inline bool SVGNameIs(const ShortString& s, std::string_view name) {
     return ShortStringView(s) == name;

@@ -22,8 +22,16 @@ int32_t SVGReadPoint(const uint8_t* bytes, int32_t start, int32_t end, FloatPoin
 int32_t SVGStringNumber(const ShortString& text, int32_t index, float& number);
 void SVGStringPoint(const ShortString& text, float (&values)[2]);
 void SVGStringRect(const ShortString& text, float (&values)[4]);
+// Two numbers (a border's pair) or four (a viewBox or a plan).
+inline void SVGParseNumbers(const ShortString& value, float (&numbers)[2]) {
+    SVGStringPoint(value, numbers);
+}
+inline void SVGParseNumbers(const ShortString& value, float (&numbers)[4]) {
+    SVGStringRect(value, numbers);
+}
 ShortString SVGSplitUnit(ShortString& text);
 float SVGLength(const ShortString& text);
+inline constexpr auto& SVGParseLength = SVGLength;
 // The leading number of a value (a unit suffix ignored).
 float SVGPlainNumber(const ShortString& text);
 bool SVGViewportScale(float (&scale)[2], const float (&size)[2], float (&box)[2]);
@@ -33,9 +41,13 @@ inline float SVGMatrixScale(const AffineMatrix& m) {
     return SVGMatrixScale(m.a, m.b, m.c, m.d);
 }
 void SVGTransformPoints(float a, float b, float c, float d, float tx, float ty, FloatPoint* points, int32_t count);
+inline constexpr auto& SVGMapPoints = SVGTransformPoints;
 void SVGTransformRect(float a, float b, float c, float d, float tx, float ty, FloatRect& rect);
+inline constexpr auto& SVGMapRect = SVGTransformRect;
 void SVGRotateMatrix(SVGState& state);
+inline constexpr auto& SVGFoldRotation = SVGRotateMatrix;
 double SVGVectorAngle(double dx, double dy);
+inline constexpr auto& SVGMatrixAngle = SVGVectorAngle;
 // A x B: A applied first, then B.
 AffineMatrix SVGMatrixConcat(const AffineMatrix& a, const AffineMatrix& b);
 FloatPoint SVGMapPoint(const AffineMatrix& m, FloatPoint p);
@@ -59,6 +71,7 @@ constexpr uint32_t kSVGDefElement = FourCC('e', 'l', 'e', 'm');
 constexpr uint32_t kSVGDefStream = FourCC('x', 's', 't', 'm');
 
 uint32_t SVGColor(const ShortString& value);
+inline constexpr auto& SVGParseColor = SVGColor;
 uint32_t SVGHexColor(const ShortString& value);
 uint32_t SVGRgbColor(const ShortString& value);
 uint32_t SVGNamedColor(const ShortString& value);
@@ -70,9 +83,12 @@ void SVGGradientFill(SVGState& state, const SVGGradient& gradient, const ShortSt
 int16_t SVGLinearGradientFill(SVGState& state, const SVGGradient& gradient);
 int16_t SVGRadialGradientFill(SVGState& state, const SVGGradient& gradient);
 void SVGAddGradient(SVGState& state, const SVGGradient& gradient, const ShortString& id);
+inline constexpr auto& SVGStoreGradient = SVGAddGradient;
 void SVGAddPattern(SVGState& state, const void* body32, const ShortString& id);
+inline constexpr auto& SVGStorePattern = SVGAddPattern;
 // The characters before the n-th underscore (the whole text when it has fewer), at most 31.
 ShortString PStringUpToUnderscore(const ShortString& text, int n);
+inline constexpr auto& SVGCutName = PStringUpToUnderscore;
 // The id cut before its second underscore.
 ShortString SVGDefinitionName(const ShortString& id);
 
@@ -100,6 +116,7 @@ void SVGClassStyle(SVGState& state, int32_t start, int32_t end, const ShortStrin
 // Whether a selector of the style sheet's text names the id ("#id"); such rules are not read.
 bool SVGSheetNamesId(int32_t start, int32_t end, const ShortString& id);
 void SVGPresentationAttribute(SVGState& state, const SVGAttribute& attribute);
+inline constexpr auto& SVGApplyAttribute = SVGPresentationAttribute;
 // One property by name, from a declaration (declaration true) or a presentation attribute.
 void SVGApplyProperty(SVGState& state, const ShortString& name, const ShortString& value, bool declaration);
 uint16_t SVGLineCap(const ShortString& value);
@@ -114,8 +131,11 @@ void SVGFontKeyword(SVGState& state, const ShortString& value);
 void SVGFontFamilyKey(ShortString& value);
 int16_t SVGFontNumber(const ShortString& value);
 void SVGApplyLine(const SVGState& state);
+inline constexpr auto& SVGPenLine = SVGApplyLine;
 void SVGApplyLineFill(const SVGState& state);
+inline constexpr auto& SVGPenShape = SVGApplyLineFill;
 void SVGApplyText(const SVGState& state);
+inline constexpr auto& SVGPenText = SVGApplyText;
 
 // ---- Path data
 constexpr int32_t kSVGPathCapacity = 2048;
@@ -126,12 +146,14 @@ struct SVGArc {
     int32_t large = 0, sweep = 0;
 };
 int32_t SVGPathCommand(const uint8_t* bytes, int32_t start, int32_t end, uint16_t& command);
+inline constexpr auto& SVGReadCommand = SVGPathCommand;
 // The points of a path as the path data reader writes them, with one kind byte beside each point.
 struct SVGPathBuffer {
     std::unique_ptr<FloatPoint[]> points;
     std::unique_ptr<uint8_t[]> kinds;
 };
 int32_t SVGPathAdd(FloatPoint* points, uint8_t* kinds, FloatPoint point, int32_t n, uint8_t kind);
+inline constexpr auto& SVGAddPoint = SVGPathAdd;
 int32_t SVGPathAddRelative(FloatPoint* points, uint8_t* kinds, FloatPoint delta, int32_t n, int32_t ref, uint8_t kind);
 int32_t SVGPathAddH(FloatPoint* points, uint8_t* kinds, float x, int32_t n);
 int32_t SVGPathAddV(FloatPoint* points, uint8_t* kinds, float y, int32_t n);

@@ -35,6 +35,7 @@ int32_t FileWriteHeader(int32_t fd, uint32_t fileTag, uint32_t versionTag);
 uint32_t FileReadHeader(int32_t fd, FileHeader header);
 // The same from the first n bytes of a file already in memory.
 uint32_t FileHeaderFromBytes(const uint8_t* bytes, int64_t n, FileHeader header);
+inline constexpr auto& FileReadHeaderVersion = FileReadHeader;
 
 // The version word of a file; 0 when it cannot be opened.
 uint32_t FileReadVersion(const std::string& url);

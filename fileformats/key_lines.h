@@ -141,6 +141,7 @@ int32_t DataWriteInt(DataBuffer* buffer, std::string_view key, int32_t value);
 int32_t DataWriteFloat(DataBuffer* buffer, std::string_view key, float value);
 int32_t DataWriteCount(DataBuffer* buffer, std::string_view key, uint32_t value);
 int32_t DataWriteHex(DataBuffer* buffer, std::string_view key, uint32_t value);
+inline constexpr auto& DataWriteColor = DataWriteHex;
 int32_t DataWritePositive(DataBuffer* buffer, std::string_view key, int32_t value);
 int32_t DataWriteDate(DataBuffer* buffer, std::string_view key, PackedDate date);
 int32_t DataWriteDatePattern(DataBuffer* buffer, std::string_view key, int index);
@@ -152,6 +153,7 @@ int32_t DataWriteRectExtra(DataBuffer* buffer, std::string_view key, const float
 int32_t DataWriteMatrix(DataBuffer* buffer, std::string_view key, const float m[6]);
 int32_t DataWriteBytesLine(DataBuffer* buffer, const void* bytes, int32_t n);
 int32_t DataWriteBlock(DataBuffer* buffer, std::string_view key, const void* bytes, int32_t n);
+inline constexpr auto& DataWriteCounted = DataWriteBlock;
 // The PREVIEW block of a kind ("pdf"); preview data may be none.
 int32_t DataWritePreview(DataBuffer* buffer, const DataBuffer* preview, std::string_view kind);
 // A key followed by a list of numbers in the number-list form (one blank before a negative first number).
@@ -165,14 +167,17 @@ int64_t FileWriteKeyText(int32_t fd, std::string_view key, std::string_view text
 int64_t FileWriteWords(int32_t fd, uint32_t first, uint32_t second);
 int64_t FileWritePreviewLines(int32_t fd, const DataBuffer* preview, std::string_view kind);
 int64_t FileWritePreview(int32_t fd, const DataBuffer* preview);
+inline constexpr auto& PreviewWrite = FileWritePreview;
 
 // ---- Writer context
 void KeyWriterInit(KeyWriter& writer, int32_t fd, int32_t release, uint32_t encoding);
 DataBuffer* KeyWriterOpenBuffer(KeyWriter& writer);
+inline constexpr auto& SectionBegin = KeyWriterOpenBuffer;
 // Writes the section buffer in one write and releases it; 0 when at least one byte was written, otherwise the
 // status becomes -1 and the write's result is returned (0 or negative).
 int64_t KeyWriterFlush(KeyWriter& writer);
 void KeyWriterResetAttributes(KeyWriter& writer);
+inline constexpr auto& WriterResetAttributes = KeyWriterResetAttributes;
 
 // ---- Line readers
 // Parses one line of an image from `position`; returns the position of the next line. Never reads past `size`.
@@ -210,6 +215,7 @@ inline bool KeyIs(const KeyReader& reader, std::string_view key) {
     return ShortStringView(reader.key) == key;
 }
 void KeyReaderReportUnknown(std::string_view readerName, KeyLineText key, KeyLineText value);
+inline constexpr auto& DiagnosticUnknownKey = KeyReaderReportUnknown;
 
 // ---- Numbers and coordinates from the current value
 // One number conversion of a text: decimal with fraction and exponent, '&' hexadecimal, "&H", "&O", "&X", "0x".
@@ -229,7 +235,9 @@ float KeyReaderNextNumber(KeyReader& reader);
 int32_t KeyReaderValueInt(const KeyReader& reader);
 void KeyReaderReadRect(KeyReader& reader, float rect[4]);
 void KeyReaderReadRectMapped(KeyReader& reader, float rect[4]);
+inline constexpr auto& ReadRect = KeyReaderReadRectMapped;
 void KeyReaderReadPointMapped(KeyReader& reader, float point[2]);
+inline constexpr auto& ReadPoint = KeyReaderReadPointMapped;
 // "pt" lines up to "end" into the points (at most 2047 stored); *count gets the number stored. The last line result.
 int32_t KeyReaderReadPoints(KeyReader& reader, float* points, int32_t* count);
 
@@ -238,9 +246,11 @@ int32_t KeyReaderReadPoints(KeyReader& reader, float* points, int32_t* count);
 // and stands at the end). The position moves past the bytes and their LF.
 const uint8_t* KeyReaderGetData(KeyReader& reader, int32_t n);
 void KeyReaderGetText(KeyReader& reader, ShortString& text, int32_t n);
+inline constexpr auto& ReadCountedText = KeyReaderGetText;
 // Appends the block with the head to the reader's extension store, its data padded to a multiple of 4 bytes.
 void KeyReaderAddExtension(KeyReader& reader, const uint8_t head[16], int32_t n);
 void KeyReaderResetAttributes(KeyReader& reader);
+inline constexpr auto& ReaderResetAttributes = KeyReaderResetAttributes;
 
 // ---- Transform helpers (b and c stay 0; d = -a)
 void TransformSetScaleFlip(AffineMatrix& m, float tx, float ty, float s);

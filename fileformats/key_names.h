@@ -72,6 +72,7 @@ uint32_t ContactKindAppendName(ShortString& name, uint32_t code);
 uint32_t ContactKindFromName(std::string_view text, int n);
 ShortString SymKindGetName(uint32_t kind);
 int32_t DataWriteSymKind(DataBuffer* buffer, std::string_view key, uint32_t kind);
+inline constexpr auto& SymKindWrite = DataWriteSymKind;
 uint32_t SymKindFromName(std::string_view text);
 // The two halves of the kind names: main kinds (bit 11) and local kinds, each given the flag base (0x1000 or 0).
 ShortString SymKindGetMainName(uint32_t kind);
@@ -93,7 +94,9 @@ uint32_t ContactLabelFromName(std::string_view text);
 int32_t DataWriteTextFieldKind(DataBuffer* buffer, std::string_view key, uint32_t kind);
 uint32_t TextFieldKindFromName(std::string_view text);
 int32_t DataWriteRailKind(DataBuffer* buffer, std::string_view key, uint32_t code);
+inline constexpr auto& CompKindWrite = DataWriteRailKind;
 uint32_t RailKindFromName(std::string_view text);
+inline constexpr auto& CompKindFromName = RailKindFromName;
 int32_t DataWriteLabelKind(DataBuffer* buffer, std::string_view key, uint32_t kind);
 uint32_t LabelKindFromName(std::string_view text);
 int32_t DataWriteMark(DataBuffer* buffer, std::string_view key, uint32_t flags);
@@ -107,6 +110,7 @@ int32_t DataWriteFeldKind(DataBuffer* buffer, uint32_t kind);
 // The "kind" line of a field item from its code (low byte) and its kind word; nothing for codes that have none.
 void DataWriteFieldItemKind(DataBuffer* buffer, uint32_t code, uint32_t kind);
 uint32_t FeldKindFromName(std::string_view text);
+inline constexpr auto& FieldCodeFromName = FeldKindFromName;
 // The page and navigation field words from part n; the module field words (base + 9 for "tx1"); the date pattern
 // index of part n.
 uint32_t FeldPageKindFromName(std::string_view text, int n);

@@ -438,6 +438,7 @@ void FeldPageFieldAppendName(std::string& value, uint32_t kind) {
         if (index < uint32_t(kDateFormatCount)) value += SV(DateFormatTable[index]);
     }
 }
+[[maybe_unused]] constexpr auto& PageFieldName = FeldPageFieldAppendName;
 
 // The names of the navigation fields (group 0x30).
 void FeldNavFieldAppendName(std::string& value, uint32_t kind) {
@@ -446,11 +447,13 @@ void FeldNavFieldAppendName(std::string& value, uint32_t kind) {
                                               "Pge_0",   "Pge_0",   "Pge_0",    "Pge_0"};
     value += items[kind & 0xF];
 }
+[[maybe_unused]] constexpr auto& NavFieldName = FeldNavFieldAppendName;
 
 // The names of the module fields (group 0x80).
 void FeldModFieldAppendName(std::string& value, uint32_t kind) {
     value += (kind & 0xF) == 9 ? "Mod_tx1" : "Mod_all";
 }
+[[maybe_unused]] constexpr auto& ModuleFieldName = FeldModFieldAppendName;
 
 } // namespace
 

@@ -24,6 +24,7 @@ void DocWriteLineSize(KeyWriter& w, float size);
 void DocWriteLineColor(KeyWriter& w, uint32_t color);
 void DocWriteFillKind(KeyWriter& w, uint32_t kind, uint32_t width);
 void DocWriteFillColor(KeyWriter& w, uint32_t color);
+inline constexpr auto& WriteFillColor = DocWriteFillColor;
 void DocWriteTextFont(KeyWriter& w, uint32_t font, uint32_t face);
 void DocWriteTextKern(KeyWriter& w, float kern);
 void DocWriteTextSize(KeyWriter& w, float size);
@@ -42,7 +43,7 @@ ShortString FontGetNameOrDefault(uint32_t font);
 // `turned`: the rotation is written turned about the y axis (objects), not as stored (drawing streams).
 bool ReadObjectAttribute(KeyReader& r, bool turned);
 // Writes one attribute item (rotation, line, fill and text attributes, reference points as "pt") through the cache.
-void DocWriteAttributeItem(KeyWriter& w, const uint8_t* item);
+void AttributeWrite(KeyWriter& w, const uint8_t* item);
 
 // ---- EXTENSION section
 // Writes the whole section of a store (nothing without a store) in one write; a failed write sets the status.
@@ -58,9 +59,11 @@ int32_t DocReadExtension(KeyReader& r);
 // The "unit" line names `unit` (a unit code) for a stream without scale and unit 1 for one with a scale; a negative
 // unit writes "mm" or "pt" by the scale alone.
 void DocWriteStreamEntry(KeyWriter& w, const uint8_t* stream, size_t size, const ShortString& name, int32_t unit = -1);
+inline constexpr auto& StreamWriteBlock = DocWriteStreamEntry;
 void DocWriteStreamExtension(KeyWriter& w, const uint8_t* record);
 // Reads a stream whose "symbol" line is current, up to its "End"; a new buffer (the caller releases it), or none.
 DataBuffer* DocReadStream(KeyReader& r);
+inline constexpr auto& StreamReadBlock = DocReadStream;
 // The item lines after a stream's "stream" line, up to "End", appended to the stream with the end item and length.
 void DocReadStreamItems(KeyReader& r, DataBuffer* s);
 // A "symbol" entry of the EXTENSION section appended as an 'xStm' record; false when the data are damaged.

@@ -57,6 +57,7 @@ void DocWritePointItem(KeyWriter& w, std::string_view key, FloatPoint p) {
     TransformPoint(w.transform, v);
     DataWritePoint(w.buffer, key, v);
 }
+[[maybe_unused]] constexpr auto& PointWrite = DocWritePointItem;
 
 // n "pt" lines through the transform.
 void DocWritePoints(KeyWriter& w, const std::vector<FloatPoint>& points) {
@@ -456,7 +457,7 @@ OSStatusCode WriteTo(int32_t fd, GraphicRecord* g) {
 
 } // namespace
 
-void DocWriteAttributeItem(KeyWriter& w, const uint8_t* item) {
+void AttributeWrite(KeyWriter& w, const uint8_t* item) {
     if (item && ItemFits(item)) DocWriteAttribute(w, item);
 }
 

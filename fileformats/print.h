@@ -38,6 +38,7 @@ int32_t WindowPageSetup(Win* window);
 int32_t PrintFitPage(GfxContext* ctx, const PrintFormatValues& format, const FloatRect& page);
 // Draws one page into the session's page context with the drawing mode output | colour | extra bits.
 int32_t PrintDrawPage(GfxContext* ctx, const PrintFormatValues& format, GraphicRecord* g, uint32_t extraBits);
+inline constexpr auto& PrintPageIntoSession = PrintDrawPage;
 // Prints the page (the dialog's range is stored in the page's record but not used). 0, 128 when cancelled, else
 // the failure, already shown with message base 2304.
 OSStatusCode PrintCurrentPage(GraphicRecord* g, const ShortString* jobName);

@@ -38,6 +38,7 @@ int DialogRunArtTypes(ArtTypesRecord& record, const ShortString& symbolName, int
 // Dialog 8660 over the loaded article master data: the chosen row (1 ...) with the record's name set to the
 // article's type, or 0.
 int DialogRunSelectArtType(NameDialogRecord& record, int32_t dialogId);
+inline constexpr auto& ArticleDialogRun = DialogRunSelectArtType;
 // Dialog 8710: the group entries ("A Motors") renamed in place; 1 OK (table rewritten), 0 cancel.
 int DialogRunGroupNames(PStringTable* groups, int32_t dialogId);
 int DialogEditGroupNames(PStringTable* groups, int32_t dialogId);
@@ -47,3 +48,4 @@ int DialogRunSectorNames(PStringTable* sectors, int32_t dialogId);
 int DialogEditSectorNames(PStringTable* sectors, int32_t dialogId);
 // Dialog 8730: the chosen row (1 ...), 0 cancel.
 int DialogRunSelectSector(const PStringTable* sectors, int32_t dialogId);
+inline constexpr auto& DialogRunListChoice = DialogRunSelectSector;

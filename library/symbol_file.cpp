@@ -72,7 +72,7 @@ template <class T> const uint8_t* Bytes(const T& item) {
     return reinterpret_cast<const uint8_t*>(&item);
 }
 
-void PenTextFromReader(const KeyReader& r) {
+void ReaderApplyTextStyle(const KeyReader& r) {
     const KeyReaderAttributes& a = r.attr;
     Pen.font = int32_t(int16_t(a.font));
     Pen.face = int32_t(a.face | (a.kern < 0 ? 0x20 : 0) | (a.kern > 0 ? 0x40 : 0));
@@ -144,6 +144,14 @@ bool ReadSymb(SymbolReading& s) {
 }
 
 // One component after its "comp" line, up to "end". False when the data end first.
+// A component's label byte and turn from the file; a missing label byte is taken from the rounded width (90 for a
+// rail wider than 80), and a component higher than wide is turned.
+void CompComplete(RailItem& item, uint32_t label, uint32_t turn) {
+    if (label == 0) label = item.height > 80 ? 90 : KeyNumberClamp<uint32_t>(std::round(double(item.height)));
+    if (turn == 0 && item.rect.h > item.rect.w) turn = 1;
+    item.type = label | (turn << 8);
+}
+
 bool ReadSymbolComp(SymbolReading& s) {
     KeyReader& r = s.r;
     RailItem item{};
@@ -182,9 +190,7 @@ bool ReadSymbolComp(SymbolReading& s) {
     }
     item.rect = {rect[0], rect[1], rect[2], rect[3]};
     item.color = r.attr.fillColor;
-    if (label == 0) label = item.height > 80 ? 90 : KeyNumberClamp<uint32_t>(std::round(double(item.height)));
-    if (turn == 0 && rect[3] > rect[2]) turn = 1;
-    item.type = label | (turn << 8);
+    CompComplete(item, label, turn);
     if (s.options == kSymbolReadWindow) {
         Pen.fillColor = item.color;
         SymDefAddCom(s.def, Bytes(item));
@@ -230,7 +236,7 @@ bool ReadWork(SymbolReading& s) {
     Pen.rotation = r.attr.rotation;
     Pen.lineColor = r.attr.lineColor;
     s.ownerKind = s.lastKind = item.kind;
-    PenTextFromReader(r);
+    ReaderApplyTextStyle(r);
     item.code = uint16_t(0x800 | kKindWork);
     item.size = uint16_t(sizeof item);
     item.frame = {rect[0], rect[1], rect[2], rect[3]};
@@ -248,7 +254,7 @@ bool ReadWork(SymbolReading& s) {
     return false;
 }
 
-uint32_t FieldKindFromValue(uint16_t code, std::string_view v, const KeyReader& r) {
+uint32_t FieldKindRead(uint16_t code, std::string_view v, const KeyReader& r) {
     switch (code) {
     case 0xC6:
         return ContactLabelFromName(v);
@@ -279,7 +285,7 @@ bool ReadField(SymbolReading& s, const BlockName& block) {
         else if (key == "pt")
             KeyReaderReadPointMapped(r, pt);
         else if (key == "kind")
-            head.argument = FieldKindFromValue(block.code, SV(r.value), r);
+            head.argument = FieldKindRead(block.code, SV(r.value), r);
         else if (key == "text")
             KeyReaderGetText(r, text, KeyReaderValueInt(r));
         else
@@ -303,7 +309,7 @@ bool ReadField(SymbolReading& s, const BlockName& block) {
         break;
     }
     Pen.rotation = r.attr.rotation;
-    PenTextFromReader(r);
+    ReaderApplyTextStyle(r);
     if (block.code == kItemAnsPnt)
         SymDefAddPoint(s.def, {pt[0], pt[1]});
     else if (block.code == kKindAns)
@@ -314,7 +320,7 @@ bool ReadField(SymbolReading& s, const BlockName& block) {
 }
 
 // A block the file does not know: read through to its "End", data blocks stepped over.
-bool SkipBlock(KeyReader& r) {
+bool ObjectSkipBlock(KeyReader& r) {
     return ReadBlock(r, [&](std::string_view key) {
         if (key != "text") return false;
         KeyReaderGetData(r, KeyReaderValueInt(r));
@@ -339,7 +345,7 @@ bool ReadObjects(SymbolReading& s) {
         const BlockName* block = BlockOfTag(SymbolBlockTag(SV(r.value)));
         bool read;
         if (!block || block->code == 0)
-            read = SkipBlock(r);
+            read = ObjectSkipBlock(r);
         else if (block->code == kKindSymb)
             read = ReadSymb(s);
         else if (block->code == kKindWork)
@@ -399,7 +405,7 @@ bool ReadTypes(KeyReader& r, SymbolRecord& record) {
     return false;
 }
 
-bool SkipPreview(KeyReader& r) {
+bool PreviewSkip(KeyReader& r) {
     while (Next(r)) {
         if (KeyIs(r, "END")) return true;
         if (KeyIs(r, "data")) KeyReaderGetData(r, KeyReaderValueInt(r));
@@ -467,7 +473,8 @@ void WriteFieldItem(KeyWriter& w, const uint8_t* item) {
 }
 
 // The items of one block, from its first item to its end item (or its last byte).
-void WriteBlockItems(KeyWriter& w, const uint8_t* items, size_t size) {
+// The rail and conductor components among the items, up to the block's end item.
+int32_t CountComponents(const uint8_t* items, size_t size) {
     int32_t comps = 0;
     for (size_t at = 0; at + 4 <= size;) {
         uint16_t code = LoadU16(items + at), n = LoadU16(items + at + 2);
@@ -476,13 +483,18 @@ void WriteBlockItems(KeyWriter& w, const uint8_t* items, size_t size) {
         if (low == kKindRail || low == kKindCond) ++comps;
         at += n;
     }
+    return comps;
+}
+
+void WriteBlockItems(KeyWriter& w, const uint8_t* items, size_t size) {
+    int32_t comps = CountComponents(items, size);
     for (size_t at = 0; at + 4 <= size;) {
         const uint8_t* item = items + at;
         uint16_t code = LoadU16(item), n = LoadU16(item + 2);
         if (code == kItemEnd || n < 4 || at + n > size) break;
         at += n;
         if (!ItemIsMain(code)) {
-            DocWriteAttributeItem(w, item);
+            AttributeWrite(w, item);
             continue;
         }
         if (!ItemFits(item)) continue;
@@ -517,7 +529,7 @@ void WriteObjects(KeyWriter& w, const DataBuffer* def) {
     DataWriteLine(w.buffer, "END");
 }
 
-void FlushSection(KeyWriter& w) {
+void SectionEnd(KeyWriter& w) {
     if (w.buffer && DataLength(w.buffer) > 0) KeyWriterFlush(w);
     w.buffer = ReleaseRef(w.buffer);
 }
@@ -575,7 +587,7 @@ OSStatusCode SymbolReadImage(const uint8_t* image, int32_t size, SymbolRecord& r
         if (key == "EOF") return r.damaged ? kStatusFileDamaged : kStatusOK;
         bool ok = true;
         if (key == "PREVIEW")
-            ok = SkipPreview(r);
+            ok = PreviewSkip(r);
         else if (key == "GRAPHIC")
             ok = ReadGraphic(s);
         else if (key == "OBJECTS")
@@ -629,7 +641,7 @@ OSStatusCode SymbolReadTypes(const std::string& path, SymbolRecord& record) {
             ReadTypes(r, record);
             break;
         }
-        if (KeyIs(r, "PREVIEW")) SkipPreview(r);
+        if (KeyIs(r, "PREVIEW")) PreviewSkip(r);
     }
     ReleaseRef(data);
     return kStatusOK;
@@ -655,7 +667,7 @@ OSStatusCode SymbolWriteFile(KeyWriter& w, SymbolRecord& record) {
     if (record.preview) {
         KeyWriterOpenBuffer(w);
         DataWritePreview(w.buffer, record.preview, "pdf");
-        FlushSection(w);
+        SectionEnd(w);
     }
     if (record.stream && DataLength(record.stream) >= size_t(kStreamHeaderSize)) {
         KeyWriterOpenBuffer(w);
@@ -668,13 +680,13 @@ OSStatusCode SymbolWriteFile(KeyWriter& w, SymbolRecord& record) {
         }
         DocWriteStreamEntry(w, DataBytes(record.stream), DataLength(record.stream), name, int32_t(record.unit));
         DataWriteLine(w.buffer, "END");
-        FlushSection(w);
+        SectionEnd(w);
     }
     if (record.definition && DataLength(record.definition) >= 8) {
         KeyWriterOpenBuffer(w);
         TransformSetScaleFlip(w.transform, 0, 0, w.scale);
         WriteObjects(w, record.definition);
-        FlushSection(w);
+        SectionEnd(w);
     }
     if (record.types) {
         KeyWriterOpenBuffer(w);
@@ -686,7 +698,7 @@ OSStatusCode SymbolWriteFile(KeyWriter& w, SymbolRecord& record) {
             DataWriteText(w.buffer, "typ", SV(t));
         }
         DataWriteLine(w.buffer, "END");
-        FlushSection(w);
+        SectionEnd(w);
     }
     int64_t eof = FileWriteLine(w.fd, "EOF");
     if (eof < 1) return eof < 0 ? OSStatusCode(eof) : kStatusSilent;

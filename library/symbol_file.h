@@ -35,6 +35,7 @@ void SymbolRecordReleasePreview(SymbolRecord& record);
 void SymbolRecordSetId(SymbolRecord& record, uint32_t id);
 // An empty definition of that kind (block count 0).
 DataBuffer* SymbolDefinitionCreate(uint32_t kind);
+inline constexpr auto& SymDefCreate = SymbolDefinitionCreate;
 
 // ---- Reading; 0 on success
 // From the descriptor's start: 32 when the data end before "EOF" or cannot be read.

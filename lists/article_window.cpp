@@ -199,6 +199,25 @@ void Init(ListWindowRecord* r) {
     r->rowMap = ListRowMapCreate(r->recordCount);
 }
 
+// The header cells of the columns (identifier, width, flags), their widths and visibility then taken from the
+// preferences' column sets.
+ItemBar* ArtWindowHeader(ListWindowRecord* r) {
+    ItemBar* header = ItemBarCreate(r->head.window, 0, 0, 512, 17, int32_t(std::size(kColumns)));
+    if (!header) return nullptr;
+    r->header = header;
+    // The smaller editions have no cabinets: their mounting and symbol columns start hidden.
+    bool fullest = EditionCurrent() == Edition::Zarvo;
+    for (const Column& c : kColumns) {
+        int32_t id = int32_t(0xA00 | c.field) | (c.field == 0 ? 0x80 : 0);
+        uint32_t flags = c.flags;
+        if (!fullest && (c.field == kFieldMounting || c.field == 23)) flags &= ~kItemVisible;
+        ItemBarAppendListCell(header, c.width, id, c.field == 0 ? 147 : 0, flags);
+    }
+    ListApplyColumnSets(r);
+    ItemBarLayout(header);
+    return header;
+}
+
 void Bind(ListWindowRecord* r) {
     r->toolBar = ItemBarCreate(r->head.window, 0, 0, 512, 54, 7);
     if (r->toolBar) {
@@ -209,19 +228,7 @@ void Bind(ListWindowRecord* r) {
         ItemBarAppendCell(r->toolBar, x + 16, 4, 0, 0, 0, 216, 0x4001);
         ItemBarAppendCell(r->toolBar, x + 16, 20, 200, 17, kSearchFieldId, 0, 0x4832);
     }
-    r->header = ItemBarCreate(r->head.window, 0, 0, 512, 17, int32_t(std::size(kColumns)));
-    if (r->header) {
-        // The smaller editions have no cabinets: their mounting and symbol columns start hidden.
-        bool fullest = EditionCurrent() == Edition::Zarvo;
-        for (const Column& c : kColumns) {
-            int32_t id = int32_t(0xA00 | c.field) | (c.field == 0 ? 0x80 : 0);
-            uint32_t flags = c.flags;
-            if (!fullest && (c.field == kFieldMounting || c.field == 23)) flags &= ~kItemVisible;
-            ItemBarAppendListCell(r->header, c.width, id, c.field == 0 ? 147 : 0, flags);
-        }
-        ListApplyColumnSets(r);
-        ItemBarLayout(r->header);
-    }
+    r->header = ArtWindowHeader(r);
     r->horizontalOrigin = 0;
     r->verticalOrigin = 0;
     r->contentWidth = r->header ? int32_t(ItemBarGetFrame(r->header).w) : 0;

@@ -213,6 +213,7 @@ int32_t ListWindowOffset(uint32_t kind);
 Win* ListOpenWindow(uint32_t kind);
 // The Window-menu command: brings the kind's open window to the front, else opens one; the window or none.
 Win* ListWindowShow(uint32_t kind);
+inline constexpr auto& ListWindowShowKind = ListWindowShow;
 // The open window of a kind; none.
 Win* ListWindowOfKind(uint32_t kind);
 // Closes the window and forgets it as its kind's window.

@@ -515,6 +515,15 @@ uint32_t CatalogCellKey(uint32_t code, uint32_t ch, int32_t& maxLength) {
     }
 }
 
+int32_t PageRenumber(uint32_t page, int32_t number) {
+    if (int32_t refused = PgeCheckNumber(number)) return refused;
+    PgeSetNumber(page, number);
+    SymRefRelinkAllPages();
+    PgeNumbersChanged();
+    if (gEdits.afterRenumber) gEdits.afterRenumber();
+    return 0;
+}
+
 int32_t CatalogCommitCell(ListWindowRecord* r, int32_t row, uint32_t code, const ShortString& text) {
     uint32_t page = PageOfRow(row);
     if (page == 0) return 0;
@@ -526,11 +535,7 @@ int32_t CatalogCommitCell(ListWindowRecord* r, int32_t row, uint32_t code, const
         for (int i = 0; i < text.length && text.text[i] >= '0' && text.text[i] <= '9'; ++i)
             number = number * 10 + (text.text[i] - '0');
         if (number == PgeGetNumber(page)) return 0;
-        if (int32_t refused = PgeCheckNumber(number)) return refused;
-        PgeSetNumber(page, number);
-        SymRefRelinkAllPages();
-        PgeNumbersChanged();
-        if (gEdits.afterRenumber) gEdits.afterRenumber();
+        if (int32_t refused = PageRenumber(page, number)) return refused;
         if (r) Refresh(r);
         return 0;
     }

@@ -56,6 +56,9 @@ void CatalogRefreshWindow(Win* window);
 uint32_t CatalogCellKey(uint32_t code, uint32_t ch, int32_t& maxLength);
 // Writes an edited cell into the page of the row: 0, or the refusal's message number (16642, 16643 for numbers).
 int32_t CatalogCommitCell(ListWindowRecord* r, int32_t row, uint32_t code, const ShortString& text);
+// The page takes the new number, and every position code and cross-reference follows: 0, or the refusal's message
+// number (16642 out of range, 16643 in use).
+int32_t PageRenumber(uint32_t page, int32_t number);
 // A click in the page column: a double click opens the page (or inserts a file as that number on a row without a
 // page); a single click on a page marks it (Shift adds it to the marks, else it becomes the only one) and drags the
 // marked pages; on a row without a page it clears every mark.

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 void DocRenameAll(uint32_t f, uint32_t page);
+inline constexpr auto& KenReformatAll = DocRenameAll;
 void KenRenumberDevices(uint32_t f);
 // tag < 1: every terminal (or cable) tag, each from s; o: only labels made of digits are renumbered.
 void TerminalsRenumber(int32_t tag, int32_t s, bool o, uint32_t f);

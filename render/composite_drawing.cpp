@@ -323,6 +323,88 @@ void DrawLabelText(GfxContext* ctx, const FloatRect& frame, const ShortString& t
     GfxRestoreGState(ctx);
 }
 
+namespace {
+
+// A line across the table at y.
+void ObjListLineAcross(GfxContext* ctx, const ListItemHead& h, float y) {
+    GfxBeginPath(ctx);
+    GfxMoveToPoint(ctx, h.frame.x, y);
+    GfxAddLineToPoint(ctx, h.frame.x + h.frame.w, y);
+    GfxStrokePath(ctx);
+}
+
+// The table's frame and the line under its header row (header is signed as the frame's height).
+void ObjListDrawFrame(GfxContext* ctx, const ListItemHead& h, float header) {
+    GfxStrokeRect(ctx, {h.frame.x, h.frame.y, h.frame.w, h.frame.h});
+    ObjListLineAcross(ctx, h, h.frame.y + header);
+}
+
+// The grid (row and column lines, as the table's kind asks) and the header row's titles.
+void ObjListDrawHeader(GfxContext* ctx, const ListItemHead& h, const std::vector<ColumnItemHead>& columns,
+                       const std::vector<const uint8_t*>& titles, float header, float height, float inset) {
+    if ((h.kind & kListRowLines) && height != 0) {
+        DrawSetLineWidth(ctx, 0.0625f);
+        for (float offset = header; std::fabs(h.frame.h) > std::fabs(offset);) {
+            offset += height;
+            ObjListLineAcross(ctx, h, h.frame.y + offset);
+        }
+    }
+    if ((h.kind & kListColumnLines) && columns.size() >= 2) {
+        DrawSetLineWidth(ctx, Pen.lineWidth);
+        float x = h.frame.x;
+        GfxBeginPath(ctx);
+        for (size_t i = 0; i + 1 < columns.size(); ++i) {
+            x += columns[i].width;
+            GfxMoveToPoint(ctx, x, h.frame.y);
+            GfxAddLineToPoint(ctx, x, h.frame.y + h.frame.h);
+        }
+        GfxStrokePath(ctx);
+    }
+    if (h.header > 0) {
+        GfxSaveGState(ctx);
+        DrawConcatTextFlip(ctx, h.frame.x + inset, h.frame.y, 1, 1);
+        for (size_t i = 0; i < columns.size(); ++i) {
+            float tw = columns[i].width - 2 * inset;
+            if (tw >= 24) {
+                ColumnTextStyle(columns[i], true);
+                TextDrawFieldBox(ctx, 0, 0, tw, h.header, titles[i], columns[i].titleLength, columns[i].titleLines);
+            }
+            GfxTranslateCTM(ctx, columns[i].width, 0);
+        }
+        GfxRestoreGState(ctx);
+    }
+}
+
+// The rows of a project page's table, column by column, from the project's lists.
+void ObjListDrawRows(GfxContext* ctx, const uint8_t* item, const ListItemHead& h,
+                     const std::vector<ColumnItemHead>& columns, float inset) {
+    const bool terminals = EditionCurrent() == Edition::Zarvo;
+    GfxSaveGState(ctx);
+    DrawConcatTextFlip(ctx, h.frame.x + inset, h.frame.h < 0 ? h.frame.y - h.header : h.frame.y + h.header, 1, 1);
+    for (size_t i = 0; i < columns.size(); ++i) {
+        const ColumnItemHead& c = columns[i];
+        float tw = c.width - 2 * inset;
+        uint32_t kind = c.column & 0xF0F;
+        // Only the fullest edition keeps terminals: elsewhere the slot-symbol and bridge columns of a terminal
+        // strip stay empty, at their width.
+        if (kind == 0x60E) {
+            if (terminals) DrawSlotSymbolColumn(ctx, item, 0, 0, tw, h.height);
+        } else if (kind == 0x60F) {
+            if (terminals) DrawTableBridges(ctx, item, 0, 0, tw, h.height);
+        } else {
+            ColumnTextStyle(c, false);
+            if (tw >= Pen.textSize) {
+                CellSource source{item, c.column};
+                DrawTableColumnText(ctx, h.rows, 0, 0, tw, h.height, CellText, &source);
+            }
+        }
+        GfxTranslateCTM(ctx, c.width, 0);
+    }
+    GfxRestoreGState(ctx);
+}
+
+} // namespace
+
 void ObjListDraw(GfxContext* ctx, GraphicRecord* g, ObjectEntry* entry, const uint8_t* item) {
     ListItemHead h{};
     if (!ctx || !g || !entry || !ItemLoad(item, h)) return;
@@ -348,75 +430,12 @@ void ObjListDraw(GfxContext* ctx, GraphicRecord* g, ObjectEntry* entry, const ui
         }
         DrawSetLineWidth(ctx, Pen.lineWidth);
         DrawSetStrokeColor(ctx, Pen.lineColor);
-        auto across = [&](float y) {
-            GfxBeginPath(ctx);
-            GfxMoveToPoint(ctx, h.frame.x, y);
-            GfxAddLineToPoint(ctx, h.frame.x + h.frame.w, y);
-            GfxStrokePath(ctx);
-        };
-        if (h.kind & kListFrame) {
-            GfxStrokeRect(ctx, {h.frame.x, h.frame.y, h.frame.w, h.frame.h});
-            across(h.frame.y + header);
-        }
-        if ((h.kind & kListRowLines) && height != 0) {
-            DrawSetLineWidth(ctx, 0.0625f);
-            for (float offset = header; std::fabs(h.frame.h) > std::fabs(offset);) {
-                offset += height;
-                across(h.frame.y + offset);
-            }
-        }
-        if ((h.kind & kListColumnLines) && columns.size() >= 2) {
-            DrawSetLineWidth(ctx, Pen.lineWidth);
-            float x = h.frame.x;
-            GfxBeginPath(ctx);
-            for (size_t i = 0; i + 1 < columns.size(); ++i) {
-                x += columns[i].width;
-                GfxMoveToPoint(ctx, x, h.frame.y);
-                GfxAddLineToPoint(ctx, x, h.frame.y + h.frame.h);
-            }
-            GfxStrokePath(ctx);
-        }
+        if (h.kind & kListFrame) ObjListDrawFrame(ctx, h, header);
     }
-    if (h.header > 0) {
-        GfxSaveGState(ctx);
-        DrawConcatTextFlip(ctx, h.frame.x + inset, h.frame.y, 1, 1);
-        for (size_t i = 0; i < columns.size(); ++i) {
-            float tw = columns[i].width - 2 * inset;
-            if (tw >= 24) {
-                ColumnTextStyle(columns[i], true);
-                TextDrawFieldBox(ctx, 0, 0, tw, h.header, titles[i], columns[i].titleLength, columns[i].titleLines);
-            }
-            GfxTranslateCTM(ctx, columns[i].width, 0);
-        }
-        GfxRestoreGState(ctx);
-    }
+    ObjListDrawHeader(ctx, h, columns, titles, header, height, inset);
     // Rows come from a project's tables; the smallest edition has none and shows a table's frame and header only.
     bool projectPage = (g->kind & kGraphicPage) && g->owner > 0 && EditionCurrent() != Edition::Fennik;
-    if (projectPage) {
-        const bool terminals = EditionCurrent() == Edition::Zarvo;
-        GfxSaveGState(ctx);
-        DrawConcatTextFlip(ctx, h.frame.x + inset, h.frame.h < 0 ? h.frame.y - h.header : h.frame.y + h.header, 1, 1);
-        for (size_t i = 0; i < columns.size(); ++i) {
-            const ColumnItemHead& c = columns[i];
-            float tw = c.width - 2 * inset;
-            uint32_t kind = c.column & 0xF0F;
-            // Only the fullest edition keeps terminals: elsewhere the slot-symbol and bridge columns of a terminal
-            // strip stay empty, at their width.
-            if (kind == 0x60E) {
-                if (terminals) DrawSlotSymbolColumn(ctx, item, 0, 0, tw, h.height);
-            } else if (kind == 0x60F) {
-                if (terminals) DrawTableBridges(ctx, item, 0, 0, tw, h.height);
-            } else {
-                ColumnTextStyle(c, false);
-                if (tw >= Pen.textSize) {
-                    CellSource source{item, c.column};
-                    DrawTableColumnText(ctx, h.rows, 0, 0, tw, h.height, CellText, &source);
-                }
-            }
-            GfxTranslateCTM(ctx, c.width, 0);
-        }
-        GfxRestoreGState(ctx);
-    }
+    if (projectPage) ObjListDrawRows(ctx, item, h, columns, inset);
     GfxRestoreGState(ctx);
     PenSetTextStyle(saved);
     if (projectPage && (DrawMode & kModePdfLinks)) PdfAddTableLinks(ctx, g, entry->offset, const_cast<uint8_t*>(item));

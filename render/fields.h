@@ -58,6 +58,7 @@ inline constexpr auto& FieldSetSelectedCode = FieldSetCode;
 // Symbol label fields (items 0xC1 to 0xCF: rect at +4, argument at +20, reference at +24, short string at +28).
 // The reference's current text; -1 (empty) for an item that is no label field.
 int32_t SymFieldGetText(ShortString& out, const uint8_t* item, uint32_t bmkFlags);
+inline constexpr auto& SymFieldRebuild = SymFieldGetText;
 // Non-zero when the record's label mask shows the field.
 uint32_t SymFieldIsShown(GraphicRecord* g, const uint8_t* item);
 // The placeholder a page shows for the field when it is empty, with these designation flags; empty when its code

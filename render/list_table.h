@@ -47,6 +47,7 @@ float ListColumnsWidth(GraphicRecord* g, uint32_t blockOffset, uint8_t* item, in
 
 // The cell's text and its flags (0, kCellTranslatable or kCellFreeText).
 int32_t ListGetCellText(ShortString& out, const uint8_t* item, int32_t row, uint32_t columnCode);
+inline constexpr auto& ListCellText = ListGetCellText;
 
 // Recomputes the rows of every table item of the entry's block; `full` rebuilds the sources that read marks.
 void ObjListRefresh(GraphicRecord* g, ObjectEntry* entry, bool full);

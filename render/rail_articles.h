@@ -16,8 +16,10 @@ constexpr int kArticleSymbol = 19;
 
 // Mounting codes of accessories: "A-FL" 17, "A-FC" 18, "A-FR" 19, "A-A" 20, "A-B" 21; 0 for every other text.
 int32_t TypGetMountingCode(uint32_t type);
+inline constexpr auto& ArticleMountingType = TypGetMountingCode;
 // The field's text read as a leading decimal number (0 when there is none) times the scale.
 float TypGetDimension(uint32_t type, int field, float scale);
+inline constexpr auto& ArticleFieldNumber = TypGetDimension;
 // Article width of the reference's type in millimetres.
 float SymRefGetArticleWidth(uint32_t reference);
 // The library symbol named by the article's "Symbol" field; 0 when empty.

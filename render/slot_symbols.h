@@ -25,6 +25,7 @@ void DrawBridgeColumn(GfxContext* ctx, uint32_t t0, int32_t n, float x, float y0
 
 // Rail and duct marks: the word's low byte ' ' or '#' a rail profile, 'Z' a wire duct; bit 0x200 mirrors it.
 void DrawRailMark(GfxContext* ctx, float x, float y, float w, float h, uint32_t word, uint32_t fillColor);
+inline constexpr auto& RailDrawShape = DrawRailMark;
 // The lines a rail or duct mark draws over its body {x, y, w, h}, for the exports: lines along it at the profile's
 // edges (0.5 wide), a duct's slots across it (0.25 wide) and a rail's centre line (dash-dotted).
 struct RailMarkLine {

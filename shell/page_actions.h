@@ -97,6 +97,7 @@ void ProjectInsertPageFile(const std::string& file, Win* window);
 std::string FileNameExtension(const std::string& path);
 // The file kinds a page can be made from.
 std::vector<std::string> PageFileTypes();
+inline constexpr auto& PageInsertFileTypes = PageFileTypes;
 // Makes a page of that number from the file by its extension. 0; -1 without a message for a missing extension
 // (message 840) or one outside the five; else the status of the read, whose failure is shown (group 1024). A PDF
 // first asks which of its pages to take: 128 without a message when that is cancelled.

@@ -104,6 +104,7 @@ OSStatusCode GraphicWindowFieldKey(GraphicWindowRecord* w, uint32_t unicode, uin
 // The accent a dead key composes for the keyboard type, key code and modifiers (only Shift, Option and Control
 // count); 0 when the key is no dead key.
 uint32_t KeyIsDeadKey(uint32_t keyboardType, uint32_t keyCode, uint32_t modifiers);
+inline constexpr auto& KeyDeadKeyChar = KeyIsDeadKey;
 // The character an Option-letter key types on the U.S. layout (Mac OS Roman); the character itself for others.
 uint32_t KeyOptionCharacter(uint32_t character);
 

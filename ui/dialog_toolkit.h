@@ -45,6 +45,7 @@ View* DialogAddOKButton(Win* dialog, int32_t dialogId, ControlHandler handler, v
 View* DialogAddCancelButton(Win* dialog, int32_t dialogId);
 View* DialogAddButton(View* view, GfxRect rect, int32_t dialogId, int32_t item, ControlHandler handler, void* userData);
 View* DialogAddImageRadio(View* view, GfxRect rect, int64_t tag, GfxImage* image);
+inline constexpr auto& DialogAddImageButton = DialogAddImageRadio;
 
 // ---- Texts ----
 View* DialogAddStaticText(View* view, GfxRect rect, int64_t tag, const std::string& text, int alignment);
@@ -102,6 +103,7 @@ int DialogGetPopupIndex(View* view, int64_t tag);
 void DialogSetPopupIndex(View* view, int64_t tag, int index);
 void DialogFocusControl(View* view, int64_t tag);
 void DialogSetAutoresize(View* view, int64_t tag, uint32_t mask);
+inline constexpr auto& DialogSetAutoresizing = DialogSetAutoresize;
 void DialogSetAlpha(View* view, int64_t tag, double alpha);
 
 // ---- Field helpers ----
@@ -121,6 +123,7 @@ struct MenuItem* DialogGetPopupItem(View* view, int64_t tag);
 // Read inside the action of one of the pop-up's menu items: the index in its menu of the item the user is choosing
 // right now; -1 when no choice is being made.
 int DialogGetPopupHovered(View* view, int64_t tag);
+inline constexpr auto& DialogGetPopupChosenIndex = DialogGetPopupHovered;
 
 // ---- Redraw ----
 // The control's frame grown by 4 (Control), by 6 (Frame, Tag, Focus) or by 24 sideways and 6 up and down (Wide).

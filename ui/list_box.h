@@ -92,6 +92,7 @@ int32_t ListBoxMarkOrdinal(const ListBox* list, int32_t row);
 // The scroll view at the frame in the container and the list view inside it, tagged with the list's tag; returns
 // the list view. A kListTitles list puts its title row at the top of the frame and the scroll view below it.
 View* ListBoxBuildViews(View* container, GfxRect frame, ListBox* list);
+inline constexpr auto& ListBoxAddToView = ListBoxBuildViews;
 // The dialog window's handlers for the list: keys, resizing (the columns are fitted again), the pointer's cursor
 // over the columns, and presses on the background, which end a drag or an edit.
 void ListBoxInstallHandlers(Win* dialog, ListBox* list);

@@ -80,6 +80,7 @@ extern uint32_t WindowMenuCounter;
 void SymWindowsSetChooseHandler(std::function<void(int64_t number)> handler);
 void WindowMenuAddWindow(Win* window, const ShortString& title);
 void WindowMenuRenameWindow(Win* window, const ShortString& title);
+inline constexpr auto& WindowMenuSetTitle = WindowMenuRenameWindow;
 void WindowMenuRemoveWindow(Win* window);
 void MenuSetItemTitleByTag(Menu* menu, Win* window, const ShortString& title);
 void MenuRemoveItemByTag(Menu* menu, Win* window);

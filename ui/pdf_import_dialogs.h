@@ -23,6 +23,7 @@ struct PdfPageRecord {
 // Dialog 8150: "All" takes pages 1 to the page count; "From" the two fields, the end raised to the start with a beep
 // while the dialog stays open. 1 OK, 0 Cancel.
 int DialogRunPdfRange(PdfPageRangeRecord& record, int32_t dialogId);
+inline constexpr auto& DialogRunPDFRange = DialogRunPdfRange;
 // The same dialog as the page-range choice of opening a PDF document (8150).
 int DialogRunPdfPageRange(PdfPageRangeRecord& record);
 // Dialog 8210: one page of the document. 1 OK, 0 Cancel.

@@ -98,6 +98,7 @@ void SearchMenuUpdate(Menu* menu, bool allPagesAllowed);
 void SearchOptionToggle(int item);
 // The item of the short font list for a font number; 0 for a font not in it.
 int FontItemForNumber(int32_t fontNumber);
+inline constexpr auto& PopupTextFontIndex = FontItemForNumber;
 
 // ---- Device tags ----
 // One item per device tag whose kind word is above 0 and whose kind & mask equals value, sorted by tag; the current

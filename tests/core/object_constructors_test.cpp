@@ -427,6 +427,9 @@ TEST(ObjectConstructors, PathSegmentsAppendToTheLastObject) {
          },
          {{1, 1}, {3, 1}, {4, 0}}},
         {"line as quadratic", [&](GraphicRecord* g) { PathAddLineQuad(g, p0, p1); }, {{2, 0}, {4, 0}}},
+        {"move in a quadratic path keeps the pairs",
+         [&](GraphicRecord* g) { PathAddLineQuadEnd(g, p0, p1); },
+         {{4, 0}, {4, 0}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -117,4 +117,38 @@ TEST_F(CompositeTest, ListGridAndTitlesOfWideEnoughColumns) {
     EXPECT_EQ(InkCount(45, 52, 155, 80), 0);  // no cells: the record belongs to no project page
 }
 
+TEST_F(CompositeTest, ListRowLinesRunAcrossEveryRowBelowTheHeaderWithoutAFrame) {
+    ListItemHead h{};
+    h.kind = kListPge | kListRowLines;
+    h.frame.x = 10;
+    h.frame.y = 10;
+    h.frame.w = 150;
+    h.frame.h = 20 + 3 * 10;
+    h.header = 20;
+    h.height = 10;
+    h.rows = 3;
+    h.columns = 1;
+    uint8_t head[48];
+    std::memcpy(head, &h, 48);
+    uint32_t rows[3] = {1, 2, 3};
+    Pen.lineWidth = 1;
+    Pen.lineColor = 0;
+    ObjNewList(g, head, rows, 0);
+    ColumnItemHead c{};
+    c.width = 150;
+    c.column = 0x100;
+    uint8_t ch[48];
+    std::memcpy(ch, &c, 48);
+    ObjAddColumn(g, ch, nullptr);
+    PenSetMode(kModeColor);
+    SetScale(2);
+    DrawAll();
+    // Hairlines one row height apart from the header's end down to the table's bottom; no frame, no header line.
+    for (int y : {80, 100, 120})
+        EXPECT_GT(CoveredCount(30, y - 1, 310, y + 1), 200) << y;
+    EXPECT_EQ(CoveredCount(30, 56, 310, 64), 0); // where a frame would draw the header's line
+    EXPECT_EQ(CoveredCount(30, 16, 310, 24), 0); // where a frame would draw the top edge
+    EXPECT_EQ(CoveredCount(30, 84, 310, 96), 0); // inside a row
+}
+
 } // namespace
