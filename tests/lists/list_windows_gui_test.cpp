@@ -478,6 +478,39 @@ TEST_F(ListEditing, ChangesOnThePageReachTheOpenLists) {
     EXPECT_EQ(ger->recordCount, 2);
 }
 
+// The divider right of a column header, 5 points either side of the column's edge, resizes the column instead of
+// sorting by it: a drag moves the edge with the pointer and a double click fits the column to its widest cell.
+TEST_F(ListEditing, AHeaderDividerResizesItsColumn) {
+    Register();
+    ASSERT_NE(ListOpenWindow(kWindowDeviceList), nullptr);
+    ListWindowRecord* ger = Record(kWindowDeviceList);
+    Settle();
+    const int32_t item = ListColumnItem(ger->header, kGerDesignation);
+    FloatRect f;
+    ItemBarGetItemRect(ger->header, item, f);
+    const float width = ItemBarGetItemWidth(ger->header, item);
+    struct Case {
+        float dx; // from the column's right edge
+        const char* what;
+    } cases[] = {{-4, "inside the column"}, {0, "on the edge"}, {4, "inside the next column"}};
+    for (const Case& c : cases) {
+        FloatPoint at{f.x + f.w + c.dx, f.y + f.h / 2};
+        int32_t hit = 0;
+        EXPECT_EQ(ListBarsHit(ger, at, hit), 768) << c.what;
+        EXPECT_EQ(hit, item) << c.what;
+    }
+    FloatPoint edge{f.x + f.w - 1, f.y + f.h / 2};
+    WinScriptTracking(
+        {{WinTrackMouseDragged, GfxPoint{edge.x + 15, edge.y}}, {WinTrackMouseUp, GfxPoint{edge.x + 30, edge.y}}});
+    EXPECT_TRUE(ListContentClick(ger, edge, 1, 0));
+    EXPECT_EQ(ItemBarGetItemWidth(ger->header, item), width + 30) << "the drag moves the column's edge";
+    EXPECT_EQ(ItemBarGetActive(ger->header), 0) << "a click on the divider does not sort";
+    ItemBarGetItemRect(ger->header, item, f);
+    EXPECT_TRUE(ListContentClick(ger, FloatPoint{f.x + f.w, f.y + f.h / 2}, 2, 0));
+    EXPECT_EQ(ItemBarGetItemWidth(ger->header, item), float(ListFitColumn(ger, kGerDesignation)))
+        << "a double click fits the column";
+}
+
 TEST_F(ListEditing, HeaderClicksSortAndMarkColumnClicksMark) {
     DrawContactor(140, 100); // a second contactor further left: earlier path
     Register();
