@@ -1183,7 +1183,7 @@ void ListClickFindBar(ListWindowRecord* r, FloatPoint point) {
         ListReplaceAll(r);
         break;
     case 122:
-        if (ListReplace(r)) ListFindNext(r);
+        ListReplaceAndFind(r);
         break;
     case 142:
         ListToggleFindBar(r);
@@ -1222,6 +1222,12 @@ bool ListFindNext(ListWindowRecord* r) {
 
 bool ListFindPrevious(ListWindowRecord* r) {
     return FindAndOpen(r, true);
+}
+
+bool ListReplaceAndFind(ListWindowRecord* r) {
+    if (!ListReplace(r)) return false;
+    // Shift searches backwards, as with the find bar's arrows.
+    return (ListCurrentModifiers() & WinModShift) ? ListFindPrevious(r) : ListFindNext(r);
 }
 
 bool ListReplace(ListWindowRecord* r) {

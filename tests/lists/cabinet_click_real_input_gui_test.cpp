@@ -257,7 +257,6 @@ TEST_F(CabinetClickRealInput, TheCursorFollowsThePointerOverRowNumbersBarsAndDiv
     FloatRect button{};
     ItemBarFindItemRect(r_->toolBar, 544, button);
     ASSERT_GT(button.w, 0);
-    const FloatRect bar = ListToolbarRect(r_);
     FloatRect column{};
     ItemBarGetItemRect(r_->header, ListColumnItem(r_->header, 2), column);
     ASSERT_GT(column.w, 0);
@@ -271,7 +270,7 @@ TEST_F(CabinetClickRealInput, TheCursorFollowsThePointerOverRowNumbersBarsAndDiv
         {"the first row's number", {20, t.y + 5}, 10},
         {"a cell again", {t.x + 200, t.y + 30}, 0},
         {"the divider right of the designation column", {column.x + column.w + 2, column.y + column.h / 2}, 17},
-        {"a tool-bar button", {bar.x + button.x + button.w / 2, bar.y + button.y + button.h / 2}, 10},
+        {"a tool-bar button", {button.x + button.w / 2, button.y + button.h / 2}, 10},
         {"the status box", {status.x + 60, status.y + 8}, 0},
     };
     for (const Step& step : steps) {

@@ -552,6 +552,52 @@ TEST_F(ListEditing, HeaderClicksSortAndMarkColumnClicksMark) {
     EXPECT_EQ(ger->markedCount, 0) << "the mark column's header unmarks all";
 }
 
+// The find bar's Replace & Find replaces the found text and goes on to the next match, or with Shift held back to
+// the previous one.
+TEST_F(ListEditing, ReplaceAndFindGoesOnForwardsOrWithShiftBackwards) {
+    DrawContactor(640, 100);
+    Register();
+    ASSERT_NE(ListOpenWindow(kWindowDeviceList), nullptr);
+    ListWindowRecord* ger = Record(kWindowDeviceList);
+    Settle();
+    ASSERT_EQ(ger->rowCount, 2);
+    FindTextCreate();
+    ReplaceTextCreate();
+    FindSetTextUTF8("pump");
+    ReplaceSetTextUTF8("fan");
+    uint32_t options = SearchOptions;
+    SearchOptions |= 0x1;
+    ListToggleFindBar(ger);
+    ASSERT_TRUE(ger->flags & kListFindBar);
+    FloatRect button{};
+    ItemBarFindItemRect(ger->findBar, 122, button);
+    ASSERT_GT(button.w, 0);
+    FloatPoint centre{button.x + button.w / 2, button.y + button.h / 2};
+    struct Case {
+        uint32_t modifiers;
+        int32_t row; // the current row afterwards
+        const char* what;
+    } cases[] = {{0, 0, "forwards: no match after the last row"},
+                 {WinModShift, 1, "with Shift: back to the first row"}};
+    for (const Case& c : cases) {
+        for (int32_t row = 1; row <= 2; ++row)
+            SymRefSetText(S("Motor pump"), uint32_t(GerRowRecord(ger, row)), 1);
+        ger->currentRow = ger->currentColumn = 0;
+        ASSERT_TRUE(ListFindNext(ger));
+        ASSERT_TRUE(ListFindNext(ger));
+        ASSERT_EQ(ger->currentRow, 2) << c.what;
+        uint32_t second = uint32_t(GerRowRecord(ger, 2));
+        WinScriptTracking({{WinTrackMouseUp, GfxPoint{centre.x, centre.y}}});
+        EXPECT_TRUE(ListContentClick(ger, centre, 1, c.modifiers));
+        ShortString text;
+        SymRefGetText(text, second, 1);
+        EXPECT_EQ(Str(text), "Motor fan") << c.what;
+        EXPECT_EQ(ger->currentRow, c.row) << c.what;
+        ListCloseField(ger);
+    }
+    SearchOptions = options;
+}
+
 TEST_F(ListEditing, FindNextOpensTheCellItFoundAndBeepsAtTheEnd) {
     SymRefSetText(S("Motor pump"), ref, 1);
     ASSERT_NE(ListOpenWindow(kWindowDeviceList), nullptr);
