@@ -29,6 +29,7 @@ bool SymKindTakesArticle(uint32_t kind);
 // The words at +24 and +28 of the last main item of an entry's block (reference and extension index); 0 when none.
 uint32_t ElementGetSymRef(GraphicRecord* g, const ObjectEntry* entry);
 uint32_t ElementGetExtRef(GraphicRecord* g, const ObjectEntry* entry);
+inline constexpr auto& ElementGetStreamExt = ElementGetExtRef;
 uint32_t ElementGetExtRefAt(GraphicRecord* g, int32_t n);
 // The label field's kind word keeps its low byte and takes the class bits (0x1F00) of the kind.
 void FieldSetKindClass(uint8_t* fieldItem, uint32_t kind);

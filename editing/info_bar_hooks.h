@@ -6,3 +6,5 @@
 
 // Recomputes the info fields from the selection and redraws them when the record's window shows its info bar.
 void GraphicRefreshInfo(GraphicRecord* g);
+// The same while a new object is shaped by its handle: a point list shows the segment being drawn.
+void GraphicRefreshDragInfo(GraphicRecord* g);

@@ -20,6 +20,10 @@
 
 namespace {
 
+// The layout code shown and the fields changed since the bar was drawn, by the names the info bar gives them.
+constexpr int16_t GraphicRecord::*infoLayout = &GraphicRecord::infoField;
+constexpr uint16_t GraphicRecord::*infoChanged = &GraphicRecord::infoFlags;
+
 constexpr uint16_t kItemRotationCode = 19;
 constexpr uint16_t kItemRadiusCode = 22;
 
@@ -129,9 +133,9 @@ void InfoBarArrange(ItemBar* bar, uint32_t mask) {
 }
 
 void InfoSetLayout(GraphicRecord* g, int32_t layout) {
-    if (g == nullptr || g->infoField == layout) return;
+    if (g == nullptr || g->*infoLayout == layout) return;
     if (GraphicWindowRecord* w = ShownIn(g)) InfoBarArrange(w->infoBar, InfoLayoutMask(layout));
-    g->infoField = int16_t(layout | kInfoRedrawAll);
+    g->*infoLayout = int16_t(layout | kInfoRedrawAll);
 }
 
 void InfoFromObject(GraphicRecord* g, int32_t entry) {
@@ -243,6 +247,34 @@ void InfoFromSelection(GraphicRecord* g) {
     }
     StoreBox(g, g->null.x, g->null.y, 0, 0);
     InfoSetLayout(g, kInfoLayoutNothing);
+}
+
+void InfoFromDraggedObject(GraphicRecord* g, int32_t entry) {
+    ObjectEntry* e = g ? ObjIndexEntry(g, entry) : nullptr;
+    if (e == nullptr) return;
+    const uint8_t* main = ObjFindMainItem(g, e->offset);
+    const uint8_t kind = main ? uint8_t(ItemCode(main) & 0xFF) : 0;
+    const int32_t n = main ? ItemPointCount(main) : 0;
+    // A point list being drawn shows the segment that follows the pointer, as a line does.
+    if ((kind == kKindPoly || kind == kKindFree) && n >= 2) {
+        g->*infoChanged = 0;
+        Store(g, infoRotation, kInfoRotation, 0);
+        StoreVector(g, ItemPointAt(main, n - 2), ItemPointAt(main, n - 1));
+        InfoSetLayout(g, kInfoLayoutLine);
+        return;
+    }
+    InfoFromObject(g, entry);
+}
+
+void GraphicRefreshDragInfo(GraphicRecord* g) {
+    GraphicWindowRecord* w = ShownIn(g);
+    if (w == nullptr) return;
+    ObjectEntry* current = ObjIndexEntry(g, g->selIndex);
+    if (!EditIsActive(g) && g->selCount == 1 && current != nullptr && (current->status & kStatusSelected))
+        InfoFromDraggedObject(g, g->selIndex);
+    else
+        InfoFromSelection(g);
+    InfoBarUpdate(g, w);
 }
 
 void InfoSetRect(GraphicRecord* g, const FloatRect& r) {

@@ -58,6 +58,9 @@ uint32_t InfoLayoutMask(int32_t layout);
 void InfoFromSelection(GraphicRecord* g);
 // The values of one object, by its main item.
 void InfoFromObject(GraphicRecord* g, int32_t entry);
+// The values of an object being shaped by its handle: a point list shows its last segment (X, Y, length, angle),
+// any other object what InfoFromObject shows.
+void InfoFromDraggedObject(GraphicRecord* g, int32_t entry);
 // A new layout code arranges the window's info bar for it and asks for a full redraw.
 void InfoSetLayout(GraphicRecord* g, int32_t layout);
 // Shows the positions of the mask and hides the others, packing the shown items from the left; the close box keeps

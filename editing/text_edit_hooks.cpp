@@ -348,8 +348,11 @@ bool InsertByRule(GraphicRecord* g, const EditKeyRule& rule) {
 
 } // namespace
 
+// The open editor's text view, by the name the editing state gives it.
+constexpr View* GraphicRecord::*editView = &GraphicRecord::textField;
+
 bool EditIsActive(GraphicRecord* g) {
-    return g != nullptr && g->textField != nullptr;
+    return g != nullptr && g->*editView != nullptr;
 }
 
 int32_t EditOpenObject(GraphicRecord* g) {

@@ -175,7 +175,7 @@ void GraphicDragHandle(GraphicRecord* g, FloatPoint p, int32_t code) {
     }
     ObjUpdateBounds(g, e);
     GraphicInvalEntry(g, e);
-    GraphicRefreshInfo(g);
+    GraphicRefreshDragInfo(g);
 }
 
 void GraphicDragLineEndKeys(GraphicRecord* g, float x, float y, int32_t direction, uint32_t modifiers) {

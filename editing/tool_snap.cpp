@@ -327,14 +327,17 @@ static void SnapMarkInval(GraphicRecord* g, float r) {
     GraphicInvalBounds(g, c.x - r, c.y - r, c.x + r, c.y + r);
 }
 
+// The marker's position, by the name the snapping gives it; (0, 0) none.
+constexpr FloatPoint GraphicRecord::*snapMark = &GraphicRecord::markPoint;
+
 void SnapMarkSet(GraphicRecord* g, float x, float y) {
     if (!g) return;
-    g->markPoint = {x, y};
+    g->*snapMark = {x, y};
     SnapMarkInval(g, kMarkHalfSize);
 }
 
 void GraphicClearSnapMark(GraphicRecord* g) {
-    if (!g || (g->markPoint.x == 0 && g->markPoint.y == 0)) return;
+    if (!g || ((g->*snapMark).x == 0 && (g->*snapMark).y == 0)) return;
     SnapMarkInval(g, kMarkHalfSize);
-    g->markPoint = {0, 0};
+    g->*snapMark = {0, 0};
 }

@@ -39,6 +39,9 @@
 
 namespace {
 
+// The page bar's step back: the previous page in use.
+constexpr auto& PgeMapPreviousUsed = PgeMapPrevUsed;
+
 constexpr uint32_t kVisibleEnabled = kItemVisible | kItemEnabled;
 
 struct Tab {
@@ -681,7 +684,7 @@ int32_t KindKey(ListWindowRecord* r, uint32_t ch) {
     if (!(r->flags & kListSecondBar)) return 0;
     int32_t page = r->pageNumber;
     if (ch == 28 || ch == '-')
-        page = PgeMapPrevUsed(r->pageNumber);
+        page = PgeMapPreviousUsed(r->pageNumber);
     else if (ch == 29 || ch == '+')
         page = PgeMapNextUsed(r->pageNumber);
     else if (ch == '*')
@@ -700,7 +703,7 @@ void ClickTab(ListWindowRecord* r, int32_t id) {
 
 void ClickSecondBar(ListWindowRecord* r, int32_t id) {
     int32_t page = r->pageNumber;
-    if (id == 135) page = PgeMapPrevUsed(r->pageNumber);
+    if (id == 135) page = PgeMapPreviousUsed(r->pageNumber);
     if (id == 137) page = PgeMapNextUsed(r->pageNumber);
     if (id == 139) page = WindowGetPageNumber(GraphicSchematicWindow());
     if (page > 0) GerSetPage(r, page);

@@ -271,6 +271,10 @@ void GraphicRefreshListTables(GraphicRecord* g, uint32_t tableKind) {
     });
 }
 
+void GraphicRefreshListElements(GraphicRecord* g) {
+    RedrawListTables(g);
+}
+
 void GraphicRefreshMemos(GraphicRecord* g) {
     ForEachEntry(g, [&](int32_t i, uint8_t kind, uint8_t*) {
         if (kind == kKindMemo) Redraw(g, i);

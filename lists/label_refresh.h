@@ -30,6 +30,8 @@ void GraphicRefreshPageNumber(GraphicRecord* g);
 void GraphicRefreshPageTexts(GraphicRecord* g);
 // Table kind as in bits 8 to 11 of a list table's kind word (0x600 terminals, 0xE00 connections, ...).
 void GraphicRefreshListTables(GraphicRecord* g, uint32_t tableKind);
+// Every list table of the drawing, whatever its kind, computed and drawn again.
+void GraphicRefreshListElements(GraphicRecord* g);
 void GraphicRefreshMemos(GraphicRecord* g);
 // The dynamic fields of the code and the page tables are redrawn; symbols whose free text fields show that page field
 // take its new value and are laid out again.

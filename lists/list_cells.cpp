@@ -466,12 +466,11 @@ void ListResizeColumn(ListWindowRecord* r, int32_t item, int32_t dx) {
 
 void ListClickHeaderBar(ListWindowRecord* r, FloatPoint point, int clickCount) {
     int32_t item = 0;
-    int32_t hit = ItemBarHitTest(r->header, point.x, point.y, item);
+    int32_t hit = ListBarHit(r->header, point, item);
     if (hit == kHitPress) {
         ListClickHeader(r, point, item);
     } else if (hit == kHitResize && item >= 1) {
-        // The divider right of the item; the edge zone reaches 5 points into the next item.
-        if (point.x < ItemBarGetItemLeft(r->header, item) + 5 && item > 1) --item;
+        // The divider right of the item (its zone reaches 5 points into the next item).
         if (clickCount >= 2) {
             int32_t width = ListFitColumn(r, ListColumnCode(r->header, item));
             ListResizeColumn(r, item, width - int32_t(ItemBarGetItemWidth(r->header, item)));
@@ -481,7 +480,7 @@ void ListClickHeaderBar(ListWindowRecord* r, FloatPoint point, int clickCount) {
         float lastX = point.x;
         for (;;) {
             int result = WindowTrackMouse(r->head.window, where, -1.0);
-            float left = ItemBarGetItemLeft(r->header, item);
+            float left = ItemBarGetFrame(r->header).x + ItemBarGetItemLeft(r->header, item);
             float x = std::max(float(where.x), left + 32);
             int32_t dx = int32_t(std::lround(x - lastX));
             if (dx != 0) {
@@ -1184,7 +1183,7 @@ void ListClickFindBar(ListWindowRecord* r, FloatPoint point) {
         ListReplaceAll(r);
         break;
     case 122:
-        if (ListReplace(r)) ListFindNext(r);
+        ListReplaceAndFind(r);
         break;
     case 142:
         ListToggleFindBar(r);
@@ -1223,6 +1222,12 @@ bool ListFindNext(ListWindowRecord* r) {
 
 bool ListFindPrevious(ListWindowRecord* r) {
     return FindAndOpen(r, true);
+}
+
+bool ListReplaceAndFind(ListWindowRecord* r) {
+    if (!ListReplace(r)) return false;
+    // Shift searches backwards, as with the find bar's arrows.
+    return (ListCurrentModifiers() & WinModShift) ? ListFindPrevious(r) : ListFindNext(r);
 }
 
 bool ListReplace(ListWindowRecord* r) {

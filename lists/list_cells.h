@@ -160,6 +160,8 @@ void ListClickFindBar(ListWindowRecord* r, FloatPoint point);
 bool ListFindNext(ListWindowRecord* r);
 bool ListFindPrevious(ListWindowRecord* r);
 bool ListReplace(ListWindowRecord* r);
+// Replaces, and when it did, finds the next match (the previous one with Shift held).
+bool ListReplaceAndFind(ListWindowRecord* r);
 int32_t ListReplaceAll(ListWindowRecord* r);
 // The row the cell editor moves to with Up (-1) or Down (+1): in the page index past the numbers no page uses; 0
 // when there is none that way.

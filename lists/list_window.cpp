@@ -218,7 +218,8 @@ ViewHandlers ListTableEventHandler(ListWindowRecord* r) {
         return true;
     };
     table.mouseMoved = [r](const WinMouseEvent& e) {
-        SetProgramCursor(ListCursorAt(r, FloatPoint{float(e.where.x), float(e.where.y)}));
+        FloatRect t = ListTableFrame(r);
+        SetProgramCursor(ListUpdateCursor(r, FloatPoint{float(e.where.x) + t.x, float(e.where.y) + t.y}));
         return true;
     };
     table.wheel = [r](const WinWheelEvent& e) {
@@ -363,6 +364,10 @@ Win* ListCreateWindow(ListWindowRecord* r) {
     content.mouseDown = [r](const WinMouseEvent& e) {
         CurrentModifiers = e.modifiers;
         return ListContentClick(r, FloatPoint{float(e.where.x), float(e.where.y)}, e.clickCount, e.modifiers);
+    };
+    content.mouseMoved = [r](const WinMouseEvent& e) {
+        SetProgramCursor(ListUpdateCursor(r, FloatPoint{float(e.where.x), float(e.where.y)}));
+        return true;
     };
     content.resized = [r](double, double) { ListLayout(r); };
     // Wheel input beside the table scrolls the top panel, when there is one.
@@ -1045,7 +1050,54 @@ bool ListContentClick(ListWindowRecord* r, FloatPoint point, int clickCount, uin
 }
 
 int32_t ListBarHit(ItemBar* bar, FloatPoint point, int32_t& item) {
+    item = 0;
+    FloatPoint local = point;
+    if (bar == nullptr || !ItemBarToLocal(bar, local)) return kHitNone;
+    // A column header's divider reaches 5 points either side of a column's right edge, also into the next column,
+    // which the plain item test would take as a press on that column.
+    for (int32_t i = 1; i <= ItemBarCount(bar); ++i) {
+        const ItemBarItem* it = ItemBarGetItem(bar, i);
+        if (!(it->flags & kItemVisible) || ItemBarKindOf(it) != kItemKindSegment) continue;
+        if (local.y < it->y || local.y >= it->y + it->h) continue;
+        if (ItemBarHitSegment(it, local.x, local.y) == kHitResize) {
+            item = i;
+            return kHitResize;
+        }
+    }
     return ItemBarHitTest(bar, point.x, point.y, item);
+}
+
+int32_t ListBarsHit(ListWindowRecord* r, FloatPoint point, int32_t& item) {
+    item = 0;
+    if (r == nullptr) return kHitNone;
+    ItemBar* bars[] = {Has(r, kListToolBar) ? r->toolBar : nullptr, Has(r, kListTabBar) ? r->tabBar : nullptr,
+                       Has(r, kListSecondBar) ? r->secondBar : nullptr, Has(r, kListFindBar) ? r->findBar : nullptr,
+                       r->header};
+    for (ItemBar* bar : bars)
+        if (int32_t hit = ListBarHit(bar, point, item); hit != kHitNone) return hit;
+    return kHitNone;
+}
+
+int32_t ListUpdateCursor(ListWindowRecord* r, FloatPoint point) {
+    if (r == nullptr || r->head.window == nullptr || !WinIsActive(r->head.window)) return 0;
+    FloatRect t = ListTableFrame(r);
+    if (Contains(t, point)) return ListCursorAt(r, FloatPoint{point.x - t.x, point.y - t.y});
+    if (ListRowNumberAt(r, point) >= 1) return 10;
+    int32_t item = 0;
+    int32_t hit = ListBarsHit(r, point, item);
+    if (hit >= kHitIconCell && hit < kHitIconCell + 256) return 10;
+    switch (hit) {
+    case kHitPress:
+    case kHitPopup:
+    case kHitClearSearch:
+        return 10;
+    case kHitResize:
+        return 17;
+    case kHitField:
+        return 4;
+    default:
+        return 0;
+    }
 }
 
 bool ListClickBars(ListWindowRecord* r, FloatPoint point) {

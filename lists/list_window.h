@@ -305,8 +305,15 @@ void ListRefreshWindows(uint32_t mask);
 bool ListContentClick(ListWindowRecord* r, FloatPoint point, int clickCount, uint32_t modifiers);
 // A click in the tool bar, tab bar, second bar or find bar; true when one of them took it.
 bool ListClickBars(ListWindowRecord* r, FloatPoint point);
-// The hit code of a bar at a content point, with the item hit.
+// The hit code of a bar at a content point, with the item hit: 0 outside the bar, -1 on no item, 768 on a column
+// header's divider.
 int32_t ListBarHit(ItemBar* bar, FloatPoint point, int32_t& item);
+// The hit code of the first bar that the content point is in: tool bar, tab bar, second bar, find bar, column header.
+int32_t ListBarsHit(ListWindowRecord* r, FloatPoint point, int32_t& item);
+// The cursor number for the pointer at a content point: the arrow (0) in an inactive window; over the table the
+// kind's cursor, over a row number the pointing hand (10), over the bars by their hit code (pointing hand on
+// buttons and pop-ups, resize left-right (17) on a column divider, I-beam (4) over a search field).
+int32_t ListUpdateCursor(ListWindowRecord* r, FloatPoint point);
 // A tool-bar button's command: printing and export for every kind, the kind's own commands through its hooks.
 void ListToolbarCommand(ListWindowRecord* r, int32_t command);
 // The areas a click is prepared for before it is handled.

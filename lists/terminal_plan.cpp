@@ -8,6 +8,7 @@
 #include "core/current_context.h"
 #include "core/designation_columns.h"
 #include "core/designations.h"
+#include "core/graphic_window.h"
 #include "core/project.h"
 #include "core/project_lists.h"
 #include "core/symbol_refs.h"
@@ -71,8 +72,10 @@ void Changed(ListWindowRecord* r) {
     ListSetRowCount(r, r->recordCount);
     ListRedrawTable(r->head.window);
     ListWindowInvalidateStatus(r);
+    // The order of the terminals shows in every list table of the shown pages.
     for (Win* w : WinList())
-        if (GetWindowKind(w) == kWindowSchematic) WindowRefreshListTables(w, 0x500);
+        if (GraphicWindowRecord* gw = GetWindowKind(w) == kWindowSchematic ? GraphicWindowRecordOf(w) : nullptr)
+            GraphicRefreshListElements(gw->graphic);
     ListMarkModified();
 }
 

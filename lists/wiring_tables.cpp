@@ -26,6 +26,8 @@
 
 namespace {
 
+// A page loaded only for the walk is let go again unless the page keeps it.
+constexpr auto& PgeDisposeViewIfUnused = PgeDisposeViewIfIdle;
 constexpr uint32_t kVisited = 0x1000;
 constexpr uint32_t kWireField = 0x2000;
 constexpr uint16_t kKleLocked = 0x4000;
@@ -359,7 +361,7 @@ int32_t KleCreatePlanFromWiring(bool clearOnly) {
         });
         for (auto& [terminal, at] : terminals)
             KleTraceTerminal(g, terminal, at);
-        PgeDisposeViewIfIdle(page);
+        PgeDisposeViewIfUnused(page);
     }
     ProgressClose();
     // The internal side is the one in the terminal's own location.
@@ -424,7 +426,7 @@ void ConCalculateFromWiring(bool clearOnly) {
             }
         }
         GraphicClearMarks(g, kWireField);
-        if (loads) PgeDisposeViewIfIdle(page);
+        if (loads) PgeDisposeViewIfUnused(page);
     }
     RefreshTables(kWindowConnectionList, 0xE00);
 }

@@ -217,6 +217,12 @@ uint32_t DocGoToPage(GraphicRecord* shown, uint32_t page) {
     return page;
 }
 
+uint32_t WindowGoToPage(GraphicRecord* shown, int32_t number) {
+    uint32_t page = number >= 1 ? PgeMapGet(uint32_t(number)) : 0;
+    if (page == 0) return shown && shown->owner > 0 ? uint32_t(shown->owner) : 0;
+    return DocGoToPage(shown, page);
+}
+
 void DocShowPageNumber(Win* window, int32_t number) {
     uint32_t target = 0;
     int32_t top = std::min<int32_t>(int32_t(pro.pages), kPageMapSlots - 1);
@@ -344,7 +350,7 @@ PageRangeAnswer PageRangeProposal(Win* window) {
 void PageNewCommand(Win* window, const PageNewAnswer& answer) {
     if (!EndEditing(window) || PageCheckLimit() != 0 || !answer.confirmed) return;
     uint32_t former = ShownPageOf(window);
-    uint32_t page = PageCreate(answer.number, answer.format);
+    uint32_t page = PageCreateEmpty(answer.number, answer.format);
     if (page < 1) return;
     ShowAddedPage(window, former, page);
 }
@@ -372,12 +378,12 @@ void PageDeleteCommand(Win* window, const PageRangeAnswer& answer) {
     PgeMapRebuild();
     if (shownDeleted) {
         if (PagePrevious == shown) PagePrevious = 0;
-        DocShowPageNumber(window, first);
+        WindowShowPageAfterDelete(window, first);
         // The deleted page's drawing goes once the window shows another page (or none).
         if (ShownPageOf(window) != shown) PgeDisposeView(shown);
     }
     SymRefRelinkAllPages();
-    ProjectRefreshAfterPageChange();
+    PageTextsChanged();
 }
 
 namespace {

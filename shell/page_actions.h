@@ -34,12 +34,16 @@ void DocLeavePage(uint32_t page);
 // Goes from the shown drawing to the page (when it is another page, at least 1): ends the text edit, shows it in
 // the project window, leaves the former page and redraws. The page index now shown.
 uint32_t DocGoToPage(GraphicRecord* shown, uint32_t page);
+// The same by page number (nothing for a number no page has).
+uint32_t WindowGoToPage(GraphicRecord* shown, int32_t number);
 // Shows the nearest used page number at or below `number` (else the nearest above); without any page the window
 // shows nothing.
 void DocShowPageNumber(Win* window, int32_t number);
+inline constexpr auto& WindowShowPageAfterDelete = DocShowPageNumber;
 // A new page record of that number and format with a fresh drawing holding the default layer; the project is
 // marked modified. Its index, or 0.
 uint32_t PageCreate(int32_t number, int16_t format);
+inline constexpr auto& PageCreateEmpty = PageCreate;
 
 // Page navigation (Page menu, numbered commands): each beeps when the target is the page shown or there is none.
 void PageGoFirst(GraphicRecord* g);
@@ -129,3 +133,4 @@ void SymRefLinkPageDevices(GraphicRecord* g);
 void PagesChanged(bool change = true);
 void ProjectRefreshAfterPageAdd();
 void ProjectRefreshAfterPageChange();
+inline constexpr auto& PageTextsChanged = ProjectRefreshAfterPageChange;

@@ -6,6 +6,7 @@
 
 #include "core/graphic_window.h"
 #include "core/page_table.h"
+#include "core/window_layer.h"
 #include "editing/apply_page_fields.h"
 #include "lists/list_cells.h"
 #include "lists/list_window.h"
@@ -14,7 +15,7 @@
 #include "shell/menu_bar.h"
 #include "shell/page_actions.h"
 #include "shell/print_commands.h"
-#include "core/window_layer.h"
+#include "shell/project_lifecycle.h"
 #include "ui/alerts.h"
 #include "ui/panels.h"
 
@@ -73,7 +74,13 @@ void CatalogGoToPage(int32_t number) {
     Win* schematic = GraphicSchematicWindow();
     if (!schematic || PgeMapGet(uint32_t(number)) == 0) return;
     WindowShowAndSelect(schematic);
-    DocShowPageNumber(schematic, number);
+    // The page shown before is left (its mark cleared, its drawing let go when unchanged) and an open text edit is
+    // committed first.
+    GraphicWindowRecord* w = GraphicWindowRecordOf(schematic);
+    if (schematic == ProjectWindow)
+        WindowGoToPage(w ? w->graphic : nullptr, number);
+    else
+        DocShowPageNumber(schematic, number);
 }
 
 void CatalogInsertFileAt(Win* window, int32_t number) {

@@ -70,6 +70,7 @@ void PageViewHandScroll(GraphicWindowRecord* w, GfxPoint start);
 void PageViewCentreOn(GraphicWindowRecord* w, float x, float y);
 // Applies the window's zoom value and centres on the document point; redraws.
 void PageViewApplyZoom(GraphicWindowRecord* w, float x, float y);
+inline constexpr auto& GraphicWindowZoomAt = PageViewApplyZoom;
 void PageViewUpdateScrollBars(GraphicWindowRecord* w);
 void PageViewUpdateHScroll(GraphicWindowRecord* w, int32_t visible);
 void PageViewUpdateVScroll(GraphicWindowRecord* w, int32_t visible);

@@ -896,7 +896,7 @@ void ZoomToolClick(GraphicWindowRecord* w, float x, float y) {
             float fit = std::min(float(bounds.w) * 100 / (b.x - a.x), float(bounds.h) * 100 / (b.y - a.y));
             w->zoomPercent = int16_t(std::min<float>(fit, ZoomSteps[kLargestZoomStep]));
             w->zoomIndex = -1;
-            PageViewApplyZoom(w, (a.x + b.x) / 2, (a.y + b.y) / 2);
+            GraphicWindowZoomAt(w, (a.x + b.x) / 2, (a.y + b.y) / 2);
             return;
         }
     }

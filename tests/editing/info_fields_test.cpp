@@ -83,6 +83,44 @@ TEST_F(InfoFields, EachKindOfObjectShowsItsOwnValues) {
     }
 }
 
+// While a new object is shaped by its handle, a point list shows the segment that follows the pointer, as a line
+// does; other objects show what they show when picked.
+TEST_F(InfoFields, AnObjectBeingShapedShowsAPointListsLastSegment) {
+    GraphicSetUnit(g, kUnitPoints);
+    struct Case {
+        const char* what;
+        std::function<int32_t(InfoFields&)> make;
+        int32_t layout;
+        float x, y, w, h, length;
+    } cases[] = {
+        {"polygon of three points",
+         [](InfoFields& t) {
+             return t.Poly({{0, 0}, {30, 40}, {60, 40}});
+         },
+         kInfoLayoutLine, 30, 40, 30, 0, 30},
+        {"polygon of two points",
+         [](InfoFields& t) {
+             return t.Poly({{10, 10}, {40, 50}});
+         },
+         kInfoLayoutLine, 10, 10, 30, 40, 50},
+        {"rectangle", [](InfoFields& t) { return t.Rect(1, 2, 3, 4); }, kInfoLayoutBox, 1, 2, 3, 4, -1},
+    };
+    for (const Case& c : cases) {
+        int32_t entry = c.make(*this);
+        SelectOnly({entry});
+        g->selIndex = entry;
+        InfoFromDraggedObject(g, entry);
+        EXPECT_EQ(Layout(), c.layout) << c.what;
+        EXPECT_FLOAT_EQ(Value(kInfoValueX), c.x) << c.what;
+        EXPECT_FLOAT_EQ(Value(kInfoValueY), c.y) << c.what;
+        EXPECT_FLOAT_EQ(Value(kInfoValueW), c.w) << c.what;
+        EXPECT_FLOAT_EQ(Value(kInfoValueH), c.h) << c.what;
+        if (c.length >= 0) {
+            EXPECT_FLOAT_EQ(Value(infoLength), c.length) << c.what;
+        }
+    }
+}
+
 TEST_F(InfoFields, SeveralObjectsShowTheirBoxAndNothingSelectedShowsNoText) {
     GraphicSetUnit(g, kUnitMillimetres);
     int32_t a = Rect(40, 40, 40, 40);

@@ -15,9 +15,11 @@
 
 #include "core/edition.h"
 #include "core/project_lists.h"
+#include "core/system_helpers.h"
 #include "core/ui_languages.h"
 #include "core/window_kinds.h"
 #include "lists/cabinet_window.h"
+#include "lists/list_cells.h"
 #include "lists/list_window.h"
 #include "platform/menu.h"
 #include "platform/win.h"
@@ -244,6 +246,47 @@ TEST_F(CabinetClickRealInput, TheLeftArrowAndChoosingTheListAgainChangeTheSelect
     EXPECT_TRUE(Selection(0, 0)) << Where();
     EXPECT_TRUE(PanelShows(none)) << "the panel still shows the selection";
     Shot("list_chosen_again");
+}
+
+// The cursor follows the pointer over the window's parts: the pointing hand over a row number and over a tool-bar
+// button, the left-right resize cursor on a column header's divider, the arrow over the table's cells and the
+// status box.
+TEST_F(CabinetClickRealInput, TheCursorFollowsThePointerOverRowNumbersBarsAndDividers) {
+    ASSERT_NO_FATAL_FAILURE(Open());
+    const FloatRect t = ListTableFrame(r_);
+    FloatRect button{};
+    ItemBarFindItemRect(r_->toolBar, 544, button);
+    ASSERT_GT(button.w, 0);
+    FloatRect column{};
+    ItemBarGetItemRect(r_->header, ListColumnItem(r_->header, 2), column);
+    ASSERT_GT(column.w, 0);
+    const FloatRect status = ListStatusRect(r_);
+    struct Step {
+        const char* what;
+        FloatPoint at;
+        int32_t cursor;
+    } steps[] = {
+        {"a cell of the table", {t.x + 200, t.y + 5}, 0},
+        {"the first row's number", {20, t.y + 5}, 10},
+        {"a cell again", {t.x + 200, t.y + 30}, 0},
+        {"the divider right of the designation column", {column.x + column.w + 2, column.y + column.h / 2}, 17},
+        {"a tool-bar button", {button.x + button.w / 2, button.y + button.h / 2}, 10},
+        {"the status box", {status.x + 60, status.y + 8}, 0},
+    };
+    for (const Step& step : steps) {
+        // Two moves, as a hand makes: the toolkit holds a lone move back that came with the pointer's crossing into
+        // another view until the next event arrives.
+        xinput::Point at = At(step.at);
+        x_.MoveTo(xw_, {at.x - 1, at.y});
+        x_.MoveTo(xw_, at);
+        EXPECT_TRUE(xinput::WaitUntil(
+            [&] {
+                WinProcessEvents();
+                return CurrentCursorId == step.cursor;
+            },
+            xinput::Millis(5000)))
+            << step.what << ": the cursor is " << CurrentCursorId << ", not " << step.cursor;
+    }
 }
 
 } // namespace

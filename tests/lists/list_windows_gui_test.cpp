@@ -478,6 +478,39 @@ TEST_F(ListEditing, ChangesOnThePageReachTheOpenLists) {
     EXPECT_EQ(ger->recordCount, 2);
 }
 
+// The divider right of a column header, 5 points either side of the column's edge, resizes the column instead of
+// sorting by it: a drag moves the edge with the pointer and a double click fits the column to its widest cell.
+TEST_F(ListEditing, AHeaderDividerResizesItsColumn) {
+    Register();
+    ASSERT_NE(ListOpenWindow(kWindowDeviceList), nullptr);
+    ListWindowRecord* ger = Record(kWindowDeviceList);
+    Settle();
+    const int32_t item = ListColumnItem(ger->header, kGerDesignation);
+    FloatRect f;
+    ItemBarGetItemRect(ger->header, item, f);
+    const float width = ItemBarGetItemWidth(ger->header, item);
+    struct Case {
+        float dx; // from the column's right edge
+        const char* what;
+    } cases[] = {{-4, "inside the column"}, {0, "on the edge"}, {4, "inside the next column"}};
+    for (const Case& c : cases) {
+        FloatPoint at{f.x + f.w + c.dx, f.y + f.h / 2};
+        int32_t hit = 0;
+        EXPECT_EQ(ListBarsHit(ger, at, hit), 768) << c.what;
+        EXPECT_EQ(hit, item) << c.what;
+    }
+    FloatPoint edge{f.x + f.w - 1, f.y + f.h / 2};
+    WinScriptTracking(
+        {{WinTrackMouseDragged, GfxPoint{edge.x + 15, edge.y}}, {WinTrackMouseUp, GfxPoint{edge.x + 30, edge.y}}});
+    EXPECT_TRUE(ListContentClick(ger, edge, 1, 0));
+    EXPECT_EQ(ItemBarGetItemWidth(ger->header, item), width + 30) << "the drag moves the column's edge";
+    EXPECT_EQ(ItemBarGetActive(ger->header), 0) << "a click on the divider does not sort";
+    ItemBarGetItemRect(ger->header, item, f);
+    EXPECT_TRUE(ListContentClick(ger, FloatPoint{f.x + f.w, f.y + f.h / 2}, 2, 0));
+    EXPECT_EQ(ItemBarGetItemWidth(ger->header, item), float(ListFitColumn(ger, kGerDesignation)))
+        << "a double click fits the column";
+}
+
 TEST_F(ListEditing, HeaderClicksSortAndMarkColumnClicksMark) {
     DrawContactor(140, 100); // a second contactor further left: earlier path
     Register();
@@ -517,6 +550,52 @@ TEST_F(ListEditing, HeaderClicksSortAndMarkColumnClicksMark) {
     EXPECT_EQ(ger->markedCount, 2) << "Select All marks every shown row";
     ASSERT_TRUE(ClickHeader(ger, kGerMark));
     EXPECT_EQ(ger->markedCount, 0) << "the mark column's header unmarks all";
+}
+
+// The find bar's Replace & Find replaces the found text and goes on to the next match, or with Shift held back to
+// the previous one.
+TEST_F(ListEditing, ReplaceAndFindGoesOnForwardsOrWithShiftBackwards) {
+    DrawContactor(640, 100);
+    Register();
+    ASSERT_NE(ListOpenWindow(kWindowDeviceList), nullptr);
+    ListWindowRecord* ger = Record(kWindowDeviceList);
+    Settle();
+    ASSERT_EQ(ger->rowCount, 2);
+    FindTextCreate();
+    ReplaceTextCreate();
+    FindSetTextUTF8("pump");
+    ReplaceSetTextUTF8("fan");
+    uint32_t options = SearchOptions;
+    SearchOptions |= 0x1;
+    ListToggleFindBar(ger);
+    ASSERT_TRUE(ger->flags & kListFindBar);
+    FloatRect button{};
+    ItemBarFindItemRect(ger->findBar, 122, button);
+    ASSERT_GT(button.w, 0);
+    FloatPoint centre{button.x + button.w / 2, button.y + button.h / 2};
+    struct Case {
+        uint32_t modifiers;
+        int32_t row; // the current row afterwards
+        const char* what;
+    } cases[] = {{0, 0, "forwards: no match after the last row"},
+                 {WinModShift, 1, "with Shift: back to the first row"}};
+    for (const Case& c : cases) {
+        for (int32_t row = 1; row <= 2; ++row)
+            SymRefSetText(S("Motor pump"), uint32_t(GerRowRecord(ger, row)), 1);
+        ger->currentRow = ger->currentColumn = 0;
+        ASSERT_TRUE(ListFindNext(ger));
+        ASSERT_TRUE(ListFindNext(ger));
+        ASSERT_EQ(ger->currentRow, 2) << c.what;
+        uint32_t second = uint32_t(GerRowRecord(ger, 2));
+        WinScriptTracking({{WinTrackMouseUp, GfxPoint{centre.x, centre.y}}});
+        EXPECT_TRUE(ListContentClick(ger, centre, 1, c.modifiers));
+        ShortString text;
+        SymRefGetText(text, second, 1);
+        EXPECT_EQ(Str(text), "Motor fan") << c.what;
+        EXPECT_EQ(ger->currentRow, c.row) << c.what;
+        ListCloseField(ger);
+    }
+    SearchOptions = options;
 }
 
 TEST_F(ListEditing, FindNextOpensTheCellItFoundAndBeepsAtTheEnd) {

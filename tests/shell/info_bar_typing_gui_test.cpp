@@ -27,6 +27,7 @@
 #include "core/ui_languages.h"
 #include "editing/info_bar_hooks.h"
 #include "editing/info_fields.h"
+#include "editing/tool_shaping.h"
 #include "editing/undo.h"
 #include "fileformats/page_loading.h"
 #include "fileformats/project_package.h"
@@ -152,6 +153,25 @@ protected:
 };
 
 } // namespace
+
+// While a polygon is drawn, its last point following the pointer, the info bar shows the segment being drawn: its
+// start, its vector, its length and angle.
+TEST_F(InfoBarTyping, ThePolygonBeingDrawnShowsItsLastSegment) {
+    GraphicSetUnit(g, kUnitPoints);
+    const FloatPoint points[] = {{100, 100}, {160, 180}, {160, 180}};
+    ObjNewPoly(g, points, 3, kKindPoly, 0);
+    int32_t entry = Made();
+    Pick(entry);
+    ASSERT_EQ(g->infoField & 0xF, kInfoLayoutPoints) << "picked, a polygon shows its box";
+    GraphicDragHandle(g, FloatPoint{190, 140}, kShapePoly);
+    Pump();
+    EXPECT_EQ(g->infoField & 0xF, kInfoLayoutLine);
+    EXPECT_FLOAT_EQ(g->infoValues[kInfoValueX], 160);
+    EXPECT_FLOAT_EQ(g->infoValues[kInfoValueY], 180);
+    EXPECT_FLOAT_EQ(g->infoValues[kInfoValueW], 30);
+    EXPECT_FLOAT_EQ(g->infoValues[kInfoValueH], -40);
+    EXPECT_FLOAT_EQ(g->infoValues[infoLength], 50);
+}
 
 TEST_F(InfoBarTyping, AClickOpensTheFieldAndReturnWritesTheFilteredValue) {
     ObjNewRect(g, g->null.x + 100, g->null.y + 100, 40, 20, 0);

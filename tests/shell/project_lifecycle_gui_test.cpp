@@ -33,6 +33,7 @@
 #include "shell/graphic_window_bars.h"
 #include "shell/menu_bar.h"
 #include "shell/page_actions.h"
+#include "shell/page_index_commands.h"
 #include "shell/preferences.h"
 #include "shell/print_commands.h"
 #include "shell/project_reset.h"
@@ -259,6 +260,22 @@ TEST_F(ProjectLifecycle, OpenPageAddDeleteSaveCloseAndReopenWithTheMenuStateAfte
 
 // The project's list windows close with it, each through the close operation that start-up gives its kind, and are
 // forgotten as their kind's window.
+// Going to a page from the page index leaves the page shown before: only the new page carries the shown mark, so
+// the page left is let go and no longer counts as shown (a deletion asks that mark whether the window must move).
+TEST_F(ProjectLifecycle, GoingToAPageFromThePageIndexLeavesThePageShownBefore) {
+    FileOpenByKind(package_);
+    ASSERT_NE(ProjectWindow, nullptr);
+    ASSERT_EQ(ShownPage(), 1);
+    const uint32_t first = PgeMapGet(1), second = PgeMapGet(2);
+    ASSERT_TRUE(first && second);
+    CatalogGoToPage(2);
+    EXPECT_EQ(ShownPage(), 2);
+    EXPECT_TRUE(PgeGetFlags(second) & kPageShown);
+    EXPECT_FALSE(PgeGetFlags(first) & kPageShown) << "the page left still counts as shown";
+    CatalogGoToPage(9);
+    EXPECT_EQ(ShownPage(), 2) << "no page 9";
+}
+
 TEST_F(ProjectLifecycle, ClosingTheProjectClosesItsListWindows) {
     FileOpenByKind(package_);
     ASSERT_NE(ProjectWindow, nullptr);
