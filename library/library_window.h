@@ -94,6 +94,7 @@ void LibraryScrollRows(int32_t rows);
 void LibraryClick(Win* window, float x, float y, int32_t clickCount);
 // Keys without Command: arrows, group letters and digits. 0, or -9874 when not handled.
 [[nodiscard]] OSStatusCode LibraryKeyDown(Win* window, uint32_t character);
+inline constexpr auto& LibraryWindowKeys = LibraryKeyDown;
 // Command keys: Command-Option with the digits 1 to 9 of the main row or the keypad (key codes) choose a sector.
 [[nodiscard]] OSStatusCode LibraryKeySector(uint16_t keyCode, uint32_t modifiers);
 void LibraryWheel(Win* window, float x, float y, int32_t delta);

@@ -31,6 +31,7 @@ void GraphicRefreshPageTexts(GraphicRecord* g);
 // Table kind as in bits 8 to 11 of a list table's kind word (0x600 terminals, 0xE00 connections, ...).
 void GraphicRefreshListTables(GraphicRecord* g, uint32_t tableKind);
 void GraphicRefreshMemos(GraphicRecord* g);
+inline constexpr auto& MemoRefreshAll = GraphicRefreshMemos;
 // The dynamic fields of the code and the page tables are redrawn; symbols whose free text fields show that page field
 // take its new value and are laid out again.
 void GraphicRefreshFieldCode(GraphicRecord* g, uint16_t code);

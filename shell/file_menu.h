@@ -51,6 +51,7 @@ void FileConvertCommand();
 // Open Library and Open Articles: the open panel for a library folder or an article database, handed to its route.
 void LibraryOpenCommand();
 void ArtOpenCommand();
+inline constexpr auto& ArticleOpenCommand = ArtOpenCommand;
 // Opens a file chosen for the article master: a vra file (its extension with case) as the article database, a txt,
 // csv or xml file (any case) imported into a new article window, anything else refused with message 841.
 void FileOpenArticles(const std::string& path);
