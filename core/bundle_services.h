@@ -24,6 +24,7 @@ inline bool BundleOpenLocalized(const ShortString& name, const char* localizatio
     return BundleOpenResource(name, localization);
 }
 bool BundleOpenResourceForUILanguage(const ShortString& name);
+inline constexpr auto& BundleOpenForLanguage = BundleOpenResourceForUILanguage;
 // The support mail's address; a setting of the program with this default.
 extern std::string SupportMailAddress;
 // The mailto: text of the support mail; the parts are percent-encoded so that the text is a valid URL.

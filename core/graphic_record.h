@@ -111,9 +111,12 @@ void GraphicDisposeTextField(GraphicRecord* g);
 // keeps it (modified, shown or otherwise in use).
 struct GraphicWindowRecord;
 void GraphicReleaseShown(GraphicRecord* g);
+inline constexpr auto& GraphicDetachPage = GraphicReleaseShown;
 void WindowReleaseGraphic(GraphicWindowRecord* w);
+inline constexpr auto& GraphicWindowDetachGraphic = WindowReleaseGraphic;
 // Marks the page view of every schematic and symbol-editor window for redraw.
 void GraphicWindowsInvalidate();
 
 // Document units onto the page view's points from the record's view and page rectangles.
 void GraphicMatrixFromView(GraphicRecord* g);
+inline constexpr auto& GraphicUpdateTransform = GraphicMatrixFromView;

@@ -38,7 +38,9 @@ int32_t LayerAdd(GraphicRecord* g, const GraphicLayer& layer, const ShortString&
 void LayerRemove(GraphicRecord* g, int32_t n, uint32_t nameOffset);
 void LayerShiftNameOffsets(GraphicRecord* g, uint32_t offset, int32_t change);
 int32_t LayerCountLive(GraphicRecord* g);
+inline constexpr auto& LayerCountVisible = LayerCountLive;
 int32_t LayerLiveToIndex(GraphicRecord* g, int32_t n);
+inline constexpr auto& LayerIndexOfListed = LayerLiveToIndex;
 int32_t LayerGetName(GraphicRecord* g, int32_t i, ShortString& out);
 void LayerSetName(GraphicRecord* g, int32_t i, const ShortString& name);
 int32_t LayerNameAtOffset(GraphicRecord* g, uint32_t offset, ShortString& out);
@@ -50,6 +52,7 @@ void LayerSetBits(GraphicRecord* g, int32_t i, uint32_t mask);
 void LayerClearBits(GraphicRecord* g, int32_t i, uint32_t mask);
 void LayerToggleBits(GraphicRecord* g, int32_t i, uint32_t mask);
 void LayerShowAll(GraphicRecord* g);
+inline constexpr auto& LayerShowAllBits = LayerShowAll;
 int32_t LayerRetain(GraphicRecord* g, int32_t i);
 void LayerRelease(GraphicRecord* g, int32_t i);
 uint32_t LayerIsShown(GraphicRecord* g, int32_t i);

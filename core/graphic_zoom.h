@@ -17,6 +17,7 @@ void ZoomStepsInit();
 int32_t GraphicZoomFitValue(const GraphicRecord* g, float width, float height);
 // Lays out the record's view and matrix for the window's zoom.
 void GraphicViewFromZoom(GraphicWindowRecord* w);
+inline constexpr auto& GraphicZoomViewRect = GraphicViewFromZoom;
 // The zoom percentage of the window's zoom step (the fit value below step 1, 100 above step 11).
 void GraphicWindowUpdateZoom(GraphicWindowRecord* w);
 // The zoom that fits a size, at most that of step 11; the step becomes -1 when the zoom changes.

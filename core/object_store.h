@@ -164,6 +164,7 @@ uint32_t ObjOffsetOfPointer(const GraphicRecord* g, const void* pointer);
 uint8_t* ObjFindMainItem(GraphicRecord* g, uint32_t offset);
 uint32_t ObjFirstMainItemOffset(GraphicRecord* g, uint32_t offset);
 uint32_t StreamAddBlock(GraphicRecord* g, int32_t size);
+inline constexpr auto& GraphicStreamGrow = StreamAddBlock;
 // Room for that many more index entries and stream bytes, so that readers that know what comes add their objects
 // without moving the index and the stream again and again.
 void GraphicReserve(GraphicRecord* g, int64_t objects, int64_t streamBytes);
@@ -189,7 +190,9 @@ void ObjUndelete(GraphicRecord* g, ObjectEntry* entry);
 // A label field of a symbol editor's drawing deleted gives its kind's allowance one back; one undeleted takes one
 // (never below 0). Nothing on a page or for other objects.
 void SymbolFieldRemoved(GraphicRecord* canvas, const ObjectEntry* entry);
+inline constexpr auto& CanvasFieldSlotFree = SymbolFieldRemoved;
 void SymbolFieldPlaced(GraphicRecord* canvas, const ObjectEntry* entry);
+inline constexpr auto& CanvasFieldSlotUse = SymbolFieldPlaced;
 void GraphicPurgeDeleted(GraphicRecord* g);
 void GraphicCompact(GraphicRecord* g);
 void GraphicRemoveOutside(GraphicRecord* g);

@@ -88,6 +88,7 @@ void PgePut(uint32_t i, const PageRecord& record);
 bool PgeGet(uint32_t i, PageRecord& out);
 uint32_t PgeAppendTextRecord();
 void PgeGetTextAt(uint32_t offset, int n, ShortString& out);
+inline constexpr auto& PgeTextTableGet = PgeGetTextAt;
 void PgeSetTextAt(uint32_t offset, int n, const ShortString& text);
 void PgeClearTexts(uint32_t offset);
 // A page's texts removed (PgeClearTexts on the texts the record names).
@@ -117,7 +118,9 @@ GraphicRecord* PgeGetView(uint32_t i);
 void PgeSetView(uint32_t i, GraphicRecord* drawing);
 // The preview is a handle that its maker registered (core/handle_registry.h) with the function that releases it.
 uint32_t PgeGetPreview(uint32_t i);
+inline constexpr auto& PgeGetPDF = PgeGetPreview;
 uint32_t PgeSetPreview(uint32_t i, uint32_t document);
+inline constexpr auto& PgeSetPDF = PgeSetPreview;
 void PgeDisposeView(uint32_t i);
 // Disposes the page's drawing record unless the page is kept, modified or shown; unused indexes are ignored.
 void PgeDisposeViewIfIdle(uint32_t i);

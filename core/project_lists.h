@@ -66,6 +66,7 @@ uint32_t TypCount();
 uint32_t TypFindByKey(const ShortString& key);
 uint32_t TypAdd(const ShortString& key);
 uint32_t TypRetainByKey(const ShortString& key, uint32_t old);
+inline constexpr auto& TypFindOrAdd = TypRetainByKey;
 // The article type of a key for a new reference: an existing one gains a use, else one is made (TypRetainByKey).
 inline uint32_t TypTakeByKey(const ShortString& key) {
     return TypRetainByKey(key, 0);

@@ -55,6 +55,7 @@ int32_t WordListGet(const WordList* list, int32_t offset);
 int32_t WordListPut(WordList* list, int32_t offset, int32_t value);
 int32_t WordListAppend(WordList* list, int32_t value);
 int32_t WordListUnmark(WordList* list, int32_t offset);
+inline constexpr auto& WordListMakePositive = WordListUnmark;
 constexpr int32_t kWordListSelectedBit = 0x10000000;
 enum WordListMarkOp : int32_t { kMarkTest = 1, kMarkSet = 2, kMarkToggle = 3, kMarkClear = 4 };
 int32_t WordListMark(WordList* list, int32_t offset, int32_t op);

@@ -12,3 +12,7 @@ constexpr uint16_t kRefreshRelinkAll = 0x0010; // every interruption point is to
 // Zero at start-up; cleared at the start and end of every sync sequence.
 extern uint16_t RefreshFlags;
 inline uint16_t& ListRefreshFlags = RefreshFlags;
+// Cleared before a drag or a nudge, so that the open list windows are refreshed from what the move itself leaves.
+inline void ListRefreshFlagsClear() {
+    RefreshFlags = 0;
+}

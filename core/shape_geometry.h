@@ -54,6 +54,7 @@ int32_t SegmentSideCode(const FloatPoint& p0, const FloatPoint& p1, const uint8_
 // Bounds of rects and point sets.
 void BoundsOfPoints(FloatBounds& out, const FloatPoint* points, int32_t n);
 inline constexpr auto& PolyBufGetBounds = BoundsOfPoints;
+inline constexpr auto& PointListBounds = BoundsOfPoints;
 // Bounds of the rect's corners rotated about its origin.
 void RectRotatedBounds(FloatBounds& out, const FloatRect& r, float degrees);
 // Moves a negative width or height to the other side along the rect's own rotated axes.
@@ -63,6 +64,7 @@ float RadiusClamp(float radius, float w, float h);
 // Handle points: start, end and centre of an arc of the inscribed ellipse (out[0..5] = sx, sy, ex, ey, cx, cy).
 void ArcGetPoints(const FloatRect& r, float startDegrees, float sweepDegrees, float out[6]);
 void RectGetCorners(const FloatRect& r, FloatPoint out[4], float degrees);
+inline constexpr auto& RectCorners = RectGetCorners;
 // The four edge midpoints (top, right, bottom, left) and the centre.
 void RectGetEdgeMidpoints(const FloatRect& r, FloatPoint out[5], float degrees);
 

@@ -131,7 +131,7 @@ void FieldInsertDone(GraphicRecord* g) {
 }
 
 // Lays the label fields of one kind (all kinds with -1) out again: their old places and their new ones are redrawn.
-void RelayoutLabels(GraphicRecord* g, int32_t kind) {
+void LabelFieldsRelayout(GraphicRecord* g, int32_t kind) {
     GraphicInvalLabelFields(g, kind);
     for (int32_t i = 1; i <= ObjIndexCount(g); ++i) {
         ObjectEntry* e = ObjIndexEntry(g, i);
@@ -249,17 +249,17 @@ bool LabelToggle(GraphicRecord* g, int32_t item) {
     if (item == 1) {
         if (g->flags == kAllLabels) return false;
         g->flags = kAllLabels;
-        RelayoutLabels(g, -1);
+        LabelFieldsRelayout(g, -1);
         return true;
     }
     if (item >= 3 && item <= 14) {
         g->flags ^= 1u << (item - 3);
-        RelayoutLabels(g, 190 + item);
+        LabelFieldsRelayout(g, 190 + item);
         return true;
     }
     if (item == 15 || item == 16) {
         g->flags ^= item == 15 ? kLabelPoints : kLabelConductors;
-        RelayoutLabels(g, kKindAns);
+        LabelFieldsRelayout(g, kKindAns);
         return true;
     }
     return false;

@@ -299,7 +299,7 @@ int32_t GraphicWindowCommitFindField(GraphicWindowRecord* w) {
     return item;
 }
 
-static void FindFieldTakeText(GraphicWindowRecord* w) {
+static void FindBarTakeText(GraphicWindowRecord* w) {
     if (!w || w->fieldMode != 4 || !w->barField) return;
     View* view = static_cast<View*>(w->barField);
     if (w->fieldItem == kFindFieldItem)
@@ -309,11 +309,11 @@ static void FindFieldTakeText(GraphicWindowRecord* w) {
 }
 
 void GraphicWindowFieldChar(GraphicWindowRecord* w) {
-    FindFieldTakeText(w);
+    FindBarTakeText(w);
 }
 
 void GraphicWindowFieldDelete(GraphicWindowRecord* w) {
-    FindFieldTakeText(w);
+    FindBarTakeText(w);
 }
 
 bool GraphicWindowPointInField(const GraphicWindowRecord* w, double x, double y) {

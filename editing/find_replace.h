@@ -48,6 +48,7 @@ void FindRewindPage(GraphicRecord* g, int32_t direction);
 // it), else in the object's own stored text (text objects and dynamic fields with their own text), recorded for
 // undo and the drawing marked modified. The search goes on behind the replacement. False when nothing was replaced.
 bool FindReplaceMatch(GraphicRecord* g);
+inline constexpr auto& EditReplaceMatch = FindReplaceMatch;
 // Selects the match in the open in-place editor.
 void EditSelectMatch(GraphicRecord* g);
 
@@ -59,9 +60,12 @@ int32_t GraphicWindowOpenFindField(GraphicWindowRecord* w, int16_t item);
 int32_t GraphicWindowCommitFindField(GraphicWindowRecord* w);
 // Tab in an open find field: commits it and opens the other field (Shift: the previous; two fields wrap alike).
 void GraphicWindowFieldTab(GraphicWindowRecord* w, bool backward);
+inline constexpr auto& FindBarTabField = GraphicWindowFieldTab;
 // After the open find field's text view took a typed character (or a Backspace or forward delete): the field's
 // text becomes the find or the replacement text at once.
 void GraphicWindowFieldChar(GraphicWindowRecord* w);
+inline constexpr auto& FindBarFieldInsert = GraphicWindowFieldChar;
 void GraphicWindowFieldDelete(GraphicWindowRecord* w);
+inline constexpr auto& FindBarFieldDelete = GraphicWindowFieldDelete;
 // Whether the point (window coordinates) lies in the open bar field, whose text view takes its own clicks.
 bool GraphicWindowPointInField(const GraphicWindowRecord* w, double x, double y);

@@ -51,6 +51,7 @@ bool StyleListLoad(const std::vector<uint8_t>& bytes);
 // Replaces the list by the conversion of the older stored form (tagged 'styl', 16.16 sizes, values in their older
 // places); bytes without that tag are taken as a list of the present form.
 bool StyleListLoadOld(const std::vector<uint8_t>& bytes);
+inline constexpr auto& StyleListConvertOld = StyleListLoadOld;
 // The preferences' style list of the older layout (PrfStyleData) converted.
 inline bool PrfConvertOldStyles(const std::vector<uint8_t>& bytes) {
     return StyleListLoadOld(bytes);

@@ -374,7 +374,7 @@ void InfoFieldText(const GraphicRecord* g, int32_t field, ShortString& out) {
 }
 
 // A dragged rail or duct: its rect in the fields, shown at once.
-static void InfoShowItemRect(GraphicRecord* g, const FloatRect& rect) {
+static void WorkShowSubItemInfo(GraphicRecord* g, const FloatRect& rect) {
     GraphicWindowRecord* w = ShownIn(g);
     if (w == nullptr) return;
     InfoSetRect(g, rect);
@@ -382,5 +382,5 @@ static void InfoShowItemRect(GraphicRecord* g, const FloatRect& rect) {
 }
 
 void InfoInstallHooks() {
-    WorkInfoHook = InfoShowItemRect;
+    WorkInfoHook = WorkShowSubItemInfo;
 }

@@ -76,7 +76,9 @@ void InfoBarRedrawChanged(GraphicRecord* g, ItemBar* bar);
 // A layout is chosen afresh for the record's selection and the bar redrawn (the window's drawing record when one is
 // attached to it).
 void InfoRelayout(GraphicRecord* g);
+inline constexpr auto& InfoFieldsResetState = InfoRelayout;
 void InfoForceLayout(GraphicWindowRecord* w);
+inline constexpr auto& InfoFieldsRefresh = InfoForceLayout;
 
 // The text a field shows: lengths in the drawing's unit with its name, angles in degrees with two decimals; empty
 // without a unit record, before a layout has been chosen and while nothing is selected.

@@ -19,6 +19,7 @@ constexpr int32_t kInfoOutOfRangeMessage = 8197;
 
 // With the info bar shown: no layout chosen yet, no changed values, and the bar showing X, Y, W and H.
 void InfoBarReset(GraphicWindowRecord* w);
+inline constexpr auto& InfoFieldsReset = InfoBarReset;
 // The item-bar edit-field flag when the info fields take typing (exactly one object selected, no in-place editor
 // open), else 0.
 uint32_t InfoFieldsEditable(GraphicRecord* g);
@@ -40,6 +41,7 @@ void InfoFieldTab(GraphicWindowRecord* w, bool backward);
 void InfoFieldCommit(GraphicWindowRecord* w);
 // Closes the open field without taking its text: the item index that was open, 0 when none was.
 int32_t InfoFieldClose(GraphicWindowRecord* w);
+inline constexpr auto& InfoFieldsClose = InfoFieldClose;
 // What typed text becomes in a field that holds `current` (UTF-8): digits and "-" as typed, "," and "." as ".",
 // nothing else, and no more than the field's length allows (a beep when something was cut).
 std::string InfoFieldFilterTyped(const std::string& current, const std::string& typed);

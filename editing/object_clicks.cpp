@@ -462,7 +462,7 @@ bool OpenHyperlink(std::string_view text) {
     return gServices.openURL(url);
 }
 
-int32_t ReferencedPageNumber(GraphicRecord* g, ObjectEntry* e) {
+int32_t SymRefPartnerPage(GraphicRecord* g, ObjectEntry* e) {
     const uint8_t* item = MainItem(g, e);
     if (!item) return 0;
     uint8_t kind = uint8_t(ItemCode(item));
@@ -499,7 +499,7 @@ int32_t ReferencedPageNumber(GraphicRecord* g, ObjectEntry* e) {
 }
 
 bool JumpToReferencedPage(GraphicRecord* g, ObjectEntry* e) {
-    int32_t n = ReferencedPageNumber(g, e);
+    int32_t n = SymRefPartnerPage(g, e);
     if (n < 1) return false;
     uint32_t page = PgeMapGet(uint32_t(n));
     if (page == 0) return false;

@@ -32,6 +32,7 @@ ObjectClickServices ObjectClickServicesInstall(const ObjectClickServices& servic
 // A context click at (x, y) in page-view points: the object there is selected for its menu, which pops up; the
 // selection is dropped afterwards except on a rail element.
 void ContextClick(GraphicWindowRecord* w, float x, float y);
+inline constexpr auto& ToolContextClick = ContextClick;
 // The menu for the record's current object (selIndex); none when the object has none. The items carry their
 // actions.
 Menu* ContextMenuFor(GraphicRecord* g);
@@ -53,10 +54,11 @@ bool LogoChoose(GraphicRecord* g, int32_t index);
 // ---- Links ----
 // A Command-click at (x, y) in page-view points on a page: true when a link there was followed.
 bool CommandClickLink(GraphicWindowRecord* w, float x, float y);
+inline constexpr auto& ToolFollowLink = CommandClickLink;
 // Follows the link of entry index: a hyperlink text to its web address, anything else to the page it refers to.
 bool FollowLink(GraphicRecord* g, int32_t index);
 // The page number the entry refers to (a partner's page, a list row's page, a page field's neighbour); 0 none.
-int32_t ReferencedPageNumber(GraphicRecord* g, ObjectEntry* entry);
+int32_t SymRefPartnerPage(GraphicRecord* g, ObjectEntry* entry);
 // Goes to the page the entry refers to; beeps when that is the page shown. True when another page was shown.
 bool JumpToReferencedPage(GraphicRecord* g, ObjectEntry* entry);
 // The web address text of a hyperlink entry (UTF-8); empty when it has none.

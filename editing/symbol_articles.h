@@ -25,6 +25,7 @@ bool SymbolEditArticleTypes(GraphicRecord* g, const ShortString& title);
 // The tool bar's article types command: message 8721 with the window title for a kind without articles; else the
 // dialog, and when confirmed the view is redrawn and the drawing marked modified.
 void SymbolArticleTypesCommand(GraphicRecord* g);
+inline constexpr auto& SymbolEditorAction = SymbolArticleTypesCommand;
 // The command's entry for a window's command dispatch; nothing without a drawing record.
 void SymbolArticleTypesCommandByWindow(Win* window);
 // A double-click on the article field `index` of a symbol editor: for a kind with articles the dialog, and when

@@ -87,4 +87,5 @@ void HyperlinkToggle(GraphicRecord* g);
 bool GraphicSetDateFormat(GraphicRecord* g, int32_t format);
 // Bit i: format i is in use; bit 28: more than one date field (mixed).
 uint32_t DateFormatMarks(GraphicRecord* g);
+inline constexpr auto& GraphicSelectedDateFormats = DateFormatMarks;
 constexpr uint32_t kDateFormatMixed = 1u << 28;

@@ -55,14 +55,17 @@ int32_t ObjDoubleClick(GraphicRecord* g, const WinMouseEvent& event, FloatPoint 
 // (kKeyShift) walks Tab backwards. kEditKeyNotHandled for keys the text view handles itself (arrows, Backspace and
 // Delete), else 0 or the status of a commit the key caused.
 int32_t EditHandleKey(GraphicWindowRecord* w, uint32_t unicode, uint32_t keyByte, uint32_t modifiers);
+inline constexpr auto& EditorKey = EditHandleKey;
 // A press at (x, y) in page-view coordinates while the editor is open: 128 when it lies inside the editor's frame
 // grown by 2 (the editor keeps it), else the status of the commit it causes.
 int32_t EditHandleClick(GraphicRecord* g, float x, float y);
+inline constexpr auto& EditorClick = EditHandleClick;
 // Commits, then opens the editor on the next editable cell of a list table or on the next object of the same kind
 // (backwards with `backward`, wrapping round); 2 when no editor could be opened there, 0 with all text selected.
 int32_t EditTabToNext(GraphicWindowRecord* w, GraphicRecord* g, bool backward);
 // After a zoom: moves and scales the open editor from the record's old view rectangle to its new one.
 void EditFollowView(GraphicRecord* g, const FloatRect& oldView);
+inline constexpr auto& EditorFollowZoom = EditFollowView;
 // Makes the object the current one and scrolls the page view so that it lies centred when it is not wholly visible.
 void GraphicWindowRevealObject(GraphicWindowRecord* w, int32_t index);
 // How the page view scrolls by exactly dx, dy view points; installed by the shell.

@@ -216,7 +216,7 @@ void SelectionNudge(GraphicRecord* g, float dx, float dy) {
     float unit = std::max(g->page.h / g->view.h, 1.0f);
     dx *= unit;
     dy *= unit;
-    RefreshFlags = 0;
+    ListRefreshFlagsClear();
     GraphicDragSelectionBy(g, dx, dy);
     GraphicRelinkAfterMove(g);
     UndoRecordMove(g, dx, dy, 0);

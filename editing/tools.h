@@ -60,6 +60,7 @@ bool ToolFinishCreation(GraphicRecord* g);
 // for any other key or no selection.
 bool SelectionNudgeKey(GraphicRecord* g, uint32_t character);
 void SelectionNudge(GraphicRecord* g, float dx, float dy);
+inline constexpr auto& GraphicNudgeSelection = SelectionNudge;
 
 // The angle of p seen from the centre k in whole degrees; with shift in 15-degree steps from start.
 float RotateAngleOf(FloatPoint k, FloatPoint p, bool shift, float start);

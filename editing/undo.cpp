@@ -754,7 +754,7 @@ void UndoPerform(GraphicRecord* g) {
     case kUndoMove:
         a.x = -a.x;
         a.y = -a.y;
-        RefreshFlags = 0;
+        ListRefreshFlagsClear();
         Reselect(g, a, true, false, true);
         WireFollowBegin(g);
         GraphicDragSelectionBy(g, a.x, a.y);

@@ -53,6 +53,7 @@ constexpr int64_t kOldPageMaxBytes = 256LL * 1024 * 1024;
 
 void DocImportRelease(OldPageImport& page);
 inline constexpr auto& DocImportContextRelease = DocImportRelease;
+inline constexpr auto& DocImportFree = DocImportRelease;
 
 // The block an index entry's offset (as the import record holds it) names in the object stream, and its size; none
 // when the offset or the block's size leaves the stream.
@@ -123,6 +124,7 @@ bool DocConvertObjectName(DataBuffer* buffer, uint32_t status, uint16_t firstCod
 // made, or DocConvertWrite's failure (nothing is then at the path).
 [[nodiscard]] OSStatusCode DocConvertWriteFile(const std::string& path, OldPageImport& page);
 inline constexpr auto& DocWriteConvertedPage = DocConvertWriteFile;
+inline constexpr auto& DocImportWrite = DocConvertWriteFile;
 
 // A test seam: when set, the conversions that move an old file aside call it after the move and fail with its
 // result when it is not 0, as a failing write would. None in the program.

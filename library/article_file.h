@@ -21,6 +21,7 @@ void ArtSetURL(const std::string& path);
 // Loads the chosen file, else the one the preferences remember (PrfArticleURL); 5 when neither is known. On failure
 // frees the data and forgets the file for this run (the remembered one is asked for again next time).
 [[nodiscard]] OSStatusCode ArtOpenDatabase();
+inline constexpr auto& ArticleRead = ArtOpenDatabase;
 // By the file's version: 0, 16 (other version), 32 (the data end early), 34 (no file or unreadable header).
 [[nodiscard]] OSStatusCode ArtLoadFile();
 // Writes the database to its file (under a temporary name, renamed into place once complete) and clears the

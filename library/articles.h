@@ -55,6 +55,7 @@ int32_t ArtDeleteRecord(int32_t index);
 // ---- Fields
 int32_t ArtGetField(ShortString& out, int32_t record, int32_t field);
 std::optional<std::string> ArtGetFieldCFString(int32_t record, int32_t field);
+inline constexpr auto& ArtGetFieldString = ArtGetFieldCFString;
 bool ArtFieldEquals(const ShortString& text, int32_t record, int32_t field);
 int32_t ArtGetFieldAt(ShortString& out, int32_t index, int32_t field);
 std::optional<std::string> ArtGetFieldCFStringAt(int32_t index, int32_t field);

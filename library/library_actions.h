@@ -21,6 +21,7 @@ void LibraryNewSymbol();
 void LibraryImportSymbols();
 void LibraryExportSymbol();
 void LibraryExportGroup();
+inline constexpr auto& LibraryExportAll = LibraryExportGroup;
 void LibraryNewSector();
 void LibraryAskImportSector();
 void LibraryRenameSectors();

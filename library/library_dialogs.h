@@ -35,10 +35,12 @@ int DialogRunSaveSymbol(SaveSymbolRecord& record, int32_t dialogId);
 int DialogSaveSymbol(SaveSymbolRecord& record, int32_t dialogId);
 // Dialog 8650: the types edited as text, one per line; 1 OK (table rewritten), 0 cancel.
 int DialogRunArtTypes(ArtTypesRecord& record, const ShortString& symbolName, int32_t dialogId);
+inline constexpr auto& DialogRunArticleTypes = DialogRunArtTypes;
 // Dialog 8660 over the loaded article master data: the chosen row (1 ...) with the record's name set to the
 // article's type, or 0.
 int DialogRunSelectArtType(NameDialogRecord& record, int32_t dialogId);
 inline constexpr auto& ArticleDialogRun = DialogRunSelectArtType;
+inline constexpr auto& DialogRunArticleChoice = DialogRunSelectArtType;
 // Dialog 8710: the group entries ("A Motors") renamed in place; 1 OK (table rewritten), 0 cancel.
 int DialogRunGroupNames(PStringTable* groups, int32_t dialogId);
 int DialogEditGroupNames(PStringTable* groups, int32_t dialogId);

@@ -75,6 +75,7 @@ OSStatusCode LibraryOpenDefault();
 
 // ---- Names and paths
 ShortString LibraryGetEntryPrefix(const PStringTable* table, int32_t index, int32_t n);
+inline constexpr auto& LibraryEntryCode = LibraryGetEntryPrefix;
 ShortString LibrarySectorPrefix(LibraryState& state, int32_t index);
 char LibraryGroupLetter(const LibraryState& state, int32_t index);
 int32_t LibrarySectorName(const PStringTable* table, int32_t index, ShortString& out, bool strip);

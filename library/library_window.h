@@ -112,6 +112,7 @@ void LibraryMouseMoved(Win* window, float x, float y);
 // The first shown, enabled item of a bar under a content point: its id, with its 1-based number in `number`; 0 and
 // number 0 when none.
 int32_t LibraryHitBarItem(const ItemBar* bar, float x, float y, int32_t& number);
+inline constexpr auto& LibraryWindowKeys = LibraryKeyDown;
 // Command keys: Command-Option with the digits 1 to 9 of the main row or the keypad (key codes) choose a sector.
 [[nodiscard]] OSStatusCode LibraryKeySector(uint16_t keyCode, uint32_t modifiers);
 void LibraryWheel(Win* window, float x, float y, int32_t delta);

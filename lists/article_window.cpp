@@ -190,7 +190,7 @@ void ArtEditRow(ListWindowRecord* r, int32_t row) {
 
 // ---- Hooks ----
 
-void Init(ListWindowRecord* r) {
+void ArticleWindowFill(ListWindowRecord* r) {
     r->flags = 0x22A143;
     r->recordCount = artDatabase.articles ? ArtIndexCount() : 0;
     r->markedCount = CountChecked();
@@ -532,7 +532,7 @@ void OutputCellText(ListWindowRecord*, ShortString& out, int32_t article, int32_
 } // namespace
 
 const ListKindHooks kArticleWindowHooks = {
-    .init = Init,
+    .init = ArticleWindowFill,
     .bind = Bind,
     .drawRows = DrawRows,
     .commitCell = ArtCommitCell,

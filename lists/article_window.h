@@ -56,6 +56,7 @@ void ArtMountingChoose(ListWindowRecord* r, int32_t item);
 void ArtWindowMarkModified(ListWindowRecord* r);
 // The window's modified mark follows the master data's modified flag.
 void ArtWindowShowModified(Win* window);
+inline constexpr auto& ArticleWindowSetModified = ArtWindowShowModified;
 
 // ---- Rows added and removed, clipboard and Undo ----
 void ArtRowNew(ListWindowRecord* r);
@@ -85,16 +86,20 @@ Win* ArtWindowNew();
 // Closes an open window (a cancelled save question stops here with 128), loads the vra file and opens the window
 // on it; a file that cannot be loaded is told with its file error. 0, 128 or the load's status.
 OSStatusCode ArtOpenFile(const std::string& path);
+inline constexpr auto& ArticleOpenFile = ArtOpenFile;
 // Closes an open window, opens a new one and imports the separated-text (kind 'txt', 'csv') or XML ('xml') file
 // into it. The window has no file then: Save asks for one, and the imported file is never written nor kept as the
 // article database. 0, 128 or -1 when nothing was imported.
 OSStatusCode ArtOpenImportFile(const std::string& path, uint32_t kind);
+inline constexpr auto& ArticleImport = ArtOpenImportFile;
 // The Window menu's Articles List: the open window to the front, else the article database's window.
 Win* WindowArticlesCommand();
 // Saves to the window's file (Save As without one); a failed write shows the file error and leaves the window
 // modified. The writer's status; 0 when Save As was cancelled.
 OSStatusCode ArtWindowSave(Win* window);
+inline constexpr auto& ArticleSave = ArtWindowSave;
 OSStatusCode ArtWindowSaveAs(Win* window);
+inline constexpr auto& ArticleSaveAs = ArtWindowSaveAs;
 // Stores the column state and asks to save a modified window: 128 when cancelled or the save failed (the window
 // stays), else 0 with the window and the master data released.
 OSStatusCode ArtWindowClose(Win* window);
@@ -106,3 +111,4 @@ void ArtWindowStoreColumns(ListWindowRecord* r);
 void ArtWindowDispose(ListWindowRecord* r);
 // Imports a chosen file into the open window (the tool bar's Import).
 void ArtImportCommand(ListWindowRecord* r);
+inline constexpr auto& ArticleImportCommand = ArtImportCommand;

@@ -60,6 +60,7 @@ bool LabelFormatsLoad(const uint8_t* data, size_t size);
 // Takes the list from the older stored form (16-byte header with the tag 'Labl'). Data without the tag, with
 // records of another size or fewer bytes than its count needs is ignored; false then.
 bool LabelFormatsLoadOld(const uint8_t* data, size_t size);
+inline constexpr auto& LabelFormatsConvertOld = LabelFormatsLoadOld;
 // The preferences' label formats of the older layout (PrfLabels) converted.
 inline bool PrfConvertOldLabels(const uint8_t* data, size_t size) {
     return LabelFormatsLoadOld(data, size);

@@ -33,6 +33,7 @@ void GraphicRefreshListTables(GraphicRecord* g, uint32_t tableKind);
 // Every list table of the drawing, whatever its kind, computed and drawn again.
 void GraphicRefreshListElements(GraphicRecord* g);
 void GraphicRefreshMemos(GraphicRecord* g);
+inline constexpr auto& MemoRefreshAll = GraphicRefreshMemos;
 // The dynamic fields of the code and the page tables are redrawn; symbols whose free text fields show that page field
 // take its new value and are laid out again.
 void GraphicRefreshFieldCode(GraphicRecord* g, uint16_t code);

@@ -218,6 +218,7 @@ inline constexpr auto& ListWindowShowKind = ListWindowShow;
 Win* ListWindowOfKind(uint32_t kind);
 // Closes the window and forgets it as its kind's window.
 void ListCloseWindow(Win* window);
+inline constexpr auto& ListWindowsClose = ListCloseWindow;
 // The close of a list window: disposed (ListDisposeWindow), then forgotten as its kind's window.
 void ListCloseKindWindow(Win* window);
 // The column sets stored, the record freed and the window disposed.

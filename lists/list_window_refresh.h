@@ -17,6 +17,7 @@ void ListWindowRedrawItems(Win* window, uint32_t mask);
 void ListWindowRedrawTable(Win* window);
 // Redraws one column of the list window, by its column code.
 void ListRedrawColumn(Win* window, uint32_t column);
+inline constexpr auto& ListWindowRedrawColumn = ListRedrawColumn;
 // The device list, terminal plan and connection list fit their column widths to the designations shown.
 void GerFitColumns(Win* window);
 void KleFitColumns(Win* window);

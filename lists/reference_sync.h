@@ -19,6 +19,7 @@ void GraphicDeleteSymbolRefs(GraphicRecord* g);
 // `point` is the moved placed-symbol item's reference point.
 void SymRefUpdatePosition(GraphicRecord* g, FloatPoint point, uint32_t r);
 void GraphicRelinkAfterMove(GraphicRecord* g);
+inline constexpr auto& SymRefRelinkMoved = GraphicRelinkAfterMove;
 void GraphicRegisterSymbol(GraphicRecord* g, ObjectEntry* head);
 // The same for a symbol as a page file stored it: its wire numbers keep the labels they were saved with, which only a
 // renumbering command changes.

@@ -19,6 +19,7 @@ void BoundsOrder(FloatBounds& b);
 void BoundsOfRect(FloatBounds& out, const FloatRect& r);
 // Bounds of the on-curve points 0, 2, 4, ... of a quadratic path.
 void BoundsOfPathPoints(FloatBounds& out, const FloatPoint* points, int32_t n);
+inline constexpr auto& PathBounds = BoundsOfPathPoints;
 
 // Visual bounds: everything drawn, line widths included, arrowheads not.
 void ObjVisualBounds(GraphicRecord* g, ObjectEntry* entry, FloatBounds& b);

@@ -83,6 +83,7 @@ void SymFieldFitFrame(const uint8_t* item, FloatRect& out, const ShortString& te
 // Storing computed texts into the elements (before a page is written, when the project is saved).
 void GraphicRefreshFields(GraphicRecord* g);
 void GraphicRefreshSelectedFields(GraphicRecord* g);
+inline constexpr auto& GraphicFreezeFieldTexts = GraphicRefreshSelectedFields;
 void SymFieldRefresh(GraphicRecord* g, ObjectEntry* entry);
 // A page document's label field (0xC1 to 0xCC) takes its reference's text as its stored text, so that its page file
 // carries it: an empty text clears a designation, a location, a cross reference not typed by hand and a symbol's

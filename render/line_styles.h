@@ -65,6 +65,7 @@ int32_t DashKindForPattern(const DashPattern& dash, float width);
 // ---- Colours ----
 // RGB as byte / 255, no display rule.
 void ColorToRGB(float out[3], uint32_t color);
+inline constexpr auto& ColorUnpackRGB = ColorToRGB;
 // RGB under the display rules: paper white and ink black swap when inverted; other colours show only in the colour
 // display, else as ink.
 void ColorToDeviceRGB(float out[3], uint32_t color);

@@ -34,11 +34,17 @@ void GraphicSetListNumber(GraphicRecord* g, uint16_t number);
 // table has no current cell. 1 when something was set.
 int32_t ObjListSetFontFace(GraphicRecord* g, ObjectEntry* entry, uint16_t font, uint16_t face);
 int32_t ObjListSetFont(GraphicRecord* g, ObjectEntry* entry, uint16_t font);
+inline constexpr auto& ListSetTextFont = ObjListSetFont;
 int32_t ObjListSetFace(GraphicRecord* g, ObjectEntry* entry, uint32_t command);
+inline constexpr auto& ListSetTextFace = ObjListSetFace;
 int32_t ObjListSetSize(GraphicRecord* g, ObjectEntry* entry, float size);
+inline constexpr auto& ListSetTextSize = ObjListSetSize;
 int32_t ObjListSetJust(GraphicRecord* g, ObjectEntry* entry, uint16_t justification);
+inline constexpr auto& ListSetTextJust = ObjListSetJust;
 int32_t ObjListSetColor(GraphicRecord* g, ObjectEntry* entry, uint32_t add, uint32_t mask);
+inline constexpr auto& ListSetTextColor = ObjListSetColor;
 int32_t ObjListSetTextStyle(GraphicRecord* g, ObjectEntry* entry);
+inline constexpr auto& ListApplyTextPen = ObjListSetTextStyle;
 // The face after a face command: 0 plain; below 0x1000 condense or extend keep the low bits, others add; from
 // 0x1000 on a mask.
 uint16_t TextFaceApply(uint16_t face, uint32_t command);

@@ -20,6 +20,7 @@ int32_t PDFDrawSelectionPage(GraphicRecord* g, const GfxRect& box, uint32_t mode
 // white page. None when no buffer can be made; an empty buffer when the PDF context cannot be made or the page could
 // not be drawn whole.
 DataBuffer* GraphicPageToPDFData(GraphicRecord* g, uint32_t bits);
+inline constexpr auto& GraphicPDFData = GraphicPageToPDFData;
 // The selection's frame as media box.
 DataBuffer* GraphicSelectionToPDFData(GraphicRecord* g);
 // A drawing stream on a white page of its bounds' size.

@@ -63,6 +63,7 @@ int32_t RulerCornerCursor(int32_t windowKind, bool hasRecord, bool rulersShown, 
 // released. True when the click was in the corner.
 bool RulerMouseDown(GraphicWindowRecord* w, bool rulersShown, const GfxRect& frame, double x, double y,
                     int32_t clickCount);
+inline constexpr auto& RulerClick = RulerMouseDown;
 bool RulerTrackPoint(GraphicWindowRecord* w, const GfxRect& frame, float x, float y);
 // The zero-point drag's cross-hair: a half-transparent blue line across the page view (frame, content
 // coordinates) at each coordinate of the point (document units), drawn into the window's overlay in place of the
@@ -71,3 +72,4 @@ void RulerDrawCrossHair(GraphicWindowRecord* w, const GfxRect& frame, FloatPoint
 // The single click's drag of the zero point (see RulerMouseDown).
 void RulerDragZero(GraphicWindowRecord* w, const GfxRect& frame);
 void RulerShiftMark(GraphicWindowRecord* w, float dx, float dy);
+inline constexpr auto& RulerScroll = RulerShiftMark;

@@ -25,5 +25,6 @@ void MemoGetFrame(const uint8_t* memoItem, FloatRect& frame, int32_t anchor);
 void TextGetFrame(const uint8_t* textItem, FloatRect& frame, const uint8_t* text, int32_t length, int32_t anchor);
 // trunc(max(minimum, size / 4 + the one-line width of the string)) in the pen's font.
 float TextMinLineWidth(const ShortString& s, float minimum);
+inline constexpr auto& TextMinLineHeight = TextMinLineWidth;
 // Grows w to the widest line (plus a quarter of the size) and h by the size for every return; w ends truncated.
 void TextMeasureLines(const ShortString& s, float& w, float& h, TextEncoding encoding);

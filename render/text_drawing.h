@@ -61,6 +61,7 @@ void DrawTextBesideCircle(GfxContext* ctx, FloatPoint p, float r, float theta, c
 // The string at (x, y) in the font and colour, outlined in white 3 device units wide, then filled.
 void DrawOutlinedText(GfxContext* ctx, float x, float y, std::string_view utf8, const TextFont* font,
                       const TextColor& color);
+inline constexpr auto& TextShowOutlined = DrawOutlinedText;
 
 // The rotate tool's marker: two red wedges and the angle about the centre of a 'Rota' block, the same size on
 // screen at every zoom.

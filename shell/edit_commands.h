@@ -13,6 +13,7 @@ struct Win;
 // Runs an Edit menu item by its code ('undo', 'cut ', 'copy', 'past', 'PPos', 'clea', 'sall', 'DSel', 'Dupl',
 // 'DIns', 16 to 18 find, 'aspc', 21 translate, 22 translation file).
 void EditMenuCommand(uint32_t code);
+inline constexpr auto& EditMenuCommands = EditMenuCommand;
 // The same for a given window (tests and the key handler).
 void EditMenuCommandOn(Win* window, uint32_t code);
 // The Edit menu items' handlers, each EditMenuCommand with its item's code.
@@ -48,5 +49,6 @@ void EditMenuUpdateTextItems(Menu* edit);
 // File > Export of the selection as a clipping file: 0; 128 cancelled; 528 told when nothing is selected; else the
 // writer's failure, told.
 OSStatusCode SelectionExportClip(Win* window);
+inline constexpr auto& ClipExportSelection = SelectionExportClip;
 // Fills the exchange routes of clipping files (import and export); start-up calls it.
 void EditCommandsInstall();

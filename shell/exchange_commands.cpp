@@ -153,6 +153,18 @@ OSStatusCode ExportPages(Win* window, int32_t dialogId, const ExchangeRoutes::Ex
 
 } // namespace
 
+OSStatusCode PDFExportWindow(Win* window) {
+    return ExportPages(window, kDialogRangePDF, nullptr);
+}
+
+OSStatusCode DXFExportWindow(Win* window) {
+    return ExportPages(window, kDialogRangeDXF, &gExchange.dxfExport);
+}
+
+OSStatusCode SVGExportWindow(Win* window) {
+    return ExportPages(window, kDialogRangeSVG, &gExchange.svgExport);
+}
+
 ExchangeRoutes ExchangeRoutesInstall(ExchangeRoutes routes) {
     ExchangeRoutes previous = std::move(gExchange);
     gExchange = std::move(routes);
@@ -253,11 +265,11 @@ OSStatusCode FileExportSchematic(Win* window) {
         }
         return gExchange.clippingExport(window);
     case kExportPDF:
-        return ExportPages(window, kDialogRangePDF, nullptr);
+        return PDFExportWindow(window);
     case kExportDXF:
-        return ExportPages(window, kDialogRangeDXF, &gExchange.dxfExport);
+        return DXFExportWindow(window);
     case kExportSVG:
-        return ExportPages(window, kDialogRangeSVG, &gExchange.svgExport);
+        return SVGExportWindow(window);
     default:
         return kStatusSilent;
     }

@@ -51,6 +51,11 @@ OSStatusCode FileImportByKind(const std::string& path, GraphicRecord* g);
 // clipping file, or the project's pages in the range the page-range dialog of that format asks for. 0, 128 when a
 // dialog was cancelled, -1 when the format has no exporter here (told), else the exporter's failure.
 OSStatusCode FileExportSchematic(Win* window);
+// The schematic's pages in the range its page-range dialog asks for, as one PDF file, as DXF or as SVG files: 0, 128
+// when cancelled, else the failure (already shown).
+OSStatusCode PDFExportWindow(Win* window);
+OSStatusCode DXFExportWindow(Win* window);
+OSStatusCode SVGExportWindow(Win* window);
 
 // File > Import: the open panel, then FileImportByKind into the drawing of the front drawing window, whose tool
 // becomes the selection.

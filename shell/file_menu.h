@@ -52,6 +52,7 @@ void FileConvertCommand();
 void LibraryOpenCommand();
 inline constexpr auto& LibraryOpenMenu = LibraryOpenCommand;
 void ArtOpenCommand();
+inline constexpr auto& ArticleOpenCommand = ArtOpenCommand;
 // Opens a file chosen for the article master: a vra file (its extension with case) as the article database, a txt,
 // csv or xml file (any case) imported into a new article window, anything else refused with message 841.
 void FileOpenArticles(const std::string& path);

@@ -35,6 +35,7 @@ ItemBar* SymbolToolbarCreate(Win* window, const FloatRect& frame);
 ItemBar* SchematicStyleBarCreate(Win* window, const FloatRect& frame, uint32_t option);
 ItemBar* SymbolStyleBarCreate(Win* window, const FloatRect& frame, uint32_t option);
 ItemBar* InfoBarCreate(Win* window, const FloatRect& frame);
+inline constexpr auto& GraphicWindowCreateInfoBar = InfoBarCreate;
 ItemBar* ToolColumnCreate(Win* window, const FloatRect& frame, int32_t lineCount);
 // Gives a bar its frame and widens its flexible space so that the items after it end at the frame's right edge.
 void GraphicWindowFrameBar(ItemBar* bar, const FloatRect& frame);
@@ -126,6 +127,7 @@ Menu* StyleBarPopupMenu(GraphicWindowRecord* w, int32_t id);
 void StyleBarPopupChoose(GraphicWindowRecord* w, int32_t id, Menu* menu);
 // Opens that menu under the cell and hands the choice on.
 void StyleBarPopup(GraphicWindowRecord* w, const FloatRect& frame, int32_t id);
+inline constexpr auto& GraphicWindowPopup = StyleBarPopup;
 // A dynamic-field entry: open typing ends, the field is inserted (or the selected field re-coded) and the window
 // returns to the selection tool.
 void PageFieldCommand(GraphicWindowRecord* w, int32_t item);

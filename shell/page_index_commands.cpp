@@ -101,7 +101,7 @@ void CatalogInsertFileAt(Win* window, int32_t number) {
 }
 
 void CatalogPrintMarked() {
-    if (GraphicSchematicWindow() && PgeCountMarked() > 0) static_cast<void>(ProjectPrintMarkedPages());
+    if (GraphicSchematicWindow() && PgeCountMarked() > 0) static_cast<void>(PageIndexPrintPages());
 }
 
 void PageIndexCommandsInstall() {

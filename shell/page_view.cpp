@@ -57,6 +57,7 @@ void RulerInvalidateForScroll(GraphicWindowRecord* w, float dx, float dy) {
     if (dx != 0) ViewInvalRect(w->contentView, GfxRect{f.x, f.y - kRulerWidth, f.w + kScrollBarWidth, kRulerWidth});
     if (dy != 0) ViewInvalRect(w->contentView, GfxRect{f.x - kRulerWidth, f.y, kRulerWidth, f.h + kScrollBarWidth});
 }
+constexpr auto& RulerInvalidate = RulerInvalidateForScroll;
 
 // The scroll-bar model along one axis: value -origin, maximum so that the far edge plus the margin can be reached.
 void UpdateBar(View* bar, bool hasDrawing, float origin, float extent, int32_t visible) {
@@ -409,7 +410,7 @@ void PageViewApplyZoom(GraphicWindowRecord* w, float x, float y) {
     if (w->pageView) ViewInvalidate(w->pageView);
     PageViewUpdateScrollBars(w);
     PageViewInvalZoomBox(w);
-    RulerInvalidateForScroll(w, 1, 1);
+    RulerInvalidate(w, 1, 1);
     MenuUpdateFront();
 }
 

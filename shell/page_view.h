@@ -55,6 +55,7 @@ void PageViewDraw(GraphicWindowRecord* w, GfxContext* ctx, const GfxRect& dirty)
 void PageViewClick(Win* window, const WinMouseEvent& event, GfxPoint where, int32_t clicks);
 // The current tool's click at a point in page-view coordinates.
 void PageViewToolClick(GraphicWindowRecord* w, const WinMouseEvent& event, GfxPoint where, int32_t clicks);
+inline constexpr auto& GraphicViewClick = PageViewToolClick;
 // The cursor id over the page view for the modifiers held (kKey* bits) and the secondary button.
 int32_t PageViewCursor(GraphicWindowRecord* w, uint32_t modifiers, bool secondary = false);
 // Scrolls the content by exactly dx, dy (positive: right and down).

@@ -84,7 +84,7 @@ OSStatusCode ProjectPrintPage(Win* window) {
     return PrintCurrentPage(g, &job);
 }
 
-OSStatusCode ProjectPrintMarkedPages() {
+OSStatusCode PageIndexPrintPages() {
     if (pro.url.empty() || !pro.pgeData || PgeCountMarked() == 0) return kStatusSilent;
     if (!pro.print) pro.print = GraphicPrintNew(kPaperA4);
     ShortString job = PackageJobName(pro.url);
@@ -110,7 +110,7 @@ void FilePrintPageCommand() {
         static_cast<void>(ProjectPrintPage(front));
         break;
     case kWindowPageIndex:
-        static_cast<void>(ProjectPrintMarkedPages());
+        static_cast<void>(PageIndexPrintPages());
         break;
     case kWindowLibrary:
         LibraryPrintSector();

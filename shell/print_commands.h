@@ -18,7 +18,7 @@ OSStatusCode ProjectPrint(Win* window);
 // The page shown in the window.
 OSStatusCode ProjectPrintPage(Win* window);
 // The pages marked in the page index (nothing when none is marked).
-OSStatusCode ProjectPrintMarkedPages();
+OSStatusCode PageIndexPrintPages();
 
 void FilePageSetupCommand();
 void FilePrintCommand();

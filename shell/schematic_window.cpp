@@ -728,15 +728,23 @@ int32_t GraphicWindowHitParts(GraphicWindowRecord* w, float x, float y, int32_t*
     if (GraphicWindowInFindBar(w, x, y)) return HitBar(w, w->findBar, x, y, item);
     if (GraphicWindowInInfoBar(w, x, y)) {
         int32_t code = HitBar(w, w->infoBar, x, y, item);
-        if (code == kHitEditField && (GraphicSelectionCount(w->graphic) != 1 || EditIsActive(w->graphic))) return 0;
+        if (code == kHitEditField && InfoFieldIdle(w->graphic) == 0) return 0;
         return code;
     }
     if (GraphicWindowInZoomBox(w, x, y)) return kHitZoomBox;
-    if (WindowRecordKind(&w->head) == kWindowSchematic && Shown(w, kWindowPartRulers) && w->pageView) {
-        FloatRect f = PageFrame(w);
-        if (x >= f.x - kRulerWidth && x < f.x - 1 && y >= f.y - kRulerWidth && y < f.y - 1) return kHitRulerCorner;
-    }
+    if (RulerCornerHit(w, x, y)) return kHitRulerCorner;
     return 0;
+}
+
+int32_t InfoFieldIdle(GraphicRecord* g) {
+    return GraphicSelectionCount(g) == 1 && !EditIsActive(g) ? kHitEditField : 0;
+}
+
+bool RulerCornerHit(GraphicWindowRecord* w, float x, float y) {
+    if (!w || WindowRecordKind(&w->head) != kWindowSchematic || !Shown(w, kWindowPartRulers) || !w->pageView)
+        return false;
+    FloatRect f = PageFrame(w);
+    return x >= f.x - kRulerWidth && x < f.x - 1 && y >= f.y - kRulerWidth && y < f.y - 1;
 }
 
 int32_t GraphicWindowPartsCursor(GraphicWindowRecord* w, float x, float y) {

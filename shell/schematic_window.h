@@ -98,6 +98,7 @@ void GraphicWindowWheelZoom(Win* window, float x, float y, int32_t notches);
 // Keys: modifiers in the kKey* bits, the typed character and the character code of the key (Mac OS Roman for the
 // letters that Option types). 0 taken, -9874 not handled.
 OSStatusCode GraphicWindowKeyDown(Win* window, uint32_t modifiers, uint32_t unicode, uint32_t character);
+inline constexpr auto& GraphicWindowRawKey = GraphicWindowKeyDown;
 OSStatusCode GraphicWindowCommandKey(Win* window, uint32_t modifiers, uint32_t character);
 OSStatusCode GraphicWindowToolShortcut(GraphicWindowRecord* w, uint32_t modifiers, uint32_t character);
 OSStatusCode GraphicWindowFieldKey(GraphicWindowRecord* w, uint32_t unicode, uint32_t character);
@@ -114,6 +115,10 @@ constexpr int32_t kHitZoomBox = 1024;
 constexpr int32_t kHitEditField = 2048;
 constexpr int32_t kHitRulerCorner = 32;
 int32_t GraphicWindowHitParts(GraphicWindowRecord* w, float x, float y, int32_t* item);
+// The info bar's field cursor: kHitEditField while exactly one object is selected and no editor is open, else 0.
+int32_t InfoFieldIdle(GraphicRecord* g);
+// A schematic window showing its rulers: the point lies in the square where the two rulers meet.
+bool RulerCornerHit(GraphicWindowRecord* w, float x, float y);
 int32_t GraphicWindowPartsCursor(GraphicWindowRecord* w, float x, float y);
 void GraphicWindowLayoutBars(GraphicWindowRecord* w);
 void GraphicWindowRelayout(Win* window);
@@ -125,6 +130,7 @@ void GraphicWindowActivate(Win* window, bool active);
 // The draw state of the parts: 1 while the window is active and shows a drawing record, else 0.
 uint32_t GraphicWindowPartsState(const GraphicWindowRecord* w);
 void WindowToggleInfoBar(GraphicWindowRecord* w);
+inline constexpr auto& GraphicWindowToggleInfoBar = WindowToggleInfoBar;
 void WindowToggleFindBar(GraphicWindowRecord* w);
 void WindowToggleRulers(GraphicWindowRecord* w);
 // Marks a rectangle of the content view for redraw.

@@ -157,7 +157,7 @@ void SetCursorId(int32_t id) {
 
 void ToolTrackMove(GraphicWindowRecord* w, FloatPoint start) {
     GraphicRecord* g = w->graphic;
-    RefreshFlags = 0;
+    ListRefreshFlagsClear();
     SetCursorId(kCursorArrow);
     FloatPoint last{};
     FollowPointer(
@@ -639,7 +639,7 @@ void SelectionDrag(GraphicWindowRecord* w, float x, float y, int32_t axis) {
 void SelectionDragLive(GraphicWindowRecord* w, float x, float y, int32_t axis) {
     TrackingScope scope(w);
     GraphicRecord* g = w->graphic;
-    RefreshFlags = 0;
+    ListRefreshFlagsClear();
     GraphicWireModeBegin(g, w->option);
     WireFollowBegin(g);
     FloatPoint s{}, q{};
@@ -777,7 +777,7 @@ void SelectionDragBlock(GraphicWindowRecord* w, float x, float y, int32_t axis) 
         return;
     }
     float dx = q.x - s.x, dy = q.y - s.y;
-    RefreshFlags = 0;
+    ListRefreshFlagsClear();
     GraphicWireModeBegin(g, w->option);
     WireFollowBegin(g);
     GraphicDragSelectionBy(g, dx, dy);
@@ -912,17 +912,22 @@ void ZoomToolClick(GraphicWindowRecord* w, float x, float y) {
 
 // ---- Keys
 
-int32_t SelectionKey(GraphicWindowRecord* w, uint32_t modifiers, uint32_t character) {
-    if (!w || !w->graphic) return kWindowEventNotHandled;
-    GraphicRecord* g = w->graphic;
+int32_t ObjectKey(GraphicRecord* g, uint32_t modifiers, uint32_t character) {
     // A lone PLC module takes its own keys; the smaller editions' windows have no such handling.
-    if (GraphicSelectionCount(g) == 1 && EditionCurrent() == Edition::Zarvo) {
+    if (g && GraphicSelectionCount(g) == 1 && EditionCurrent() == Edition::Zarvo) {
         ObjectEntry* e = ObjIndexEntry(g, g->selIndex);
         if (e && (e->status & kStatusSelected) && ObjStatusKind(e->status) == kKindWork) {
             int32_t r = WorkKeyDown(g, e, modifiers, int32_t(character));
             if (r != kKeyNotHandled) return 0;
         }
     }
+    return kWindowEventNotHandled;
+}
+
+int32_t SelectionKey(GraphicWindowRecord* w, uint32_t modifiers, uint32_t character) {
+    if (!w || !w->graphic) return kWindowEventNotHandled;
+    GraphicRecord* g = w->graphic;
+    if (ObjectKey(g, modifiers, character) == 0) return 0;
     if (modifiers & kKeyCommand) return kWindowEventNotHandled;
     return SelectionNudgeKey(g, character) ? 0 : kWindowEventNotHandled;
 }

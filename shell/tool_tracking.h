@@ -36,10 +36,15 @@ int32_t ViewWaitDrag(GraphicWindowRecord* w, float x, float y, float threshold);
 
 // The press handlers of the tools (page-view pixels).
 void ToolClick(GraphicWindowRecord* w, float x, float y, uint32_t tool);
+inline constexpr auto& ToolDrawClick = ToolClick;
 void TextToolClick(GraphicWindowRecord* w, const WinMouseEvent& event, float x, float y);
+inline constexpr auto& ToolTextClick = TextToolClick;
 void SelectToolClick(GraphicWindowRecord* w, const WinMouseEvent& event, float x, float y, int32_t clicks);
+inline constexpr auto& ToolSelectClick = SelectToolClick;
 void RotateToolClick(GraphicWindowRecord* w, float x, float y);
+inline constexpr auto& ToolRotateClick = RotateToolClick;
 void ZoomToolClick(GraphicWindowRecord* w, float x, float y);
+inline constexpr auto& ToolZoomClick = ZoomToolClick;
 // The selection drag from a press, axis as ViewWaitDrag reported.
 void SelectionDrag(GraphicWindowRecord* w, float x, float y, int32_t axis);
 void SelectionDragLive(GraphicWindowRecord* w, float x, float y, int32_t axis);
@@ -54,6 +59,8 @@ void MarqueeDraw(GraphicWindowRecord* w, const FloatBounds& band);
 void SelectionOutlineDraw(GraphicWindowRecord* w, float dx, float dy);
 void ToolOverlayClear(GraphicWindowRecord* w);
 
+// A key for a lone selected rail object (its editing keys); 0 when taken, else the not-handled code.
+int32_t ObjectKey(GraphicRecord* g, uint32_t modifiers, uint32_t character);
 // A key for the selection of the window's page: a lone selected rail object takes the editing keys, else the
 // arrows nudge the selection. 0 when taken, else the not-handled code.
 int32_t SelectionKey(GraphicWindowRecord* w, uint32_t modifiers, uint32_t character);

@@ -43,10 +43,13 @@ int DialogNameRange(NameRangeRecord& record, int32_t dialogId);
 int DialogRenumber(RenumberRecord& record, int32_t dialogId);
 // Dialog 8610 (potential) or 8620 (connection number); the record's name is the text.
 int DialogRunConnectionText(NameDialogRecord& record, int32_t dialogId);
+inline constexpr auto& DialogRunText = DialogRunConnectionText;
 // Dialog 8630 (create) or 8631 (change).
 int DialogRunCrossRef(CrossRefRecord& record, int32_t dialogId);
+inline constexpr auto& DialogRunCrossReference = DialogRunCrossRef;
 // Dialog 8640.
 int DialogRunContactRef(ContactRefRecord& record, int32_t dialogId);
+inline constexpr auto& DialogRunNumber = DialogRunContactRef;
 // The "Renumber" pop-up: "All" (tag 0), a separator, and the device tags of the record's kind sorted by name, each
 // tagged with its index; the record's selection checked ("All" when it names none of them).
 Menu* RenumberPopupCreate(int32_t menuId, const RenumberRecord& record);

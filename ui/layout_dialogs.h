@@ -37,8 +37,10 @@ int DialogMultiLine(MultiLineRecord& record, int32_t dialogId);
 // Dialog 8430 for a list kind: the number of ticked columns (0 on Cancel or with none ticked), their codes in
 // entries 1 to n of the shared column table ListTemplate, in the order shown.
 int DialogNewList(uint32_t kind, int32_t dialogId);
+inline constexpr auto& ListColumnChoiceDialog = DialogNewList;
 // Dialog 8440.
 int DialogRunListTable(ListTableRecord& record, int32_t dialogId);
+inline constexpr auto& DialogRunListSettings = DialogRunListTable;
 // Dialog 8460.
 int DialogPfad(PathRecord& record, int32_t dialogId);
 

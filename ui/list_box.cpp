@@ -399,12 +399,7 @@ void ListBoxNumberRows(ListBox* list) {
 }
 
 int32_t ListBoxShowRow(ListBox* list, int32_t row) {
-    int32_t word = ListBoxGetRow(list, row);
-    if (word < 0) {
-        word = -word;
-        ListBoxSetRow(list, row, word);
-    }
-    return word;
+    return list->rows && row >= 1 && row <= list->rowCount ? WordListMakePositive(list->rows, row * 4) : 0;
 }
 
 int32_t ListBoxMarkRow(ListBox* list, int32_t row, int operation) {

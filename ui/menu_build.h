@@ -63,6 +63,7 @@ void MenuSetItemTitle(MenuItem* item, const ShortString& title);
 bool MenuGetItemText(Menu* menu, int item, ShortString& out, int capacity);
 // Appends "…" to a title of at most 30 bytes.
 void MenuAppendEllipsis(Menu* menu, int item);
+inline constexpr auto& PopupTitleEllipsis = MenuAppendEllipsis;
 
 // ---- Menus filled from the open project ----
 // One item per device tag of the list (its first word is a placeholder), titled with the tag's "-" name in the
@@ -79,6 +80,7 @@ extern uint32_t WindowMenuCounter;
 // The handler of the symbol-windows items: brings the window with the chosen item's number to the front.
 void SymWindowsSetChooseHandler(std::function<void(int64_t number)> handler);
 void WindowMenuAddWindow(Win* window, const ShortString& title);
+inline constexpr auto& WindowMenuAddSymbolWindow = WindowMenuAddWindow;
 void WindowMenuRenameWindow(Win* window, const ShortString& title);
 inline constexpr auto& WindowMenuSetTitle = WindowMenuRenameWindow;
 void WindowMenuRemoveWindow(Win* window);

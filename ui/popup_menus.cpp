@@ -740,26 +740,29 @@ int FontItemForNumber(int32_t fontNumber) {
 
 // ---- Device tags
 
+namespace {
+
+// Adds a device tag's index to a list whose first word is a placeholder, behind every listed tag whose "-" name does
+// not compare greater (KenCompareNames compares the tags of two symbol references), so equal names keep the order
+// they came in. `names` holds the names of the listed tags by their index.
+void KenListInsertSorted(std::vector<uint32_t>& list, uint32_t index, const std::vector<ShortString>& names) {
+    auto at = std::upper_bound(list.begin() + 1, list.end(), index,
+                               [&](uint32_t a, uint32_t b) { return CompareTextLoose(names[a], names[b]) < 0; });
+    list.insert(at, index);
+}
+
+} // namespace
+
 int MenuAddKenItemsByKind(Menu* menu, uint32_t currentIndex, uint32_t kindMask, uint32_t kindValue) {
     uint32_t count = KenCount();
     if (!menu || count == 0) return 1;
-    // Sorted by the device tags' own "-" names (KenCompareNames compares the tags of two symbol references).
-    struct Entry {
-        uint32_t index;
-        ShortString name;
-    };
-    std::vector<Entry> entries;
+    std::vector<ShortString> names(count + 1);
+    std::vector<uint32_t> list{0};
     for (uint32_t i = 1; i <= count; ++i) {
         uint32_t kind = KenGetKind(i);
         if (int32_t(kind) <= 0 || (kind & kindMask) != kindValue) continue;
-        Entry e{i, {}};
-        KenGetName(e.name, i, 0);
-        entries.push_back(e);
+        KenGetName(names[i], i, 0);
+        KenListInsertSorted(list, i, names);
     }
-    std::stable_sort(entries.begin(), entries.end(),
-                     [](const Entry& a, const Entry& b) { return CompareTextLoose(a.name, b.name) < 0; });
-    std::vector<uint32_t> list{0};
-    for (const Entry& e : entries)
-        list.push_back(e.index);
     return MenuAddKenItems(menu, currentIndex, list);
 }

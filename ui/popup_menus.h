@@ -84,14 +84,23 @@ Menu* SearchMenu(int32_t id, bool allPagesAllowed);
 
 // ---- Check helpers (state 1 on, 0 off, -1 mixed) ----
 void LineDashMenuCheck(Menu* menu, int32_t dash, int state);
+inline constexpr auto& PopupMarkLineKind = LineDashMenuCheck;
 void LineSizeMenuCheck(Menu* menu, float width, int state);
+inline constexpr auto& PopupMarkLineSize = LineSizeMenuCheck;
 void LineCapsMenuCheck(Menu* menu, int32_t caps, int state);
+inline constexpr auto& PopupMarkLineCaps = LineCapsMenuCheck;
 void ArrowMenuCheck(Menu* menu, int item, uint32_t arrowCode, int state);
+inline constexpr auto& PopupMarkArrow = ArrowMenuCheck;
 void TextFontMenuCheck(Menu* menu, int32_t fontNumber, int state);
+inline constexpr auto& PopupMarkTextFont = TextFontMenuCheck;
 void TextFaceMenuCheck(Menu* menu, int32_t face, int state);
+inline constexpr auto& PopupMarkTextFace = TextFaceMenuCheck;
 void TextSizeMenuCheck(Menu* menu, float size, int state);
+inline constexpr auto& PopupMarkTextSize = TextSizeMenuCheck;
 void TextJustMenuCheck(Menu* menu, int32_t just, int state);
+inline constexpr auto& PopupMarkTextJust = TextJustMenuCheck;
 void TextLineMenuCheck(Menu* menu, int32_t spacing, int state);
+inline constexpr auto& PopupMarkTextLine = TextLineMenuCheck;
 // Without a drawing record every item disabled; else the drawing's label mask and the window's options.
 void ShowMenuUpdate(Menu* menu, const GraphicWindowRecord* window);
 void SearchMenuUpdate(Menu* menu, bool allPagesAllowed);

@@ -122,19 +122,23 @@ void EditorRescale(GraphicRecord* g, const FloatRect& oldView);
 int32_t TextFieldGetFontSize(const View* view); // whole points
 // size x factor, the line height keeping its ratio to the size.
 void TextFieldSetSizeScaled(View* view, float size, float factor);
+inline constexpr auto& TextFieldGetSize = TextFieldGetFontSize;
 void TextFieldSetLineHeight(View* view, float value, float factor); // value x factor, size unchanged
 void TextFieldSetLineFactor(View* view, float factor);              // factor x size
 int32_t TextFieldGetLineFactor256(const View* view);                // line height x 256 / size, truncated
 void TextFieldScaleBy(View* view, float factor);                    // size and line height x factor
 // The font of the number in the face's bold and italic; the face word becomes the style attribute.
 void TextFieldSetFont(View* view, int32_t fontNumber, int32_t face);
+inline constexpr auto& TextFieldGetLineSpacing = TextFieldGetLineFactor256;
 void TextFieldSetFontKeepFace(View* view, int32_t fontNumber);
 // Number and bold/italic of the font in use.
 void TextFieldGetFontAndFace(const View* view, int32_t& fontNumber, int32_t& face);
+inline constexpr auto& TextFieldGetFontFace = TextFieldGetFontAndFace;
 // 0 plain; 1 to 3 bold and/or italic added to the font in use; 4 and above the style attribute set to the value.
 void TextFieldSetFace(View* view, int32_t face);
 int32_t TextFieldGetFace(const View* view); // the style attribute, sign-extended from 16 bits
 void TextFieldSetColor(View* view, uint32_t rgb);
+inline constexpr auto& TextFieldGetFaceBits = TextFieldGetFace;
 // The colour (three 16-bit channels) of the characters from start to end; the whole text's colour when the range
 // covers it.
 void TextFieldSetColor(View* view, const uint16_t rgb[3], int32_t start, int32_t end);

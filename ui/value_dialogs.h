@@ -47,6 +47,7 @@ int DialogRunName(NameDialogRecord& record, int32_t dialogId);
 int DialogRunWatermark(WatermarkRecord& record, int32_t dialogId);
 // Dialog 8490: 1 when a valid symbol code was entered; 0 on Cancel or when the code names no symbol.
 int DialogRunCompanyLogo(LogoRecord& record, int32_t dialogId);
+inline constexpr auto& DialogRunLogo = DialogRunCompanyLogo;
 
 // The Preferences submenu's watermark item: the dialog on the preferences' fields; after OK the drawing area of
 // every schematic window that shows the watermark is redrawn.

@@ -309,9 +309,9 @@ TEST_F(ObjectClicks, CommandClickOpensAHyperlinkThroughTheBrowserAndFollowsPageL
     uint32_t page1 = PgeMapGet(1), page2 = PgeMapGet(2);
     ASSERT_EQ(uint32_t(g->owner), page1);
     ObjSetFieldCode(g, ObjIndexEntry(g, field), 0x33);
-    EXPECT_EQ(ReferencedPageNumber(g, ObjIndexEntry(g, field)), 0) << "the first page is the one shown";
+    EXPECT_EQ(SymRefPartnerPage(g, ObjIndexEntry(g, field)), 0) << "the first page is the one shown";
     ObjSetFieldCode(g, ObjIndexEntry(g, field), 0x32);
-    EXPECT_EQ(ReferencedPageNumber(g, ObjIndexEntry(g, field)), 2);
+    EXPECT_EQ(SymRefPartnerPage(g, ObjIndexEntry(g, field)), 2);
     GfxPoint at = Middle(field);
     Click(at, WinModCommand);
     ASSERT_NE(w->graphic, nullptr);
@@ -336,7 +336,7 @@ TEST_F(ObjectClicks, ADesignationLinksToItsPartnersPageOrBeepsOnTheSamePage) {
 
     // The coil on the page shown: a beep, no page change.
     SymRefSetLage(coil, 13);
-    EXPECT_EQ(ReferencedPageNumber(g, ObjIndexEntry(g, field)), 1);
+    EXPECT_EQ(SymRefPartnerPage(g, ObjIndexEntry(g, field)), 1);
     uint32_t beeps = WinBeepCount();
     EXPECT_FALSE(FollowLink(g, field));
     EXPECT_EQ(WinBeepCount(), beeps + 1) << "the partner is on the page shown";
@@ -617,9 +617,9 @@ TEST_F(ObjectClicks, ATableCellOfATerminalOrConnectionListLinksToThePageOfItsSym
         int32_t table = NewListTable(g, 0x3000 | c.kind, {0, c.row}, {0x100 | c.kind, c.column}, y);
         y += 120;
         g->objPart = (2 << 8) | 2; // column 2, row 2
-        EXPECT_EQ(ReferencedPageNumber(g, ObjIndexEntry(g, table)), c.page);
+        EXPECT_EQ(SymRefPartnerPage(g, ObjIndexEntry(g, table)), c.page);
         g->objPart = (2 << 8) | 1; // the empty row
-        EXPECT_EQ(ReferencedPageNumber(g, ObjIndexEntry(g, table)), 0);
+        EXPECT_EQ(SymRefPartnerPage(g, ObjIndexEntry(g, table)), 0);
     }
     // Followed: the window shows page 2.
     int32_t table = NewListTable(g, 0x3000 | kListCon, {conductor}, {0xE04}, y);

@@ -565,11 +565,11 @@ TEST_F(ProjectLifecycle, FileNewStartsWithAPageFileOrWithOptionAnEmptyPage) {
 
 TEST_F(ProjectLifecycle, PrintingMarkedPagesNeedsMarkedPagesAndPrintsOnlyThem) {
     ASSERT_EQ(ProjectOpenPackage(package_), kStatusOK);
-    EXPECT_EQ(ProjectPrintMarkedPages(), kStatusSilent) << "nothing is marked";
+    EXPECT_EQ(PageIndexPrintPages(), kStatusSilent) << "nothing is marked";
     EXPECT_EQ(PrintScriptedLeft(), 0u);
     PgeSetFlags(PgeMapGet(2), kPageMarked);
     PrintScriptDialog({false});
-    EXPECT_EQ(ProjectPrintMarkedPages(), kStatusCancel) << "the Print dialog is shown and cancelled";
+    EXPECT_EQ(PageIndexPrintPages(), kStatusCancel) << "the Print dialog is shown and cancelled";
     EXPECT_EQ(PrintScriptedLeft(), 0u);
 }
 
