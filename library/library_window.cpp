@@ -17,6 +17,7 @@
 #include "core/page_format.h"
 #include "core/preferences_record.h"
 #include "core/symbol_id.h"
+#include "core/system_helpers.h"
 #include "core/window_layer.h"
 #include "library/library_actions.h"
 #include "library/library_commands.h"
@@ -30,7 +31,6 @@
 #include "render/drawing_stream.h"
 #include "render/stream_drawing.h"
 #include "ui/alerts.h"
-#include "core/system_helpers.h"
 #include "ui/item_bar.h"
 #include "ui/item_bar_drawing.h"
 
@@ -69,7 +69,8 @@ struct Drag {
 };
 Drag gDrag;
 constexpr float kDragThreshold = 2.0f;
-constexpr double kDragPass = 0.1; // seconds between passes while the pointer rests
+constexpr double kDragPass = 0.1;      // seconds between passes while the pointer rests
+constexpr double kGroupStepPass = 0.3; // seconds between group steps while a group button is held still
 
 // One symbol as its cell shows it, kept while its file stays as it was.
 struct CachedSymbol {
@@ -296,8 +297,8 @@ void DrawBars(LibraryWindowRecord* r, GfxContext* ctx, double width, double heig
     } else {
         float cell = float(width - 13);
         LibraryDrawHeaderCell(ctx, ItemBarItem{kItemVisible, 0, 0, 0, -1, kHeaderTop, cell, kHeaderHeight}, active);
-        LibraryDrawHeaderCell(ctx, ItemBarItem{kItemVisible, kItemGroups, 290, 0, cell - 2, kHeaderTop, 16, kHeaderHeight},
-                              active);
+        LibraryDrawHeaderCell(
+            ctx, ItemBarItem{kItemVisible, kItemGroups, 290, 0, cell - 2, kHeaderTop, 16, kHeaderHeight}, active);
     }
     // Status bar: the symbol count.
     float y = float(height - kStatusHeight);
@@ -387,21 +388,43 @@ ItemBar* LibraryCreateListHeader(Win* window, double width) {
     return bar;
 }
 
-void StepGroup(int32_t delta) {
-    int32_t target = libraryState.currentGroup + delta;
-    if (target < 0 || target > kLibraryGroups - 1) {
-        WinBeep();
-        return;
+// Steps the groups while the button is held: one step at the press, then one for each pointer move or each 0.3
+// seconds the pointer rests, as long as the pointer stays over the button. At the first group (previous) or the
+// highest group index (next) it beeps and stops; past the library's last group the first follows.
+void TrackGroupButton(LibraryWindowRecord* r, float x, float y, int32_t number, int32_t delta) {
+    ItemBarItem* item = r->toolbar ? ItemBarGetItem(r->toolbar, number) : nullptr;
+    if (!item || !r->content) return;
+    FloatRect frame{};
+    ItemBarGetItemFrame(r->toolbar, item, frame);
+    GfxPoint where{x, y};
+    bool pressed = false;
+    auto show = [&](bool on) {
+        pressed = on;
+        item->flags = (item->flags & 0xFFFF) | (on ? kItemPressed : 0);
+        ItemBarInvalRect(r->toolbar, frame);
+        SetProgramCursor(on ? kCursorPointingHand : kCursorArrow);
+    };
+    for (;;) {
+        bool inside = ItemBarHitItemRect(item, frame, FloatPoint{float(where.x), float(where.y)});
+        if (inside != pressed) show(inside);
+        bool atLimit = delta < 0 ? libraryState.currentGroup < 1 : libraryState.currentGroup > kLibraryGroups - 2;
+        if (atLimit) {
+            WinBeep();
+            break;
+        }
+        if (pressed) LibraryShowGroup(libraryState.currentGroup + delta);
+        if (WinTrackMouse(r->content, &where, kGroupStepPass) == WinTrackMouseUp) break;
     }
-    LibraryShowGroup(target);
+    item->flags &= 0xFFFF;
+    ItemBarInvalRect(r->toolbar, frame);
 }
 
-void LibraryTrackPreviousGroup() {
-    StepGroup(-1);
+void LibraryTrackPreviousGroup(LibraryWindowRecord* r, float x, float y, int32_t number) {
+    TrackGroupButton(r, x, y, number, -1);
 }
 
-void LibraryTrackNextGroup() {
-    StepGroup(1);
+void LibraryTrackNextGroup(LibraryWindowRecord* r, float x, float y, int32_t number) {
+    TrackGroupButton(r, x, y, number, 1);
 }
 
 // The action pop-up with its state, 1 point left of its button and 5 below it; the chosen item is carried out.
@@ -473,10 +496,10 @@ void LibraryClickBars(LibraryWindowRecord* r, float x, float y) {
         LibraryClickActionButton(r, number);
         return;
     case kItemNextGroup:
-        LibraryTrackNextGroup();
+        LibraryTrackNextGroup(r, x, y, number);
         return;
     case kItemPreviousGroup:
-        LibraryTrackPreviousGroup();
+        LibraryTrackPreviousGroup(r, x, y, number);
         return;
     default:
         break;
@@ -502,6 +525,8 @@ void LibraryDisposeRecord(LibraryWindowRecord* r) {
 }
 
 bool ContentMouseDown(Win* window, const WinMouseEvent& event) {
+    // The first click into an inactive window acts at once, with the cursor first set for where it lands.
+    if (!WinIsActive(window)) LibraryMouseMoved(window, float(event.where.x), float(event.where.y));
     LibraryClick(window, float(event.where.x), float(event.where.y), event.clickCount);
     return true;
 }

@@ -3,6 +3,7 @@
 // symbol and hand the schematic window its symbol tool, keys, wheel and scrolling by rows, Window > Library, the
 // relayout after the column preference, a placed symbol's entry shown again, and symbol files opened in symbol
 // windows. Screenshots of the window go into the build folder.
+#include <glib.h>
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -49,6 +50,7 @@
 #include "support/test_paths.h"
 #include "support/window_shot.h"
 #include "support/x_input.h"
+#include "ui/item_bar.h"
 
 namespace {
 
@@ -519,6 +521,196 @@ TEST_F(LibraryWindowTest, TheActionAndGroupPopUpsRunTheirCommands) {
     Shot("library-window-bars");
 }
 
+// A held group button steps a group at the press and one more for each pass of the tracking (a move or the 0.3
+// seconds' time-out) while the pointer stays over it; it beeps and stops at the first group or the highest index.
+TEST_F(LibraryWindowTest, AHeldGroupButtonStepsOnEachPassWhileThePointerStaysOverIt) {
+    ASSERT_NO_FATAL_FAILURE(Open());
+    const GfxPoint previous{26, 20}, next{51, 20}, away{51, 120};
+    struct Case {
+        const char* what;
+        int32_t groupCount;
+        int32_t from;
+        GfxPoint button;
+        std::vector<WinTrackStep> steps;
+        int32_t to;
+        uint32_t beeps;
+        size_t left; // tracking steps not used when the stepping stopped by itself
+    } const cases[] = {
+        {"next, three time-outs",
+         32,
+         3,
+         next,
+         {{WinTrackTimedOut, next}, {WinTrackTimedOut, next}, {WinTrackTimedOut, next}, {WinTrackMouseUp, next}},
+         7,
+         0,
+         0},
+        {"next in five groups wraps to the first",
+         5,
+         3,
+         next,
+         {{WinTrackTimedOut, next}, {WinTrackTimedOut, next}, {WinTrackMouseUp, next}},
+         1,
+         0,
+         0},
+        {"previous at the first group beeps at once", 32, 0, previous, {{WinTrackTimedOut, previous}}, 0, 1, 1},
+        {"previous stops at the first group",
+         32,
+         2,
+         previous,
+         {{WinTrackTimedOut, previous}, {WinTrackTimedOut, previous}, {WinTrackTimedOut, previous}},
+         0,
+         1,
+         1},
+        {"next stops at the highest index",
+         32,
+         30,
+         next,
+         {{WinTrackTimedOut, next}, {WinTrackTimedOut, next}},
+         31,
+         1,
+         1},
+        {"no step while the pointer is off the button",
+         32,
+         3,
+         next,
+         {{WinTrackMouseDragged, away},
+          {WinTrackTimedOut, away},
+          {WinTrackMouseDragged, next},
+          {WinTrackMouseUp, next}},
+         5,
+         0,
+         0},
+        {"a move over the button is a pass too",
+         32,
+         3,
+         next,
+         {{WinTrackMouseDragged, GfxPoint{next.x + 2, next.y}}, {WinTrackMouseUp, next}},
+         5,
+         0,
+         0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        libraryState.groupCount = c.groupCount;
+        LibraryShowGroup(c.from);
+        ASSERT_EQ(libraryState.currentGroup, c.from);
+        uint32_t beeps = WinBeepCount();
+        WinScriptTracking(c.steps);
+        LibraryClick(LibraryWindowRef, float(c.button.x), float(c.button.y), 1);
+        EXPECT_EQ(libraryState.currentGroup, c.to);
+        EXPECT_EQ(WinBeepCount() - beeps, c.beeps);
+        EXPECT_EQ(WinScriptedTrackingLeft(), c.left);
+        // Steps left over from a stepping that stopped by itself are not for the next case.
+        while (WinScriptedTrackingLeft() > 0) {
+            GfxPoint p;
+            WinTrackMouse(Record()->content, &p, 0);
+        }
+        EXPECT_EQ(ItemBarTestItemFlags(Record()->toolbar, 1, kItemPressed), 0u) << "previous drawn released";
+        EXPECT_EQ(ItemBarTestItemFlags(Record()->toolbar, 2, kItemPressed), 0u) << "next drawn released";
+    }
+}
+
+// The next-group button held down on the X server: the groups follow one another every 0.3 seconds, past the last of
+// five groups to the first, with the button shown pressed under the pointing hand until the release.
+TEST_F(LibraryWindowTest, HoldingTheNextGroupButtonRepeatsUntilTheRelease) {
+    ASSERT_NO_FATAL_FAILURE(Open());
+    libraryState.groupCount = 5;
+    LibraryShowGroup(3);
+    WinSelect(LibraryWindowRef);
+    Pump();
+    xinput::XSession x;
+    ASSERT_TRUE(x.Ready());
+    xinput::XWindow window = 0;
+    ASSERT_TRUE(xinput::WaitUntil([&] {
+        Pump();
+        window = x.WaitForWindow(getpid(), "Electrical engineering", xinput::Millis(50));
+        return window != 0;
+    }));
+    ASSERT_TRUE(xinput::WaitUntil([&] {
+        WinProcessEvents();
+        return WinIsActive(LibraryWindowRef);
+    })) << "the library window active";
+    x.MoveTo(window, xinput::Point{51, 20});
+    ASSERT_TRUE(xinput::WaitUntil([&] {
+        WinProcessEvents();
+        return CurrentCursorId == 10;
+    })) << "the pointing hand over the button before the press";
+
+    // The groups are watched from a timer that runs inside the button's tracking; it lets the button go once the
+    // fourth step has shown, or when the deadline passes.
+    struct Watch {
+        xinput::XSession* x;
+        xinput::XWindow window;
+        std::vector<int32_t> groups;
+        std::vector<gint64> times;
+        bool pressedLook = true, hand = true, released = false, shot = false;
+        gint64 deadline = 0;
+    } watch{&x, window, {}, {}};
+    gint64 pressedAt = g_get_monotonic_time();
+    watch.deadline = pressedAt + gint64(10) * 1000000;
+    guint source = g_timeout_add(
+        10,
+        [](gpointer data) -> gboolean {
+            auto* w = static_cast<Watch*>(data);
+            if (w->released) return G_SOURCE_CONTINUE;
+            int32_t group = libraryState.currentGroup;
+            if (group != 3 && (w->groups.empty() || w->groups.back() != group)) {
+                w->groups.push_back(group);
+                w->times.push_back(g_get_monotonic_time());
+            }
+            if (!w->groups.empty()) {
+                LibraryWindowRecord* r = LibraryWindowRecordOf(LibraryWindowRef);
+                w->pressedLook = w->pressedLook && r && ItemBarTestItemFlags(r->toolbar, 2, kItemPressed) != 0;
+                w->hand = w->hand && CurrentCursorId == 10;
+            }
+            if (w->groups.size() == 2 && !w->shot) {
+                w->shot = true;
+                w->x->Grab(w->window).WritePNG(xinput::ScreenshotPath("library-window-group-button-held.png"));
+            }
+            if (w->groups.size() >= 4 || g_get_monotonic_time() > w->deadline) {
+                w->released = true;
+                w->x->Release(1);
+            }
+            return G_SOURCE_CONTINUE;
+        },
+        &watch);
+    x.Press(1);
+    bool done = xinput::WaitUntil(
+        [&] {
+            WinProcessEvents();
+            return watch.released && !ItemBarTestItemFlags(Record()->toolbar, 2, kItemPressed);
+        },
+        xinput::Millis(15000));
+    g_source_remove(source);
+    ASSERT_TRUE(done) << "the button's tracking ending after the release";
+    ASSERT_GE(watch.groups.size(), 4u) << "four steps before the deadline of ten seconds";
+    EXPECT_EQ(watch.groups, (std::vector<int32_t>{4, 0, 1, 2})) << "one group a step, the first after the fifth";
+    EXPECT_TRUE(watch.pressedLook) << "the button shown pressed while held";
+    EXPECT_TRUE(watch.hand) << "the pointing hand while held";
+    // Resting, the steps wait for the time-out: three of them lie between the first and the fourth step.
+    EXPECT_GE(watch.times[3] - watch.times[0], gint64(850000));
+    Pump();
+    EXPECT_EQ(libraryState.currentGroup, 2) << "no step after the release";
+}
+
+// A click into the library window while another window is active acts at once, and first sets the cursor for the
+// point it lands on: a pointing hand left from elsewhere does not stay over the cells.
+TEST_F(LibraryWindowTest, AClickIntoTheInactiveWindowSetsTheCursorFirst) {
+    ASSERT_NO_FATAL_FAILURE(OpenSample());
+    ASSERT_NO_FATAL_FAILURE(Open());
+    WinSelect(ProjectWindow);
+    ASSERT_TRUE(xinput::WaitUntil([&] {
+        WinProcessEvents();
+        return WinIsActive(ProjectWindow) && !WinIsActive(LibraryWindowRef);
+    })) << "the schematic window active";
+    SetProgramCursor(10);
+    WinMouseEvent click;
+    click.where = CellCentre(2);
+    ASSERT_TRUE(ViewSendMouseDown(Record()->content, click));
+    EXPECT_EQ(CurrentCursorId, 0) << "the arrow over a cell";
+    EXPECT_EQ(libraryState.currentSymbol, 2) << "the click chose the symbol";
+}
+
 TEST_F(LibraryWindowTest, AGroupOfOneSymbolOffersEditAndDeleteForIt) {
     library.reset(); // the fixture's library of eight goes before the library of one is made
     library = std::make_unique<TestLibrary>();
@@ -575,7 +767,8 @@ TEST_F(LibraryWindowTest, CommandBackspaceDeletesTheCurrentSymbolAndTheButtonsSh
     EXPECT_TRUE(xinput::WaitUntil([&] {
         WinProcessEvents();
         return libraryState.symbolCount == 7;
-    })) << "symbols " << libraryState.symbolCount;
+    })) << "symbols "
+        << libraryState.symbolCount;
     EXPECT_EQ(alerts_.size(), 1u) << "the question comes first";
     for (int32_t i = 0; i < libraryState.symbolCount; ++i)
         EXPECT_NE(libraryState.symbols[i], doomed);
@@ -606,7 +799,8 @@ TEST_F(LibraryWindowTest, CommandBackspaceDeletesTheCurrentSymbolAndTheButtonsSh
         EXPECT_TRUE(xinput::WaitUntil([&] {
             WinProcessEvents();
             return CurrentCursorId == c.cursor;
-        })) << "cursor " << CurrentCursorId;
+        })) << "cursor "
+            << CurrentCursorId;
     }
 }
 
