@@ -481,9 +481,14 @@ void XSession::DoubleClickField(XWindow window, Point at) {
     KeyUp("Super_L");
 }
 
+bool XSession::PressFirst(XWindow window, Point at, int button) {
+    MoveTo(window, at);
+    Press(button);
+    return !HasWindowManager() || WindowManager::WaitUntilItManagesWindows(*this);
+}
+
 void XSession::Drag(XWindow window, Point from, Point to, int moves) {
-    MoveTo(window, from);
-    Press(1);
+    PressFirst(window, from);
     moves = std::max(1, moves);
     for (int i = 1; i <= moves; ++i)
         MoveTo(window, {from.x + (to.x - from.x) * i / moves, from.y + (to.y - from.y) * i / moves});
