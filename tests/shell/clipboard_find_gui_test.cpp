@@ -132,6 +132,12 @@ protected:
         // (another shard, another build's run) writing the same names would change what is read here.
         out_ = fs::path(tmp_.Path()) / "clipboard";
         fs::create_directories(out_);
+        // Each case starts with the clipboard this process's own and empty: nothing an earlier case copied, and no
+        // other program an earlier case started, answers what this one reads.
+        Pasteboard* board = PasteboardCreate(kPasteboardClipboard);
+        ASSERT_NE(board, nullptr);
+        ASSERT_EQ(PasteboardClear(board), kPasteboardOK);
+        PasteboardRelease(board);
     }
     void TearDown() override {
         FindSetTextUTF8("");
