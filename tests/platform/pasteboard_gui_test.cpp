@@ -12,9 +12,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "support/temp_folder.h"
@@ -46,9 +48,16 @@ public:
         if (posix_spawn(&pid_, args[0], &actions, nullptr, args.data(), environ) != 0) pid_ = -1;
         posix_spawn_file_actions_destroy(&actions);
     }
+    // A termination request, and a kill when xclip has not ended after ten seconds, which is said.
     ~OtherProgramOffers() {
         if (pid_ <= 0) return;
         kill(pid_, SIGTERM);
+        pid_t reaped = 0;
+        for (int polls = 0; polls < 500 && (reaped = waitpid(pid_, nullptr, WNOHANG)) == 0; ++polls)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        if (reaped != 0) return;
+        ADD_FAILURE() << "waited 10 s for xclip to end after a termination request; it is killed";
+        kill(pid_, SIGKILL);
         waitpid(pid_, nullptr, 0);
     }
     OtherProgramOffers(const OtherProgramOffers&) = delete;

@@ -8,12 +8,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/geometry.h"
@@ -90,10 +92,18 @@ struct Program {
             WinRunUntil([this] { return Ended(); }, 0.02);
         return Ended();
     }
+    // Ends the program: a termination request, and a kill when it has not ended after ten seconds, which is said.
     void Stop() {
         if (pid <= 0) return;
         kill(pid, SIGTERM);
-        waitpid(pid, nullptr, 0);
+        pid_t reaped = 0;
+        for (int polls = 0; polls < 500 && (reaped = waitpid(pid, nullptr, WNOHANG)) == 0; ++polls)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        if (reaped == 0) {
+            ADD_FAILURE() << "waited 10 s for process " << pid << " to end after a termination request; it is killed";
+            kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
+        }
         pid = -1;
     }
 };
