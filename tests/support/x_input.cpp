@@ -495,6 +495,28 @@ void XSession::Drag(XWindow window, Point from, Point to, int moves) {
     Release(1);
 }
 
+bool XSession::ChooseFromMenu(XWindow window, Point title, Point item) {
+    // Below the menu bar, from the title's left to the item's right and down past the item.
+    const Rect frame = Frame(window);
+    const int left = std::max(0, std::min(title.x, item.x) - 20), top = title.y + 20;
+    const Rect below{left, top, std::min(frame.w, std::max(title.x, item.x) + 180) - left,
+                     std::min(frame.h, std::max(item.y + 20, top + 200)) - top};
+    const Image closed = Grab(window, below);
+    Click(window, title);
+    const Image open = WaitForChange(window, below, closed);
+    if (open.Empty()) {
+        std::cerr << "[ no menu ] under the title at " << title.x << "," << title.y << std::endl;
+        return false;
+    }
+    MoveTo(window, item);
+    if (WaitForChange(window, below, open).Empty()) {
+        std::cerr << "[ no highlight ] of the menu item at " << item.x << "," << item.y << std::endl;
+        return false;
+    }
+    Click(window, item);
+    return true;
+}
+
 void XSession::Key(const std::string& keysym, const std::vector<std::string>& modifiers) {
     auto code = [&](const std::string& name) {
         KeySym sym = XStringToKeysym(name.c_str());

@@ -137,6 +137,13 @@ public:
     // the held moves and the release where the pointer is by then: a gesture sent whole behind the press would reach
     // the program as if it had ended where the pointer went last. False when the manager did not catch up.
     bool PressFirst(XWindow window, Point at, int button = 1);
+    // Chooses an item of a menu of the window's menu bar as a user does: a click on the menu's title, and once the
+    // menu shows below it, the pointer onto the item, and once the item lights up under it, a click there. The
+    // toolkit's menu takes a release within half a second of the press that opened it for the end of that press, not
+    // for a choice, unless the pointer has moved over its items in between; and a menu shown but not yet drawn whole
+    // on a busy machine may stand still between two grabs. False, written to the error output, when the menu did
+    // not show or the item did not light up.
+    bool ChooseFromMenu(XWindow window, Point title, Point item);
     // Presses and releases a key (a keysym name such as "Escape", "Next", "a"), with the modifier keys named
     // ("Control_L", "Shift_L", ...) held around it.
     void Key(const std::string& keysym, const std::vector<std::string>& modifiers = {});
