@@ -652,6 +652,22 @@ Image XSession::WaitForStill(XWindow window, const Rect& part, Millis timeout) {
     }
 }
 
+Image XSession::WaitForPainted(XWindow window, const Rect& part, Millis timeout) {
+    auto deadline = Clock::now() + timeout;
+    Image last;
+    for (;;) {
+        Image now = Grab(window, part);
+        if (Painted(now) && DifferingPixels(now, last) == 0) return now;
+        last = std::move(now);
+        if (Clock::now() >= deadline) {
+            NoteTimeOut(RectName(part) + " of window " + WindowName(window) + " to be painted and stand still",
+                        timeout);
+            return {};
+        }
+        std::this_thread::sleep_for(Millis(100));
+    }
+}
+
 // ---- WindowManager ----
 
 WindowManager::WindowManager(XSession& session) {

@@ -170,6 +170,10 @@ public:
     Image WaitForDrawn(XWindow window, const Image& screenBefore, Millis timeout = kWait);
     // Waits until the part stands still: two grabs a short while apart alike.
     Image WaitForStill(XWindow window, const Rect& part, Millis timeout = kWait);
+    // Waits until the part is painted (see Painted) and stands still. A window mapped and focused may not be painted
+    // yet on a busy machine, and its unpainted black stands still as well. For parts whose finished look is mostly
+    // light; the last grab, or an empty image after the time-out.
+    Image WaitForPainted(XWindow window, const Rect& part, Millis timeout = kWait);
 
 private:
     void Sync();
