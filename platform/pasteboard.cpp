@@ -137,15 +137,19 @@ bool OfferPublish(GtkClipboard* clipboard) {
             if (!mime.empty()) gtk_target_list_add(list, gdk_atom_intern(mime.c_str(), FALSE), 0, i);
         }
     }
+    // An empty offer still takes the clipboard, under the program's own type alone, which answers no request: the
+    // clipboard holds nothing of another program, and the next program that takes it tells this one so.
+    const bool empty = gOffered.empty();
+    if (empty)
+        gtk_target_list_add(list, gdk_atom_intern(PasteboardMimeOfFlavour(kFlavourObjects).c_str(), FALSE), 0, 0);
     gint count = 0;
     GtkTargetEntry* targets = gtk_target_table_new_from_list(list, &count);
     gtk_target_list_unref(list);
     ++gOfferGeneration;
-    bool ok = count == 0 ||
-              gtk_clipboard_set_with_data(clipboard, targets, guint(count), OfferGet, OfferClear,
-                                          GUINT_TO_POINTER(gOfferGeneration));
+    bool ok = count > 0 && gtk_clipboard_set_with_data(clipboard, targets, guint(count), OfferGet, OfferClear,
+                                                       GUINT_TO_POINTER(gOfferGeneration));
     gtk_target_table_free(targets, count);
-    if (ok && count > 0) gtk_clipboard_set_can_store(clipboard, nullptr, 0);
+    if (ok && !empty) gtk_clipboard_set_can_store(clipboard, nullptr, 0);
     gOwner = ok;
     return ok;
 }
@@ -237,13 +241,11 @@ int32_t PasteboardClear(Pasteboard* board) {
     if (!clipboard) return kPasteboardFailed;
     gOffered.clear();
     // An empty offer still makes this program the owner, so nothing of another program stays behind.
-    gtk_clipboard_clear(clipboard);
-    gOwner = true;
-    return kPasteboardOK;
+    return OfferPublish(clipboard) ? kPasteboardOK : kPasteboardFailed;
 }
 
 int32_t PasteboardPutItemFlavour(Pasteboard* board, int32_t item, std::string_view flavour, const void* data,
-                                      size_t n) {
+                                 size_t n) {
     if (!board || item < 1 || (n > 0 && !data)) return kPasteboardFailed;
     const uint8_t* bytes = static_cast<const uint8_t*>(data);
     if (!board->system) {

@@ -472,6 +472,17 @@ gboolean WinConfigure(GtkWidget*, GdkEventConfigure* event, gpointer data) {
     return FALSE;
 }
 
+// The map ends the window manager's taking the window in: where the window stands now is its place.
+gboolean WinMapped(GtkWidget* widget, GdkEvent*, gpointer data) {
+    static_cast<Win*>(data)->mapped = true;
+    return WinConfigure(widget, nullptr, data);
+}
+
+gboolean WinUnmapped(GtkWidget*, GdkEvent*, gpointer data) {
+    static_cast<Win*>(data)->mapped = false;
+    return FALSE;
+}
+
 gboolean OverlayAreaDraw(GtkWidget*, cairo_t* cr, gpointer data) {
     Win* win = static_cast<Win*>(data);
     for (WinOverlay* o : win->overlays) {
@@ -899,6 +910,8 @@ Win* WinCreate(const WinOptions& options, const WinHandlers& handlers) {
     g_signal_connect(win->window, "delete-event", G_CALLBACK(WinDelete), win);
     g_signal_connect(win->window, "focus-in-event", G_CALLBACK(WinFocusIn), win);
     g_signal_connect(win->window, "configure-event", G_CALLBACK(WinConfigure), win);
+    g_signal_connect(win->window, "map-event", G_CALLBACK(WinMapped), win);
+    g_signal_connect(win->window, "unmap-event", G_CALLBACK(WinUnmapped), win);
     g_signal_connect(win->window, "realize",
                      G_CALLBACK(+[](GtkWidget*, gpointer data) { WinApplyCursor(static_cast<Win*>(data)); }), win);
     gtk_widget_show_all(win->box);
@@ -1028,7 +1041,10 @@ GfxRect WinGetContentBounds(const Win* win) {
     if (!win) return {};
     View* content = win->content;
     int x = 0, y = 0;
-    if (win->visible && content && ViewRootOrigin(content, &x, &y)) {
+    // A window manager takes a newly shown window in before it maps it: it reparents the window into a frame and
+    // then places the frame. Until the map the window's origin is wherever that frame happens to stand (openbox's
+    // starts at the screen's corner), so until then where the window was placed is where it goes.
+    if (win->visible && win->mapped && content && ViewRootOrigin(content, &x, &y)) {
         GtkAllocation a;
         gtk_widget_get_allocation(content->widget, &a);
         return {double(x), double(y), double(a.width), double(a.height)};

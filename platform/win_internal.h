@@ -57,6 +57,7 @@ struct Win {
     bool modified = false;
     std::string proxyPath;
     bool visible = false;
+    bool mapped = false; // the X server has mapped the window (a window manager maps it once it has placed it)
     bool active = false;
     bool disposing = false;
     GfxRect placedContent; // last content bounds asked for or reported

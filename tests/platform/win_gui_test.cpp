@@ -313,6 +313,35 @@ TEST_F(WinTest, RealTrackingWithoutAButtonHeldAnswersReleaseAtOnce) {
     EXPECT_EQ(WinTrackMouse(v, &p, 0), WinTrackMouseUp);
 }
 
+// A window manager takes a shown window in before it maps it: it reparents the window into a frame of its own and
+// places the frame afterwards. Asked where its content is in between, a window answers where it was placed, and once
+// it stands on the screen, where it stands; never where the manager's frame stood for the moment.
+TEST_F(WinTest, AWindowTakenInByAWindowManagerReportsWhereItWasPlacedUntilItStandsOnTheScreen) {
+    xinput::XSession x;
+    ASSERT_TRUE(x.Ready()) << "no X server with the XTest extension on DISPLAY";
+    xinput::WindowManager wm(x);
+    ASSERT_TRUE(wm.Running()) << "no window manager could be started";
+    const std::string title = "placed while taken in";
+    Win* w = Make(title, WinClass::Document, {180, 140, 300, 200});
+    WinShow(w);
+    const GfxRect shown = WinGetContentBounds(w);
+    EXPECT_NEAR(shown.x, 180, 1) << "right after it was shown";
+    EXPECT_NEAR(shown.y, 140, 1);
+    xinput::XWindow xw = 0;
+    ASSERT_TRUE(xinput::WaitUntil([&] {
+        WinProcessEvents();
+        xw = x.WaitForWindow(getpid(), title, xinput::Millis(50));
+        return xw != 0 && x.Managed(xw);
+    })) << "the window manager did not take the window in";
+    WinProcessEvents();
+    const GfxRect standing = WinGetContentBounds(w);
+    const xinput::Rect frame = x.Frame(xw);
+    EXPECT_NEAR(standing.x, frame.x, 1) << "where it stands";
+    EXPECT_NEAR(standing.y, frame.y, 1);
+    EXPECT_GT(standing.x, 0);
+    EXPECT_GT(standing.y, 0);
+}
+
 TEST_F(WinTest, ScriptedModifiersAreReadAtAnyTime) {
     WinScriptModifiers(WinModOption | WinModCommand);
     EXPECT_EQ(WinGetModifiers(), WinModOption | WinModCommand);

@@ -8,12 +8,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/geometry.h"
@@ -92,10 +94,18 @@ struct Program {
             WinRunUntil([this] { return Ended(); }, 0.02);
         return Ended();
     }
+    // Ends the program: a termination request, and a kill when it has not ended after ten seconds, which is said.
     void Stop() {
         if (pid <= 0) return;
         kill(pid, SIGTERM);
-        waitpid(pid, nullptr, 0);
+        pid_t reaped = 0;
+        for (int polls = 0; polls < 500 && (reaped = waitpid(pid, nullptr, WNOHANG)) == 0; ++polls)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        if (reaped == 0) {
+            ADD_FAILURE() << "waited 10 s for process " << pid << " to end after a termination request; it is killed";
+            kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
+        }
         pid = -1;
     }
 };
@@ -134,6 +144,12 @@ protected:
         // (another shard, another build's run) writing the same names would change what is read here.
         out_ = fs::path(tmp_.Path()) / "clipboard";
         fs::create_directories(out_);
+        // Each case starts with the clipboard this process's own and empty: nothing an earlier case copied, and no
+        // other program an earlier case started, answers what this one reads.
+        Pasteboard* board = PasteboardCreate(kPasteboardClipboard);
+        ASSERT_NE(board, nullptr);
+        ASSERT_EQ(PasteboardClear(board), kPasteboardOK);
+        PasteboardRelease(board);
     }
     void TearDown() override {
         FindSetTextUTF8("");

@@ -82,11 +82,7 @@ protected:
     // Opens the page index with the Window menu's Pages List item.
     XWindow OpenFromMenu() {
         std::vector<XWindow> known = x_.WindowsOf(program_->Pid());
-        Rect below{kWindowMenu.x - 20, kWindowMenu.y + 20, 200, 200};
-        Image closed = x_.Grab(schematic_, below);
-        x_.Click(schematic_, kWindowMenu);
-        if (x_.WaitForChange(schematic_, below, closed).Empty()) return 0;
-        x_.Click(schematic_, kPagesListItem);
+        if (!x_.ChooseFromMenu(schematic_, kWindowMenu, kPagesListItem)) return 0;
         return x_.WaitForNewWindow(program_->Pid(), known);
     }
 

@@ -61,11 +61,11 @@ protected:
         ASSERT_TRUE(x_.WaitForFocus(window));
     }
 
-    // The page view of a document window: the window below its bars and right of its tool column, drawn and still.
+    // The page view of a document window: the window below its bars and right of its tool column, painted and still.
     Image PageView(XWindow window) {
         Rect f = x_.Frame(window);
         Rect part{260, 200, f.w - 300, f.h - 240};
-        return x_.WaitForStill(window, part);
+        return x_.WaitForPainted(window, part);
     }
 
     // Answers the dialog that the keys open with Return, after `typed` (a file name) has been typed into it.

@@ -102,11 +102,7 @@ protected:
     // Opens an item of a menu of the schematic window's menu bar, with clicks, and returns the window it opens.
     XWindow OpenFromMenu(Point title, Point item) {
         std::vector<XWindow> known = x_.WindowsOf(program_->Pid());
-        Rect below{title.x - 20, title.y + 20, 200, 200};
-        Image closed = x_.Grab(schematic_, below);
-        x_.Click(schematic_, title);
-        if (x_.WaitForChange(schematic_, below, closed).Empty()) return 0;
-        x_.Click(schematic_, item);
+        if (!x_.ChooseFromMenu(schematic_, title, item)) return 0;
         return x_.WaitForNewWindow(program_->Pid(), known);
     }
 

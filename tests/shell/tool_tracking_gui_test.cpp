@@ -28,27 +28,27 @@
 #include "core/window_parts.h"
 #include "editing/handle_drag.h"
 #include "editing/hit_test.h"
+#include "editing/text_edit_hooks.h"
 #include "editing/tool_snap.h"
 #include "editing/tools.h"
 #include "editing/transform.h"
 #include "editing/undo.h"
 #include "fileformats/page_loading.h"
 #include "fileformats/project_package.h"
+#include "library/library_folder.h"
+#include "library/library_sectors.h"
+#include "library/library_symbols.h"
+#include "library/symbol_file.h"
 #include "platform/image.h"
 #include "platform/win.h"
 #include "render/bounds.h"
 #include "render/list_table.h"
+#include "render/rail_editing.h"
 #include "render/selection.h"
 #include "shell/graphic_window_bars.h"
 #include "shell/page_view.h"
 #include "shell/preferences.h"
 #include "shell/schematic_window.h"
-#include "library/library_folder.h"
-#include "editing/text_edit_hooks.h"
-#include "library/library_sectors.h"
-#include "library/library_symbols.h"
-#include "library/symbol_file.h"
-#include "render/rail_editing.h"
 #include "support/overrides.h"
 #include "support/project_fixture.h"
 #include "support/symbol_builder.h"
@@ -144,8 +144,9 @@ protected:
     }
     void Drag(uint32_t tool, FloatPoint from, FloatPoint to, uint32_t mods = 0) {
         FloatPoint mid{(from.x + to.x) / 2, (from.y + to.y) / 2};
-        Press(tool, from, {Step(mid, WinTrackMouseDragged, mods), Step(to, WinTrackMouseDragged, mods),
-                           Step(to, WinTrackMouseUp, mods)},
+        Press(tool, from,
+              {Step(mid, WinTrackMouseDragged, mods), Step(to, WinTrackMouseDragged, mods),
+               Step(to, WinTrackMouseUp, mods)},
               mods);
     }
     int32_t Live() {
@@ -240,12 +241,24 @@ TEST_F(ToolTracking, EveryToolOfTheColumnDrawsItsObjectAndOneUndoStep) {
         int32_t count;                  // points in the finished item
     } lists[] = {
         {"polygon closed on its first point", kToolPoly, kKindPoly, {40, 300}, {{100, 320}, {60, 380}, {40, 300}}, 4},
-        {"rounded polygon ended on its last point", kToolRoundPoly, kKindPoly, {160, 300},
-         {{220, 320}, {180, 380}, {180, 380}}, 3},
-        {"open path ended on its last point", kToolPath, kKindPath, {280, 300}, {{340, 330}, {300, 380}, {300, 380}},
+        {"rounded polygon ended on its last point",
+         kToolRoundPoly,
+         kKindPoly,
+         {160, 300},
+         {{220, 320}, {180, 380}, {180, 380}},
+         3},
+        {"open path ended on its last point",
+         kToolPath,
+         kKindPath,
+         {280, 300},
+         {{340, 330}, {300, 380}, {300, 380}},
          5},
-        {"filled path closed on its first point", kToolFilledPath, kKindPath, {400, 300},
-         {{460, 330}, {420, 380}, {400, 300}}, 7},
+        {"filled path closed on its first point",
+         kToolFilledPath,
+         kKindPath,
+         {400, 300},
+         {{460, 330}, {420, 380}, {400, 300}},
+         7},
     };
     for (const Clicks& l : lists) {
         FloatPoint first = Px(l.first.x, l.first.y);
@@ -841,8 +854,7 @@ TEST_F(ToolTracking, AutoscrollStepsAtMostSixteenPixelsAPollAlsoWhileThePointerR
     float left = g->view.x;
     ASSERT_LT(left, -100);
     FloatPoint press{200, 200}, outside{-40, 200};
-    Press(kToolSelect, press,
-          {Step(outside), Step(outside), Step(outside), Step(outside, WinTrackMouseUp)});
+    Press(kToolSelect, press, {Step(outside), Step(outside), Step(outside), Step(outside, WinTrackMouseUp)});
     EXPECT_FLOAT_EQ(g->view.x - left, 4 * kAutoScrollStep) << "four polls, one pointer position";
 }
 
@@ -1190,8 +1202,7 @@ TEST_F(ToolTracking, ADragWhoseReleaseIsReadBeforeItsLoopEndsAtTheRelease) {
     };
     // Whole pixels at 75 %: 4 units make 3 pixels.
     FloatPoint press = Px(124, 124), release = Px(164, 124), later = Px(404, 304);
-    x.MoveTo(xw, onScreen(press));
-    x.Press(1);
+    ASSERT_TRUE(x.PressFirst(xw, onScreen(press)));
     x.MoveTo(xw, onScreen(Px(144, 124)));
     x.MoveTo(xw, onScreen(release));
     x.Release(1);

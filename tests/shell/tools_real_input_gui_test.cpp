@@ -111,7 +111,7 @@ protected:
     void RealDrag(Point from, Point to) {
         x_.MoveTo(schematic_, from);
         x_.WaitForStill(schematic_, pageView_);
-        x_.Press(1);
+        x_.PressFirst(schematic_, from);
         constexpr int kMoves = 6;
         for (int i = 1; i <= kMoves; ++i) {
             x_.MoveTo(schematic_, {from.x + (to.x - from.x) * i / kMoves, from.y + (to.y - from.y) * i / kMoves});
@@ -293,7 +293,7 @@ TEST_F(ToolsRealInput, ADragThatLosesThePointerLeavesNoToolHanging) {
     ASSERT_TRUE(ChooseTool(kRectangleTool));
     x_.MoveTo(schematic_, kLineFrom);
     x_.WaitForStill(schematic_, pageView_);
-    x_.Press(1);
+    ASSERT_TRUE(x_.PressFirst(schematic_, kLineFrom));
     x_.MoveTo(schematic_, kLineTo);
     Image tracking = x_.WaitForChange(schematic_, pageView_, page);
     ASSERT_FALSE(tracking.Empty()) << "the drag did not show on the page";

@@ -481,13 +481,40 @@ void XSession::DoubleClickField(XWindow window, Point at) {
     KeyUp("Super_L");
 }
 
+bool XSession::PressFirst(XWindow window, Point at, int button) {
+    MoveTo(window, at);
+    Press(button);
+    return !HasWindowManager() || WindowManager::WaitUntilItManagesWindows(*this);
+}
+
 void XSession::Drag(XWindow window, Point from, Point to, int moves) {
-    MoveTo(window, from);
-    Press(1);
+    PressFirst(window, from);
     moves = std::max(1, moves);
     for (int i = 1; i <= moves; ++i)
         MoveTo(window, {from.x + (to.x - from.x) * i / moves, from.y + (to.y - from.y) * i / moves});
     Release(1);
+}
+
+bool XSession::ChooseFromMenu(XWindow window, Point title, Point item) {
+    // Below the menu bar, from the title's left to the item's right and down past the item.
+    const Rect frame = Frame(window);
+    const int left = std::max(0, std::min(title.x, item.x) - 20), top = title.y + 20;
+    const Rect below{left, top, std::min(frame.w, std::max(title.x, item.x) + 180) - left,
+                     std::min(frame.h, std::max(item.y + 20, top + 200)) - top};
+    const Image closed = Grab(window, below);
+    Click(window, title);
+    const Image open = WaitForChange(window, below, closed);
+    if (open.Empty()) {
+        std::cerr << "[ no menu ] under the title at " << title.x << "," << title.y << std::endl;
+        return false;
+    }
+    MoveTo(window, item);
+    if (WaitForChange(window, below, open).Empty()) {
+        std::cerr << "[ no highlight ] of the menu item at " << item.x << "," << item.y << std::endl;
+        return false;
+    }
+    Click(window, item);
+    return true;
 }
 
 void XSession::Key(const std::string& keysym, const std::vector<std::string>& modifiers) {
@@ -619,6 +646,22 @@ Image XSession::WaitForStill(XWindow window, const Rect& part, Millis timeout) {
         last = std::move(now);
         if (Clock::now() >= deadline) {
             NoteTimeOut(RectName(part) + " of window " + WindowName(window) + " to stand still", timeout);
+            return {};
+        }
+        std::this_thread::sleep_for(Millis(100));
+    }
+}
+
+Image XSession::WaitForPainted(XWindow window, const Rect& part, Millis timeout) {
+    auto deadline = Clock::now() + timeout;
+    Image last;
+    for (;;) {
+        Image now = Grab(window, part);
+        if (Painted(now) && DifferingPixels(now, last) == 0) return now;
+        last = std::move(now);
+        if (Clock::now() >= deadline) {
+            NoteTimeOut(RectName(part) + " of window " + WindowName(window) + " to be painted and stand still",
+                        timeout);
             return {};
         }
         std::this_thread::sleep_for(Millis(100));

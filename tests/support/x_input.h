@@ -128,8 +128,22 @@ public:
     // other label field of the symbol (its description field) covers; the page must show designations for the
     // designation field to be hit. The caller waits for the editor as it can see it.
     void DoubleClickField(XWindow window, Point at);
-    // Presses at `from`, moves in `moves` steps to `to` and releases there.
+    // Presses at `from`, moves in `moves` steps to `to` and releases there. The moves follow the press only once a
+    // window manager has let the press through (see PressFirst).
     void Drag(XWindow window, Point from, Point to, int moves = 8);
+    // Presses the button at the point and returns once a window manager on the server has handled the press. A
+    // manager that takes presses in client windows (openbox raises and focuses the window it was pressed in) holds
+    // the pointer's further events back until it lets the press go on to the program, and the server then reports
+    // the held moves and the release where the pointer is by then: a gesture sent whole behind the press would reach
+    // the program as if it had ended where the pointer went last. False when the manager did not catch up.
+    bool PressFirst(XWindow window, Point at, int button = 1);
+    // Chooses an item of a menu of the window's menu bar as a user does: a click on the menu's title, and once the
+    // menu shows below it, the pointer onto the item, and once the item lights up under it, a click there. The
+    // toolkit's menu takes a release within half a second of the press that opened it for the end of that press, not
+    // for a choice, unless the pointer has moved over its items in between; and a menu shown but not yet drawn whole
+    // on a busy machine may stand still between two grabs. False, written to the error output, when the menu did
+    // not show or the item did not light up.
+    bool ChooseFromMenu(XWindow window, Point title, Point item);
     // Presses and releases a key (a keysym name such as "Escape", "Next", "a"), with the modifier keys named
     // ("Control_L", "Shift_L", ...) held around it.
     void Key(const std::string& keysym, const std::vector<std::string>& modifiers = {});
@@ -156,6 +170,10 @@ public:
     Image WaitForDrawn(XWindow window, const Image& screenBefore, Millis timeout = kWait);
     // Waits until the part stands still: two grabs a short while apart alike.
     Image WaitForStill(XWindow window, const Rect& part, Millis timeout = kWait);
+    // Waits until the part is painted (see Painted) and stands still. A window mapped and focused may not be painted
+    // yet on a busy machine, and its unpainted black stands still as well. For parts whose finished look is mostly
+    // light; the last grab, or an empty image after the time-out.
+    Image WaitForPainted(XWindow window, const Rect& part, Millis timeout = kWait);
 
 private:
     void Sync();
@@ -175,15 +193,15 @@ public:
     // Whether a window manager runs now (started here or found running) and takes newly mapped windows in.
     bool Running() const { return running_; }
 
-private:
     // A window manager names itself on the screen before it has finished starting, and a window mapped in between
     // may never be taken in (openbox on a busy machine left a dialog's map request unhandled in its queue until the
     // dialog was closed, or dropped it, so that the dialog never showed and never had the focus). Maps a window of
     // its own and waits until the manager has put it into a frame, waking the manager meanwhile and mapping the window
-    // again now and then; since a manager handles requests in order, it has then also handled every request made
-    // before. False after the time-out.
+    // again now and then; since a manager handles events and requests in order, it has then also handled every one
+    // that came before. False after the time-out.
     static bool WaitUntilItManagesWindows(XSession& session);
 
+private:
     pid_t pid_ = -1;
     bool running_ = false;
 };
