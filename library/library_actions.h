@@ -19,6 +19,8 @@ void LibraryNewSymbol();
 void LibraryImportSymbols();
 void LibraryExportSymbol();
 void LibraryExportGroup();
+// Export all with the library window in front, in the editions whose Export never looks at the Option key.
+inline constexpr auto& LibraryExportSector = LibraryExportGroup;
 void LibraryNewSector();
 void LibraryAskImportSector();
 void LibraryRenameSectors();
