@@ -1566,33 +1566,39 @@ static OSStatusCode DocOpenFailure() {
     return FileIOOpenFailedAsMissing() ? kStatusCannotOpen : kStatusFileDamaged;
 }
 
-OSStatusCode DocReadFile(const std::string& url, GraphicRecord* g) {
+OSStatusCode DocReadURL(const std::string& url, GraphicRecord* g) {
     int32_t fd = URLOpenFile(url, kFileReadOnly);
     if (fd < 0) return DocOpenFailure();
     FileHeader header;
     OSStatusCode status = kStatusCannotOpen;
-    uint32_t version = FileReadHeader(fd, header);
-    if (version == kFileVersionOld1 && EditionCurrent() != Edition::Zarvo) {
-        // A page document of the older generation becomes a page file of today in its place, then reads as one.
-        FileClose(fd);
-        status = DocConvertFileInPlace(url);
-        if (status != kStatusOK) return status;
-        fd = URLOpenFile(url, kFileReadOnly);
-        if (fd < 0) return DocOpenFailure();
-        version = FileReadHeader(fd, header);
-    }
-    if (version == kFileVersionText) {
+    if (FileReadHeader(fd, header) == kFileVersionText) {
         status = DocRead(fd, g);
         if (status == kStatusOK) DocReadFinish(g);
-    } else if (version != 0 && EditionCurrent() != Edition::Zarvo) {
+    }
+    FileClose(fd);
+    return status;
+}
+
+OSStatusCode DocReadFile(const std::string& url, GraphicRecord* g) {
+    int32_t fd = URLOpenFile(url, kFileReadOnly);
+    if (fd < 0) return DocOpenFailure();
+    FileHeader header;
+    uint32_t version = FileReadHeader(fd, header);
+    FileClose(fd);
+    if (version == kFileVersionOld1 && EditionCurrent() != Edition::Zarvo) {
+        // A page document of the older generation becomes a page file of today in its place, then reads as one.
+        OSStatusCode status = DocConvertFileInPlace(url);
+        return status != kStatusOK ? status : DocReadURL(url, g);
+    }
+    if (version == kFileVersionText) return DocReadURL(url, g);
+    if (version != 0 && EditionCurrent() != Edition::Zarvo) {
         // Only a page file of another version is too new; any other file under the extension (a picture renamed)
         // cannot be opened.
         uint32_t type = 0;
         std::memcpy(&type, header + 4, 4);
-        if (type == kFileTypePage || type == FourCC('e', 'D', 'o', 'c')) status = kStatusBadVersion;
+        if (type == kFileTypePage || type == FourCC('e', 'D', 'o', 'c')) return kStatusBadVersion;
     }
-    FileClose(fd);
-    return status;
+    return kStatusCannotOpen;
 }
 
 OSStatusCode DocReadPage(const std::string& folder, GraphicRecord* g, int32_t n) {

@@ -48,5 +48,7 @@ void EditMenuUpdateTextItems(Menu* edit);
 // File > Export of the selection as a clipping file: 0; 128 cancelled; 528 told when nothing is selected; else the
 // writer's failure, told.
 OSStatusCode SelectionExportClip(Win* window);
+// The page document's export as a clipping file: the same.
+inline constexpr auto& ClipExportWindow = SelectionExportClip;
 // Fills the exchange routes of clipping files (import and export); start-up calls it.
 void EditCommandsInstall();
