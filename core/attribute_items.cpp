@@ -110,7 +110,7 @@ bool ApplyText(const uint8_t* item, uint16_t code) {
 }
 
 bool HasHead(const uint8_t* item) {
-    return item && ItemSize(item) >= sizeof(ObjectItemHead);
+    return item && ItemSize(item) >= sizeof(ObjectItem);
 }
 
 } // namespace

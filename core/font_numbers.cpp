@@ -262,7 +262,7 @@ void FontNumberForPostScriptName(const DataBuffer* data, ShortString& name, int3
             return;
         }
     }
-    style = FontStyleFromPostScriptName(name, style);
+    style = FontSplitStyle(name, style);
     number = FontNumberForName(data, name);
 }
 

@@ -35,6 +35,8 @@ int32_t FontDisplayName(ShortString& out, int32_t number);
 int32_t FontNumberForMenu(int32_t number);
 // Style bits (1 bold, 2 italic) added from a PostScript name's suffix; the name may be cut to its family.
 int32_t FontStyleFromPostScriptName(ShortString& name, int32_t style);
+// The same split of a font name at its first '-' into the family and the face bits its style word names.
+inline constexpr auto& FontSplitStyle = FontStyleFromPostScriptName;
 // Number and style for a PostScript name: the faces of the common fonts exactly, else by the style suffix and the
 // family's line in the data. The name may be cut to its family.
 void FontNumberForPostScriptName(const DataBuffer* data, ShortString& name, int32_t& number, int32_t& style);

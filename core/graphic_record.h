@@ -28,6 +28,13 @@ constexpr uint16_t kLayerHideOthers = 0x1000;
 constexpr uint16_t kLayerDimOthers = 0x2000;
 constexpr uint16_t kLayerAllLayers = 0x4000;
 
+// The stores and words of a drawing record under their own names: the object stream of object blocks, the extension
+// store and the undo data are record arrays; the label mask holds one bit per kind of label field the page shows.
+using GraphicStream = RecordArray;
+using GraphicExtension = RecordArray;
+using GraphicUndo = RecordArray;
+using LabelMask = uint32_t;
+
 struct GraphicRecord {
     uint32_t kind;           // 1 page view, 2 canvas; higher bits are flags
     int32_t owner;           // page view: its page record's index (0 until bound); canvas: its identifier
@@ -42,7 +49,7 @@ struct GraphicRecord {
     float scale;             // drawing scale factor (1.0 for 1:1)
     int32_t unit;            // display unit: 0 pt, 1 mm, 2 cm, 3 dm, 4 m
     float grid;              // grid spacing in document units
-    uint32_t flags;          // label mask of the shown label-field kinds; 65535 all
+    LabelMask flags;         // label mask of the shown label-field kinds; 65535 all
     int16_t layer;           // current layer (0-based); new objects are made on it
     uint16_t layerOptions;   // kLayerHideOthers, kLayerDimOthers, kLayerAllLayers
     FloatPoint lineDelta;    // offset between the lines of a multiple line
@@ -54,8 +61,8 @@ struct GraphicRecord {
     uint32_t modifyDate;     // packed date of the last change
     float res;               // document units per inch: 101.6, or 90 for sheets laid out in points
     RecordArray* objects;    // object index of 16-byte entries
-    RecordArray* stream;     // object stream of blocks
-    RecordArray* extensions; // extension store
+    GraphicStream* stream;   // object stream of blocks
+    GraphicExtension* extensions; // extension store
     RecordArray* layers;     // layer table of 20-byte records
     PStringTable* layerNames; // layer names, one string per record
     RecordArray* styles;      // style store
@@ -66,7 +73,7 @@ struct GraphicRecord {
     int32_t editCaret;        // caret position or cell index of in-place editing
     int32_t editRangeLoc;     // selected text range of in-place editing
     int32_t editRangeLen;
-    RecordArray* undo;      // undo data: the single undo step
+    GraphicUndo* undo;      // undo data: the single undo step
     DataBuffer* editText;   // saved text of the element being edited in place
     UnitRecord* unitRecord; // display unit and scale description
     FloatBounds selBounds;  // bounds of the selection

@@ -215,6 +215,12 @@ uint32_t ObjFirstMainItemOffset(GraphicRecord* g, uint32_t offset) {
     return 0;
 }
 
+uint32_t ObjMainItemOffset(GraphicRecord* g, uint32_t offset) {
+    for (uint8_t* item = ObjItemFirst(g, offset); item; item = ObjItemNext(g, offset, item))
+        if (ItemIsMain(LoadU16(item))) return ObjOffsetOfPointer(g, item);
+    return 0;
+}
+
 uint32_t StreamAddBlock(GraphicRecord* g, int32_t size) {
     if (!g || !g->stream || size < 1) return 0;
     auto offset = uint32_t(DataAppendRange(g->stream, nullptr, size));

@@ -52,6 +52,8 @@ struct ObjectItemHead {
     uint16_t size;
 };
 static_assert(sizeof(ObjectItemHead) == 4);
+// An item of an object block begins with its head.
+using ObjectItem = ObjectItemHead;
 
 // Block head.
 struct ObjectBlockHead {
@@ -59,6 +61,8 @@ struct ObjectBlockHead {
     uint32_t tag;  // four-character code
 };
 static_assert(sizeof(ObjectBlockHead) == 8);
+// An object's block in the object stream begins with its head; its items follow.
+using ObjectBlock = ObjectBlockHead;
 
 // Attribute and mark item codes.
 enum ObjectItemCode : uint16_t {
@@ -163,6 +167,9 @@ uint32_t ObjBlockTag(GraphicRecord* g, uint32_t offset);
 uint32_t ObjOffsetOfPointer(const GraphicRecord* g, const void* pointer);
 uint8_t* ObjFindMainItem(GraphicRecord* g, uint32_t offset);
 uint32_t ObjFirstMainItemOffset(GraphicRecord* g, uint32_t offset);
+// The stream offset of the block's first main item (the first item whose code has bit 0x80), the block's first item
+// included; 0 when it has none.
+uint32_t ObjMainItemOffset(GraphicRecord* g, uint32_t offset);
 uint32_t StreamAddBlock(GraphicRecord* g, int32_t size);
 inline constexpr auto& GraphicStreamGrow = StreamAddBlock;
 // Room for that many more index entries and stream bytes, so that readers that know what comes add their objects

@@ -32,6 +32,9 @@ constexpr int kProTitleCount = 10;
 
 // The project record. Plain data: zero-filled when no project is open. Every table is a record array (or, for the
 // texts, a string table) on a growable byte buffer; a null handle is a missing table.
+// The project's extension store: records shaped as a drawing record's extension store, holding 'xStm' drawing streams.
+using ProjectExtension = DataBuffer;
+
 struct ProjectRecord {
     uint32_t flags;       // kPro* bits
     uint32_t option;      // view-option word of the schematic window ("option")
@@ -55,7 +58,7 @@ struct ProjectRecord {
     DataBuffer* kleData;             // terminals
     DataBuffer* boxData;             // cabinet lists
     DataBuffer* conData;             // connections
-    DataBuffer* extensions;          // project extension store ('xStm' drawing streams)
+    ProjectExtension* extensions;    // project extension store ('xStm' drawing streams)
     GraphicPrint* print;             // the project's print settings (owned)
     uint32_t timeStart;              // editing clock: seconds at the start of the current interval
     uint32_t timeDelay;              // editing clock: seconds of the last user event seen

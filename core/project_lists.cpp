@@ -676,7 +676,7 @@ uint32_t CabGetListOffset(uint32_t i) {
     uint32_t offset = 8;
     for (uint32_t k = 1; k < i; ++k) {
         if (!ListValid(offset)) return 0;
-        offset += 4 + 4 * BoxWord(offset);
+        offset += sizeof(BoxList) + 4 * BoxWord(offset);
     }
     return ListValid(offset) ? offset : 0;
 }
@@ -687,8 +687,8 @@ uint32_t CabGetWord(uint32_t offset) {
 
 uint32_t CabAddList() {
     if (!pro.boxData) return 0;
-    uint32_t zero = 0;
-    int32_t offset = DataAppendRange(pro.boxData, &zero, 4);
+    BoxList empty{0};
+    int32_t offset = DataAppendRange(pro.boxData, &empty, sizeof(BoxList));
     BoxSetWord(0, BoxWord(0) + 1);
     return uint32_t(offset);
 }

@@ -157,6 +157,12 @@ void ConPut(uint32_t i, const ConRecord& record);
 void ConGrow(uint32_t n);
 
 // Cabinet lists, each addressed by the byte offset of its count word.
+// The head of one cabinet list in boxData: its entry count; that many 32-bit entries follow (a symbol reference in
+// bits 0 to 23, 0 a space, 0x10000000 a row break).
+struct BoxList {
+    uint32_t count;
+};
+static_assert(sizeof(BoxList) == 4);
 void BoxReset();
 void BoxDispose();
 uint32_t CabGetListCount();

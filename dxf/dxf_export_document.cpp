@@ -17,18 +17,22 @@ uint32_t HeldOptions() {
 }
 } // namespace
 
-OSStatusCode DXFExportDocument(Win* window) {
-    GraphicRecord* g = GraphicOfWindow(window);
-    if (!g) return kStatusCancel;
-    std::string path = PanelSaveFile(WindowCopyDocumentName(window), "dxf", kPanelExportDXFFile);
-    if (path.empty()) return kStatusCancel;
+OSStatusCode DXFWritePageURL(const std::string& path, GraphicRecord* g) {
     OSStatusCode status = DXFExportPageFile(g, path, HeldOptions());
     if (status != kStatusOK) AlertFileError(path, kMessageExportError, status);
     return status;
 }
 
+OSStatusCode DXFExportDocument(Win* window) {
+    GraphicRecord* g = GraphicOfWindow(window);
+    if (!g) return kStatusCancel;
+    std::string path = PanelSaveFile(WindowCopyDocumentName(window), "dxf", kPanelExportDXFFile);
+    if (path.empty()) return kStatusCancel;
+    return DXFWritePageURL(path, g);
+}
+
 OSStatusCode DXFExportDocumentToFolder(Win* window, const std::string& folder) {
     GraphicRecord* g = GraphicOfWindow(window);
     if (!g) return kStatusCancel;
-    return DXFExportPageFile(g, WindowDocumentFileInFolder(window, folder, "dxf"), HeldOptions());
+    return DXFWritePageURL(WindowDocumentFileInFolder(window, folder, "dxf"), g);
 }

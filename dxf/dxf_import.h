@@ -20,6 +20,8 @@ void DXFSetImportDialog(DXFImportDialogHook hook);
 // Inserts a DXF file as a new page or into an existing one; dxfOptions is merged in and takes the dialog bits
 // back. 34 when the file cannot be opened, else the import's status (0, 128, or a failure).
 [[nodiscard]] OSStatusCode DXFImportURL(const std::string& url, GraphicRecord* page, uint32_t options);
+// A DXF file read into a page document's new drawing record: the same reading.
+inline constexpr auto& DXFReadURL = DXFImportURL;
 // File > Import into the front page.
 [[nodiscard]] OSStatusCode DXFImportFile(const std::string& url, GraphicRecord* page);
 // One numbered file of a folder (a new project from a folder of DXF files); options are the run's word.

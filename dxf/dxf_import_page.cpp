@@ -44,7 +44,7 @@ void DXFPageNumberFromFields(GraphicRecord* g, int32_t largest) {
 GraphicRecord* DXFReadNewPage(const std::string& url, uint16_t pageNumber) {
     GraphicRecord* g = GraphicCreatePage(pageNumber, kNoPageFormat);
     if (!g) return nullptr;
-    OSStatusCode status = DXFImportURL(url, g, kDXFInteractive);
+    OSStatusCode status = DXFReadURL(url, g, kDXFInteractive);
     if (status != kStatusOK) {
         // The reader tells what it rejects; a file it never saw is told here.
         if (status == kStatusCannotOpen) AlertFileError(url, kMessageOpenError, status);

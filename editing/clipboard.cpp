@@ -105,7 +105,7 @@ bool ItemIsSound(const uint8_t* item, uint32_t size) {
 
 bool BlockIsSound(const uint8_t* block, uint32_t size) {
     if (IsExtensionTag(Load32(block + 4))) return size >= sizeof(ExtensionHead);
-    uint32_t at = sizeof(ObjectBlockHead);
+    uint32_t at = sizeof(ObjectBlock);
     while (at + 4 <= size) {
         const uint8_t* item = block + at;
         uint32_t itemSize = ItemSize(item);
@@ -123,12 +123,12 @@ bool ScrapBlocks(const uint8_t* s, size_t size, std::vector<std::pair<size_t, ui
     if (Load32(s) != kScrapHeaderSize || Load32(s + 4) != kScrapTag) return false;
     uint32_t count = Load32(s + 12);
     // Every block takes at least its head: a count the data cannot hold is damage, not a reason to loop.
-    if (count > (size - kScrapHeaderSize) / sizeof(ObjectBlockHead)) return false;
+    if (count > (size - kScrapHeaderSize) / sizeof(ObjectBlock)) return false;
     size_t at = kScrapHeaderSize;
     for (uint32_t i = 0; i < count; ++i) {
-        if (size - at < sizeof(ObjectBlockHead)) return false;
+        if (size - at < sizeof(ObjectBlock)) return false;
         uint32_t length = Load32(s + at);
-        if (length < sizeof(ObjectBlockHead) || (length & 3) || length > size - at) return false;
+        if (length < sizeof(ObjectBlock) || (length & 3) || length > size - at) return false;
         if (!BlockIsSound(s + at, length)) return false;
         if (out) out->emplace_back(at, length);
         at += length;

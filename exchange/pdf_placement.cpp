@@ -200,7 +200,8 @@ void PDFTransformObject(GraphicRecord* g, ObjectEntry* entry, const PdfMatrix& m
 }
 
 void PDFRefitText(GraphicRecord* g, ObjectEntry* entry) {
-    uint8_t* item = ObjFindMainItem(g, entry->offset);
+    uint32_t at = ObjMainItemOffset(g, entry->offset);
+    uint8_t* item = at ? StreamPtr(g, at, 4) : nullptr;
     if (!item || uint8_t(ItemCode(item)) != kKindText || !ItemFits(item)) return;
     FloatRect r = ItemRect(item);
     r.w = TextMeasureBytes(ItemTextBytes(item), ItemTextLength(item), Pen.textSize, Pen.font, Pen.face,

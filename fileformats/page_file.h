@@ -44,6 +44,9 @@ void DocWriteObject(KeyWriter& w, GraphicRecord* g, const ObjectEntry& entry);
 // is there but cannot be read (no permission, not a regular file), cannot be loaded or its data end before "EOF"
 // (what was read stays in the record).
 [[nodiscard]] OSStatusCode DocReadFile(const std::string& url, GraphicRecord* g);
+// A page file of version 'v100' read and finished, the version read from the file first: the same statuses, 34 for
+// any other version.
+[[nodiscard]] OSStatusCode DocReadURL(const std::string& url, GraphicRecord* g);
 // The page file of that number in a package; a failure is shown as an alert (message group 5120).
 [[nodiscard]] OSStatusCode DocReadPage(const std::string& folder, GraphicRecord* g, int32_t n);
 // A page of the open project from its package; -1 (and nothing shown) when the project has no package yet.

@@ -1601,6 +1601,22 @@ static OSStatusCode DocOpenFailure() {
     return FileIOOpenFailedAsMissing() ? kStatusCannotOpen : kStatusFileDamaged;
 }
 
+OSStatusCode DocReadURL(const std::string& url, GraphicRecord* g) {
+    int64_t length = -1;
+    int32_t fd = URLOpenFile(url, kFileReadOnly, &length);
+    if (fd < 0) return DocOpenFailure();
+    FileHeader header;
+    std::unique_ptr<uint8_t[]> image;
+    uint32_t size = 0;
+    OSStatusCode status = kStatusCannotOpen;
+    if (DocReadHeaderAndImage(fd, length, header, image, size) == kFileVersionText) {
+        status = DocReadOpened(fd, image, size, g);
+        if (status == kStatusOK) DocReadFinish(g);
+    }
+    FileClose(fd);
+    return status;
+}
+
 OSStatusCode DocReadFile(const std::string& url, GraphicRecord* g) {
     int64_t length = -1;
     int32_t fd = URLOpenFile(url, kFileReadOnly, &length);
@@ -1614,10 +1630,7 @@ OSStatusCode DocReadFile(const std::string& url, GraphicRecord* g) {
         // A page document of the older generation becomes a page file of today in its place, then reads as one.
         FileClose(fd);
         status = DocConvertFileInPlace(url);
-        if (status != kStatusOK) return status;
-        fd = URLOpenFile(url, kFileReadOnly, &length);
-        if (fd < 0) return DocOpenFailure();
-        version = DocReadHeaderAndImage(fd, length, header, image, size);
+        return status != kStatusOK ? status : DocReadURL(url, g);
     }
     if (version == kFileVersionText) {
         status = DocReadOpened(fd, image, size, g);

@@ -68,3 +68,5 @@ inline constexpr auto& StreamReadBlock = DocReadStream;
 void DocReadStreamItems(KeyReader& r, DataBuffer* s);
 // A "symbol" entry of the EXTENSION section appended as an 'xStm' record; false when the data are damaged.
 bool DocReadStreamExtension(KeyReader& r, ExtensionHead& head, bool& appended);
+// A clipping file's stream entry is read as a page file's.
+inline constexpr auto& ClipReadStream = DocReadStreamExtension;

@@ -22,6 +22,8 @@ void LibraryImportSymbols();
 void LibraryExportSymbol();
 void LibraryExportGroup();
 inline constexpr auto& LibraryExportAll = LibraryExportGroup;
+// Export all with the library window in front, in the editions whose Export never looks at the Option key.
+inline constexpr auto& LibraryExportSector = LibraryExportGroup;
 void LibraryNewSector();
 void LibraryAskImportSector();
 void LibraryRenameSectors();

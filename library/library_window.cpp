@@ -741,6 +741,10 @@ void LibraryCloseWindow() {
 
 void LibraryOpenURL(const std::string& path) {
     if (LibraryWindowRef && WindowIsShowingURL(LibraryWindowRef, path)) return;
+    LibraryReplaceURL(path);
+}
+
+void LibraryReplaceURL(const std::string& path) {
     LibraryCloseWindow();
     std::string previous = LibraryGetPath();
     std::error_code ec;

@@ -69,6 +69,9 @@ int32_t LibraryIndexAt(const LibraryWindowRecord* r, float x, float y);
 void LibraryWindowOpenAtStart();
 // A library chosen by the user; nothing when the window shows it already.
 void LibraryOpenURL(const std::string& path);
+// The library window closed and the library at the path opened in its place (a library of the older program
+// generation converted first), remembered as the user's library.
+void LibraryReplaceURL(const std::string& path);
 // A library folder loaded into the window and remembered as the user's library; the library shown before comes back
 // when it cannot be read.
 void FileOpenLibraryFolder(const std::string& path);

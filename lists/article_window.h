@@ -92,6 +92,9 @@ inline constexpr auto& ArticleOpenFile = ArtOpenFile;
 // article database. 0, 128 or -1 when nothing was imported.
 OSStatusCode ArtOpenImportFile(const std::string& path, uint32_t kind);
 inline constexpr auto& ArticleImport = ArtOpenImportFile;
+// Opening a file of the article kinds from the file system (by extension or header kind): the same two.
+inline constexpr auto& ArtDatabaseOpenURL = ArtOpenFile;
+inline constexpr auto& ArtImportURL = ArtOpenImportFile;
 // The Window menu's Articles List: the open window to the front, else the article database's window.
 Win* WindowArticlesCommand();
 // Saves to the window's file (Save As without one); a failed write shows the file error and leaves the window
@@ -100,6 +103,9 @@ OSStatusCode ArtWindowSave(Win* window);
 inline constexpr auto& ArticleSave = ArtWindowSave;
 OSStatusCode ArtWindowSaveAs(Win* window);
 inline constexpr auto& ArticleSaveAs = ArtWindowSaveAs;
+// File > Save and Save As with the article master window in front.
+inline constexpr auto& ArtDatabaseSave = ArtWindowSave;
+inline constexpr auto& ArtDatabaseSaveAs = ArtWindowSaveAs;
 // Stores the column state and asks to save a modified window: 128 when cancelled or the save failed (the window
 // stays), else 0 with the window and the master data released.
 OSStatusCode ArtWindowClose(Win* window);

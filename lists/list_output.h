@@ -33,6 +33,9 @@ int32_t ListExport(ListWindowRecord* record);
 // File > Print and File > Export with a list window in front; nothing for a window without a list record.
 void ListPrintWindow(Win* window);
 void ListExportWindow(Win* window);
+// The same two under the names the page-document editions' File menu uses.
+inline constexpr auto& ListWindowPrint = ListPrintWindow;
+inline constexpr auto& ListWindowExportText = ListExportWindow;
 
 // ---- Output rows (shared by printing and export) ----
 // The record output in a row (1 .. row count) by the kind's hook; < 1 when the row is not output.

@@ -401,25 +401,30 @@ float WorkTolerance(GraphicRecord* g) {
     return (g->view.w > 0 && g->page.w > 0) ? 4 * g->page.w / g->view.w : 4;
 }
 
-// Follows the mouse until it is released, calling step with each point in document units and whether Shift is
-// held with it.
+// The part of the rail object's entry under a point of the page view: the point taken into document units and
+// hit-tested with a tolerance of 4 view points.
+int32_t GraphicHitAtViewPoint(GraphicRecord* g, ObjectEntry* entry, uint8_t* item, GfxPoint at) {
+    return WorkHitTest(g, entry->offset, item, WorkViewToDocument(g, at), WorkTolerance(g));
+}
+
+// Follows the mouse until it is released, calling step with each point of the page view and whether Shift is held
+// with it.
 template <class Step> void WorkTrack(GraphicRecord* g, Step step) {
     View* view = WorkTrackView(g);
     for (int guard = 0; guard < 1 << 20; ++guard) {
         GfxPoint where;
         uint32_t modifiers = 0;
         WinTrackResult r = WinTrackMouse(view, &where, 0.05, &modifiers);
-        if (r != WinTrackTimedOut) step(WorkViewToDocument(g, where), (modifiers & WinModShift) != 0);
+        if (r != WinTrackTimedOut) step(where, (modifiers & WinModShift) != 0);
         if (r == WinTrackMouseUp) break;
     }
 }
 
 void WorkDragSelect(GraphicRecord* g, ObjectEntry* entry, uint8_t* item) {
     int32_t start = g->editRangeLoc;
-    WorkTrack(g, [&](FloatPoint p, bool shift) {
+    WorkTrack(g, [&](GfxPoint at, bool shift) {
         int32_t count = g->editRangeLen;
-        if (WorkHitTest(g, entry->offset, item, p, WorkTolerance(g)) == kWorkPartEntry &&
-            g->editCaret - start != count) {
+        if (GraphicHitAtViewPoint(g, entry, item, at) == kWorkPartEntry && g->editCaret - start != count) {
             g->editRangeLen = g->editCaret - start;
             Redraw(g, entry);
         }
@@ -443,8 +448,8 @@ void WorkDragSelection(GraphicRecord* g, ObjectEntry* entry, uint8_t* item) {
     int32_t start = g->editRangeLoc, count = g->editRangeLen;
     int32_t caretAtStart = g->editCaret, caret = caretAtStart;
     bool valid = false;
-    WorkTrack(g, [&](FloatPoint p, bool shift) {
-        if (WorkHitTest(g, entry->offset, item, p, WorkTolerance(g)) == kWorkPartEntry) {
+    WorkTrack(g, [&](GfxPoint at, bool shift) {
+        if (GraphicHitAtViewPoint(g, entry, item, at) == kWorkPartEntry) {
             caret = g->editCaret;
             valid = caret < start || caret > start + count;
         }
@@ -472,7 +477,8 @@ void WorkTrackSubItem(GraphicRecord* g, ObjectEntry* entry, uint8_t* item, int32
     ItemLoad(item, w);
     FloatRect start = ItemRect(sub);
     bool horizontal = RectIsHorizontal(start);
-    WorkTrack(g, [&](FloatPoint p, bool shift) {
+    WorkTrack(g, [&](GfxPoint at, bool shift) {
+        FloatPoint p = WorkViewToDocument(g, at);
         FloatRect r = start;
         float dx = p.x - grab.x, dy = p.y - grab.y;
         if (part == kWorkPartStart) {

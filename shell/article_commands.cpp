@@ -26,15 +26,13 @@ void WindowArticlesMenuCommand() {
 }
 
 void ArticleWindowSaveCommand(Win* window, bool saveAs) {
-    static_cast<void>(saveAs ? ArtWindowSaveAs(window) : ArtWindowSave(window));
+    static_cast<void>(saveAs ? ArtDatabaseSaveAs(window) : ArtDatabaseSave(window));
 }
 
 void ArticleCommandsInstall() {
     FileOpenRoutes routes = FileOpenRoutesGet();
-    routes.articles = [](const std::string& path) { static_cast<void>(ArtOpenFile(path)); };
-    routes.articleImport = [](const std::string& path, uint32_t kind) {
-        static_cast<void>(ArtOpenImportFile(path, kind));
-    };
+    routes.articles = [](const std::string& path) { static_cast<void>(ArtDatabaseOpenURL(path)); };
+    routes.articleImport = [](const std::string& path, uint32_t kind) { static_cast<void>(ArtImportURL(path, kind)); };
     FileOpenRoutesInstall(routes);
     ArtImportSetAssignHook([](ArtImport& context) { return ArtImportDialog(context); });
     WindowCloseSetOperation(kWindowArticles, [](Win* window) { return int(ArtWindowClose(window)); });

@@ -20,6 +20,7 @@
 #include "platform/gfx.h"
 #include "platform/win.h"
 #include "render/render_state.h"
+#include "shell/edit_commands.h"
 #include "shell/exchange_commands.h"
 #include "shell/file_menu.h"
 #include "shell/menu_bar.h"
@@ -126,7 +127,7 @@ int32_t DocExport(Win* window) {
 int32_t DocExportByChoice(Win* window) {
     switch (prf.PrfDocExport) {
     case kDocExportClipping:
-        if (const auto& clipping = ExchangeRoutesGet().clippingExport) static_cast<void>(clipping(window));
+        static_cast<void>(ClipExportWindow(window));
         break;
     case kDocExportPDF:
         static_cast<void>(PDFExportDocument(window));

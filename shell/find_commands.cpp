@@ -184,7 +184,9 @@ void FindBarReturnKey(GraphicWindowRecord* w) {
 
 void FindOptionsPopup(GraphicWindowRecord* w, int32_t barIndex) {
     if (!w || !w->findBar) return;
-    Menu* menu = SearchMenu(kSearchMenuId, true);
+    // Searching all pages is the fullest edition's: the other editions' documents hold one page.
+    Menu* menu =
+        EditionCurrent() == Edition::Zarvo ? SearchMenu(kSearchMenuId, true) : FindSearchMenuBuild(kSearchMenuId);
     if (!menu) return;
     SearchMenuUpdate(menu, true);
     FloatPoint at{};

@@ -521,7 +521,7 @@ Menu* StyleBarPopupMenu(GraphicWindowRecord* w, int32_t id) {
         TextPopupUpdate(menu, w);
         break;
     case 97:
-        PageFieldPopupFill(menu, 97);
+        FieldPopupBuild(menu, 97);
         FieldPopupState(menu, w);
         break;
     default:

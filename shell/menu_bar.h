@@ -11,6 +11,8 @@ struct Win;
 // 262 Special, 263 Window, 264 Help; the smaller editions lack 261, the smallest also 262), then the Preferences
 // check marks and the menu state of the front window.
 void AppBuildMenus();
+// The menu bar of the editions whose pages are documents of their own: the same builders, each edition's menus.
+inline constexpr auto& MenuBarBuild = AppBuildMenus;
 // Whether the current edition has the menu.
 bool MenuBarEditionHasMenu(int32_t menuId);
 

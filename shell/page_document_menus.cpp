@@ -191,7 +191,7 @@ void DocFileExportCommand() {
     else if (kind == kWindowLibrary)
         LibraryExportSymbol();
     else if (IsListKind(kind) && !Smallest())
-        ListExportWindow(front);
+        ListWindowExportText(front);
     MenuUpdateFront();
 }
 
@@ -203,7 +203,7 @@ void FileMenuExportAll() {
     else if (kind == kWindowSymbolEditor)
         SymbolExportAllWindows(front);
     else if (kind == kWindowLibrary)
-        LibraryExportGroup();
+        LibraryExportSector();
     MenuUpdateFront();
 }
 
@@ -212,8 +212,10 @@ void FileMenuPrint() {
     uint32_t kind = GetWindowKind(front);
     if (kind == kWindowSchematic)
         static_cast<void>(DocPrint(front));
-    else if (kind == kWindowLibrary || !Smallest())
-        FilePrintCommand(); // a list or the library sector shown
+    else if (kind == kWindowLibrary)
+        LibraryPrintSector(); // the group shown; Print all prints every group
+    else if (IsListKind(kind) && !Smallest())
+        ListWindowPrint(front);
     MenuUpdateFront();
 }
 

@@ -444,7 +444,8 @@ int DocOpenPageFile(const std::string& url) {
     return 0;
 }
 
-Win* DocOpenWindowForFile(const std::string& url, GraphicRecord* g, uint32_t option) {
+Win* DocOpenWindowForFile(const std::string& url, GraphicRecord* g, uint32_t option,
+                          int (*registerPage)(GraphicRecord* g)) {
     Win* window = GraphicWindowCreate(g, LastComponent(url), option);
     if (!window) {
         GraphicDispose(g);
@@ -452,7 +453,7 @@ Win* DocOpenWindowForFile(const std::string& url, GraphicRecord* g, uint32_t opt
     }
     // The smallest edition opens a page whose number is taken without a word.
     if (!Smallest()) DocWarnPageNumber(g);
-    int status = DocRegistryGet().registerOpened(g);
+    int status = registerPage ? registerPage(g) : DocRegistryGet().registerOpened(g);
     if (status != 0) {
         CloseUnregistered(window, url, status);
         return nullptr;
@@ -535,7 +536,7 @@ int DocOpenDXF(const std::string& url) {
 int DocOpenPDF(const std::string& url) {
     if (WindowSelectForURL(url, kWindowSchematic)) return 0;
     // The page range is asked for, and each page of it opens as a document of its own.
-    static_cast<void>(PDFImportURLAsDocuments(url));
+    static_cast<void>(PDFImportURL(url));
     return 0;
 }
 

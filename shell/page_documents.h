@@ -44,9 +44,10 @@ int AppOpenDocumentURL(const std::string& url);
 int AppOpenByFileKind(const std::string& url);
 // A page file as a page document, or the window already showing it brought to the front.
 int DocOpenPageFile(const std::string& url);
-// The window of a drawing record read from the file, titled after the file, registered; none (and the record
-// released) on failure.
-Win* DocOpenWindowForFile(const std::string& url, GraphicRecord* g, uint32_t option);
+// The window of a drawing record read from the file, titled after the file, registered (by registerPage when given,
+// else by the edition's step for an opened page); none (and the record released) on failure.
+Win* DocOpenWindowForFile(const std::string& url, GraphicRecord* g, uint32_t option,
+                          int (*registerPage)(GraphicRecord* g) = nullptr);
 // The untitled window of a drawing record that takes the first free page number, registered; none (and the record
 // released) on failure.
 Win* DocOpenUntitled(GraphicRecord* g, uint32_t option);

@@ -4,6 +4,7 @@
 #include <climits>
 #include <memory>
 
+#include "core/edition.h"
 #include "core/file_services.h"
 #include "core/graphic_record.h"
 #include "core/page_table.h"
@@ -20,6 +21,7 @@
 #include "platform/pdf.h"
 #include "render/selection.h"
 #include "shell/page_documents.h"
+#include "shell/page_registry.h"
 #include "shell/schematic_hooks.h"
 #include "ui/alerts.h"
 #include "ui/pdf_import_dialogs.h"
@@ -30,6 +32,12 @@ namespace {
 void TellPagesFull() {
     ShortString most = ShortStringFrom(" " + std::to_string(kDocLargestPageNumber));
     AlertMessage(kMessagePageArrayFull, &most);
+}
+
+// The middle edition registers an imported page by its own step; the smallest edition marks its page number as for
+// any page document.
+int RegisterImportedPage(GraphicRecord* g) {
+    return PDFRegisterPage(g) != 0 ? 0 : kStatusPageNotRegistered;
 }
 
 struct DocRelease {
@@ -51,7 +59,8 @@ int32_t PDFImportOpenWindow(GraphicRecord* g, const std::string& name, int32_t p
     static_cast<void>(pageCount);
     // The document's window takes the name as a file's name; the document has no file of its own, so its first
     // save asks for one. A window that cannot be made, or a page that cannot be registered, releases the record.
-    Win* window = DocOpenWindowForFile(name, g, pro.option & ~kImportedPageDroppedOptions);
+    Win* window = DocOpenWindowForFile(name, g, pro.option & ~kImportedPageDroppedOptions,
+                                       EditionCurrent() == Edition::Dornel ? RegisterImportedPage : nullptr);
     return window ? pageNumber : 0;
 }
 
@@ -91,7 +100,7 @@ OSStatusCode PDFImportRange(PdfDoc* doc, const std::string& fileName) {
     return kStatusOK;
 }
 
-OSStatusCode PDFImportURLAsDocuments(const std::string& url) {
+OSStatusCode PDFImportURL(const std::string& url) {
     std::unique_ptr<PdfDoc, DocRelease> doc(PdfDocCreateWithFile(url));
     if (!doc || PdfDocGetPageCount(doc.get()) < 1) {
         AlertFileError(url, kMessageOpenError, kStatusCannotOpen);

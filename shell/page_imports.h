@@ -37,4 +37,4 @@ int32_t PDFImportOpenWindow(GraphicRecord* g, const std::string& name, int32_t p
 
 // Opens the PDF file and runs PDFImportRange on it with the file's name. A file that is no PDF document with pages
 // is told with the open message. 0, 128 cancelled, or kStatusPdfNotOpened (told).
-OSStatusCode PDFImportURLAsDocuments(const std::string& url);
+OSStatusCode PDFImportURL(const std::string& url);

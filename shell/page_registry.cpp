@@ -220,6 +220,12 @@ int32_t PgeRegisterNewView(GraphicRecord* g, uint16_t pageFormat) {
     return 0;
 }
 
+uint32_t PDFRegisterPage(GraphicRecord* g) {
+    uint32_t page = g ? PgeAddForView(g, kPageKeep) : 0;
+    if (page != 0) PgeMapSet(uint32_t(g->pageNumber > 0 ? g->pageNumber : 0), page);
+    return page;
+}
+
 int32_t PgeRegisterView(GraphicRecord* g) {
     uint32_t page = g ? PgeAddForView(g, 0) : 0;
     if (page == 0) return kStatusPageNotRegistered;

@@ -29,6 +29,9 @@ int32_t ProRelease();
 // references, the designations of every open page applied again and its number mapped (the newest page wins a
 // number two documents carry). 0, or kStatusPageNotRegistered when no page record could be made.
 int32_t PgeRegisterView(GraphicRecord* g);
+// A page imported from a PDF file: its page record, which keeps the drawing record loaded (the document's window owns
+// it), and its number mapped. The page record's index, or 0 when none could be made.
+uint32_t PDFRegisterPage(GraphicRecord* g);
 // A new, empty page document's page record with the page format, its number mapped. 0 or kStatusPageNotRegistered.
 int32_t PgeRegisterNewView(GraphicRecord* g, uint16_t pageFormat);
 // A closing page document's references unlinked and removed, its page record removed (the page indexes that

@@ -265,7 +265,10 @@ int AppInit() {
     // The four application events reach their handlers through the run-time, which AppMain starts with the
     // handlers AppInstallEvents binds.
     AppInitServices();
-    AppBuildMenus();
+    if (EditionCurrent() == Edition::Zarvo)
+        AppBuildMenus();
+    else
+        MenuBarBuild();
     return 0;
 }
 

@@ -332,7 +332,7 @@ Menu* ListChoicePopupCreate(int32_t menuId, const ListTableRecord& record) {
         Check(menu, (record.choiceMode & 15) == 1 ? 2 : 1);
         break;
     case 0xC00:
-        MenuAddOrtItems(menu, 1);
+        OrtPopupBuild(menu, 1);
         Check(menu, int(record.choiceRef));
         break;
     default:

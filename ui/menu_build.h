@@ -73,6 +73,8 @@ int MenuAddKenItems(Menu* menu, uint32_t currentIndex, const std::vector<uint32_
 // One item per "+" location, tagged with its record index; count mode 1 adds the number of article-typed symbol
 // references at the location, 2 the number of entries of the location's cabinet list, as " (####0)".
 void MenuAddOrtItems(Menu* menu, int countMode);
+// The "+" location pop-up: the same items.
+inline constexpr auto& OrtPopupBuild = MenuAddOrtItems;
 
 // ---- Symbol-editor windows in the Window menu ----
 extern Menu* SymWindowsMenu;

@@ -137,7 +137,7 @@ static void ListFilterFill5(Menu* menu, int32_t id) {
 }
 
 static void ListFilterFill6(Menu* menu, int32_t id) {
-    MenuAddOrtItems(menu, 1);
+    OrtPopupBuild(menu, 1);
 }
 
 void ListFilterFill(Menu* menu, int32_t id, int variant) {

@@ -76,11 +76,18 @@ void InsertPopupFill(Menu* menu, int32_t id);
 // The items every edition's insert pop-up holds: the label fields and free texts (items 1 to 14).
 void SymbolInsertMenuBuild(Menu* menu, int32_t id);
 void PageFieldPopupFill(Menu* menu, int32_t id);
+// The text tool's field menu.
+inline constexpr auto& FieldPopupBuild = PageFieldPopupFill;
 void ShowPopupFill(Menu* menu, int32_t id);
 Menu* LayerMoveMenu();
 Menu* LayerEditMenu(int32_t id);
 void LayerPopupFill(Menu* menu, int32_t id);
 Menu* SearchMenu(int32_t id, bool allPagesAllowed);
+// The find bar's "Search" pop-up of the editions whose documents hold one page: its two items, without searching
+// all pages.
+inline Menu* FindSearchMenuBuild(int32_t id) {
+    return SearchMenu(id, false);
+}
 
 // ---- Check helpers (state 1 on, 0 off, -1 mixed) ----
 void LineDashMenuCheck(Menu* menu, int32_t dash, int state);

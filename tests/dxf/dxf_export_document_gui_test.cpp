@@ -17,6 +17,7 @@
 #include "core/pen_state.h"
 #include "core/window_layer.h"
 #include "platform/child_process_testutil.h"
+#include "platform/dialog.h"
 #include "platform/panel.h"
 #include "platform/win.h"
 #include "support/document_window.h"
@@ -73,6 +74,21 @@ TEST(DXFExportDocument, OneFileNamedAfterTheDocumentThatPassesTheAudit) {
     int status = Audit(written, report, temp.Path());
     if (status == -1) GTEST_SKIP() << "python3 with ezdxf is not there";
     EXPECT_EQ(status, 0) << report;
+}
+
+// Export all writes one file per document into the chosen folder: a file that cannot be written there is told with
+// the file's name, not passed over in silence.
+TEST(DXFExportDocument, AFileThatCannotBeWrittenIntoTheFolderIsTold) {
+    TempFolder temp;
+    DocumentWindow doc;
+    WinSetTitle(doc.window, "motor (DIN A4)");
+    AlertScript(1);
+    EXPECT_EQ(DXFExportDocumentToFolder(doc.window, temp / "gone"), kStatusCannotCreate);
+    EXPECT_EQ(AlertScriptedLeft(), 0u) << "no alert told the failure";
+    AlertSpec shown = AlertLastShown();
+    EXPECT_NE((shown.message + " " + shown.informative).find("motor.dxf"), std::string::npos)
+        << shown.message << " / " << shown.informative;
+    EXPECT_FALSE(std::filesystem::exists(temp / "gone"));
 }
 
 TEST(DXFExportDocument, TheSavePanelProposesTheDocumentsNameAndACancelWritesNothing) {

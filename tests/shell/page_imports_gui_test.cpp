@@ -94,7 +94,7 @@ protected:
                           PressOK(d);
                       },
                       0});
-        return PDFImportURLAsDocuments(path);
+        return PDFImportURL(path);
     }
 
     TempFolder tmp_;
@@ -128,6 +128,10 @@ TEST_P(PageImports, APdfRangeOpensOneDocumentPerPageNamedAfterTheFile) {
         EXPECT_EQ(WindowCopyProxyURL(w), "");
         EXPECT_FALSE(WinIsModified(w));
         EXPECT_NE(PgeMapGet(uint32_t(k + 1)), 0u);
+        // The middle edition's page record of an imported page keeps its drawing record loaded.
+        if (GetParam() == Edition::Dornel) {
+            EXPECT_TRUE(PgeGetFlags(PgeMapGet(uint32_t(k + 1))) & kPageKeep);
+        }
     }
     EXPECT_EQ(DocUntitledCounter(kWindowSchematic), untitled + 3);
     EXPECT_EQ(PgeMapFindFree(), 4);
@@ -150,12 +154,12 @@ TEST_P(PageImports, APdfRangeOpensOneDocumentPerPageNamedAfterTheFile) {
 TEST_P(PageImports, ACancelledRangeOrAFileThatIsNoPdfOpensNothing) {
     std::string pdf = WritePdf("wiring.pdf", 2);
     DialogScript({[](Win* d) { PressCancel(d); }, 0});
-    EXPECT_EQ(PDFImportURLAsDocuments(pdf), kStatusCancel);
+    EXPECT_EQ(PDFImportURL(pdf), kStatusCancel);
     EXPECT_TRUE(Documents().empty());
     EXPECT_TRUE(alerts_.empty());
     std::string fake = tmp_ / "fake.pdf";
     std::ofstream(fake) << "no pdf";
-    EXPECT_EQ(PDFImportURLAsDocuments(fake), kStatusPdfNotOpened);
+    EXPECT_EQ(PDFImportURL(fake), kStatusPdfNotOpened);
     EXPECT_EQ(alerts_.size(), 1u);
     EXPECT_TRUE(Documents().empty());
     EXPECT_EQ(PgeMapFindFree(), 1);

@@ -29,6 +29,7 @@
 #include "core/window_layer.h"
 #include "editing/text_edit_hooks.h"
 #include "fileformats/page_file.h"
+#include "library/library_folder.h"
 #include "library/library_names.h"
 #include "library/library_print.h"
 #include "library/library_window.h"
@@ -428,6 +429,39 @@ TEST_F(SmallestEditionMenus, TheLibrarysPrintJobTakesItsPageFormat) {
     Front(LibraryWindowRef);
     auto [w2, h2] = print("reopened.pdf");
     EXPECT_LT(w2, h2);
+}
+
+// With the library window in front, File > Print prints the group shown and Print all every group, in both editions
+// whose pages are documents of their own (the items stand one place further down in the middle edition's menu).
+TEST_F(SmallestEditionMenus, TheLibrarysPrintItemPrintsTheGroupShownAndPrintAllEveryGroup) {
+    ASSERT_NO_FATAL_FAILURE(OpenLibrary());
+    struct Case {
+        Edition edition;
+        int print, printAll;
+    } cases[] = {{Edition::Fennik, 16, 17}, {Edition::Dornel, 17, 18}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.edition == Edition::Fennik ? "smallest edition" : "middle edition");
+        EditionSet(c.edition);
+        MenuBarSet(nullptr);
+        AppBuildMenus();
+        Front(LibraryWindowRef);
+        const int32_t shownPages = LibraryPrintPageCount(libraryState.symbolCount);
+        auto print = [&](int item, const char* name) {
+            PrintDialogAnswer answer;
+            answer.allPages = true;
+            answer.pdfPath = tmp_ / name;
+            PrintScriptDialog(answer);
+            Choose(At(257, item));
+            EXPECT_EQ(PrintScriptedLeft(), 0u);
+            return PrintLastJobPages();
+        };
+        EXPECT_EQ(print(c.print, "group.pdf"), shownPages) << "the group shown, not the whole library";
+        EXPECT_GE(print(c.printAll, "all.pdf"), libraryState.groupCount) << "every group, one page at least each";
+        EXPECT_GT(libraryState.groupCount, 1);
+    }
+    EditionSet(Edition::Fennik);
+    MenuBarSet(nullptr);
+    AppBuildMenus();
 }
 
 // Edit acts on drawing windows only: Copy with the library in front leaves the clipboard alone, with a page document
