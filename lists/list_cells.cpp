@@ -125,11 +125,25 @@ std::string Utf8Of(char32_t c) {
     return out;
 }
 
-// The caret-independent key filter of a cell editor: each typed character through the kind's hook.
+// Set while the cell editor inserts a character it has already filtered and measured.
+bool InsertingChar = false;
+
+// The UTF-16 length of the open editor's text without its selection.
+int32_t EditLengthWithoutSelection(const ListWindowRecord* r) {
+    std::u16string units;
+    LocaleUTF8ToUTF16(TextViewGetText(r->openField), units);
+    int start = 0, end = 0;
+    TextViewGetSelection(r->openField, &start, &end);
+    return int32_t(units.size()) - (end - start);
+}
+
+// The cell editor's filter of text the text view inserts itself: each character through the kind's hook and
+// the column's length. The text view has taken the selection away before it inserts.
 std::string FilterTyped(ListWindowRecord* r, const std::string& typed) {
+    if (InsertingChar) return typed;
     std::u32string chars = Utf8Chars(typed);
     std::string out;
-    int32_t length = int32_t(Utf8Chars(ListEditText(r)).size());
+    int32_t length = EditLengthWithoutSelection(r);
     for (char32_t c : chars) {
         if (c < 32 || c == 127) continue;
         int32_t maxLength = 250;
@@ -139,7 +153,7 @@ std::string FilterTyped(ListWindowRecord* r, const std::string& typed) {
             continue;
         }
         out += Utf8Of(char32_t(put));
-        ++length;
+        length += put > 0xFFFF ? 2 : 1;
         r->flags |= kListFieldChanged;
     }
     return out;
@@ -898,6 +912,24 @@ bool ListEditOpenCF(ListWindowRecord* r, const std::string& utf8, int32_t justif
     return ListEditOpen(r, utf8, justification, options);
 }
 
+bool ListEditOpenEmpty(ListWindowRecord* r, int32_t justification) {
+    if (!ListEditOpenCF(r, std::string(), justification, 0)) return false;
+    r->flags |= kListFieldChanged;
+    return true;
+}
+
+bool ListEditInsertChar(ListWindowRecord* r, uint32_t ch, int32_t maxLength) {
+    if (r->openField == nullptr) return false;
+    if (EditLengthWithoutSelection(r) >= maxLength) {
+        WinBeep();
+        return false;
+    }
+    InsertingChar = true;
+    TextViewInsert(r->openField, Utf8Of(char32_t(ch)));
+    InsertingChar = false;
+    return true;
+}
+
 bool ListEditCurrentCell(ListWindowRecord* r) {
     const ListKindHooks* h = HooksOf(r);
     if (h == nullptr || h->editCell == nullptr || r->currentRow < 1 || r->currentColumn < 1) return false;
@@ -911,8 +943,15 @@ std::string ListEditText(const ListWindowRecord* r) {
 
 void ListEditType(ListWindowRecord* r, const std::string& utf8) {
     if (r->openField == nullptr) return;
-    std::string put = FilterTyped(r, utf8);
-    if (!put.empty()) TextViewInsert(r->openField, put);
+    for (char32_t c : Utf8Chars(utf8)) {
+        if (c < 32 || c == 127) continue;
+        int32_t maxLength = 250;
+        uint32_t put = ListCellKey(r, uint32_t(c), maxLength);
+        if (put == 0)
+            WinBeep();
+        else if (ListEditInsertChar(r, put, maxLength))
+            r->flags |= kListFieldChanged;
+    }
 }
 
 void ListCloseField(ListWindowRecord* r) {

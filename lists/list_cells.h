@@ -139,6 +139,11 @@ FloatRect ListTrackMarquee(ListWindowRecord* r, FloatPoint point, bool& dragged)
 bool ListEditOpen(ListWindowRecord* r, const std::string& utf8, int32_t justification, uint32_t options);
 // The same for a text the kind keeps as a whole string (the article master's fields).
 bool ListEditOpenCF(ListWindowRecord* r, const std::string& utf8, int32_t justification, uint32_t options);
+// An empty editor over the current cell that counts as changed, so closing it at once writes the empty text.
+bool ListEditOpenEmpty(ListWindowRecord* r, int32_t justification);
+// Puts the character in place of the editor's selection when the text without the selection is shorter than
+// maxLength (UTF-16 units); else a beep and false.
+bool ListEditInsertChar(ListWindowRecord* r, uint32_t ch, int32_t maxLength);
 // The kind's editor on the current cell; true when one opened.
 bool ListEditCurrentCell(ListWindowRecord* r);
 // Closes the open field, committing a changed cell; the kind's status (0 when accepted or unchanged).
