@@ -456,10 +456,12 @@ int32_t ListToggleActiveItem(ItemBar* bar, int32_t item) {
         ItemBarClearActive(bar);
         return 0;
     }
-    ItemBarSetActive(bar, item);
-    if (old >= 1) ItemBarRedrawItem(bar, old);
-    ItemBarRedrawItem(bar, item);
+    ListSetActiveItem(bar, item);
     return item;
+}
+
+void ListSetActiveItem(ItemBar* bar, int32_t item) {
+    ItemBarSetActiveRedraw(bar, item);
 }
 
 bool ListHeaderClickOnField(ListWindowRecord* r, FloatPoint point, int32_t item, void (*unmarkAll)(ListWindowRecord*)) {
@@ -547,7 +549,8 @@ int32_t ListHitCell(const ListWindowRecord* r, FloatPoint point, FloatRect& rect
         }
         if (part != kListHitNone) {
             column = i;
-            rect = {x + 1, ListRowY(r, row), w - 2, float(r->rowHeight - 1)};
+            rect = {0, ListRowY(r, row), 0, float(r->rowHeight - 1)};
+            ListCellTextRect(r, i, rect);
             return part;
         }
     }
@@ -559,8 +562,13 @@ void ListCurrentCellRect(ListWindowRecord* r) {
         r->cellRect = {};
         return;
     }
-    float x = ListColumnX(r, r->currentColumn), w = ItemBarGetItemWidth(r->header, r->currentColumn);
-    r->cellRect = {x + 1, ListRowY(r, r->currentRow), w - 2, float(r->rowHeight - 1)};
+    r->cellRect = {0, ListRowY(r, r->currentRow), 0, float(r->rowHeight - 1)};
+    ListCellTextRect(r, r->currentColumn, r->cellRect);
+}
+
+void ListCellTextRect(const ListWindowRecord* r, int32_t item, FloatRect& rect) {
+    rect.x = ListColumnX(r, item) + 1;
+    rect.w = ItemBarGetItemWidth(r->header, item) - 2;
 }
 
 int32_t ListMarkingCursorAt(const ListWindowRecord* r, FloatPoint point, uint32_t markCode) {
@@ -789,13 +797,19 @@ void ListDrawMarqueeBand(GfxContext* ctx, const FloatRect& rect) {
 
 // ---- Selection ----
 
-void ListClearSelection(ListWindowRecord* r) {
-    if (r->selection[2] >= 1 && r->tableView)
-        ViewInvalRect(r->tableView, [&] {
-            FloatRect s = ListSelectionRect(r);
-            return GfxRect{s.x - 2, s.y - 2, s.w + 4, s.h + 4};
-        }());
+void ListRedrawSelection(ListWindowRecord* r) {
+    if (r->selection[2] < 1 || r->tableView == nullptr) return;
+    FloatRect s = ListSelectionRect(r);
+    ViewInvalRect(r->tableView, GfxRect{s.x - 2, s.y - 2, s.w + 4, s.h + 4});
+}
+
+void ListResetSelection(ListWindowRecord* r) {
     r->selection[0] = r->selection[1] = r->selection[2] = r->selection[3] = 0;
+}
+
+void ListClearSelection(ListWindowRecord* r) {
+    ListRedrawSelection(r);
+    ListResetSelection(r);
 }
 
 FloatRect ListSelectionRect(const ListWindowRecord* r) {
@@ -1187,6 +1201,11 @@ bool ListTypeToEdit(ListWindowRecord* r, uint32_t ch) {
 
 // ---- Find and replace ----
 
+// Slides the content below the find bar down (shown) or up (hidden) by laying the window out anew.
+void ListShowFindBar(ListWindowRecord* r) {
+    ListLayout(r);
+}
+
 void ListToggleFindBar(ListWindowRecord* r) {
     if (ListEndEditing(r) != 0) return;
     r->flags ^= kListFindBar;
@@ -1194,7 +1213,7 @@ void ListToggleFindBar(ListWindowRecord* r) {
         r->foundStart = r->foundLength = 0;
         r->currentRow = r->currentColumn = 0;
     }
-    ListLayout(r);
+    ListShowFindBar(r);
     // Find & Replace is checked while the bar shows.
     GraphicWindowUpdateMenus(nullptr);
 }
