@@ -367,8 +367,7 @@ void ArtMountingButton(ListWindowRecord* r) {
     ShortString current;
     ArtGetFieldAt(current, article, int32_t(kFieldMounting));
     ListSetCellPressed(r, true);
-    FloatRect c = r->cellRect;
-    int32_t chosen = MountingTypePopup(current, r->tableView, FloatPoint{c.x, c.y + c.h});
+    int32_t chosen = MountingTypePopup(current, r->tableView, ListCellScreenPoint(r));
     ListSetCellPressed(r, false);
     ArtMountingChoose(r, chosen);
 }

@@ -566,6 +566,10 @@ void ListCurrentCellRect(ListWindowRecord* r) {
     ListCellTextRect(r, r->currentColumn, r->cellRect);
 }
 
+FloatPoint ListCellScreenPoint(const ListWindowRecord* r) {
+    return FloatPoint{r->cellRect.x, r->cellRect.y + r->cellRect.h};
+}
+
 void ListCellTextRect(const ListWindowRecord* r, int32_t item, FloatRect& rect) {
     rect.x = ListColumnX(r, item) + 1;
     rect.w = ItemBarGetItemWidth(r->header, item) - 2;

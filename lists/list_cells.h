@@ -86,6 +86,8 @@ void ListCellAt(const ListWindowRecord* r, FloatPoint point, int32_t& row, int32
 float ListColumnX(const ListWindowRecord* r, int32_t item);
 // A column's cell area in table coordinates: one point inside the column on either side; y and height stay.
 void ListCellTextRect(const ListWindowRecord* r, int32_t item, FloatRect& rect);
+// Where a cell's pop-up menu opens: the current cell's bottom-left corner in the table view.
+FloatPoint ListCellScreenPoint(const ListWindowRecord* r);
 // The first visible row's index and the y of a row in table coordinates.
 int32_t ListFirstVisibleRow(const ListWindowRecord* r);
 float ListRowY(const ListWindowRecord* r, int32_t row);
