@@ -302,7 +302,9 @@ void ArtEditCell(ListWindowRecord* r) {
     uint32_t field = ListColumnCode(r->header, r->currentColumn);
     if (field == 0) return;
     uint32_t options = (field == 11 || field == 15) ? 0x1 : 0;
-    if (!ListEditOpenCF(r, FieldText(article, field), 0, options)) return;
+    std::string text = FieldText(article, field);
+    // An empty field opens an editor that writes its text back even when closed at once.
+    if (!(text.empty() ? ListEditOpenEmpty(r, 0) : ListEditOpenCF(r, text, 0, options))) return;
     if (field == kFieldMounting && r->openField) {
         GfxRect f = ViewGetFrame(r->openField);
         ViewSetFrame(r->openField, {f.x, f.y, f.w - 12, f.h});
@@ -372,8 +374,7 @@ void ArtMountingButton(ListWindowRecord* r) {
     ShortString current;
     ArtGetFieldAt(current, article, int32_t(kFieldMounting));
     ListSetCellPressed(r, true);
-    FloatRect c = r->cellRect;
-    int32_t chosen = MountingTypePopup(current, r->tableView, FloatPoint{c.x, c.y + c.h});
+    int32_t chosen = MountingTypePopup(current, r->tableView, ListCellScreenPoint(r));
     ListSetCellPressed(r, false);
     ArtMountingChoose(r, chosen);
 }

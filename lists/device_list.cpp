@@ -711,7 +711,7 @@ void ClickSecondBar(ListWindowRecord* r, int32_t id) {
 
 void ClickIconCell(ListWindowRecord* r, int32_t id) {
     if (id == 139 || id == 140) GerSetPageFilter(r, id == 139);
-    ItemBarSetActiveRedraw(r->toolBar, id == 139 ? 5 : 4);
+    ListSetActiveItem(r->toolBar, id == 139 ? 5 : 4);
 }
 
 void Refresh(ListWindowRecord* r) {

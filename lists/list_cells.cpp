@@ -125,11 +125,25 @@ std::string Utf8Of(char32_t c) {
     return out;
 }
 
-// The caret-independent key filter of a cell editor: each typed character through the kind's hook.
+// Set while the cell editor inserts a character it has already filtered and measured.
+bool InsertingChar = false;
+
+// The UTF-16 length of the open editor's text without its selection.
+int32_t EditLengthWithoutSelection(const ListWindowRecord* r) {
+    std::u16string units;
+    LocaleUTF8ToUTF16(TextViewGetText(r->openField), units);
+    int start = 0, end = 0;
+    TextViewGetSelection(r->openField, &start, &end);
+    return int32_t(units.size()) - (end - start);
+}
+
+// The cell editor's filter of text the text view inserts itself: each character through the kind's hook and
+// the column's length. The text view has taken the selection away before it inserts.
 std::string FilterTyped(ListWindowRecord* r, const std::string& typed) {
+    if (InsertingChar) return typed;
     std::u32string chars = Utf8Chars(typed);
     std::string out;
-    int32_t length = int32_t(Utf8Chars(ListEditText(r)).size());
+    int32_t length = EditLengthWithoutSelection(r);
     for (char32_t c : chars) {
         if (c < 32 || c == 127) continue;
         int32_t maxLength = 250;
@@ -139,7 +153,7 @@ std::string FilterTyped(ListWindowRecord* r, const std::string& typed) {
             continue;
         }
         out += Utf8Of(char32_t(put));
-        ++length;
+        length += put > 0xFFFF ? 2 : 1;
         r->flags |= kListFieldChanged;
     }
     return out;
@@ -442,10 +456,12 @@ int32_t ListToggleActiveItem(ItemBar* bar, int32_t item) {
         ItemBarClearActive(bar);
         return 0;
     }
-    ItemBarSetActive(bar, item);
-    if (old >= 1) ItemBarRedrawItem(bar, old);
-    ItemBarRedrawItem(bar, item);
+    ListSetActiveItem(bar, item);
     return item;
+}
+
+void ListSetActiveItem(ItemBar* bar, int32_t item) {
+    ItemBarSetActiveRedraw(bar, item);
 }
 
 bool ListHeaderClickOnField(ListWindowRecord* r, FloatPoint point, int32_t item, void (*unmarkAll)(ListWindowRecord*)) {
@@ -533,7 +549,8 @@ int32_t ListHitCell(const ListWindowRecord* r, FloatPoint point, FloatRect& rect
         }
         if (part != kListHitNone) {
             column = i;
-            rect = {x + 1, ListRowY(r, row), w - 2, float(r->rowHeight - 1)};
+            rect = {0, ListRowY(r, row), 0, float(r->rowHeight - 1)};
+            ListCellTextRect(r, i, rect);
             return part;
         }
     }
@@ -545,8 +562,17 @@ void ListCurrentCellRect(ListWindowRecord* r) {
         r->cellRect = {};
         return;
     }
-    float x = ListColumnX(r, r->currentColumn), w = ItemBarGetItemWidth(r->header, r->currentColumn);
-    r->cellRect = {x + 1, ListRowY(r, r->currentRow), w - 2, float(r->rowHeight - 1)};
+    r->cellRect = {0, ListRowY(r, r->currentRow), 0, float(r->rowHeight - 1)};
+    ListCellTextRect(r, r->currentColumn, r->cellRect);
+}
+
+FloatPoint ListCellScreenPoint(const ListWindowRecord* r) {
+    return FloatPoint{r->cellRect.x, r->cellRect.y + r->cellRect.h};
+}
+
+void ListCellTextRect(const ListWindowRecord* r, int32_t item, FloatRect& rect) {
+    rect.x = ListColumnX(r, item) + 1;
+    rect.w = ItemBarGetItemWidth(r->header, item) - 2;
 }
 
 int32_t ListMarkingCursorAt(const ListWindowRecord* r, FloatPoint point, uint32_t markCode) {
@@ -775,13 +801,19 @@ void ListDrawMarqueeBand(GfxContext* ctx, const FloatRect& rect) {
 
 // ---- Selection ----
 
-void ListClearSelection(ListWindowRecord* r) {
-    if (r->selection[2] >= 1 && r->tableView)
-        ViewInvalRect(r->tableView, [&] {
-            FloatRect s = ListSelectionRect(r);
-            return GfxRect{s.x - 2, s.y - 2, s.w + 4, s.h + 4};
-        }());
+void ListRedrawSelection(ListWindowRecord* r) {
+    if (r->selection[2] < 1 || r->tableView == nullptr) return;
+    FloatRect s = ListSelectionRect(r);
+    ViewInvalRect(r->tableView, GfxRect{s.x - 2, s.y - 2, s.w + 4, s.h + 4});
+}
+
+void ListResetSelection(ListWindowRecord* r) {
     r->selection[0] = r->selection[1] = r->selection[2] = r->selection[3] = 0;
+}
+
+void ListClearSelection(ListWindowRecord* r) {
+    ListRedrawSelection(r);
+    ListResetSelection(r);
 }
 
 FloatRect ListSelectionRect(const ListWindowRecord* r) {
@@ -898,6 +930,24 @@ bool ListEditOpenCF(ListWindowRecord* r, const std::string& utf8, int32_t justif
     return ListEditOpen(r, utf8, justification, options);
 }
 
+bool ListEditOpenEmpty(ListWindowRecord* r, int32_t justification) {
+    if (!ListEditOpenCF(r, std::string(), justification, 0)) return false;
+    r->flags |= kListFieldChanged;
+    return true;
+}
+
+bool ListEditInsertChar(ListWindowRecord* r, uint32_t ch, int32_t maxLength) {
+    if (r->openField == nullptr) return false;
+    if (EditLengthWithoutSelection(r) >= maxLength) {
+        WinBeep();
+        return false;
+    }
+    InsertingChar = true;
+    TextViewInsert(r->openField, Utf8Of(char32_t(ch)));
+    InsertingChar = false;
+    return true;
+}
+
 bool ListEditCurrentCell(ListWindowRecord* r) {
     const ListKindHooks* h = HooksOf(r);
     if (h == nullptr || h->editCell == nullptr || r->currentRow < 1 || r->currentColumn < 1) return false;
@@ -911,8 +961,15 @@ std::string ListEditText(const ListWindowRecord* r) {
 
 void ListEditType(ListWindowRecord* r, const std::string& utf8) {
     if (r->openField == nullptr) return;
-    std::string put = FilterTyped(r, utf8);
-    if (!put.empty()) TextViewInsert(r->openField, put);
+    for (char32_t c : Utf8Chars(utf8)) {
+        if (c < 32 || c == 127) continue;
+        int32_t maxLength = 250;
+        uint32_t put = ListCellKey(r, uint32_t(c), maxLength);
+        if (put == 0)
+            WinBeep();
+        else if (ListEditInsertChar(r, put, maxLength))
+            r->flags |= kListFieldChanged;
+    }
 }
 
 void ListCloseField(ListWindowRecord* r) {
@@ -1148,6 +1205,11 @@ bool ListTypeToEdit(ListWindowRecord* r, uint32_t ch) {
 
 // ---- Find and replace ----
 
+// Slides the content below the find bar down (shown) or up (hidden) by laying the window out anew.
+void ListShowFindBar(ListWindowRecord* r) {
+    ListLayout(r);
+}
+
 void ListToggleFindBar(ListWindowRecord* r) {
     if (ListEndEditing(r) != 0) return;
     r->flags ^= kListFindBar;
@@ -1155,7 +1217,7 @@ void ListToggleFindBar(ListWindowRecord* r) {
         r->foundStart = r->foundLength = 0;
         r->currentRow = r->currentColumn = 0;
     }
-    ListLayout(r);
+    ListShowFindBar(r);
     // Find & Replace is checked while the bar shows.
     GraphicWindowUpdateMenus(nullptr);
 }

@@ -60,6 +60,8 @@ int32_t ListColumnPrintWidth(const ListWindowRecord* r, int32_t item);
 int32_t ListTextWidth(const ListWindowRecord* r, const ShortString& text);
 // Toggles the header's active item (the sort column): another item becomes active, the active one inactive.
 int32_t ListToggleActiveItem(ItemBar* bar, int32_t item);
+// Makes the item the bar's active one, redrawing the old and the new.
+void ListSetActiveItem(ItemBar* bar, int32_t item);
 // A click on header item i of a kind whose first column holds the row marks: the click is tracked; let go over the
 // mark column it takes every mark away (the kind's unmarkAll); true when it was let go over a field column.
 bool ListHeaderClickOnField(ListWindowRecord* r, FloatPoint point, int32_t item, void (*unmarkAll)(ListWindowRecord*));
@@ -82,6 +84,10 @@ int32_t ListDropRowAtY(const ListWindowRecord* r, float y);
 void ListCellAt(const ListWindowRecord* r, FloatPoint point, int32_t& row, int32_t& column);
 // The x of a header item in table coordinates.
 float ListColumnX(const ListWindowRecord* r, int32_t item);
+// A column's cell area in table coordinates: one point inside the column on either side; y and height stay.
+void ListCellTextRect(const ListWindowRecord* r, int32_t item, FloatRect& rect);
+// Where a cell's pop-up menu opens: the current cell's bottom-left corner in the table view.
+FloatPoint ListCellScreenPoint(const ListWindowRecord* r);
 // The first visible row's index and the y of a row in table coordinates.
 int32_t ListFirstVisibleRow(const ListWindowRecord* r);
 float ListRowY(const ListWindowRecord* r, int32_t row);
@@ -126,6 +132,10 @@ void ListForEachVisibleCell(const ListWindowRecord* r, int32_t row, const FloatR
 
 // ---- Selection ----
 void ListClearSelection(ListWindowRecord* r);
+// Redraws the selected cells' area (with its frame).
+void ListRedrawSelection(ListWindowRecord* r);
+// Forgets the selection without redrawing.
+void ListResetSelection(ListWindowRecord* r);
 FloatRect ListSelectionRect(const ListWindowRecord* r);
 bool ListCellSelected(const ListWindowRecord* r, int32_t row, int32_t column);
 void ListSetCellPressed(ListWindowRecord* r, bool on);
@@ -139,6 +149,11 @@ FloatRect ListTrackMarquee(ListWindowRecord* r, FloatPoint point, bool& dragged)
 bool ListEditOpen(ListWindowRecord* r, const std::string& utf8, int32_t justification, uint32_t options);
 // The same for a text the kind keeps as a whole string (the article master's fields).
 bool ListEditOpenCF(ListWindowRecord* r, const std::string& utf8, int32_t justification, uint32_t options);
+// An empty editor over the current cell that counts as changed, so closing it at once writes the empty text.
+bool ListEditOpenEmpty(ListWindowRecord* r, int32_t justification);
+// Puts the character in place of the editor's selection when the text without the selection is shorter than
+// maxLength (UTF-16 units); else a beep and false.
+bool ListEditInsertChar(ListWindowRecord* r, uint32_t ch, int32_t maxLength);
 // The kind's editor on the current cell; true when one opened.
 bool ListEditCurrentCell(ListWindowRecord* r);
 // Closes the open field, committing a changed cell; the kind's status (0 when accepted or unchanged).
@@ -154,6 +169,8 @@ void ListEditType(ListWindowRecord* r, const std::string& utf8);
 
 // ---- Find and replace ----
 void ListToggleFindBar(ListWindowRecord* r);
+// Places the find bar and the content below it as the find bar flag says.
+void ListShowFindBar(ListWindowRecord* r);
 void ListClickFindBar(ListWindowRecord* r, FloatPoint point);
 // Finds the find text in the editable cells after (or before) the current cell, opening the cell found; false
 // with a beep when there is none.

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "lists/list_cells.h"
 #include "lists/list_window.h"
 #include "ui/item_bar.h"
 
@@ -12,9 +13,8 @@ void ListForEachVisibleCell(const ListWindowRecord* r, int32_t row, const FloatR
     float y = ListRowY(r, row);
     for (int32_t i = 1; i <= ItemBarCount(r->header); ++i) {
         if (!ItemBarTestItemFlags(r->header, i, kItemVisible)) continue;
-        float x = ListColumnX(r, i);
-        float w = ItemBarGetItemWidth(r->header, i);
-        FloatRect cell{x + 1, y, w - 2, float(r->rowHeight - 1)};
+        FloatRect cell{0, y, 0, float(r->rowHeight - 1)};
+        ListCellTextRect(r, i, cell);
         if (cell.x > region.x + region.w || cell.x + cell.w < region.x) continue;
         draw(i, ListColumnCode(r->header, i), cell);
     }

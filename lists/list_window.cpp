@@ -273,6 +273,11 @@ void DrawRowNumbers(ListWindowRecord* r, GfxContext* ctx, const FloatRect& regio
     GfxRestoreGState(ctx);
 }
 
+// The visible items of a bar that meet the region, the active one (an open field) drawn with its text view.
+void ListDrawBar(ItemBar* bar, const FloatRect& region) {
+    ItemBarDrawItems(bar, true, &region);
+}
+
 // Keys of the window that no view took.
 bool WindowKey(ListWindowRecord* r, const WinKeyEvent& e) {
     CurrentModifiers = e.modifiers;
@@ -1129,7 +1134,7 @@ bool ListClickBars(ListWindowRecord* r, FloatPoint point) {
             if (hit == kHitPress && item != ItemBarGetActive(r->tabBar)) {
                 int32_t id = ItemBarTrack(r->tabBar, point, item);
                 if (id) {
-                    ItemBarSetActiveRedraw(r->tabBar, item);
+                    ListSetActiveItem(r->tabBar, item);
                     if (h && h->clickTab) h->clickTab(r, id);
                 }
             }
@@ -1183,16 +1188,16 @@ void ListDrawContent(ListWindowRecord* r, GfxContext* ctx, const FloatRect& regi
     GfxFillRect(ctx, ToGfx(c));
     if (r->toolBar && Has(r, kListToolBar) && Meets(ListToolbarRect(r), region)) {
         WidgetDrawBarBackground(ctx, ListToolbarRect(r), state);
-        ItemBarDrawItems(r->toolBar, true, &region);
+        ListDrawBar(r->toolBar, region);
         DrawSearchFieldText(r);
     }
     if (Has(r, kListTabBar) && r->tabBar) {
         WidgetDrawBarBackground(ctx, ListTabBarRect(r), state);
-        ItemBarDrawItems(r->tabBar, true, &region);
-        if (Has(r, kListSecondBar) && r->secondBar) ItemBarDrawItems(r->secondBar, true, &region);
+        ListDrawBar(r->tabBar, region);
+        if (Has(r, kListSecondBar) && r->secondBar) ListDrawBar(r->secondBar, region);
     } else if (Has(r, kListSecondBar) && r->secondBar) {
         WidgetDrawBarBackground(ctx, ListSecondBarRect(r), state);
-        ItemBarDrawItems(r->secondBar, true, &region);
+        ListDrawBar(r->secondBar, region);
     }
     if (Has(r, kListSecondBar) && r->secondBar) {
         const ListKindHooks* kind = ListHooksOf(WindowRecordKind(&r->head));
@@ -1200,7 +1205,7 @@ void ListDrawContent(ListWindowRecord* r, GfxContext* ctx, const FloatRect& regi
     }
     if (Has(r, kListFindBar) && r->findBar) {
         WidgetDrawBarBackground(ctx, ListFindBarRect(r), state);
-        ItemBarDrawItems(r->findBar, true, &region);
+        ListDrawBar(r->findBar, region);
         DrawFindBarTexts(r);
     }
     if (Has(r, kListTopPanel) && Meets(ListPanelRect(r), region)) {

@@ -258,8 +258,7 @@ void ClickCellButton(ListWindowRecord* r) {
     ShortString current;
     TypGetField(current, type, 15);
     ListSetCellPressed(r, true);
-    FloatRect c = r->cellRect;
-    int32_t chosen = MountingTypePopup(current, r->tableView, FloatPoint{c.x, c.y + c.h});
+    int32_t chosen = MountingTypePopup(current, r->tableView, ListCellScreenPoint(r));
     ListSetCellPressed(r, false);
     ShortString value;
     if (!MountingValueOf(chosen, value)) return;

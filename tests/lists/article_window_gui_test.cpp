@@ -313,6 +313,29 @@ TEST_F(ArticleWindow, TypedCharactersAreFilteredByTheColumnsField) {
     EXPECT_EQ(ListEditText(r), "ABCDEF") << "upper case, at most six characters";
 }
 
+TEST_F(ArticleWindow, AnEmptyFieldsEditorClosedAtOnceWritesTheEmptyText) {
+    ListWindowRecord* r = Open();
+    ASSERT_NE(r, nullptr);
+    ASSERT_EQ(Field(ArtRowArticle(r, 4), 9), "") << "the motor has no price";
+    ClickCell(r, 4, 9);
+    ClickCell(r, 4, 9);
+    ASSERT_TRUE(ListEditCurrentCell(r) || r->openField);
+    EXPECT_EQ(ListEditText(r), "");
+    ASSERT_EQ(ListEndEditing(r), 0);
+    EXPECT_TRUE(WinIsModified(r->head.window)) << "the empty text was committed";
+    EXPECT_TRUE(artDatabase.flags & kArtModified);
+
+    // A field with a text opens unchanged: closing it at once writes nothing.
+    WinSetModified(r->head.window, false);
+    artDatabase.flags = 0;
+    ClickCell(r, 1, 9);
+    ClickCell(r, 1, 9);
+    ASSERT_TRUE(ListEditCurrentCell(r) || r->openField);
+    EXPECT_EQ(ListEditText(r), Field(ArtRowArticle(r, 1), 9));
+    ASSERT_EQ(ListEndEditing(r), 0);
+    EXPECT_FALSE(artDatabase.flags & kArtModified);
+}
+
 TEST_F(ArticleWindow, MarksByClickEqualValuesAndMarkAllWithTheCountInStep) {
     ListWindowRecord* r = Open();
     ASSERT_NE(r, nullptr);

@@ -138,6 +138,34 @@ TEST_F(ListKeys, TypingOnOneSelectedCellReplacesItsTextAndOnMoreCellsBeeps) {
     EXPECT_EQ(r->openField, nullptr);
 }
 
+TEST_F(ListKeys, TypingIntoAFullCellReplacesItsSelectionAndBeepsOnlyWithoutOne) {
+    // The location column takes at most 30 characters.
+    const std::string full(30, 'a');
+    struct Case {
+        int start, end;
+        std::string after;
+        bool beeps;
+    };
+    const Case cases[] = {
+        {0, 30, "Z", false},
+        {3, 4, "aaaZ" + std::string(26, 'a'), false},
+        {30, 30, full, true},
+        {0, 0, full, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.start) + ".." + std::to_string(c.end));
+        Edit(1, kGerLocation);
+        TextViewSetText(r->openField, full);
+        TextViewSetSelection(r->openField, c.start, c.end);
+        uint32_t beeps = WinBeepCount();
+        ASSERT_TRUE(ListKeyDown(r, 'Z', 0));
+        EXPECT_EQ(ListEditText(r), c.after);
+        EXPECT_EQ(WinBeepCount(), beeps + (c.beeps ? 1 : 0));
+        EXPECT_EQ((r->flags & kListFieldChanged) != 0, !c.beeps);
+        ListCloseField(r);
+    }
+}
+
 TEST_F(ListKeys, TheFindBarFieldsTakeTheirTextsAsTypedAndTabBetweenThem) {
     ListToggleFindBar(r);
     ASSERT_TRUE(r->flags & kListFindBar);
