@@ -15,7 +15,7 @@ inline uint8_t ByteAt(const ShortString& s, int i) {
 void PStringAppend(ShortString& s, std::string_view text) {
     size_t room = 255 - s.length;
     size_t n = std::min(room, text.size());
-    std::memcpy(s.text + s.length, text.data(), n);
+    if (n > 0) std::memcpy(s.text + s.length, text.data(), n); // an empty view may have no bytes at all
     s.length = uint8_t(s.length + n);
 }
 

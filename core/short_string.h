@@ -34,7 +34,7 @@ inline ShortString ShortStringFrom(std::string_view bytes, size_t maxBytes = 255
         while (n > 0 && (uint8_t(bytes[n]) & 0xC0) == 0x80)
             --n;
     }
-    std::memcpy(s.text, bytes.data(), n);
+    if (n > 0) std::memcpy(s.text, bytes.data(), n); // an empty view may have no bytes at all
     s.length = uint8_t(n);
     return s;
 }
