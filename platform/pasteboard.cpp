@@ -42,6 +42,9 @@ constexpr std::array<FlavourMime, 8> kMimeAliases{{
     {kFlavourPICT, "image/x-pict"},
 }};
 
+// The target of an empty offer.
+constexpr const char* kEmptyOfferTarget = "application/x-orvanta-empty-offer";
+
 using Flavours = std::vector<std::pair<std::string, std::vector<uint8_t>>>;
 
 struct MemoryBoard {
@@ -137,11 +140,12 @@ bool OfferPublish(GtkClipboard* clipboard) {
             if (!mime.empty()) gtk_target_list_add(list, gdk_atom_intern(mime.c_str(), FALSE), 0, i);
         }
     }
-    // An empty offer still takes the clipboard, under the program's own type alone, which answers no request: the
-    // clipboard holds nothing of another program, and the next program that takes it tells this one so.
+    // An empty offer still takes the clipboard, so that it holds nothing of another program and the next program
+    // that takes it tells this one so. Its one target is a private name no flavour maps to and no request is answered
+    // under: advertising a flavour here would let a reader (another instance of this program too) offer Paste for
+    // bytes that never come.
     const bool empty = gOffered.empty();
-    if (empty)
-        gtk_target_list_add(list, gdk_atom_intern(PasteboardMimeOfFlavour(kFlavourObjects).c_str(), FALSE), 0, 0);
+    if (empty) gtk_target_list_add(list, gdk_atom_intern(kEmptyOfferTarget, FALSE), 0, 0);
     gint count = 0;
     GtkTargetEntry* targets = gtk_target_table_new_from_list(list, &count);
     gtk_target_list_unref(list);

@@ -116,4 +116,87 @@ TEST(SystemClipboard, AClearWhileAnotherProgramHoldsItStillReadsWhatOtherProgram
     EXPECT_EQ(bytes.size(), fs::file_size(png));
 }
 
+// The targets the clipboard's owner advertises, as another program reads them (xclip asking for TARGETS), while this
+// process answers in its main loop; empty when xclip fails or has not ended within half a minute, which is said.
+std::vector<std::string> TargetsSeenByAnotherProgram(const fs::path& out) {
+    std::vector<std::string> argv{"/usr/bin/xclip", "-o", "-selection", "clipboard", "-t", "TARGETS"};
+    std::vector<char*> args;
+    for (std::string& s : argv)
+        args.push_back(s.data());
+    args.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    pid_t pid = -1;
+    int spawned = posix_spawn(&pid, args[0], &actions, nullptr, args.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0) {
+        ADD_FAILURE() << "xclip could not be started";
+        return {};
+    }
+    // The main loop hears of xclip's end (and reaps it) through a child watch.
+    struct End {
+        bool ended = false;
+        int status = 0;
+    } end;
+    guint watch = g_child_watch_add(
+        pid,
+        +[](GPid, gint status, gpointer data) {
+            auto* e = static_cast<End*>(data);
+            e->ended = true;
+            e->status = status;
+        },
+        &end);
+    if (!WinRunUntil([&] { return end.ended; }, 30)) {
+        ADD_FAILURE() << "waited 30 s for xclip to read the clipboard's targets; it is killed";
+        g_source_remove(watch);
+        kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+        return {};
+    }
+    EXPECT_TRUE(WIFEXITED(end.status) && WEXITSTATUS(end.status) == 0)
+        << "xclip failed to read the clipboard's targets";
+    std::vector<std::string> targets;
+    std::ifstream in(out);
+    for (std::string line; std::getline(in, line);)
+        if (!line.empty()) targets.push_back(line);
+    return targets;
+}
+
+// What a second reader of the clipboard (another program, or another instance of this one) is told is on offer: an
+// emptied clipboard offers no flavour at all, so that no reader enables Paste for it; a copy of objects offers the
+// object stream.
+TEST(SystemClipboard, AnotherReaderSeesTheObjectStreamOnlyWhenObjectsWereCopied) {
+    ASSERT_TRUE(WinEnsureGtk());
+    if (!HaveXclip()) GTEST_SKIP() << "xclip is not installed";
+    TempFolder tmp;
+    const std::string objectsMime = PasteboardMimeOfFlavour(kFlavourObjects);
+    const std::vector<uint8_t> stream{32, 0, 0, 0, 'p', 'r', 'c', 's'};
+    struct Case {
+        const char* what;
+        bool putObjects;
+    };
+    for (const Case& c : {Case{"an emptied clipboard", false}, Case{"a copy of objects", true}}) {
+        SCOPED_TRACE(c.what);
+        Pasteboard* board = PasteboardCreate(kPasteboardClipboard);
+        ASSERT_NE(board, nullptr);
+        ASSERT_EQ(PasteboardClear(board), kPasteboardOK);
+        if (c.putObjects) {
+            ASSERT_EQ(PasteboardPutItemFlavour(board, 1, kFlavourObjects, stream.data(), stream.size()), kPasteboardOK);
+        }
+        PasteboardRelease(board);
+        std::vector<std::string> targets = TargetsSeenByAnotherProgram(tmp / "targets.txt");
+        ASSERT_FALSE(targets.empty()) << "no target list was read";
+        std::vector<std::string> flavours;
+        for (const std::string& target : targets)
+            if (std::string flavour = PasteboardFlavourOfMime(target); !flavour.empty()) flavours.push_back(flavour);
+        bool objects = std::find(targets.begin(), targets.end(), objectsMime) != targets.end();
+        EXPECT_EQ(objects, c.putObjects);
+        if (!c.putObjects) {
+            EXPECT_TRUE(flavours.empty()) << "the empty offer advertises " << flavours.front();
+        }
+    }
+}
+
 } // namespace
