@@ -744,10 +744,6 @@ void SVGReadPointList(SVGState& parent, const SVGTag& tag, bool closed) {
 
 namespace {
 
-FloatPoint Mid(FloatPoint a, FloatPoint b) {
-    return {(a.x + b.x) / 2, (a.y + b.y) / 2};
-}
-
 void MakeFilledPath(GraphicRecord* g, const FloatPoint* pt, const uint8_t* kind, int32_t count) {
     int32_t moves = 0;
     uint8_t bits = 0;
@@ -773,61 +769,59 @@ void MakeFilledPath(GraphicRecord* g, const FloatPoint* pt, const uint8_t* kind,
         ObjNewPoly(g, poly.data(), int32_t(poly.size()), kKindPoly, kStatusSelected);
         return;
     }
-    std::vector<FloatPoint> out;
-    out.push_back(pt[0]);
+    // A path of mixed segments: the object starts at the first point and every further point appends its segment,
+    // raised to cubic form when any cubic segment is present, else in quadratic form.
     if ((bits & kSVGPointCubic) && count >= 4) {
+        ObjNewFilledPath(g, pt, 1, uint16_t(uint32_t(kKindPath) | kFlagCubic), kStatusSelected);
         for (int32_t i = 1; i < count; ++i) {
             FloatPoint p = pt[i], q = pt[i - 1];
             switch (kind[i]) {
             case kSVGPointMove:
-                out.insert(out.end(), {p, p, p});
+                PathAddLineCubic(g, q, p);
                 break;
             case kSVGPointLine:
             case kSVGPointClose:
-                out.insert(out.end(), {Mid(q, p), Mid(q, p), p});
+                PathAddLineCubicMid(g, q, p);
                 break;
             case kSVGPointQuad:
-                if (i >= 2) out.insert(out.end(), {Mid(pt[i - 2], q), Mid(q, p), p});
+                if (i >= 2) PathAddQuadAsCubic(g, pt[i - 2], q, p);
                 break;
             case kSVGPointCubic:
-                if (i >= 3) out.insert(out.end(), {pt[i - 2], q, p});
+                if (i >= 3) {
+                    const FloatPoint three[3] = {pt[i - 2], q, p};
+                    ObjAddPoints(g, three, 3);
+                }
                 break;
             default:
                 break;
             }
         }
-        ObjNewFilledPath(g, out.data(), int32_t(out.size()), uint16_t(uint32_t(kKindPath) | kFlagCubic),
-                         kStatusSelected);
         return;
     }
     if (count < 3) return;
+    ObjNewFilledPath(g, pt, 1, kKindPath, kStatusSelected);
     for (int32_t i = 1; i < count; ++i) {
         FloatPoint p = pt[i], q = pt[i - 1];
         switch (kind[i]) {
         case kSVGPointMove:
-            out.insert(out.end(), {p, p});
+            PathAddLineQuadEnd(g, q, p);
             break;
         case kSVGPointLine:
         case kSVGPointClose:
-            out.insert(out.end(), {Mid(q, p), p});
+            PathAddLineQuad(g, q, p);
             break;
-        case kSVGPointQuad:
-            out.insert(out.end(), {q, p});
+        case kSVGPointQuad: {
+            const FloatPoint two[2] = {q, p};
+            ObjAddPoints(g, two, 2);
             break;
+        }
         case kSVGPointCubic:
-            if (i >= 3) {
-                FloatPoint p0 = pt[i - 3], c1 = pt[i - 2], c2 = q;
-                FloatPoint a{(3 * c1.x + p0.x) / 4, (3 * c1.y + p0.y) / 4};
-                FloatPoint m{(p0.x + 3 * c1.x + 3 * c2.x + p.x) / 8, (p0.y + 3 * c1.y + 3 * c2.y + p.y) / 8};
-                FloatPoint b{(3 * c2.x + p.x) / 4, (3 * c2.y + p.y) / 4};
-                out.insert(out.end(), {a, m, b, p});
-            }
+            if (i >= 3) PathAddCubicAsQuads(g, pt[i - 3], pt[i - 2], q, p);
             break;
         default:
             break;
         }
     }
-    ObjNewFilledPath(g, out.data(), int32_t(out.size()), kKindPath, kStatusSelected);
 }
 
 // The curves carry a fill style of their own (none, as the pen says): a path without one is drawn with whatever

@@ -155,6 +155,48 @@ TEST(SvgImport, ShapesBecomeObjects) {
     EXPECT_EQ(ItemPointCount(mixed.Objects()[0].item), 7);
 }
 
+// A filled path of several subpaths or mixed segments is one path object: every point after the first appends its
+// segment, in cubic form (three points each) when a cubic segment is present, else in quadratic form (two each). A
+// move appends a degenerate segment at the new point, a line or close one with its controls at the midpoint.
+TEST(SvgImport, FilledMixedPathsAppendEverySegmentInOneForm) {
+    struct Case {
+        const char* d;
+        uint16_t code;
+        std::vector<FloatPoint> points;
+    } cases[] = {
+        {"M0,0 L 8,0 C 8,4 4,8 0,8 M 20,20 Q 24,20 24,24",
+         0x1A9,
+         {{0, 0},
+          {4, 0},
+          {4, 0},
+          {8, 0},
+          {8, 4},
+          {4, 8},
+          {0, 8},
+          {20, 20},
+          {20, 20},
+          {20, 20},
+          {22, 20},
+          {24, 22},
+          {24, 24}}},
+        {"M0,0 L 8,0 Q 8,8 0,8 Z M 20,20 L 24,20",
+         0xA9,
+         {{0, 0}, {4, 0}, {8, 0}, {8, 8}, {0, 8}, {0, 4}, {0, 0}, {20, 20}, {20, 20}, {22, 20}, {24, 20}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.d);
+        Imported in(Foreign(std::string("<path fill=\"black\" d=\"") + c.d + "\"/>"));
+        ASSERT_EQ(in.Kinds(), std::vector<int>{kKindPath});
+        const uint8_t* item = in.Objects()[0].item;
+        EXPECT_EQ(ItemCode(item), c.code);
+        ASSERT_EQ(ItemPointCount(item), int32_t(c.points.size()));
+        for (size_t i = 0; i < c.points.size(); ++i) {
+            EXPECT_NEAR(ItemPointAt(item, int32_t(i)).x, c.points[i].x, 1e-4) << "point " << i;
+            EXPECT_NEAR(ItemPointAt(item, int32_t(i)).y, c.points[i].y, 1e-4) << "point " << i;
+        }
+    }
+}
+
 TEST(SvgImport, LongPathsStopAtTheBufferAndReportIt) {
     std::string d = "M0 0";
     for (int i = 0; i < 3000; ++i)
