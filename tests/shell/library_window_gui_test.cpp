@@ -11,6 +11,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iostream>
 #include <memory>
 #include <sstream>
@@ -81,6 +82,19 @@ protected:
     static void Pump() {
         for (int i = 0; i < 10; ++i)
             WinProcessEvents();
+    }
+    // The open library window in front for real input: selected, and its X window found while the program's events
+    // are handled; when `active`, also the active window. 0 when the session or a wait failed, which is said.
+    static xinput::XWindow Front(xinput::XSession& x, bool active = false) {
+        WinSelect(LibraryWindowRef);
+        Pump();
+        if (!x.Ready()) {
+            ADD_FAILURE() << "no X server with the XTest extension on DISPLAY";
+            return 0;
+        }
+        std::function<bool()> ready;
+        if (active) ready = [] { return WinIsActive(LibraryWindowRef); };
+        return x.WaitForOwnWindow("Electrical engineering", Pump, ready);
     }
     LibraryWindowRecord* Record() { return LibraryWindowRecordOf(LibraryWindowRef); }
     // The centre of cell i in content coordinates.
@@ -179,16 +193,9 @@ TEST_F(LibraryWindowTest, AClickChoosesTheSymbolAndHandsTheSchematicItsSymbolToo
     ASSERT_NE(schematic, nullptr);
     schematic->tool = 0;
     ASSERT_NO_FATAL_FAILURE(Open());
-    WinSelect(LibraryWindowRef);
-    Pump();
     xinput::XSession x;
-    ASSERT_TRUE(x.Ready());
-    xinput::XWindow window = 0;
-    ASSERT_TRUE(xinput::WaitUntil([&] {
-        Pump();
-        window = x.WaitForWindow(getpid(), "Electrical engineering", xinput::Millis(50));
-        return window != 0;
-    }));
+    const xinput::XWindow window = Front(x);
+    ASSERT_NE(window, 0u);
     GfxPoint at = CellCentre(4);
     x.Click(window, xinput::Point{int(at.x), int(at.y)});
     EXPECT_TRUE(xinput::WaitUntil([&] {
@@ -616,20 +623,9 @@ TEST_F(LibraryWindowTest, HoldingTheNextGroupButtonRepeatsUntilTheRelease) {
     ASSERT_NO_FATAL_FAILURE(Open());
     libraryState.groupCount = 5;
     LibraryShowGroup(3);
-    WinSelect(LibraryWindowRef);
-    Pump();
     xinput::XSession x;
-    ASSERT_TRUE(x.Ready());
-    xinput::XWindow window = 0;
-    ASSERT_TRUE(xinput::WaitUntil([&] {
-        Pump();
-        window = x.WaitForWindow(getpid(), "Electrical engineering", xinput::Millis(50));
-        return window != 0;
-    }));
-    ASSERT_TRUE(xinput::WaitUntil([&] {
-        WinProcessEvents();
-        return WinIsActive(LibraryWindowRef);
-    })) << "the library window active";
+    const xinput::XWindow window = Front(x, true);
+    ASSERT_NE(window, 0u) << "the library window active";
     x.MoveTo(window, xinput::Point{51, 20});
     ASSERT_TRUE(xinput::WaitUntil([&] {
         WinProcessEvents();
@@ -745,16 +741,9 @@ TEST_F(LibraryWindowTest, AGroupOfOneSymbolOffersEditAndDeleteForIt) {
 // is no key of the library. The pointer over a button of the bars shows the pointing hand, over the grid the arrow.
 TEST_F(LibraryWindowTest, CommandBackspaceDeletesTheCurrentSymbolAndTheButtonsShowThePointingHand) {
     ASSERT_NO_FATAL_FAILURE(Open());
-    WinSelect(LibraryWindowRef);
-    Pump();
     xinput::XSession x;
-    ASSERT_TRUE(x.Ready());
-    xinput::XWindow window = 0;
-    ASSERT_TRUE(xinput::WaitUntil([&] {
-        Pump();
-        window = x.WaitForWindow(getpid(), "Electrical engineering", xinput::Millis(50));
-        return window != 0;
-    }));
+    const xinput::XWindow window = Front(x);
+    ASSERT_NE(window, 0u);
     GfxPoint at = CellCentre(2);
     x.Click(window, xinput::Point{int(at.x), int(at.y)});
     ASSERT_TRUE(xinput::WaitUntil([&] {

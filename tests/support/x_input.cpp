@@ -284,6 +284,36 @@ XWindow XSession::WaitForWindow(pid_t pid, const std::string& titlePart, Millis 
     return found;
 }
 
+XWindow XSession::WaitForOwnWindow(const std::string& titlePart, const std::function<void()>& pump,
+                                   const std::function<bool()>& ready, Millis timeout) {
+    XWindow found = 0;
+    const pid_t pid = getpid();
+    if (!WaitUntil(
+            [&] {
+                pump();
+                for (XWindow w : WindowsOf(pid))
+                    if (Title(w).find(titlePart) != std::string::npos) {
+                        found = w;
+                        return true;
+                    }
+                return false;
+            },
+            timeout)) {
+        NoteTimeOut("a window of this process whose title holds \"" + titlePart + "\"", timeout);
+        return 0;
+    }
+    if (ready && !WaitUntil(
+                     [&] {
+                         pump();
+                         return ready();
+                     },
+                     timeout)) {
+        NoteTimeOut("the window \"" + titlePart + "\" to be ready for input", timeout);
+        return 0;
+    }
+    return found;
+}
+
 XWindow XSession::WaitForNewWindow(pid_t pid, const std::vector<XWindow>& known, Millis timeout) {
     XWindow found = 0;
     if (!WaitUntil(

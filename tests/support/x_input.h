@@ -83,6 +83,12 @@ public:
     std::vector<XWindow> WindowsOf(pid_t pid);
     // Waits for a viewable window of the process whose title contains `titlePart`; 0 after the time-out.
     XWindow WaitForWindow(pid_t pid, const std::string& titlePart, Millis timeout = kWait);
+    // One of this test process's own windows, brought within reach of real input: `pump` runs the process's event
+    // loop (its windows map, and answer the window manager, only while it runs) during the waits for a viewable
+    // window whose title contains `titlePart` and then, when given, until `ready` holds (the window active, say).
+    // The window; 0 when a wait ran out, which is said.
+    XWindow WaitForOwnWindow(const std::string& titlePart, const std::function<void()>& pump,
+                             const std::function<bool()>& ready = {}, Millis timeout = kWait);
     // Waits for a viewable window of the process that is not among `known`, pop-up menus and tooltips left out; 0 after
     // the time-out.
     XWindow WaitForNewWindow(pid_t pid, const std::vector<XWindow>& known, Millis timeout = kWait);
