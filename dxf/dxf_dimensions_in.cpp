@@ -269,6 +269,16 @@ void DXFPageDimension(DXFImportContext& c, const DXFDimensionRecord& r) {
     }
 }
 
+} // namespace
+
+bool DXFDimArrowOffset(double rotation, double length, FloatPoint& out) {
+    double a = rotation * kPi / 180;
+    out = FloatPoint{float(std::sin(a) * kDXFDimArrowLength), float(-std::cos(a) * kDXFDimArrowLength)};
+    return length < 2 * kDXFDimArrowLength;
+}
+
+namespace {
+
 // A tick mark at p, slanted across the line that runs along d.
 void Tick(DataBuffer* s, FloatPoint p, FloatPoint d) {
     double l = std::hypot(d.x, d.y);
@@ -292,9 +302,16 @@ void DXFBlockDimLinear(DXFImportContext& c, DXFDimensionRecord& r, DataBuffer* s
     StreamLinePen(s, c.dimExtLineWidth, c.dimExtLineColor, c);
     ExtensionLines(c, r, k, [&](FloatPoint a, FloatPoint b) { StreamLine(s, a, b); });
     StreamLinePen(s, c.lineWidth, c.color, c);
-    StreamLine(s, k, r.p10);
-    // A tick at each end of the dimension line.
+    // A tick at each end of the dimension line; a line too short to hold them between its ends becomes two short
+    // lines outside them, which carry the ticks.
     FloatPoint d{r.p10.x - k.x, r.p10.y - k.y};
+    FloatPoint out{};
+    if (DXFDimArrowOffset(DXFVectorAngle(d.x, d.y), std::hypot(d.x, d.y), out)) {
+        StreamLine(s, FloatPoint{k.x - out.x, k.y - out.y}, k);
+        StreamLine(s, r.p10, FloatPoint{r.p10.x + out.x, r.p10.y + out.y});
+    } else {
+        StreamLine(s, k, r.p10);
+    }
     Tick(s, k, d);
     Tick(s, r.p10, d);
     double m =

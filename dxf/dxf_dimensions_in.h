@@ -42,6 +42,11 @@ ShortString DXFDimNumberText(double value);
 // The context's text with "<>" replaced by the measurement and the MTEXT codes reduced; the measurement alone when
 // the text is empty.
 void DXFDimText(DXFImportContext& c, double measurement);
+// The length of a dimension mark inside a block; a dimension line shorter than two of them has its marks outside.
+constexpr float kDXFDimArrowLength = 24;
+// Whether the marks of a dimension line of `length` running in the direction `rotation` (degrees as
+// `DXFVectorAngle` gives them) go outside its ends; `out` is one mark length along the line, the way the line runs.
+bool DXFDimArrowOffset(double rotation, double length, FloatPoint& out);
 // The box of the dimension text in a block and its angle.
 float DXFDimTextPosition(DXFImportContext& c, const DXFDimensionRecord& r, FloatRect& box);
 

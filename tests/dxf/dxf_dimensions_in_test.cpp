@@ -96,10 +96,83 @@ TEST(DXFDimensions, SuppressedExtensionLinesOnThePageAndInBlocks) {
             for (size_t at = kStreamHeaderSize; at && StreamItemSpan(bytes, limit, at);
                  at = StreamNextOffset(bytes, limit, at))
                 streamLines += ItemCode(bytes + at) == kStmLine;
-            EXPECT_EQ(streamLines, lines + 3); // the extension lines, the dimension line and its two ticks
+            // The extension lines, the two short lines outside the ends of the dimension line (40 units, too short
+            // for its ticks between them) and its two ticks.
+            EXPECT_EQ(streamLines, lines + 4);
             ReleaseRef(s);
         }
     }
+}
+
+// The lines of a stream, each as its two points.
+std::vector<std::pair<FloatPoint, FloatPoint>> StreamLines(DataBuffer* s) {
+    std::vector<std::pair<FloatPoint, FloatPoint>> lines;
+    const uint8_t* bytes = DataBytes(s);
+    size_t limit = StreamLimit(bytes, DataLength(s));
+    for (size_t at = kStreamHeaderSize; at && StreamItemSpan(bytes, limit, at); at = StreamNextOffset(bytes, limit, at))
+        if (ItemCode(bytes + at) == kStmLine) {
+            std::vector<FloatPoint> p = ItemPoints(bytes + at);
+            if (p.size() == 2) lines.emplace_back(p[0], p[1]);
+        }
+    return lines;
+}
+
+// Inside a block a linear dimension line holds its two ticks between its ends when it is at least two mark lengths
+// (48 units) long; a shorter one becomes two lines of one mark length outside its ends, which carry the ticks.
+TEST(DXFDimensions, ShortDimensionLinesInBlocksHaveTheirTicksOutside) {
+    struct Case {
+        const char* what;
+        std::string groups;
+        std::vector<std::pair<FloatPoint, FloatPoint>> dimension; // the lines after the two extension lines
+    } cases[] = {
+        {"40 units, horizontal", Horizontal({}), {{{-24, 980}, {0, 980}}, {{40, 980}, {64, 980}}}},
+        {"47 units, vertical",
+         DXFGroups({{0, "DIMENSION"},
+                    {70, "0"},
+                    {50, "90"},
+                    {10, "20"},
+                    {20, "47"},
+                    {11, "22"},
+                    {21, "20"},
+                    {13, "0"},
+                    {23, "0"},
+                    {14, "0"},
+                    {24, "47"}}),
+         {{{20, 1024}, {20, 1000}}, {{20, 953}, {20, 929}}}},
+        {"48 units",
+         DXFGroups({{0, "DIMENSION"}, {70, "0"}, {10, "48"}, {20, "20"}, {13, "0"}, {23, "0"}, {14, "48"}, {24, "0"}}),
+         {{{0, 980}, {48, 980}}}},
+        {"100 units",
+         DXFGroups(
+             {{0, "DIMENSION"}, {70, "0"}, {10, "100"}, {20, "20"}, {13, "0"}, {23, "0"}, {14, "100"}, {24, "0"}}),
+         {{{0, 980}, {100, 980}}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        DXFPageRun r;
+        DataBuffer* s = StreamCreate(0, 0, 0, 0, 1, 0, 0);
+        StreamResetPen(0);
+        r.Run(c.groups, DXFPass::Block, s);
+        StreamAddMark(s, kStmEnd);
+        std::vector<std::pair<FloatPoint, FloatPoint>> lines = StreamLines(s);
+        ReleaseRef(s);
+        // The extension lines, the dimension line or its two parts, and the two ticks.
+        ASSERT_EQ(lines.size(), 2 + c.dimension.size() + 2);
+        for (size_t i = 0; i < c.dimension.size(); ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_NEAR(lines[2 + i].first.x, c.dimension[i].first.x, 1e-3);
+            EXPECT_NEAR(lines[2 + i].first.y, c.dimension[i].first.y, 1e-3);
+            EXPECT_NEAR(lines[2 + i].second.x, c.dimension[i].second.x, 1e-3);
+            EXPECT_NEAR(lines[2 + i].second.y, c.dimension[i].second.y, 1e-3);
+        }
+    }
+    FloatPoint out{};
+    EXPECT_TRUE(DXFDimArrowOffset(90, 47.9, out));
+    EXPECT_NEAR(out.x, 24, 1e-5);
+    EXPECT_NEAR(out.y, 0, 1e-5);
+    EXPECT_FALSE(DXFDimArrowOffset(180, 48, out));
+    EXPECT_NEAR(out.x, 0, 1e-5);
+    EXPECT_NEAR(out.y, 24, 1e-5);
 }
 
 TEST(DXFDimensions, TextsArrowsAndPictures) {
