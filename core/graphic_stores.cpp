@@ -288,6 +288,17 @@ int32_t StyleFindByName(RecordArray* store, void* outBody, int32_t outSize, cons
     return r ? CopyBody(r, outBody, outSize) : 0;
 }
 
+int32_t StyleCountUpTo(RecordArray* store, const ShortString& name, uint32_t tag) {
+    // The walk stops at the first record of the tag with the name, so the records counted end with it.
+    int32_t seen = 0;
+    StyleWalk(store, [&](uint8_t* r) {
+        if (LoadU32(r + 4) != tag) return false;
+        ++seen;
+        return StyleNameIs(r, name);
+    });
+    return seen;
+}
+
 static uint8_t* StyleNth(RecordArray* store, uint32_t tag, int32_t n) {
     if (n < 1) return nullptr;
     int32_t seen = 0;

@@ -653,17 +653,7 @@ SVGDefinition SVGDefsFindTagged(RecordArray* defs, const ShortString& name, uint
 }
 
 int32_t StyleOrdinalByName(RecordArray* defs, const ShortString& name, uint32_t tag) {
-    int32_t seen = 0, result = 0;
-    DefsWalk(defs, [&](uint8_t* r) {
-        if (Tag(r) != tag) return false;
-        ++seen;
-        if (NameIs(r, name)) {
-            result = seen;
-            return true;
-        }
-        return false;
-    });
-    return result;
+    return defs ? StyleCountUpTo(defs, name, tag) : 0;
 }
 
 int32_t StyleIndexByName(RecordArray* defs, const ShortString& name, uint32_t tag) {

@@ -102,7 +102,7 @@ struct SVGDefinition {
 SVGDefinition StyleGetBodyByName(RecordArray* defs, const ShortString& name);
 // The first record of that name and tag.
 SVGDefinition SVGDefsFindTagged(RecordArray* defs, const ShortString& name, uint32_t tag);
-// 1-based number of the record among those of its tag; 0 when none has the name.
+// 1-based number of the record among those of its tag; the number of records of the tag when none has the name.
 int32_t StyleOrdinalByName(RecordArray* defs, const ShortString& name, uint32_t tag);
 // 1-based position among all records of the first record of that name and tag; 0 when none.
 int32_t StyleIndexByName(RecordArray* defs, const ShortString& name, uint32_t tag);

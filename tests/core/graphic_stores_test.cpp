@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -149,6 +150,32 @@ TEST(GraphicStyles, NamedDashesAreFoundOrAdded) {
     EXPECT_EQ(LoadF32(body + 8), 4.0f);
     EXPECT_EQ(StyleFindByName(t.g->styles, body, sizeof body, ShortStringFrom("DASH_1")), 0) << "exact bytes";
     EXPECT_EQ(LoadU32(StyleRecordAt(t.g->styles, 2)), 56u);
+}
+
+// A named definition's number among those of its tag is what a fill kind refers to it by; a name no definition of
+// that tag carries counts them all.
+TEST(GraphicStyles, CountUpToGivesTheNumberAmongTheTagOrTheTagsCount) {
+    TestGraphic t(1);
+    const std::pair<uint32_t, const char*> records[] = {
+        {kStylePattern, "A"}, {kStyleGradient, "X"}, {kStylePattern, "B"}, {kStyleGradient, "A"}, {kStylePattern, "B"}};
+    for (auto [tag, name] : records) {
+        StyleHead head{};
+        head.size = sizeof head;
+        head.tag = tag;
+        ShortString n = ShortStringFrom(name);
+        std::memcpy(head.name, &n, 32);
+        StyleAddHead(t.g->styles, head);
+    }
+    const struct {
+        const char* name;
+        uint32_t tag;
+        int32_t count;
+    } cases[] = {
+        {"A", kStylePattern, 1}, {"B", kStylePattern, 2}, {"A", kStyleGradient, 2}, {"X", kStyleGradient, 1},
+        {"Z", kStylePattern, 3}, {"b", kStylePattern, 3}, {"X", kStylePattern, 3},  {"A", kStyleDash, 0},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(StyleCountUpTo(t.g->styles, ShortStringFrom(c.name), c.tag), c.count) << c.name;
 }
 
 TEST(GraphicStyles, ManyDashesAreEachFoundAgainByNumberAndByPattern) {
