@@ -130,7 +130,7 @@ void SelectionDelete(GraphicRecord* g) {
         if (e->status & kStatusDeleted) DeleteMembers(g, i);
     }
     if (IsPage(g)) SymRefSyncAfterDelete(g);
-    SymbolSyncFields(g);
+    SymbolEditorSyncDelete(g);
     GraphicRefreshSelection(g);
     GraphicRefreshInfo(g);
 }
@@ -156,6 +156,6 @@ void SelectionUndelete(GraphicRecord* g) {
     }
     if (InsertMode(g)) GraphicInsertSymbolsInWires(g);
     if (IsPage(g)) SymRefSyncAfterEdit(g);
-    SymbolSyncFields(g);
+    SymbolEditorSync(g);
     GraphicRecalcSelection(g);
 }

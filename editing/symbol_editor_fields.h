@@ -58,6 +58,10 @@ void SymbolRenumberRailsIfCanvas(GraphicRecord* g);
 // A symbol editor's drawing after an edit that adds, removes or reorders objects: rails, then contact slots
 // renumbered. Nothing on a page.
 void SymbolSyncFields(GraphicRecord* g);
+// The symbol editor's own steps after an edit and after a delete on its canvas: both renumber the rails and the
+// contact slots.
+inline constexpr auto& SymbolEditorSync = SymbolSyncFields;
+inline constexpr auto& SymbolEditorSyncDelete = SymbolSyncFields;
 
 // ---- Double-click dialogs ----
 // The connection label's text (dialog 8620); the cross-reference's contact kind and pins (8631, or 8640 for a
