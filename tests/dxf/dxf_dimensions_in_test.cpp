@@ -166,6 +166,21 @@ TEST(DXFDimensions, ShortDimensionLinesInBlocksHaveTheirTicksOutside) {
             EXPECT_NEAR(lines[2 + i].second.y, c.dimension[i].second.y, 1e-3);
         }
     }
+    // The cases as blocks placed side by side on a small sheet, drawn three times enlarged, for the eye.
+    DXFPageRun shown;
+    GraphicSetFormatRects(shown.g, 0, 0, 8);
+    shown.g->page = FloatRect{0, 0, 460, 150};
+    shown.offsetY = 110;
+    std::string inserts;
+    for (size_t k = 0; k < std::size(cases); ++k) {
+        std::string name = "DIM" + std::to_string(k);
+        shown.DefineBlock(name, cases[k].groups);
+        inserts += DXFGroups({{0, "INSERT"}, {2, name}, {10, std::to_string(40 + 105 * k)}, {20, "0"}});
+    }
+    shown.Run(inserts);
+    ASSERT_EQ(shown.Objects(), int32_t(std::size(cases)));
+    EXPECT_GT(DXFTestRenderPNG(shown.g, 3.0f, "dxf-block-dimension-ticks"), 100);
+
     FloatPoint out{};
     EXPECT_TRUE(DXFDimArrowOffset(90, 47.9, out));
     EXPECT_NEAR(out.x, 24, 1e-5);
