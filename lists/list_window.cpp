@@ -736,6 +736,18 @@ void ListMouseWheel(ListWindowRecord* r, double dx, double dy) {
     ListScrollBy(r, origin - r->horizontalOrigin, first - target, true);
 }
 
+bool ListScrollToEndDelta(const ListWindowRecord* r, uint32_t what, int32_t& dy, int32_t& dx) {
+    dx = dy = 0;
+    if (r == nullptr) return false;
+    if (what & 1) dx = -r->horizontalOrigin;
+    if ((what & 2) && r->rowHeight > 0) {
+        int32_t fit = int32_t(ListTableFrame(r).h / float(r->rowHeight));
+        int32_t shown = r->rowCount + r->verticalOrigin; // the first visible row to the last
+        if (shown > fit) dy = fit - shown;
+    }
+    return dx != 0 || dy != 0;
+}
+
 void ListShowCurrentCell(ListWindowRecord* r) {
     ListCurrentCellRect(r);
     ListScrollIntoView(r);
