@@ -693,6 +693,26 @@ void ListDrawTriangle(float x, float y) {
     GfxRestoreGState(ctx);
 }
 
+void ListDrawPageGlyph(float x, float y, float width) {
+    GfxContext* ctx = CurrentContext;
+    if (ctx == nullptr) return;
+    GfxSaveGState(ctx);
+    GfxSetGrayStrokeColor(ctx, 0, 1);
+    GfxSetLineWidth(ctx, width);
+    GfxBeginPath(ctx);
+    GfxMoveToPoint(ctx, x + 6, y);
+    GfxAddLineToPoint(ctx, x, y);
+    GfxAddLineToPoint(ctx, x, y + 11);
+    GfxAddLineToPoint(ctx, x + 9, y + 11);
+    GfxAddLineToPoint(ctx, x + 9, y + 3);
+    GfxAddLineToPoint(ctx, x + 6, y);
+    // The fold.
+    GfxAddLineToPoint(ctx, x + 6, y + 3);
+    GfxAddLineToPoint(ctx, x + 9, y + 3);
+    GfxStrokePath(ctx);
+    GfxRestoreGState(ctx);
+}
+
 void ListDrawArrowGlyph(float x, float y, float width, int32_t direction) {
     GfxContext* ctx = CurrentContext;
     if (ctx == nullptr) return;

@@ -117,6 +117,8 @@ void ListOutputDrawCell(ListWindowRecord* r, const FloatRect& rect, int32_t item
 void ListOutputDrawText(ListWindowRecord* r, const FloatRect& rect, int32_t item, const ShortString& text);
 void ListDrawRowNumberCell(const FloatRect& rect, int32_t number, uint32_t state);
 void ListDrawTriangle(float x, float y);
+// The outline of a 9 x 11 sheet with its top-right corner folded, its top-left corner at (x, y).
+void ListDrawPageGlyph(float x, float y, float width);
 void ListDrawArrowGlyph(float x, float y, float width, int32_t direction);
 void ListDrawContactGlyph(float x, float y, float width, int32_t type);
 void ListDrawCheck(const FloatRect& rect);
