@@ -928,6 +928,8 @@ bool ListEditOpen(ListWindowRecord* r, const std::string& utf8, int32_t justific
     TextViewSetText(field, utf8);
     TextViewSetTypingFilter(field, [r](int, const std::string& typed) { return FilterTyped(r, typed); });
     TextViewHandlers handlers;
+    // Typing, pasting, undo and replacing all change the text: each time the editor takes its text's height.
+    handlers.changed = [r] { ListEditFitText(r); };
     handlers.returnKey = [r] {
         static_cast<void>(ListFieldKey(r, 13));
         return true;
@@ -943,6 +945,7 @@ bool ListEditOpen(ListWindowRecord* r, const std::string& utf8, int32_t justific
     r->fieldRole = kListFieldCell;
     r->fieldItem = 0;
     r->flags &= ~kListFieldChanged;
+    ListEditFitText(r);
     return true;
 }
 
@@ -966,6 +969,19 @@ bool ListEditInsertChar(ListWindowRecord* r, uint32_t ch, int32_t maxLength) {
     TextViewInsert(r->openField, Utf8Of(char32_t(ch)));
     InsertingChar = false;
     return true;
+}
+
+void ListEditFitText(ListWindowRecord* r) {
+    if (r == nullptr || r->openField == nullptr || r->fieldRole != kListFieldCell) return;
+    View* field = r->openField;
+    double height = std::max(1, TextViewGetLineCount(field)) * TextViewGetFirstLineHeight(field);
+    GfxRect frame = ViewGetFrame(field);
+    if (height <= 0 || frame.h == height) return;
+    // The rows under a shrinking editor show again; a growing one covers more of them. Its white ground and focus
+    // ring reach 6 points around it.
+    if (r->tableView)
+        ViewInvalRect(r->tableView, {frame.x - 7, frame.y - 7, frame.w + 14, std::max(frame.h, height) + 14});
+    ViewSetFrame(field, {frame.x, frame.y, frame.w, height});
 }
 
 bool ListEditCurrentCell(ListWindowRecord* r) {

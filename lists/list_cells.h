@@ -156,6 +156,9 @@ bool ListEditOpenEmpty(ListWindowRecord* r, int32_t justification);
 // Puts the character in place of the editor's selection when the text without the selection is shorter than
 // maxLength (UTF-16 units); else a beep and false.
 bool ListEditInsertChar(ListWindowRecord* r, uint32_t ch, int32_t maxLength);
+// The cell editor's height becomes its line count (at least 1) times the height of its first line, so that text
+// that wraps grows it downwards and deleted text shrinks it again.
+void ListEditFitText(ListWindowRecord* r);
 // The kind's editor on the current cell; true when one opened.
 bool ListEditCurrentCell(ListWindowRecord* r);
 // Closes the open field, committing a changed cell; the kind's status (0 when accepted or unchanged).

@@ -1273,6 +1273,16 @@ void ListDrawTable(ListWindowRecord* r, GfxContext* ctx, const FloatRect& region
     ListSetCellTextColor(nullptr);
     ListDrawRows(r, region);
     bool active = r->head.window && WinIsActive(r->head.window);
+    if (r->openField && r->fieldRole == kListFieldCell) {
+        // The cell editor stands on white, so that rows under an editor that grew do not show through its text.
+        GfxRect f = ViewGetFrame(r->openField);
+        FloatRect around{float(f.x) - 2, float(f.y) - 2, float(f.w) + 4, float(f.h) + 4};
+        if (Meets(around, region)) {
+            GfxSetGrayFillColor(ctx, 1, 1);
+            GfxFillRect(ctx, ToGfx(around));
+            if (active) WidgetDrawFocusRing(ctx, around.x, around.y, around.w, around.h, 2);
+        }
+    }
     if (r->selection[2] >= 1 && r->openField == nullptr) {
         FloatRect s = ListSelectionRect(r);
         GfxSetLineWidth(ctx, 2);
