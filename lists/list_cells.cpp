@@ -874,24 +874,45 @@ bool ListTrackCellPress(ListWindowRecord* r, FloatPoint point) {
     return inside;
 }
 
+bool ListWaitDrag(View* view, FloatPoint point, FloatPoint* last, bool* released) {
+    GfxPoint where{point.x, point.y};
+    bool moved = false, up = true;
+    if (view) {
+        for (;;) {
+            int result = ViewTrackMouse(view, where, -1.0);
+            // A release away from the press is a drag all the same.
+            moved = std::fabs(where.x - point.x) > 2.0 || std::fabs(where.y - point.y) > 2.0;
+            up = result == WinTrackMouseUp;
+            if (moved || up) break;
+        }
+    }
+    if (last) *last = FloatPoint{float(where.x), float(where.y)};
+    if (released) *released = up;
+    return moved;
+}
+
 FloatRect ListTrackMarquee(ListWindowRecord* r, FloatPoint point, bool& dragged) {
     dragged = false;
     if (r->tableView == nullptr) return {point.x, point.y, 0, 0};
+    // A click leaves no band; the band starts once the mouse has gone more than 2 points.
+    FloatPoint moved = point;
+    bool released = false;
+    if (!ListWaitDrag(r->tableView, point, &moved, &released)) return {point.x, point.y, 0, 0};
+    dragged = true;
     // The band is drawn into a clear layer over the table, so that it never covers anything beside it.
     FloatRect frame = ListTableFrame(r);
     WinOverlay* layer = r->head.window ? WinOverlayCreate(r->head.window, ToGfxRect(frame), 0, false) : nullptr;
     if (layer == nullptr) return {point.x, point.y, 0, 0};
-    GfxPoint where{point.x, point.y};
+    GfxPoint where{moved.x, moved.y};
     FloatPoint start = point;
     FloatRect band{start.x, start.y, 0, 0};
-    for (;;) {
-        int result = ViewTrackMouse(r->tableView, where, 0.01);
+    for (int result = released ? int(WinTrackMouseUp) : int(WinTrackMouseDragged);;
+         result = ViewTrackMouse(r->tableView, where, 0.01)) {
         int32_t dx = 0, dy = 0;
         ListAutoScroll(r, FloatPoint{float(where.x), float(where.y)}, dx, dy);
         // The start stays on the same content while the table scrolls.
         start.x += float(dx);
         start.y += float(dy * r->rowHeight);
-        if (std::fabs(where.x - start.x) > 2 || std::fabs(where.y - start.y) > 2) dragged = true;
         float x0 = std::min(start.x, float(where.x)), y0 = std::min(start.y, float(where.y));
         float x1 = std::max(start.x, float(where.x)), y1 = std::max(start.y, float(where.y));
         band = {x0, y0, x1 - x0, y1 - y0};

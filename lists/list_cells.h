@@ -14,6 +14,7 @@ struct ListWindowRecord;
 struct TextFont;
 struct TextColor;
 struct Win;
+struct View;
 struct GfxContext;
 
 // Column item flags beyond the item bar's own.
@@ -143,7 +144,11 @@ bool ListCellSelected(const ListWindowRecord* r, int32_t row, int32_t column);
 void ListSetCellPressed(ListWindowRecord* r, bool on);
 // Tracks a press in the current cell; true when released inside it.
 bool ListTrackCellPress(ListWindowRecord* r, FloatPoint point);
-// Tracks a marquee from the point; the rect dragged over in table coordinates (empty at the point for a click).
+// Waits for the mouse until the button is released or the mouse has gone more than 2 points from the point in x or
+// in y: true for a drag, false for a click. Where the mouse was last and whether that was its release, when asked.
+bool ListWaitDrag(View* view, FloatPoint point, FloatPoint* last = nullptr, bool* released = nullptr);
+// Tracks a marquee from the point once the mouse drags (ListWaitDrag); the rect dragged over in table coordinates
+// (empty at the point for a click).
 FloatRect ListTrackMarquee(ListWindowRecord* r, FloatPoint point, bool& dragged);
 
 // ---- Editing ----
