@@ -273,9 +273,20 @@ void DrawRowNumbers(ListWindowRecord* r, GfxContext* ctx, const FloatRect& regio
     GfxRestoreGState(ctx);
 }
 
+void ListDrawBarItem(const ItemBar* bar, int32_t index, uint32_t state) {
+    ItemBarDrawItemOfKind(bar, index, state);
+}
+
 // The visible items of a bar that meet the region, the active one (an open field) drawn with its text view.
 void ListDrawBar(ItemBar* bar, const FloatRect& region) {
-    ItemBarDrawItems(bar, true, &region);
+    if (bar == nullptr || CurrentContext == nullptr) return;
+    for (int32_t i = 1; i <= ItemBarCount(bar); ++i) {
+        if (!ItemBarTestItemFlags(bar, i, kItemVisible)) continue;
+        FloatRect frame;
+        ItemBarGetItemRect(bar, i, frame);
+        if (!Meets(frame, region)) continue;
+        ListDrawBarItem(bar, i, kDrawActive | (i == bar->active ? kDrawCurrent : 0));
+    }
 }
 
 // Keys of the window that no view took.
