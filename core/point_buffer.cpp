@@ -116,6 +116,21 @@ static bool SegmentCrossesBounds(const FloatBounds& b, const FloatPoint& p0, con
     return b.top < yAtRight && yAtRight < b.bottom;
 }
 
+bool PolyBufHitPoint(const FloatPoint* points, int32_t count, float x, float y, float tolerance) {
+    if (points == nullptr || count < 1) return false;
+    const double limit = double(tolerance) * double(tolerance);
+    auto near = [&](const FloatPoint& a, const FloatPoint& b) {
+        double dx = double(b.x) - a.x, dy = double(b.y) - a.y, length2 = dx * dx + dy * dy;
+        double t = length2 > 0 ? std::clamp(((x - a.x) * dx + (y - a.y) * dy) / length2, 0.0, 1.0) : 0.0;
+        double ex = a.x + t * dx - x, ey = a.y + t * dy - y;
+        return ex * ex + ey * ey <= limit;
+    };
+    if (count == 1) return near(points[0], points[0]);
+    for (int32_t k = 0; k + 1 < count; ++k)
+        if (near(points[k], points[k + 1])) return true;
+    return false;
+}
+
 bool PolyBufHitRectTouching(const FloatBounds& bounds, bool touching) {
     const FloatPoint* pts = gPointBuffer.points;
     int32_t n = gPointBuffer.count;

@@ -39,6 +39,9 @@ void PolyBufUnionBounds(FloatBounds& bounds, float lineWidth);
 // Polyline against bounds, all comparisons strict: with touching false every point must lie inside (an empty buffer
 // counts as inside); with touching true one point inside or one segment crossing the bounds is enough.
 bool PolyBufHitRectTouching(const FloatBounds& bounds, bool touching);
+// Whether (x, y) lies within the tolerance of the polyline of `count` points (of a single point: of that point);
+// false for no points.
+bool PolyBufHitPoint(const FloatPoint* points, int32_t count, float x, float y, float tolerance);
 
 // Shape writers; each starts a new shape and returns the number of points held.
 int32_t PolyBufSetPoint(const FloatPoint& p);

@@ -184,7 +184,11 @@ void ArtEditRow(ListWindowRecord* r, int32_t row) {
     r->currentRow = row;
     r->currentColumn = 2;
     ListCurrentCellRect(r);
-    ListShowCurrentCell(r);
+    // A row the callers' scroll left in view stays where it is (a new last row at the bottom); one out of view, as
+    // the row an undone deletion brings back, is scrolled in.
+    FloatRect t = ListTableFrame(r);
+    const FloatRect& c = r->cellRect;
+    if (c.y < 0 || c.y + c.h > t.h || c.x < 0 || c.x + c.w > t.w) ListShowCurrentCell(r);
     if (ListEditCurrentCell(r) && r->openField) TextViewSetSelection(r->openField, 0, 1 << 30);
 }
 
@@ -732,7 +736,9 @@ void ArtRowNew(ListWindowRecord* r) {
     r->recordCount = ListRowMapCount(r->rowMap);
     ListClearSelection(r);
     ListSetRowCount(r, r->recordCount);
-    ListScrollBy(r, -r->horizontalOrigin, 0, true);
+    // Back to the left edge and down so that the new last row sits at the bottom.
+    int32_t dy = 0, dx = 0;
+    if (ListScrollToEndDelta(r, 3, dy, dx)) ListScrollBy(r, dx, dy, true);
     int32_t row = r->rowCount;
     SetSelection(r, row, 2, row, ItemBarCount(r->header));
     ArtEditRow(r, row);
@@ -750,7 +756,8 @@ void ArtRowInsert(ListWindowRecord* r, int32_t row) {
     r->recordCount = ListRowMapCount(r->rowMap);
     ListClearSelection(r);
     ListSetRowCount(r, r->recordCount);
-    ListScrollBy(r, -r->horizontalOrigin, 0, true);
+    int32_t dy = 0, dx = 0;
+    if (ListScrollToEndDelta(r, 1, dy, dx)) ListScrollBy(r, dx, dy, true);
     SetSelection(r, row, 2, row, ItemBarCount(r->header));
     ArtEditRow(r, row);
     ListRowBufferNew(r, kArtUndoAdded);

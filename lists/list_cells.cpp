@@ -693,6 +693,26 @@ void ListDrawTriangle(float x, float y) {
     GfxRestoreGState(ctx);
 }
 
+void ListDrawPageGlyph(float x, float y, float width) {
+    GfxContext* ctx = CurrentContext;
+    if (ctx == nullptr) return;
+    GfxSaveGState(ctx);
+    GfxSetGrayStrokeColor(ctx, 0, 1);
+    GfxSetLineWidth(ctx, width);
+    GfxBeginPath(ctx);
+    GfxMoveToPoint(ctx, x + 6, y);
+    GfxAddLineToPoint(ctx, x, y);
+    GfxAddLineToPoint(ctx, x, y + 11);
+    GfxAddLineToPoint(ctx, x + 9, y + 11);
+    GfxAddLineToPoint(ctx, x + 9, y + 3);
+    GfxAddLineToPoint(ctx, x + 6, y);
+    // The fold.
+    GfxAddLineToPoint(ctx, x + 6, y + 3);
+    GfxAddLineToPoint(ctx, x + 9, y + 3);
+    GfxStrokePath(ctx);
+    GfxRestoreGState(ctx);
+}
+
 void ListDrawArrowGlyph(float x, float y, float width, int32_t direction) {
     GfxContext* ctx = CurrentContext;
     if (ctx == nullptr) return;
@@ -854,24 +874,45 @@ bool ListTrackCellPress(ListWindowRecord* r, FloatPoint point) {
     return inside;
 }
 
+bool ListWaitDrag(View* view, FloatPoint point, FloatPoint* last, bool* released) {
+    GfxPoint where{point.x, point.y};
+    bool moved = false, up = true;
+    if (view) {
+        for (;;) {
+            int result = ViewTrackMouse(view, where, -1.0);
+            // A release away from the press is a drag all the same.
+            moved = std::fabs(where.x - point.x) > 2.0 || std::fabs(where.y - point.y) > 2.0;
+            up = result == WinTrackMouseUp;
+            if (moved || up) break;
+        }
+    }
+    if (last) *last = FloatPoint{float(where.x), float(where.y)};
+    if (released) *released = up;
+    return moved;
+}
+
 FloatRect ListTrackMarquee(ListWindowRecord* r, FloatPoint point, bool& dragged) {
     dragged = false;
     if (r->tableView == nullptr) return {point.x, point.y, 0, 0};
+    // A click leaves no band; the band starts once the mouse has gone more than 2 points.
+    FloatPoint moved = point;
+    bool released = false;
+    if (!ListWaitDrag(r->tableView, point, &moved, &released)) return {point.x, point.y, 0, 0};
+    dragged = true;
     // The band is drawn into a clear layer over the table, so that it never covers anything beside it.
     FloatRect frame = ListTableFrame(r);
     WinOverlay* layer = r->head.window ? WinOverlayCreate(r->head.window, ToGfxRect(frame), 0, false) : nullptr;
     if (layer == nullptr) return {point.x, point.y, 0, 0};
-    GfxPoint where{point.x, point.y};
+    GfxPoint where{moved.x, moved.y};
     FloatPoint start = point;
     FloatRect band{start.x, start.y, 0, 0};
-    for (;;) {
-        int result = ViewTrackMouse(r->tableView, where, 0.01);
+    for (int result = released ? int(WinTrackMouseUp) : int(WinTrackMouseDragged);;
+         result = ViewTrackMouse(r->tableView, where, 0.01)) {
         int32_t dx = 0, dy = 0;
         ListAutoScroll(r, FloatPoint{float(where.x), float(where.y)}, dx, dy);
         // The start stays on the same content while the table scrolls.
         start.x += float(dx);
         start.y += float(dy * r->rowHeight);
-        if (std::fabs(where.x - start.x) > 2 || std::fabs(where.y - start.y) > 2) dragged = true;
         float x0 = std::min(start.x, float(where.x)), y0 = std::min(start.y, float(where.y));
         float x1 = std::max(start.x, float(where.x)), y1 = std::max(start.y, float(where.y));
         band = {x0, y0, x1 - x0, y1 - y0};
@@ -908,6 +949,8 @@ bool ListEditOpen(ListWindowRecord* r, const std::string& utf8, int32_t justific
     TextViewSetText(field, utf8);
     TextViewSetTypingFilter(field, [r](int, const std::string& typed) { return FilterTyped(r, typed); });
     TextViewHandlers handlers;
+    // Typing, pasting, undo and replacing all change the text: each time the editor takes its text's height.
+    handlers.changed = [r] { ListEditFitText(r); };
     handlers.returnKey = [r] {
         static_cast<void>(ListFieldKey(r, 13));
         return true;
@@ -923,6 +966,7 @@ bool ListEditOpen(ListWindowRecord* r, const std::string& utf8, int32_t justific
     r->fieldRole = kListFieldCell;
     r->fieldItem = 0;
     r->flags &= ~kListFieldChanged;
+    ListEditFitText(r);
     return true;
 }
 
@@ -946,6 +990,19 @@ bool ListEditInsertChar(ListWindowRecord* r, uint32_t ch, int32_t maxLength) {
     TextViewInsert(r->openField, Utf8Of(char32_t(ch)));
     InsertingChar = false;
     return true;
+}
+
+void ListEditFitText(ListWindowRecord* r) {
+    if (r == nullptr || r->openField == nullptr || r->fieldRole != kListFieldCell) return;
+    View* field = r->openField;
+    double height = std::max(1, TextViewGetLineCount(field)) * TextViewGetFirstLineHeight(field);
+    GfxRect frame = ViewGetFrame(field);
+    if (height <= 0 || frame.h == height) return;
+    // The rows under a shrinking editor show again; a growing one covers more of them. Its white ground and focus
+    // ring reach 6 points around it.
+    if (r->tableView)
+        ViewInvalRect(r->tableView, {frame.x - 7, frame.y - 7, frame.w + 14, std::max(frame.h, height) + 14});
+    ViewSetFrame(field, {frame.x, frame.y, frame.w, height});
 }
 
 bool ListEditCurrentCell(ListWindowRecord* r) {

@@ -14,6 +14,7 @@ struct ListWindowRecord;
 struct TextFont;
 struct TextColor;
 struct Win;
+struct View;
 struct GfxContext;
 
 // Column item flags beyond the item bar's own.
@@ -117,6 +118,8 @@ void ListOutputDrawCell(ListWindowRecord* r, const FloatRect& rect, int32_t item
 void ListOutputDrawText(ListWindowRecord* r, const FloatRect& rect, int32_t item, const ShortString& text);
 void ListDrawRowNumberCell(const FloatRect& rect, int32_t number, uint32_t state);
 void ListDrawTriangle(float x, float y);
+// The outline of a 9 x 11 sheet with its top-right corner folded, its top-left corner at (x, y).
+void ListDrawPageGlyph(float x, float y, float width);
 void ListDrawArrowGlyph(float x, float y, float width, int32_t direction);
 void ListDrawContactGlyph(float x, float y, float width, int32_t type);
 void ListDrawCheck(const FloatRect& rect);
@@ -141,7 +144,11 @@ bool ListCellSelected(const ListWindowRecord* r, int32_t row, int32_t column);
 void ListSetCellPressed(ListWindowRecord* r, bool on);
 // Tracks a press in the current cell; true when released inside it.
 bool ListTrackCellPress(ListWindowRecord* r, FloatPoint point);
-// Tracks a marquee from the point; the rect dragged over in table coordinates (empty at the point for a click).
+// Waits for the mouse until the button is released or the mouse has gone more than 2 points from the point in x or
+// in y: true for a drag, false for a click. Where the mouse was last and whether that was its release, when asked.
+bool ListWaitDrag(View* view, FloatPoint point, FloatPoint* last = nullptr, bool* released = nullptr);
+// Tracks a marquee from the point once the mouse drags (ListWaitDrag); the rect dragged over in table coordinates
+// (empty at the point for a click).
 FloatRect ListTrackMarquee(ListWindowRecord* r, FloatPoint point, bool& dragged);
 
 // ---- Editing ----
@@ -154,6 +161,9 @@ bool ListEditOpenEmpty(ListWindowRecord* r, int32_t justification);
 // Puts the character in place of the editor's selection when the text without the selection is shorter than
 // maxLength (UTF-16 units); else a beep and false.
 bool ListEditInsertChar(ListWindowRecord* r, uint32_t ch, int32_t maxLength);
+// The cell editor's height becomes its line count (at least 1) times the height of its first line, so that text
+// that wraps grows it downwards and deleted text shrinks it again.
+void ListEditFitText(ListWindowRecord* r);
 // The kind's editor on the current cell; true when one opened.
 bool ListEditCurrentCell(ListWindowRecord* r);
 // Closes the open field, committing a changed cell; the kind's status (0 when accepted or unchanged).

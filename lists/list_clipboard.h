@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "core/short_string.h"
 
@@ -11,8 +12,13 @@ struct ListWindowRecord;
 
 // Replaces the clipboard's contents with the text; false when the clipboard cannot be had.
 bool ListPasteboardPutData(const std::string& utf8);
-// The clipboard's plain text with every line end (LF, CR LF or CR) as CR; false when it holds none.
+// The clipboard's plain text with every line end (LF, CR LF or CR) as CR: its UTF-8 text, or else its UTF-16 text
+// converted; false when it holds neither.
 bool ListPasteboardCopyData(std::string& utf8);
+// UTF-16 text as UTF-8: a byte-order mark chooses the byte order (little-endian without one) and is dropped, the text
+// ends at a NUL character, a surrogate without its partner becomes U+FFFD and an odd last byte is dropped. Empty
+// data gives empty text.
+std::string ListTextFromUTF16(const std::vector<uint8_t>& data);
 
 // The size of a pasted table: rows = the number of CR characters (1 when there is none), columns = 1 + the tabs
 // before the first CR. False for empty text.

@@ -273,9 +273,20 @@ void DrawRowNumbers(ListWindowRecord* r, GfxContext* ctx, const FloatRect& regio
     GfxRestoreGState(ctx);
 }
 
+void ListDrawBarItem(const ItemBar* bar, int32_t index, uint32_t state) {
+    ItemBarDrawItemOfKind(bar, index, state);
+}
+
 // The visible items of a bar that meet the region, the active one (an open field) drawn with its text view.
 void ListDrawBar(ItemBar* bar, const FloatRect& region) {
-    ItemBarDrawItems(bar, true, &region);
+    if (bar == nullptr || CurrentContext == nullptr) return;
+    for (int32_t i = 1; i <= ItemBarCount(bar); ++i) {
+        if (!ItemBarTestItemFlags(bar, i, kItemVisible)) continue;
+        FloatRect frame;
+        ItemBarGetItemRect(bar, i, frame);
+        if (!Meets(frame, region)) continue;
+        ListDrawBarItem(bar, i, kDrawActive | (i == bar->active ? kDrawCurrent : 0));
+    }
 }
 
 // Keys of the window that no view took.
@@ -734,6 +745,18 @@ void ListMouseWheel(ListWindowRecord* r, double dx, double dy) {
     int32_t b = int32_t(ListTableFrame(r).w);
     int32_t origin = std::clamp(r->horizontalOrigin - points, std::min(0, b - r->contentWidth), 0);
     ListScrollBy(r, origin - r->horizontalOrigin, first - target, true);
+}
+
+bool ListScrollToEndDelta(const ListWindowRecord* r, uint32_t what, int32_t& dy, int32_t& dx) {
+    dx = dy = 0;
+    if (r == nullptr) return false;
+    if (what & 1) dx = -r->horizontalOrigin;
+    if ((what & 2) && r->rowHeight > 0) {
+        int32_t fit = int32_t(ListTableFrame(r).h / float(r->rowHeight));
+        int32_t shown = r->rowCount + r->verticalOrigin; // the first visible row to the last
+        if (shown > fit) dy = fit - shown;
+    }
+    return dx != 0 || dy != 0;
 }
 
 void ListShowCurrentCell(ListWindowRecord* r) {
@@ -1261,6 +1284,16 @@ void ListDrawTable(ListWindowRecord* r, GfxContext* ctx, const FloatRect& region
     ListSetCellTextColor(nullptr);
     ListDrawRows(r, region);
     bool active = r->head.window && WinIsActive(r->head.window);
+    if (r->openField && r->fieldRole == kListFieldCell) {
+        // The cell editor stands on white, so that rows under an editor that grew do not show through its text.
+        GfxRect f = ViewGetFrame(r->openField);
+        FloatRect around{float(f.x) - 2, float(f.y) - 2, float(f.w) + 4, float(f.h) + 4};
+        if (Meets(around, region)) {
+            GfxSetGrayFillColor(ctx, 1, 1);
+            GfxFillRect(ctx, ToGfx(around));
+            if (active) WidgetDrawFocusRing(ctx, around.x, around.y, around.w, around.h, 2);
+        }
+    }
     if (r->selection[2] >= 1 && r->openField == nullptr) {
         FloatRect s = ListSelectionRect(r);
         GfxSetLineWidth(ctx, 2);

@@ -267,6 +267,10 @@ int32_t ListVisibleRows(const ListWindowRecord* r);
 // The scroll of a navigation key (Home 1, End 4, Page Up 11, Page Down 12, arrows 28 to 31); false for other keys.
 bool ListScrollKeyDelta(ListWindowRecord* r, uint32_t ch);
 void ListMouseWheel(ListWindowRecord* r, double dx, double dy);
+// The scroll back to the table's ends after rows were added. Bit 1 of what: dx brings the horizontal origin back to
+// 0. Bit 2: when the rows from the first visible one to the last do not fit into trunc(table height / row height)
+// rows, dy (negative) puts the last row at the bottom, else 0. True when either delta is not 0.
+bool ListScrollToEndDelta(const ListWindowRecord* r, uint32_t what, int32_t& dy, int32_t& dx);
 // Scrolls so that the current cell is at least 40 points inside the table.
 void ListShowCurrentCell(ListWindowRecord* r);
 // Scrolls so that the current cell rect lies at least 40 points inside the table where the bars allow.

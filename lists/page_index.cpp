@@ -192,7 +192,8 @@ void DrawRow(ListWindowRecord* r, int32_t row, const FloatRect& region) {
         }
         ShortString text;
         if (code == 1) {
-            // A row without a page shows only its number.
+            // A row with a page shows the sheet before its number, a row without one only the number.
+            if (page != 0) ListDrawPageGlyph(cell.x + 4.5f, cell.y + 3.5f, 1.0f);
             PgeNumberToText(text, row);
             ListDrawCellText(r, cell.x, cell.y, cell.w, cell.h, text, 2);
             return;
@@ -409,9 +410,10 @@ const ListKindHooks kPageIndexHooks = {
     .refresh = Refresh,
     .outputDrawCell =
         [](ListWindowRecord* r, const FloatRect& rect, int32_t item, int32_t record) {
+            if (ListColumnCode(r->header, item) == 1) ListDrawPageGlyph(rect.x + 1, rect.y + 2, 0.5f);
             ShortString text;
-            CatalogGetString(text, uint32_t(record), ItemBarGetItemId(r->header, item));
-            ListOutputDrawText(r, rect, item, text);
+            if (CatalogGetString(text, uint32_t(record), ItemBarGetItemId(r->header, item)) > 0)
+                ListOutputDrawText(r, rect, item, text);
         },
     .outputRecord = OutputRecord,
     .outputCellText = [](ListWindowRecord*, ShortString& out, int32_t record,

@@ -480,7 +480,7 @@ int32_t StkFilterRows(ListWindowRecord* r) {
     ListRowMapResize(r->rowMap, n);
     r->recordCount = n;
     IndexArray* order = IndexArrayCreate(n);
-    PartsListOrder(order, r->header ? int32_t(ListActiveColumnCode(r->header)) : 0);
+    StkSortIndex(order, r->header ? int32_t(ListActiveColumnCode(r->header)) : 0);
     CountLocations(r);
     int32_t shown = 0;
     for (int32_t p = 1; p <= n; ++p) {

@@ -11,6 +11,7 @@
 #include "core/object_items.h"
 #include "core/object_store.h"
 #include "core/page_table.h"
+#include "core/point_buffer.h"
 #include "core/project.h"
 #include "core/project_lists.h"
 #include "core/project_tables.h"
@@ -169,16 +170,10 @@ struct WireTrace {
     uint32_t fst = 0, sec = 0;
 };
 
-bool NearPolyline(const std::vector<FloatPoint>& pts, FloatPoint p) {
-    for (size_t k = 0; k + 1 < pts.size(); ++k) {
-        FloatPoint a = pts[k], b = pts[k + 1];
-        float dx = b.x - a.x, dy = b.y - a.y, len2 = dx * dx + dy * dy;
-        float t = len2 > 0 ? ((p.x - a.x) * dx + (p.y - a.y) * dy) / len2 : 0;
-        t = t < 0 ? 0 : t > 1 ? 1 : t;
-        float ex = a.x + t * dx - p.x, ey = a.y + t * dy - p.y;
-        if (ex * ex + ey * ey <= 9) return true;
-    }
-    return false;
+// Whether the point lies within 3 units of the path as drawn: its curves flattened into the point buffer.
+bool NearPath(const std::vector<FloatPoint>& pts, uint16_t code, FloatPoint p) {
+    PolyBufSetPath(pts.data(), int32_t(pts.size()), code & kPathCubic);
+    return PolyBufHitPoint(gPointBuffer.points, gPointBuffer.count, p.x, p.y, 3);
 }
 
 bool WireStep(WireTrace& t, FloatPoint a, FloatPoint b, int32_t d) {
@@ -251,9 +246,12 @@ bool WireStep(WireTrace& t, FloatPoint a, FloatPoint b, int32_t d) {
         } else if (BoundsContainsPoint(box, last)) {
             e->status |= kVisited;
             found = WireStep(t, first, first, 15);
-        } else if (a.x == b.x && a.y == b.y && NearPolyline(pts, a)) {
+        } else if (a.x == b.x && a.y == b.y && NearPath(pts, ItemCode(item), a)) {
             e->status |= kVisited;
-            found = WireStep(t, first, first, 15) || WireStep(t, last, last, 15);
+            // Both ways from a point on the path, as from a junction on a line.
+            bool one = WireStep(t, first, first, 15);
+            bool other = WireStep(t, last, last, 15);
+            found = one || other;
         }
         if (found) return true;
     }

@@ -21,13 +21,14 @@ struct FlavourMime {
 };
 
 // The private object stream goes under a vendor type of its own, so that no other program mistakes it for its own.
-constexpr std::array<FlavourMime, 6> kFlavourMimes{{
+constexpr std::array<FlavourMime, 7> kFlavourMimes{{
     {kFlavourPDF, "application/pdf"},
     {kFlavourObjects, "application/vnd.brenlow.vrc"},
     {kFlavourPNG, "image/png"},
     {kFlavourJPEG, "image/jpeg"},
     {kFlavourJPEG2000, "image/jp2"},
     {kFlavourText, "text/plain;charset=utf-8"},
+    {kFlavourUTF16Text, "text/plain;charset=utf-16"},
 }};
 
 // Targets other programs name text and pictures by; each is read as the flavour it stands for.
@@ -91,7 +92,7 @@ bool PasteboardFlavourConforms(std::string_view flavour, std::string_view genera
     if (general == "public.image")
         return flavour == kFlavourPNG || flavour == kFlavourJPEG || flavour == kFlavourJPEG2000 ||
                flavour == kFlavourPICT;
-    if (general == "public.plain-text") return flavour == kFlavourText;
+    if (general == "public.plain-text") return flavour == kFlavourText || flavour == kFlavourUTF16Text;
     return false;
 }
 

@@ -25,6 +25,7 @@ constexpr std::string_view kFlavourPNG = "public.png";
 constexpr std::string_view kFlavourJPEG = "public.jpeg";
 constexpr std::string_view kFlavourJPEG2000 = "public.jpeg-2000";
 constexpr std::string_view kFlavourText = "public.utf8-plain-text";
+constexpr std::string_view kFlavourUTF16Text = "public.utf16-plain-text";
 constexpr std::string_view kFlavourURL = "public.url";
 constexpr std::string_view kFlavourPICT = "com.apple.pict";
 

@@ -574,6 +574,64 @@ double TextViewGetLineHeight(const View* textView) {
     return natural;
 }
 
+namespace {
+
+// The text laid out as the multi-line text view lays it out: its font, and wrapped at the width inside its margins
+// unless it does not wrap. Built by hand from the attributes set, since the style that carries the font reaches the
+// widget only at its next frame.
+PangoLayout* TextLayout(const TextState* s, const View* view) {
+    GtkTextView* tv = GTK_TEXT_VIEW(s->text);
+    PangoLayout* layout = pango_layout_new(gtk_widget_get_pango_context(s->text));
+    PangoFontDescription* font =
+        pango_font_description_copy(pango_context_get_font_description(gtk_widget_get_pango_context(s->text)));
+    if (!s->family.empty()) pango_font_description_set_family(font, s->family.c_str());
+    if (s->size > 0) pango_font_description_set_absolute_size(font, s->size * PANGO_SCALE);
+    pango_font_description_set_weight(font, s->bold ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
+    pango_font_description_set_style(font, s->italic ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL);
+    pango_layout_set_font_description(layout, font);
+    pango_font_description_free(font);
+    std::string text = CurrentText(s);
+    pango_layout_set_text(layout, text.c_str(), int(text.size()));
+    if (gtk_text_view_get_wrap_mode(tv) != GTK_WRAP_NONE) {
+        GtkStyleContext* style = gtk_widget_get_style_context(s->text);
+        GtkBorder padding{};
+        gtk_style_context_get_padding(style, gtk_style_context_get_state(style), &padding);
+        double width = view->frame.w - gtk_text_view_get_left_margin(tv) - gtk_text_view_get_right_margin(tv) -
+                       padding.left - padding.right;
+        pango_layout_set_width(layout, int(std::max(1.0, width) * PANGO_SCALE));
+        pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR);
+    }
+    return layout;
+}
+
+} // namespace
+
+int TextViewGetLineCount(const View* textView) {
+    TextState* s = StateOf(textView);
+    if (!s) return 0;
+    if (!s->text) return 1;
+    PangoLayout* layout = TextLayout(s, textView);
+    int lines = pango_layout_get_line_count(layout);
+    g_object_unref(layout);
+    return std::max(1, lines);
+}
+
+double TextViewGetFirstLineHeight(const View* textView) {
+    TextState* s = StateOf(textView);
+    if (!s) return 0;
+    if (!s->text) return TextViewGetLineHeight(textView);
+    PangoLayout* layout = TextLayout(s, textView);
+    PangoRectangle logical{};
+    pango_layout_line_get_pixel_extents(pango_layout_get_line_readonly(layout, 0), nullptr, &logical);
+    // A line that wraps goes on after the space inside a wrap, a paragraph's last line after the space below it.
+    PangoLayoutLine* next = pango_layout_get_line_readonly(layout, 1);
+    bool wraps = next != nullptr && !next->is_paragraph_start;
+    g_object_unref(layout);
+    GtkTextView* tv = GTK_TEXT_VIEW(s->text);
+    int below = wraps ? gtk_text_view_get_pixels_inside_wrap(tv) : gtk_text_view_get_pixels_below_lines(tv);
+    return double(logical.height + below + gtk_text_view_get_pixels_above_lines(tv));
+}
+
 GfxColor TextViewGetTextColor(const View* textView) {
     TextState* s = StateOf(textView);
     return s ? s->color : GfxColor{0, 0, 0, 1};

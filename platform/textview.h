@@ -66,6 +66,11 @@ bool TextViewGetFont(const View* textView, std::string* family, double* size, bo
                      bool* underline);
 // The distance of one line to the next: the line height set, else the font's own (ascent plus descent).
 double TextViewGetLineHeight(const View* textView);
+// The lines the text takes at the view's width: wrapped multi-line text counts each line its breaks and the wrapping
+// make, including an empty last line after a final line break; a single-line field 1.
+int TextViewGetLineCount(const View* textView);
+// The height of the text's first line with the space below it: the distance from its top to the next line's top.
+double TextViewGetFirstLineHeight(const View* textView);
 GfxColor TextViewGetTextColor(const View* textView);
 
 // Hands a key press to the text as if typed (the view needs a window); false when the text did not take it.

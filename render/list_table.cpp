@@ -250,7 +250,7 @@ bool SourceList(const ListItemHead& h, bool full, std::vector<uint32_t>& words) 
         uint32_t n = TypCount();
         if (n == 0) return false;
         IndexArray* order = IndexArrayCreate(int32_t(n));
-        PartsListOrder(order, h.number);
+        StkSortIndex(order, h.number);
         words.push_back(0);
         for (uint32_t i = 1; i <= n; ++i) {
             uint32_t t = IndexArrayGet(order, int32_t(i));

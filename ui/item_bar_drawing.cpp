@@ -375,6 +375,15 @@ void ItemBarEraseFieldArea(const FloatRect& r, uint32_t state) {
 
 // ---- The owner's draw loop ----
 
+void ItemBarDrawItemOfKind(const ItemBar* bar, int32_t index, uint32_t state) {
+    if (bar == nullptr || CurrentContext == nullptr || index < 1 || index > bar->count) return;
+    const ItemBarItem* item = ItemBarGetItem(bar, index);
+    FloatRect frame;
+    ItemBarGetItemFrame(bar, item, frame);
+    for (const KindDrawer& d : kDrawers)
+        if (d.kind == ItemBarKindOf(item)) d.draw(item, frame.x, frame.y, frame.w, frame.h, state);
+}
+
 void ItemBarDrawItems(const ItemBar* bar, bool windowActive, const FloatRect* region) {
     if (bar == nullptr || CurrentContext == nullptr) return;
     for (int32_t i = 1; i <= bar->count; ++i) {
@@ -383,8 +392,6 @@ void ItemBarDrawItems(const ItemBar* bar, bool windowActive, const FloatRect* re
         FloatRect frame;
         ItemBarGetItemFrame(bar, item, frame);
         if (region != nullptr && !Meets(frame, *region)) continue;
-        uint32_t state = (windowActive ? kDrawActive : 0) | (i == bar->active ? kDrawCurrent : 0);
-        for (const KindDrawer& d : kDrawers)
-            if (d.kind == ItemBarKindOf(item)) d.draw(item, frame.x, frame.y, frame.w, frame.h, state);
+        ItemBarDrawItemOfKind(bar, i, (windowActive ? kDrawActive : 0) | (i == bar->active ? kDrawCurrent : 0));
     }
 }

@@ -53,6 +53,8 @@ void ItemBarEraseFieldArea(const FloatRect& rect, uint32_t state);
 // The state a drawer of the item's kind draws with: disabled kinds draw 0, pressed items 0x20000 (pop-up cells
 // 0x20001), others the state passed.
 ItemBarState ItemBarEffectiveState(const ItemBarItem* item, ItemBarState state);
+// Draws one item in its frame with the drawer of its kind (nothing for a kind without one).
+void ItemBarDrawItemOfKind(const ItemBar* bar, int32_t index, uint32_t state);
 // Draws every visible item that meets the region (all when none): state = the window's active bit, 0x4 for the
 // bar's active item; pop-up cells get their background, fields their frames, search fields their magnifier.
 void ItemBarDrawItems(const ItemBar* bar, bool windowActive, const FloatRect* region);

@@ -378,3 +378,35 @@ TEST(PointBuffer, ArcsOfAnyAngleEndWithinOneTurn) {
     ExpectPoint(Last(), 0, 10, "and sweep a quarter turn");
     EXPECT_EQ(PolyBufSetArc(r, std::nanf(""), 90, false), 1) << "no start angle: one point";
 }
+
+TEST(PointBuffer, APointHitsThePolylineWithinTheToleranceOfAnySegment) {
+    const FloatPoint bend[] = {{0, 0}, {100, 0}, {100, 50}};
+    const FloatPoint dot[] = {{10, 10}};
+    struct Case {
+        const FloatPoint* points;
+        int32_t count;
+        float x, y;
+        bool hit;
+    };
+    const Case cases[] = {
+        {bend, 3, 50, 0, true},        // on the first segment
+        {bend, 3, 50, 3, true},        // 3 beside it, at the tolerance
+        {bend, 3, 50, 3.1f, false},    // just beyond
+        {bend, 3, 103, 25, true},      // beside the second segment
+        {bend, 3, 102, 2, true},       // at the bend
+        {bend, 3, 50, 25, false},      // inside the corner, away from both
+        {bend, 3, -3, 0, true},        // before the start, at the tolerance
+        {bend, 3, -2.5f, 2.5f, false}, // diagonally beyond the start: farther than 3
+        {bend, 3, 100, 54, false},     // past the end
+        {dot, 1, 12, 12, true},        // a single point: around it
+        {dot, 1, 14, 10, false},       // 4 away
+        {bend, 0, 0, 0, false},        // no points
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(PolyBufHitPoint(c.points, c.count, c.x, c.y, 3), c.hit) << c.x << "," << c.y << " of " << c.count;
+    // The wiring's use: a curve flattened into the buffer answers for the curve, not for its control points.
+    const FloatPoint curve[] = {{100, 100}, {200, 300}, {300, 100}};
+    PolyBufSetPath(curve, 3, 0);
+    EXPECT_TRUE(PolyBufHitPoint(gPointBuffer.points, gPointBuffer.count, 200, 200, 3));
+    EXPECT_FALSE(PolyBufHitPoint(gPointBuffer.points, gPointBuffer.count, 150, 200, 3));
+}

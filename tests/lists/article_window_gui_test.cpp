@@ -831,3 +831,42 @@ TEST_F(ArticleWindow, OpenArticlesFromTheFileMenuTakesEachFileByItsExtension) {
         artDatabase.file.clear();
     }
 }
+
+TEST_F(ArticleWindow, ANewRowIsScrolledToTheBottomAndToTheLeftEdgeAnInsertedOneOnlyToTheLeftEdge) {
+    for (int32_t i = 0; i < 80; ++i)
+        AddArticle({{2, "More"}, {4, "k" + std::to_string(i)}});
+    ListWindowRecord* r = Open();
+    ASSERT_NE(r, nullptr);
+    ASSERT_GT(r->rowCount, ListVisibleRows(r)) << "the list must be longer than the window";
+    const int32_t fit = int32_t(ListTableFrame(r).h / float(r->rowHeight));
+    auto scrollToRightEdge = [&] {
+        ListScrollBy(r, int32_t(ListTableFrame(r).w) - r->contentWidth - r->horizontalOrigin, 0, true);
+        ASSERT_LT(r->horizontalOrigin, 0) << "the columns must be wider than the table";
+    };
+
+    // Add Row from the top of the list: the new last row ends the table's view, the first column shows.
+    scrollToRightEdge();
+    ArtActionChoose(r, 1);
+    ASSERT_NE(r->openField, nullptr);
+    EXPECT_EQ(r->currentRow, r->rowCount);
+    EXPECT_EQ(r->verticalOrigin, fit - r->rowCount) << "the last row at the bottom";
+    EXPECT_EQ(r->horizontalOrigin, 0);
+    EXPECT_EQ(ListFirstVisibleRow(r) + fit - 1, r->rowCount);
+    ListCloseField(r);
+
+    // Inserting from the row menu in the middle keeps the rows where they are and goes back to the left edge.
+    ListScrollBy(r, 0, -(20 + r->verticalOrigin), true);
+    scrollToRightEdge();
+    const int32_t origin = r->verticalOrigin;
+    ArtRowMenuChoose(r, 25, 1);
+    ASSERT_NE(r->openField, nullptr);
+    EXPECT_EQ(r->currentRow, 25);
+    EXPECT_EQ(r->verticalOrigin, origin);
+    EXPECT_EQ(r->horizontalOrigin, 0);
+    ListCloseField(r);
+
+    // Added while the end already shows: nothing scrolls vertically beyond putting the new row at the bottom.
+    ArtActionChoose(r, 1);
+    EXPECT_EQ(r->verticalOrigin, fit - r->rowCount);
+    ListCloseField(r);
+}

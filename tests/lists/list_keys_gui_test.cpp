@@ -4,7 +4,9 @@
 // over the clipboard as tab-separated text.
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <string>
+#include <vector>
 
 #include "core/current_context.h"
 #include "core/preferences_record.h"
@@ -17,15 +19,16 @@
 #include "lists/list_window.h"
 #include "platform/gfx.h"
 #include "platform/image.h"
+#include "platform/pasteboard.h"
 #include "platform/textview.h"
 #include "platform/win.h"
 #include "shell/preferences.h"
 #include "support/overrides.h"
 #include "support/project_fixture.h"
+#include "support/test_paths.h"
 #include "support/window_shot.h"
 #include "ui/item_bar.h"
 #include "ui/text_field.h"
-#include "support/test_paths.h"
 
 namespace {
 
@@ -321,6 +324,45 @@ TEST_F(ListKeys, CopiedRowsTravelOverTheClipboardAsTabSeparatedText) {
         ListTextTableCell(table, out, c.row, c.column);
         EXPECT_EQ(Str(out), c.text) << c.row << "," << c.column;
     }
+}
+
+TEST_F(ListKeys, UTF16TextOnTheClipboardIsTakenWhenItHoldsNoUTF8Text) {
+    auto bytes = [](std::initializer_list<int> b) {
+        std::vector<uint8_t> out;
+        for (int x : b)
+            out.push_back(uint8_t(x));
+        return out;
+    };
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> data;
+        std::string text;
+    };
+    const Case cases[] = {
+        {"little-endian without a mark", bytes({'K', 0, '1', 0, '\t', 0, 0xFC, 0x00}), "K1\t\xC3\xBC"},
+        {"little-endian mark", bytes({0xFF, 0xFE, 'a', 0, 0xAC, 0x20}), "a\xE2\x82\xAC"},
+        {"big-endian mark", bytes({0xFE, 0xFF, 0, 'a', 0x20, 0xAC}), "a\xE2\x82\xAC"},
+        {"a pair of surrogates", bytes({0x34, 0xD8, 0x1E, 0xDD}), "\xF0\x9D\x84\x9E"},
+        {"a lone surrogate", bytes({0x34, 0xD8, 'b', 0}), "\uFFFDb"},
+        {"ended by NUL", bytes({'a', 0, 0, 0, 'b', 0}), "a"},
+        {"an odd last byte", bytes({'a', 0, 'b'}), "a"},
+        {"empty", {}, ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ListTextFromUTF16(c.data), c.text) << c.what;
+
+    // Another program offers the rows only as UTF-16: they are read with their line ends as row ends.
+    Pasteboard* board = PasteboardCreate(kPasteboardClipboard);
+    ASSERT_NE(board, nullptr);
+    ASSERT_EQ(PasteboardClear(board), kPasteboardOK);
+    const std::vector<uint8_t> rows = bytes({0xFF, 0xFE, 'K', 0, '1', 0, '\t', 0, 0xFC, 0, '\r', 0, '\n', 0});
+    ASSERT_EQ(PasteboardPutItemFlavour(board, 1, kFlavourUTF16Text, rows.data(), rows.size()), kPasteboardOK);
+    PasteboardRelease(board);
+    std::string utf8;
+    EXPECT_FALSE(ClipboardGetText(utf8)) << "the clipboard holds no UTF-8 text";
+    std::string back;
+    ASSERT_TRUE(ListPasteboardCopyData(back));
+    EXPECT_EQ(back, "K1\t\xC3\xBC\r");
 }
 
 } // namespace

@@ -242,3 +242,46 @@ TEST_F(ListTracking, TheTopPanelScrollsByWheelAndBarWithinItsContent) {
 }
 
 } // namespace
+
+TEST_F(ListTracking, APressIsADragOnceTheMouseGoesMoreThanTwoPointsAwayBeforeItsRelease) {
+    const FloatPoint press{100, 50};
+    struct Case {
+        const char* what;
+        std::vector<WinTrackStep> steps;
+        bool drag, released;
+        FloatPoint last;
+    };
+    const Case cases[] = {
+        {"released where pressed", {{WinTrackMouseUp, {100, 50}}}, false, true, {100, 50}},
+        {"wobbles within 2 points",
+         {{WinTrackMouseDragged, {102, 48}}, {WinTrackMouseUp, {98, 52}}},
+         false,
+         true,
+         {98, 52}},
+        {"more than 2 points sideways",
+         {{WinTrackMouseDragged, {101, 50}}, {WinTrackMouseDragged, {102.5, 50}}},
+         true,
+         false,
+         {102.5, 50}},
+        {"more than 2 points upwards", {{WinTrackMouseDragged, {100, 47.5}}}, true, false, {100, 47.5}},
+        {"released far away", {{WinTrackMouseUp, {140, 50}}}, true, true, {140, 50}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        WinScriptTracking(c.steps);
+        FloatPoint last{};
+        bool released = !c.released;
+        EXPECT_EQ(ListWaitDrag(r->tableView, press, &last, &released), c.drag);
+        EXPECT_EQ(released, c.released);
+        EXPECT_EQ(last.x, c.last.x);
+        EXPECT_EQ(last.y, c.last.y);
+        EXPECT_EQ(WinScriptedTrackingLeft(), 0u) << "it waits no further than the step that decides";
+    }
+    // A click in the mark column toggles only its row: no band was tracked.
+    std::vector<uint32_t> before = Entries();
+    WinScriptTracking({{WinTrackMouseDragged, {At(4, 0).x + 1, At(4, 0).y + 1}}, {WinTrackMouseUp, At(4, 0)}});
+    ListClickTable(r, FloatPoint{float(At(4, 0).x), float(At(4, 0).y)}, 1, 0);
+    std::vector<uint32_t> after = Entries();
+    for (int32_t j = 1; j <= kEntries; ++j)
+        EXPECT_EQ(after[size_t(j - 1)], before[size_t(j - 1)] ^ (j == 4 ? kCabMarked : 0u)) << j;
+}

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/current_context.h"
 #include "core/graphic_window.h"
 #include "core/modified_marks.h"
 #include "core/overlay_menu_items.h"
@@ -18,10 +19,13 @@
 #include "fileformats/page_loading.h"
 #include "fileformats/project_package.h"
 #include "lists/list_cells.h"
+#include "lists/list_cells_inline.h"
 #include "lists/list_export.h"
 #include "lists/list_window.h"
 #include "lists/page_index.h"
 #include "platform/dialog.h"
+#include "platform/gfx.h"
+#include "platform/image.h"
 #include "platform/menu.h"
 #include "platform/textview.h"
 #include "platform/win.h"
@@ -433,4 +437,75 @@ TEST_F(PageIndex, UpAndDownInTheCellEditorPassOverPageNumbersNoPageUses) {
         }
         static_cast<void>(ListEndEditing(r));
     }
+}
+
+namespace {
+
+// The pixels darker than the grey of the grid inside a rect of a bitmap.
+int DarkPixels(GfxContext* bitmap, const FloatRect& box) {
+    int dark = 0;
+    for (int y = int(box.y); y < int(box.y + box.h); ++y)
+        for (int x = int(box.x); x < int(box.x + box.w); ++x) {
+            GfxRGBA8 c = GfxBitmapContextGetPixel(bitmap, x, y);
+            if (c.r < 200 && c.g < 200 && c.b < 200) ++dark;
+        }
+    return dark;
+}
+
+} // namespace
+
+TEST_F(PageIndex, ThePageColumnShowsASheetBeforeTheNumberOfARowWithAPageOnScreenAndOnPaper) {
+    ListWindowRecord* r = Open();
+    const int32_t pageItem = ListColumnItem(r->header, 1);
+    ASSERT_GE(pageItem, 1);
+    int32_t used = 0, empty = 0;
+    for (int32_t row = 1; row <= r->rowCount; ++row) {
+        int32_t& first = PgeMapGet(uint32_t(row)) != 0 ? used : empty;
+        if (first == 0) first = row;
+    }
+    ASSERT_NE(used, 0);
+    ASSERT_NE(empty, 0);
+    // The page column's cell of a row, scrolled into view, in table coordinates.
+    auto pageCell = [&](int32_t row) {
+        ListScrollBy(r, 0, 1 - row - r->verticalOrigin, true);
+        FloatRect out{};
+        FloatRect all{-10000, -10000, 20000, 20000};
+        ListForEachVisibleCell(r, row, all, [&](int32_t item, uint32_t, FloatRect cell) {
+            if (item == pageItem) out = cell;
+        });
+        return out;
+    };
+    // The ink where the sheet goes: left of the right-aligned number.
+    auto sheetInk = [&](int32_t row) {
+        FloatRect cell = pageCell(row);
+        FloatRect t = ListTableFrame(r);
+        GfxContext* bitmap = GfxViewBitmapContextCreate(int(t.w), int(t.h));
+        if (bitmap == nullptr) return -1;
+        ListDrawTable(r, bitmap, FloatRect{0, 0, t.w, t.h});
+        int dark = DarkPixels(bitmap, FloatRect{cell.x + 3, cell.y + 2, 12, 14});
+        GfxContextRelease(bitmap);
+        return dark;
+    };
+    EXPECT_GE(sheetInk(used), 30) << "row " << used << " has a page";
+    EXPECT_EQ(sheetInk(empty), 0) << "row " << empty << " has none";
+
+    // On paper the sheet sits 1 point in and 2 down, before the number.
+    GfxContext* paper = GfxBitmapContextCreate(80, 30);
+    ASSERT_NE(paper, nullptr);
+    {
+        CurrentContextScope scope(paper);
+        GfxSetGrayFillColor(paper, 1, 1);
+        GfxFillRect(paper, {0, 0, 80, 30});
+        ListOutputDrawCell(r, FloatRect{10, 6, 48, 16}, pageItem, int32_t(PgeMapGet(uint32_t(used))));
+    }
+    EXPECT_GE(DarkPixels(paper, FloatRect{10, 7, 12, 13}), 20);
+    GfxImage* image = GfxBitmapContextCreateImage(paper);
+    EXPECT_TRUE(GfxImageWritePNGFile(image, std::string(TestBinaryDir()) + "/page_index_printed_sheet.png"));
+    GfxImageRelease(image);
+    GfxContextRelease(paper);
+
+    ListScrollBy(r, 0, -r->verticalOrigin, true);
+    ListRedrawTable(r->head.window);
+    Settle();
+    EXPECT_TRUE(WriteWindowPNG(r->head.window, std::string(TestBinaryDir()) + "/page_index_sheets.png"));
 }

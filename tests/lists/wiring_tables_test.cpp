@@ -6,12 +6,14 @@
 
 #include "core/device_tags.h"
 #include "core/numbering.h"
+#include "core/object_constructors.h"
 #include "core/object_store.h"
 #include "core/page_table.h"
 #include "core/project.h"
 #include "core/project_lists.h"
 #include "core/project_tables.h"
 #include "core/symbol_refs.h"
+#include "render/bounds.h"
 #include "support/project_fixture.h"
 #include "support/xref_page.h"
 
@@ -176,6 +178,39 @@ TEST_F(WiringTables, CrossingWiresJoinOnlyAtTheTracedSegmentsEnd) {
     ASSERT_EQ(ConCount(), 1u);
     EXPECT_EQ(ConGetEnd(1, 4), W(a, 1));
     EXPECT_EQ(ConGetEnd(1, 5), W(b, 1)) << "the crossing away from the segment's end is not a junction";
+}
+
+} // namespace
+
+namespace {
+
+// A wire number on a curved wire: the curve as drawn decides, not the polygon of its control points.
+TEST_F(WiringTables, AWireNumberOnACurvedWireReachesBothEndsWhereTheCurveRuns) {
+    GraphicRecord* g = Page(1);
+    uint32_t p = uint32_t(g->owner);
+    uint32_t a = Device(p, "K1"), b = Device(p, "K2");
+    // A quadratic curve from K1 to K2 through (200, 200), pulled towards its control point (200, 300).
+    const FloatPoint curve[] = {{100, 100}, {200, 300}, {300, 100}};
+    ObjNewPath(g, curve, 3, kKindPath, 0);
+    ObjUpdateBounds(g, ObjIndexEntry(g, ObjIndexCount(g)));
+    DrawConnectionField(g, 100, 100, a, kSymContactor | 1);
+    DrawConnectionField(g, 300, 100, b, kSymContactor | 2);
+    uint32_t onCurve = AddRef(kSymWireNumber, p, 13);
+    DrawConnectionField(g, 200, 200, onCurve, kSymAliasCable | 0);
+    // On the line from the start to the control point, 25 units beside the curve.
+    uint32_t onControlLine = AddRef(kSymWireNumber, p, 14);
+    DrawConnectionField(g, 150, 200, onControlLine, kSymAliasCable | 0);
+
+    ConCalculateFromWiring(false);
+    ASSERT_EQ(ConCount(), 2u);
+    struct Expect {
+        uint32_t sym, fst, sec;
+    } expected[] = {{onCurve, W(a, 1), W(b, 2)}, {onControlLine, 0, 0}};
+    for (uint32_t i = 0; i < 2; ++i) {
+        EXPECT_EQ(ConGetSym(i + 1), expected[i].sym) << i;
+        EXPECT_EQ(ConGetEnd(i + 1, 4), expected[i].fst) << i;
+        EXPECT_EQ(ConGetEnd(i + 1, 5), expected[i].sec) << i;
+    }
 }
 
 } // namespace

@@ -116,3 +116,53 @@ TEST(TextViewEdit, EditCommandsWithoutFocusedTextReportFailure) {
 }
 
 } // namespace
+
+// Plain multi-line text counts the lines its breaks and its wrapping at the view's width make; the first line's
+// height is the distance to the next line. A single-line field is one line.
+TEST(TextViewLines, LinesFollowTheBreaksAndTheWrappingAtTheViewsWidth) {
+    ASSERT_TRUE(WinEnsureGtk());
+    WinOptions o;
+    o.menuBar = false;
+    o.content = {10, 10, 400, 300};
+    Win* win = WinCreate(o);
+    View* wrapped = TextViewCreatePlain(WinGetContentView(win), {10, 10, 100, 20}, true);
+    View* unwrapped = TextViewCreatePlain(WinGetContentView(win), {10, 100, 100, 20}, false);
+    View* field = TextViewCreate(WinGetContentView(win), {10, 200, 100, 24}, false);
+    for (View* v : {wrapped, unwrapped, field}) {
+        TextViewSetFont(v, "Sans", 12, false, false);
+        TextViewSetLineHeight(v, 15);
+    }
+    const std::string longText = "Contactor for the main drive of the conveyor belt";
+    struct Case {
+        std::string text;
+        int wrappedLines, unwrappedLines;
+    };
+    const Case cases[] = {
+        {"", 1, 1},
+        {"Motor", 1, 1},
+        {"Motor\nPump", 2, 2},
+        {"Motor\n", 2, 2}, // the caret's empty line after a final break
+        {longText, 0, 1},  // 0: more than one
+        {longText + "\n" + longText, 0, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        for (View* v : {wrapped, unwrapped, field})
+            TextViewSetText(v, c.text);
+        int lines = TextViewGetLineCount(wrapped);
+        if (c.wrappedLines == 0)
+            EXPECT_GT(lines, c.unwrappedLines);
+        else
+            EXPECT_EQ(lines, c.wrappedLines);
+        EXPECT_EQ(TextViewGetLineCount(unwrapped), c.unwrappedLines);
+        EXPECT_EQ(TextViewGetLineCount(field), 1);
+        EXPECT_NEAR(TextViewGetFirstLineHeight(wrapped), 15, 1);
+        EXPECT_NEAR(TextViewGetFirstLineHeight(unwrapped), 15, 1);
+    }
+    // A wider view wraps the long text into fewer lines.
+    TextViewSetText(wrapped, longText);
+    int narrow = TextViewGetLineCount(wrapped);
+    ViewSetFrame(wrapped, {10, 10, 250, 20});
+    EXPECT_LT(TextViewGetLineCount(wrapped), narrow);
+    WinDispose(win);
+}
