@@ -300,6 +300,7 @@ TEST(Files, ListFolderGivesSortedNamesWithKinds) {
     WriteText(tmp / ".hidden", "");
     ASSERT_EQ(FilesMakeFolder(tmp / "QuickLook"), 0);
     ASSERT_EQ(symlink("b.vrd", (tmp / "c-link").c_str()), 0);
+    ASSERT_EQ(mkfifo((tmp / "d-pipe").c_str(), 0600), 0);
     std::vector<FolderEntry> entries;
     ASSERT_EQ(FilesListFolder(tmp.Path(), entries), 0);
     struct Expected {
@@ -307,7 +308,7 @@ TEST(Files, ListFolderGivesSortedNamesWithKinds) {
         FileKind kind;
     } expected[] = {
         {".hidden", FileKind::File}, {"A.vrd", FileKind::File},  {"QuickLook", FileKind::Folder},
-        {"b.vrd", FileKind::File},   {"c-link", FileKind::Link},
+        {"b.vrd", FileKind::File},   {"c-link", FileKind::Link}, {"d-pipe", FileKind::Other},
     };
     ASSERT_EQ(entries.size(), std::size(expected));
     for (size_t i = 0; i < entries.size(); ++i) {
