@@ -93,7 +93,7 @@ void KnowJournal(const std::string& folder, std::vector<PackageSaveStep> steps) 
 
 void RemoveLeftovers(const std::string& folder, bool (*isLeftover)(std::string_view)) {
     std::vector<FolderEntry> entries;
-    if (FilesListFolder(folder, entries) != 0) return;
+    if (FilesListFolder(folder, entries, FolderOrder::AsStored) != 0) return;
     for (const FolderEntry& entry : entries) {
         if (entry.kind == FileKind::Folder || !isLeftover(entry.name)) continue;
         std::string path = PackageEntryPath(folder, entry.name);
@@ -355,7 +355,7 @@ int PackageSwapIn(const std::string& staging, const std::string& target) {
 
 void PackageSweepSaveLeftovers(const std::string& parent) {
     std::vector<FolderEntry> entries;
-    if (parent.empty() || FilesListFolder(parent, entries) != 0) return;
+    if (parent.empty() || FilesListFolder(parent, entries, FolderOrder::AsStored) != 0) return;
     for (const FolderEntry& entry : entries) {
         if (entry.kind != FileKind::Folder) continue;
         std::string name;

@@ -443,7 +443,7 @@ int FilesGetDates(std::string_view path, FileDates& dates) {
     return 0;
 }
 
-int FilesListFolder(std::string_view folder, std::vector<FolderEntry>& entries) {
+int FilesListFolder(std::string_view folder, std::vector<FolderEntry>& entries, FolderOrder order) {
     entries.clear();
     if (folder.empty()) return EINVAL;
     FilesDescriptor dirFd(open(FilesPathString(folder).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
@@ -470,8 +470,9 @@ int FilesListFolder(std::string_view folder, std::vector<FolderEntry>& entries) 
         entries.push_back({entry->d_name, kind});
     }
     closedir(dir);
-    std::sort(entries.begin(), entries.end(),
-              [](const FolderEntry& a, const FolderEntry& b) { return a.name < b.name; });
+    if (order == FolderOrder::ByName)
+        std::sort(entries.begin(), entries.end(),
+                  [](const FolderEntry& a, const FolderEntry& b) { return a.name < b.name; });
     return 0;
 }
 

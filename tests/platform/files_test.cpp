@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -315,6 +316,13 @@ TEST(Files, ListFolderGivesSortedNamesWithKinds) {
         EXPECT_EQ(entries[i].name, expected[i].name) << i;
         EXPECT_EQ(entries[i].kind, expected[i].kind) << expected[i].name;
     }
+    // In the order the file system keeps them: the same entries with the same kinds.
+    std::vector<FolderEntry> stored;
+    ASSERT_EQ(FilesListFolder(tmp.Path(), stored, FolderOrder::AsStored), 0);
+    std::sort(stored.begin(), stored.end(), [](const FolderEntry& a, const FolderEntry& b) { return a.name < b.name; });
+    ASSERT_EQ(stored.size(), entries.size());
+    for (size_t i = 0; i < stored.size(); ++i)
+        EXPECT_TRUE(stored[i].name == entries[i].name && stored[i].kind == entries[i].kind) << stored[i].name;
     EXPECT_EQ(FilesListFolder(tmp / "missing", entries), ENOENT);
     EXPECT_TRUE(entries.empty());
     EXPECT_EQ(FilesListFolder(tmp / "b.vrd", entries), ENOTDIR);
