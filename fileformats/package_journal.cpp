@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 
 #include "core/debug.h"
 #include "core/file_services.h"
@@ -74,9 +75,25 @@ void Report(std::string_view what, std::string_view name) {
     DebugMessage(ShortStringFrom(text));
 }
 
+// The journal of the package that this process recovered, committed a save into or carried a save out in last:
+// the steps of the committed save that lies in it (none when there is no journal, or only one that cannot be
+// read). A package is opened and saved through PackageRecover, so its journal is read once per open and per save,
+// and from then on only this process's own saves change it; the reads of its page files ask this instead of the
+// disk. A journal that another process leaves in the package meanwhile is completed by the next open or save,
+// which reads the disk again.
+struct KnownJournal {
+    std::string folder;
+    std::vector<PackageSaveStep> steps;
+};
+std::optional<KnownJournal> gKnownJournal;
+
+void KnowJournal(const std::string& folder, std::vector<PackageSaveStep> steps) {
+    gKnownJournal = KnownJournal{folder, std::move(steps)};
+}
+
 void RemoveLeftovers(const std::string& folder, bool (*isLeftover)(std::string_view)) {
     std::vector<FolderEntry> entries;
-    if (FilesListFolder(folder, entries) != 0) return;
+    if (FilesListFolder(folder, entries, FolderOrder::AsStored) != 0) return;
     for (const FolderEntry& entry : entries) {
         if (entry.kind == FileKind::Folder || !isLeftover(entry.name)) continue;
         std::string path = PackageEntryPath(folder, entry.name);
@@ -149,6 +166,7 @@ int PackageJournalCommit(const std::string& folder, const std::vector<PackageSav
         // The journal may not have reached the disk with the staged files: take it back unless it cannot be.
         if (FilesRemove(journal) == 0) return -1;
     }
+    KnowJournal(folder, steps);
     return 0;
 }
 
@@ -171,10 +189,13 @@ OSStatusCode PackageJournalApply(const std::string& folder, const std::vector<Pa
         if (failed) failed(step);
         if (status == kStatusOK) status = step.remove ? kStatusCannotDelete : kStatusCannotRename;
     }
+    // Until the journal is gone, the package's content is what it committed.
+    KnowJournal(folder, steps);
     if (status != kStatusOK) return status;
     FileIOSyncFolder(folder);
     std::string journal = PackageEntryPath(folder, kJournalName);
     if (journal.empty() || FilesRemove(journal) != 0) return kStatusCannotDelete;
+    KnowJournal(folder, {});
     FileIOSyncFolder(folder);
     return kStatusOK;
 }
@@ -199,11 +220,16 @@ bool ReadJournal(const std::string& journal, FileKind kind, std::vector<PackageS
 } // namespace
 
 std::string PackageCommittedName(const std::string& folder, std::string_view name) {
-    std::string journal = PackageEntryPath(folder, kJournalName);
-    FileKind kind = journal.empty() ? FileKind::None : FilesKindOf(journal);
-    std::vector<PackageSaveStep> steps;
-    if (kind == FileKind::None || !ReadJournal(journal, kind, steps)) return std::string(name);
-    for (const PackageSaveStep& step : steps) {
+    std::vector<PackageSaveStep> read;
+    const std::vector<PackageSaveStep>* steps = &read;
+    if (gKnownJournal && gKnownJournal->folder == folder) {
+        steps = &gKnownJournal->steps;
+    } else {
+        std::string journal = PackageEntryPath(folder, kJournalName);
+        FileKind kind = journal.empty() ? FileKind::None : FilesKindOf(journal);
+        if (kind == FileKind::None || !ReadJournal(journal, kind, read)) return std::string(name);
+    }
+    for (const PackageSaveStep& step : *steps) {
         if (step.remove || step.name != name) continue;
         std::string staged = PackageStagedName(name);
         std::string path = PackageEntryPath(folder, staged);
@@ -216,6 +242,8 @@ int PackageRecover(const std::string& folder) {
     std::string journal = PackageEntryPath(folder, kJournalName);
     if (journal.empty()) return 0;
     FileKind kind = FilesKindOf(journal);
+    // No journal, or one that names no steps that could be read (whether or not it can be set aside).
+    KnowJournal(folder, {});
     if (kind != FileKind::None) {
         std::vector<PackageSaveStep> steps;
         if (!ReadJournal(journal, kind, steps)) {
@@ -284,6 +312,8 @@ int PackageMakeStagingFolder(const std::string& target, std::string& staging) {
 }
 
 int PackageSwapIn(const std::string& staging, const std::string& target) {
+    // Whatever was known of the journals of the packages at both names is no longer theirs.
+    gKnownJournal.reset();
     std::string path = WithoutTrailingSlashes(target), parent, name;
     SplitFolderPath(path, parent, name);
     if (FileIOSyncFolder(staging) != 0) return EIO;
@@ -325,7 +355,7 @@ int PackageSwapIn(const std::string& staging, const std::string& target) {
 
 void PackageSweepSaveLeftovers(const std::string& parent) {
     std::vector<FolderEntry> entries;
-    if (parent.empty() || FilesListFolder(parent, entries) != 0) return;
+    if (parent.empty() || FilesListFolder(parent, entries, FolderOrder::AsStored) != 0) return;
     for (const FolderEntry& entry : entries) {
         if (entry.kind != FileKind::Folder) continue;
         std::string name;

@@ -51,7 +51,9 @@ void PackageDiscardStaged(const std::string& folder);
 int PackageRecover(const std::string& folder);
 // The entry under which the file `name` of the package is read: while a journal lies in the package that could not
 // be carried out (a read-only medium), the version it committed is the package's content, so a file it renames
-// is read from its staged name as long as that is there. Otherwise `name` itself.
+// is read from its staged name as long as that is there. Otherwise `name` itself. For the package that was last
+// recovered, or saved into, by this process the journal is taken as that recovery and the saves since left it (read
+// once per open, not once per file); for any other folder it is read from the disk.
 std::string PackageCommittedName(const std::string& folder, std::string_view name);
 // The name by which the package's files are named in the alerts about its journal.
 constexpr char kPackageJournalName[] = ".save-journal";

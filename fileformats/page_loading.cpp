@@ -20,11 +20,12 @@ constexpr int32_t kLogoAlignCentred = 85;
 constexpr int32_t kLogoExtension = 1;        // the project's logo drawing is its first extension record
 constexpr uint16_t kSingleLineSpacing = 256; // line spacing in 1/256 of the text size
 
-// The items of an object's block; their fields are written through the size-checked setters, never past an item.
+// The items of an object's block; their fields are written through the size-checked setters, never past an item,
+// so the block neither moves nor changes its size and is looked up once for all of its items.
 template <class F> void ForEachItem(GraphicRecord* g, ObjectEntry* entry, F f) {
     if (!g || !entry) return;
-    uint32_t block = entry->offset;
-    for (uint8_t* item = ObjItemFirst(g, block); item; item = ObjItemNext(g, block, item))
+    uint8_t* block = ObjGetBlock(g, entry->offset);
+    for (uint8_t* item = ObjBlockItemFirst(block); item; item = ObjBlockItemNext(block, item))
         f(item);
 }
 

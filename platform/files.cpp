@@ -32,6 +32,22 @@ FileKind FilesKindFromMode(mode_t mode) {
     return FileKind::Other;
 }
 
+// The kind of a folder entry from the type its listing gives (links not followed, as FilesKindFromMode).
+FileKind FolderEntryKind(unsigned char type) {
+    switch (type) {
+    case DT_REG:
+        return FileKind::File;
+    case DT_DIR:
+        return FileKind::Folder;
+    case DT_LNK:
+        return FileKind::Link;
+    case DT_UNKNOWN:
+        return FileKind::None;
+    default:
+        return FileKind::Other;
+    }
+}
+
 // Closes a descriptor when it goes out of scope.
 struct FilesDescriptor {
     int fd = -1;
@@ -427,7 +443,7 @@ int FilesGetDates(std::string_view path, FileDates& dates) {
     return 0;
 }
 
-int FilesListFolder(std::string_view folder, std::vector<FolderEntry>& entries) {
+int FilesListFolder(std::string_view folder, std::vector<FolderEntry>& entries, FolderOrder order) {
     entries.clear();
     if (folder.empty()) return EINVAL;
     FilesDescriptor dirFd(open(FilesPathString(folder).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
@@ -442,14 +458,21 @@ int FilesListFolder(std::string_view folder, std::vector<FolderEntry>& entries) 
     }
     while (dirent* entry = readdir(dir)) {
         if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0) continue;
-        struct stat st;
-        FileKind kind = fstatat(dirFd.fd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 ? FilesKindFromMode(st.st_mode)
-                                                                                        : FileKind::None;
+        // The entry's kind as the folder's listing gives it, which spares a status call per entry in large folders
+        // (a package of a thousand pages, the folder it lies in); only a file system that does not give kinds in
+        // its listings is asked entry by entry.
+        FileKind kind = FolderEntryKind(entry->d_type);
+        if (entry->d_type == DT_UNKNOWN) {
+            struct stat st;
+            kind = fstatat(dirFd.fd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 ? FilesKindFromMode(st.st_mode)
+                                                                                   : FileKind::None;
+        }
         entries.push_back({entry->d_name, kind});
     }
     closedir(dir);
-    std::sort(entries.begin(), entries.end(),
-              [](const FolderEntry& a, const FolderEntry& b) { return a.name < b.name; });
+    if (order == FolderOrder::ByName)
+        std::sort(entries.begin(), entries.end(),
+                  [](const FolderEntry& a, const FolderEntry& b) { return a.name < b.name; });
     return 0;
 }
 

@@ -84,9 +84,13 @@ struct FolderEntry {
     std::string name; // the entry's name in the folder, not a full path
     FileKind kind;    // as FilesKindOf: links are not followed
 };
+// The order of a folder listing: by the bytes of the names, or as the file system keeps them (for a caller that
+// looks at every entry on its own, which then pays for no sort of a large folder).
+enum class FolderOrder : uint8_t { ByName, AsStored };
 // The entries of a folder without "." and "..", sorted by the bytes of their names (so the order is stable and the
-// same on every system). Hidden entries (names starting with '.') are included.
-int FilesListFolder(std::string_view folder, std::vector<FolderEntry>& entries);
+// same on every system) unless `order` says otherwise. Hidden entries (names starting with '.') are included.
+int FilesListFolder(std::string_view folder, std::vector<FolderEntry>& entries,
+                    FolderOrder order = FolderOrder::ByName);
 
 // The four-character file type code from the Finder information that files copied from another system carry as the
 // extended attribute "com.apple.FinderInfo" (stored on Linux in the user namespace): its first four bytes, big-endian.

@@ -331,6 +331,38 @@ TEST_F(ProjectPackage, APackageOnAReadOnlyMediumShowsAndSavesTheVersionItsJourna
     GraphicDispose(g);
 }
 
+// A save committed while the package is open whose renames then fail (the medium went read-only after the commit
+// point): its journal stays, and a page released and read again shows the version the save committed, not the file
+// the rename did not replace; the next save completes the journal first.
+TEST_F(ProjectPackage, APageReadAgainAfterASaveWhoseRenamesFailedShowsTheCommittedVersion) {
+    FillWithDrawings();
+    ASSERT_EQ(ProSavePackage(folder.string(), 0), 0);
+    const std::string old1 = ReadBytes(folder / "0001.vrd");
+    const uint32_t page = PgeMapGet(1);
+    const int32_t file = PgeGetFileNumber(page);
+    PgeDisposeView(page);
+    GraphicRecord* g = LoadPage(page);
+    EditPage(g, 40);
+    const std::string edited = Objects(DumpPage(g));
+    ASSERT_NE(edited, Objects(PageDump(file)));
+    static std::filesystem::path journal;
+    journal = folder / ".save-journal";
+    {
+        AtScopeEnd unhook([] { FilesSetStepHook(nullptr); });
+        FilesSetStepHook([] { return std::filesystem::exists(journal) ? EROFS : 0; });
+        EXPECT_NE(ProSavePackage(folder.string(), 0), 0);
+    }
+    ASSERT_TRUE(std::filesystem::exists(journal)) << "the committed save stays journalled";
+    EXPECT_EQ(ReadBytes(folder / "0001.vrd"), old1) << "the rename did not happen";
+    PgeDisposeView(page);
+    EXPECT_EQ(Objects(PageDump(file)), edited) << "the page reads the version the save committed";
+    EXPECT_EQ(Objects(DumpPage(LoadPage(page))), edited);
+    ASSERT_EQ(ProSavePackage(folder.string(), 0), 0);
+    EXPECT_FALSE(std::filesystem::exists(journal));
+    EXPECT_EQ(Objects(PageDump(file)), edited);
+    ExpectNoTemporaryFiles();
+}
+
 TEST_F(ProjectPackage, RenumberedAndRemovedPagesKeepFilesNamedByNumber) {
     FillWithDrawings();
     ASSERT_EQ(ProSavePackage(folder.string(), 0), 0);

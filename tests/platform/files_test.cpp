@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -300,6 +301,7 @@ TEST(Files, ListFolderGivesSortedNamesWithKinds) {
     WriteText(tmp / ".hidden", "");
     ASSERT_EQ(FilesMakeFolder(tmp / "QuickLook"), 0);
     ASSERT_EQ(symlink("b.vrd", (tmp / "c-link").c_str()), 0);
+    ASSERT_EQ(mkfifo((tmp / "d-pipe").c_str(), 0600), 0);
     std::vector<FolderEntry> entries;
     ASSERT_EQ(FilesListFolder(tmp.Path(), entries), 0);
     struct Expected {
@@ -307,13 +309,20 @@ TEST(Files, ListFolderGivesSortedNamesWithKinds) {
         FileKind kind;
     } expected[] = {
         {".hidden", FileKind::File}, {"A.vrd", FileKind::File},  {"QuickLook", FileKind::Folder},
-        {"b.vrd", FileKind::File},   {"c-link", FileKind::Link},
+        {"b.vrd", FileKind::File},   {"c-link", FileKind::Link}, {"d-pipe", FileKind::Other},
     };
     ASSERT_EQ(entries.size(), std::size(expected));
     for (size_t i = 0; i < entries.size(); ++i) {
         EXPECT_EQ(entries[i].name, expected[i].name) << i;
         EXPECT_EQ(entries[i].kind, expected[i].kind) << expected[i].name;
     }
+    // In the order the file system keeps them: the same entries with the same kinds.
+    std::vector<FolderEntry> stored;
+    ASSERT_EQ(FilesListFolder(tmp.Path(), stored, FolderOrder::AsStored), 0);
+    std::sort(stored.begin(), stored.end(), [](const FolderEntry& a, const FolderEntry& b) { return a.name < b.name; });
+    ASSERT_EQ(stored.size(), entries.size());
+    for (size_t i = 0; i < stored.size(); ++i)
+        EXPECT_TRUE(stored[i].name == entries[i].name && stored[i].kind == entries[i].kind) << stored[i].name;
     EXPECT_EQ(FilesListFolder(tmp / "missing", entries), ENOENT);
     EXPECT_TRUE(entries.empty());
     EXPECT_EQ(FilesListFolder(tmp / "b.vrd", entries), ENOTDIR);
