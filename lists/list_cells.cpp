@@ -313,10 +313,13 @@ bool TextViewCanPerform(View* field, EditAction action) {
 void TakeBarFieldText(ListWindowRecord* r) {
     if (r->openField == nullptr) return;
     if (r->fieldRole == kListFieldFind) {
-        if (r->fieldItem == kFindFieldId)
+        if (r->fieldItem == kFindFieldId) {
             FindSetText(r->openField);
-        else
+            // Find Next and Find Previous follow the find text as it is typed, so that their keys search with it.
+            GraphicWindowUpdateMenus(nullptr);
+        } else {
             ReplaceSetText(r->openField);
+        }
     } else if (r->fieldRole == kListFieldSearch) {
         ListFindSetText(r->openField);
         const ListKindHooks* h = HooksOf(r);

@@ -31,6 +31,8 @@ constexpr int kRowTop = 121, kRowHeight = 21;
 constexpr int kMarkX = 10, kPageX = 47, kTitle1X = 650;
 // A row's cells from the Index column on, short of the scroll bar of a window on a 1280-pixel screen.
 constexpr int kCellsFrom = 80, kCellsWidth = 1000;
+// The find bar, when shown, lies above the table and moves the rows down by its height; its find field.
+constexpr int kFindBarHeight = 26, kFindFieldLeft = 30, kFindFieldTop = 110, kFindFieldWidth = 190;
 
 Rect MarkCell(int row) {
     return {1, kRowTop + kRowHeight * (row - 1) + 1, 18, kRowHeight - 3};
@@ -192,4 +194,42 @@ TEST_F(PageIndexRealInput, AMarkedPageDraggedToAnotherRowTakesItsNumber) {
     EXPECT_TRUE(WaitToShow(index_, PageCells(2), empty)) << "row 2 is not empty";
     x_.MoveTo(index_, At(kTitle1X, 20));
     x_.Grab(index_).WritePNG(ScreenshotPath(Shot("moved")));
+}
+
+// The Edit menu's find keys reach the page index: Command-Option-F (Control and Alt here) shows the find bar above
+// the rows, which move down by its height; Command-G finds the word typed into its find field while the field is
+// still open; the first key again hides the bar.
+TEST_F(PageIndexRealInput, TheFindKeysShowTheBarAndFindTheTypedWord) {
+    OpenIndex();
+    ASSERT_TRUE(x_.WaitForFocus(index_)) << "the page index did not get the keyboard focus";
+    Image rows = x_.WaitForStill(index_, PageCells(1));
+    ASSERT_FALSE(rows.Empty());
+    x_.Key("f", {"Control_L", "Alt_L"});
+    Image moved = x_.WaitForChange(index_, PageCells(1), rows);
+    ASSERT_FALSE(moved.Empty()) << "the key did not show the find bar\n" << program_->Errors();
+    x_.MoveTo(index_, At(kTitle1X, 20));
+    Rect frame = x_.Frame(index_);
+    x_.WaitForStill(index_, {0, 0, frame.w, std::min(frame.h, 300)});
+    x_.Grab(index_).WritePNG(ScreenshotPath(Shot("find_bar")));
+
+    // A word typed into the find field, then Command-G (Control here), with the field still open: Find Next selects
+    // the word in page 2's location cell.
+    Rect findField{kFindFieldLeft, kFindFieldTop, kFindFieldWidth, 15};
+    Image closedField = x_.Grab(index_, findField);
+    x_.Click(index_, {kFindFieldLeft + kFindFieldWidth / 2, kFindFieldTop + 7});
+    ASSERT_FALSE(x_.WaitForChange(index_, findField, closedField).Empty()) << "the find field did not open";
+    ASSERT_TRUE(x_.WaitForFocus(index_));
+    for (const char* key : {"C", "a", "b", "i", "n", "e", "t"})
+        x_.Key(key, std::string(key) == "C" ? std::vector<std::string>{"Shift_L"} : std::vector<std::string>{});
+    x_.Grab(index_).WritePNG(ScreenshotPath(Shot("typed")));
+    Rect row2 = PageCells(2);
+    row2.y += kFindBarHeight;
+    Image unfound = x_.WaitForStill(index_, row2);
+    x_.Key("g", {"Control_L"});
+    Image found = x_.WaitForChange(index_, row2, unfound);
+    EXPECT_FALSE(found.Empty()) << "Command-G did not find the word in page 2's row";
+    x_.Grab(index_).WritePNG(ScreenshotPath(Shot("found")));
+
+    x_.Key("f", {"Control_L", "Alt_L"});
+    EXPECT_TRUE(WaitToShow(index_, PageCells(1), rows)) << "the key did not hide the find bar";
 }

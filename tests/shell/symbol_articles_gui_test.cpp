@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/device_tags.h"
+#include "core/edition.h"
 #include "core/graphic_record.h"
 #include "core/graphic_window.h"
 #include "core/object_constructors.h"
@@ -219,6 +220,35 @@ TEST_F(SymbolArticles, APlacedSymbolsMenuOffersItsKeysTheMasterChoiceAndTheSymbo
     MenuRelease(menu);
     ASSERT_GE(libraryState.currentSymbol, 0);
     EXPECT_EQ(LibraryCurrentSymbol(libraryState), id);
+}
+
+// The smallest edition keeps no article types: a placed symbol's menu offers only the symbol, and its article field's
+// menu only the style items; the fullest edition's keys and master choice are not there.
+TEST_F(SymbolArticles, TheSmallestEditionOffersNoArticleTypesInTheMenus) {
+    int32_t head = Place(400, 300);
+    int32_t field = MemberOf(head, 0xC7);
+    ASSERT_GT(field, 0);
+    struct Restore {
+        ~Restore() { EditionSet(Edition::Zarvo); }
+    } restore;
+    EditionSet(Edition::Fennik);
+    std::string code = ShortStringToStd(SymbolGetCode(id));
+    struct Row {
+        const char* what;
+        int32_t selected;
+        std::vector<std::string> titles;
+    } rows[] = {
+        {"the symbol", head, {"Symbol " + code + "…"}},
+        {"its article field", field, {"Style Copy", "Style Paste"}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        g->selIndex = row.selected;
+        Menu* menu = ContextMenuFor(g);
+        ASSERT_NE(menu, nullptr);
+        EXPECT_EQ(Titles(menu), row.titles);
+        MenuRelease(menu);
+    }
 }
 
 TEST_F(SymbolArticles, AChoiceReachesEverySelectedSymbolAndAlwaysMarksTheDrawing) {
