@@ -533,6 +533,18 @@ TEST(KeyLines, DescriptorLinesCutKeysValuesAndLongLines) {
     }
     EXPECT_EQ(single.back().got, 0);
     EXPECT_EQ(BufferedLines(path, 1), single);
+    // A reader without an image in memory takes the same keys and values from the descriptor.
+    int32_t fd = FileIOOpen(path, kFileReadOnly, 0);
+    ASSERT_GE(fd, 0);
+    KeyReader reader;
+    KeyReaderInit(reader, fd, nullptr, 0);
+    for (size_t n = 0; n < std::size(expected); ++n) {
+        EXPECT_EQ(ReadKeyLine(reader), 1) << n;
+        EXPECT_EQ(std::string(ShortStringView(reader.key)), expected[n].key) << n;
+        EXPECT_EQ(std::string(ShortStringView(reader.value)), expected[n].value) << n;
+    }
+    EXPECT_EQ(ReadKeyLine(reader), 0) << "after the last line";
+    FileIOClose(fd);
 }
 
 TEST(KeyLines, BufferedDescriptorLinesMatchTheSingleLineReader) {
