@@ -499,7 +499,8 @@ void ListClickHeaderBar(ListWindowRecord* r, FloatPoint point, int clickCount) {
         float lastX = point.x;
         for (;;) {
             int result = WindowTrackMouse(r->head.window, where, -1.0);
-            float left = ItemBarGetFrame(r->header).x + ItemBarGetItemLeft(r->header, item);
+            // The column's left edge where the pointer is measured: in the content view, as the bar's items are.
+            float left = ItemBarGetItemLeft(r->header, item);
             float x = std::max(float(where.x), left + 32);
             int32_t dx = int32_t(std::lround(x - lastX));
             if (dx != 0) {

@@ -105,8 +105,8 @@ int32_t EditFixture::Curve(FloatPoint a, FloatPoint c, FloatPoint b) {
     return Finish(g);
 }
 
-int32_t EditFixture::Poly(std::vector<FloatPoint> points) {
-    ObjNewPoly(g, points.data(), int32_t(points.size()), kKindPoly, 0);
+int32_t EditFixture::Poly(std::vector<FloatPoint> points, uint16_t kind) {
+    ObjNewPoly(g, points.data(), int32_t(points.size()), kind, 0);
     return Finish(g);
 }
 

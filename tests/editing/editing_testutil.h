@@ -37,7 +37,8 @@ struct EditFixture : ::testing::Test {
     int32_t Arc(float x, float y, float w, float h, float start, float sweep);
     int32_t Line(float x1, float y1, float x2, float y2);
     int32_t Curve(FloatPoint a, FloatPoint c, FloatPoint b);
-    int32_t Poly(std::vector<FloatPoint> points);
+    // A polygon, or with kKindFree a freehand line.
+    int32_t Poly(std::vector<FloatPoint> points, uint16_t kind = kKindPoly);
     int32_t Path(std::vector<FloatPoint> points, uint16_t flags = 0);
     int32_t Form(float x, float y, float w, float h, uint16_t corners, uint16_t depth);
     int32_t Text(float x, float y, float w, const char* text);

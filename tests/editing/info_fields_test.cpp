@@ -103,6 +103,11 @@ TEST_F(InfoFields, AnObjectBeingShapedShowsAPointListsLastSegment) {
              return t.Poly({{10, 10}, {40, 50}});
          },
          kInfoLayoutLine, 10, 10, 30, 40, 50},
+        {"freehand line of three points",
+         [](InfoFields& t) {
+             return t.Poly({{0, 0}, {30, 40}, {60, 40}}, kKindFree);
+         },
+         kInfoLayoutLine, 30, 40, 30, 0, 30},
         {"rectangle", [](InfoFields& t) { return t.Rect(1, 2, 3, 4); }, kInfoLayoutBox, 1, 2, 3, 4, -1},
     };
     for (const Case& c : cases) {

@@ -63,13 +63,30 @@ TEST(KeyLines, NumberTextsFollowTheirRules) {
     DataWriteText(&b, "t", "");
     DataWriteTextIfAny(&b, "u", "");
     EXPECT_EQ(Text(b), "c 0\nc &000000FF\nd yyyy-mm-dd\nd 2024-05-06\nn 5400\nt \n");
-    EXPECT_EQ(KeyNumberFromText("&000000FF"), 255);
-    EXPECT_EQ(KeyNumberFromText("&H1f"), 31);
-    EXPECT_EQ(KeyNumberFromText("&O17"), 15);
-    EXPECT_EQ(KeyNumberFromText("&X101"), 5);
-    EXPECT_EQ(KeyNumberFromText("0x10"), 16);
-    EXPECT_EQ(KeyNumberFromText("abc"), 0);
-    EXPECT_EQ(KeyNumberFromText("inf"), 0);
+    struct ReadCase {
+        const char* text;
+        double value;
+    } reads[] = {{"&000000FF", 255},
+                 {"&H1f", 31},
+                 {"&O17", 15},
+                 {"&X101", 5},
+                 {"0x10", 16},
+                 {"abc", 0},
+                 {"inf", 0},
+                 // Leading blanks and one sign; a second sign makes no number.
+                 {"  12", 12},
+                 {"+5", 5},
+                 {"+-5", 0},
+                 {"++5", 0},
+                 {"-+5", 0},
+                 {"1e3", 1000},
+                 {"5.", 5},
+                 {".5", 0.5},
+                 // The digits before a byte that is no digit.
+                 {"5:3", 5},
+                 {"7/2", 7}};
+    for (const ReadCase& c : reads)
+        EXPECT_EQ(KeyNumberFromText(c.text), c.value) << c.text;
 }
 
 // Short decimals take a quicker way than the full conversion; both must give the same double, bit for bit, for
@@ -212,7 +229,16 @@ TEST(KeyLines, TokenizerSplitsAtBlanksAndBeforeMinus) {
     struct Case {
         const char* value;
         float numbers[3];
-    } cases[] = {{"1.5-2", {1.5f, -2, 0}}, {"-1.5 2", {-1.5f, 2, 0}}, {"1  2", {1, 0, 2}}, {"12\r", {12, 0, 0}}};
+    } cases[] = {{"1.5-2", {1.5f, -2, 0}},
+                 {"-1.5 2", {-1.5f, 2, 0}},
+                 {"1  2", {1, 0, 2}},
+                 {"12\r", {12, 0, 0}},
+                 // A token keeps its first 31 bytes; the rest of it is passed over, and the next token follows.
+                 {"10000000000000000000000000000000 7", {1e30f, 7, 0}},
+                 {"0.00000000000000000000000000000012345-2", {0, -2, 0}},
+                 // A token is converted as a whole: its digits up to the first byte that is no digit.
+                 {"5:3 2", {5, 2, 0}},
+                 {"12.5/4-1", {12.5f, -1, 0}}};
     for (const Case& c : cases) {
         ImageReader r(std::string("v ") + c.value + "\n");
         ReadKeyLine(r.reader);
@@ -507,6 +533,18 @@ TEST(KeyLines, DescriptorLinesCutKeysValuesAndLongLines) {
     }
     EXPECT_EQ(single.back().got, 0);
     EXPECT_EQ(BufferedLines(path, 1), single);
+    // A reader without an image in memory takes the same keys and values from the descriptor.
+    int32_t fd = FileIOOpen(path, kFileReadOnly, 0);
+    ASSERT_GE(fd, 0);
+    KeyReader reader;
+    KeyReaderInit(reader, fd, nullptr, 0);
+    for (size_t n = 0; n < std::size(expected); ++n) {
+        EXPECT_EQ(ReadKeyLine(reader), 1) << n;
+        EXPECT_EQ(std::string(ShortStringView(reader.key)), expected[n].key) << n;
+        EXPECT_EQ(std::string(ShortStringView(reader.value)), expected[n].value) << n;
+    }
+    EXPECT_EQ(ReadKeyLine(reader), 0) << "after the last line";
+    FileIOClose(fd);
 }
 
 TEST(KeyLines, BufferedDescriptorLinesMatchTheSingleLineReader) {

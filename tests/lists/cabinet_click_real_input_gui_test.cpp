@@ -261,6 +261,12 @@ TEST_F(CabinetClickRealInput, TheCursorFollowsThePointerOverRowNumbersBarsAndDiv
     ItemBarGetItemRect(r_->header, ListColumnItem(r_->header, 2), column);
     ASSERT_GT(column.w, 0);
     const FloatRect status = ListStatusRect(r_);
+    const float h = float(r_->rowHeight);
+    ASSERT_GE(t.h, 3 * h);
+    // The second row selected: the table shows the open hand over its cells.
+    r_->selection[0] = r_->selection[2] = 2;
+    r_->selection[1] = 1;
+    r_->selection[3] = ItemBarCount(r_->header);
     struct Step {
         const char* what;
         FloatPoint at;
@@ -268,7 +274,8 @@ TEST_F(CabinetClickRealInput, TheCursorFollowsThePointerOverRowNumbersBarsAndDiv
     } steps[] = {
         {"a cell of the table", {t.x + 200, t.y + 5}, 0},
         {"the first row's number", {20, t.y + 5}, 10},
-        {"a cell again", {t.x + 200, t.y + 30}, 0},
+        {"a cell of the selected row", {t.x + 200, t.y + 1.5f * h}, 9},
+        {"a cell again", {t.x + 200, t.y + 2.5f * h}, 0},
         {"the divider right of the designation column", {column.x + column.w + 2, column.y + column.h / 2}, 17},
         {"a tool-bar button", {button.x + button.w / 2, button.y + button.h / 2}, 10},
         {"the status box", {status.x + 60, status.y + 8}, 0},
@@ -287,6 +294,32 @@ TEST_F(CabinetClickRealInput, TheCursorFollowsThePointerOverRowNumbersBarsAndDiv
             xinput::Millis(5000)))
             << step.what << ": the cursor is " << CurrentCursorId << ", not " << step.cursor;
     }
+    // With another window in front the list takes no click on its buttons and dividers: the pointer shows the arrow
+    // over every part of it.
+    WinOptions options;
+    options.content = {1100, 860, 120, 90};
+    options.menuBar = false;
+    options.title = "other window";
+    Win* other = WinCreate(options);
+    ASSERT_NE(other, nullptr);
+    WinShow(other);
+    WinSelect(other);
+    ASSERT_TRUE(PumpUntil([&] { return WinIsActive(other) && !WinIsActive(win_); })) << "the other window in front";
+    for (const Step& step : steps) {
+        if (step.cursor == 0) continue;
+        SetProgramCursor(step.cursor); // as the active window left it; the move over the inactive one resets it
+        xinput::Point at = At(step.at);
+        x_.MoveTo(xw_, {at.x - 1, at.y});
+        x_.MoveTo(xw_, at);
+        EXPECT_TRUE(xinput::WaitUntil(
+            [&] {
+                WinProcessEvents();
+                return CurrentCursorId == 0;
+            },
+            xinput::Millis(5000)))
+            << step.what << " in the inactive window: the cursor is " << CurrentCursorId << ", not the arrow";
+    }
+    WinDispose(other);
 }
 
 } // namespace

@@ -505,6 +505,13 @@ TEST_F(ListEditing, AHeaderDividerResizesItsColumn) {
     EXPECT_TRUE(ListContentClick(ger, edge, 1, 0));
     EXPECT_EQ(ItemBarGetItemWidth(ger->header, item), width + 30) << "the drag moves the column's edge";
     EXPECT_EQ(ItemBarGetActive(ger->header), 0) << "a click on the divider does not sort";
+    // Dragged left past the column's own left edge, the edge stops 32 points right of it.
+    ItemBarGetItemRect(ger->header, item, f);
+    FloatPoint right{f.x + f.w, f.y + f.h / 2};
+    WinScriptTracking(
+        {{WinTrackMouseDragged, GfxPoint{f.x + 10, right.y}}, {WinTrackMouseUp, GfxPoint{f.x - 40, right.y}}});
+    EXPECT_TRUE(ListContentClick(ger, right, 1, 0));
+    EXPECT_EQ(ItemBarGetItemWidth(ger->header, item), 32) << "no column is dragged narrower than 32 points";
     ItemBarGetItemRect(ger->header, item, f);
     EXPECT_TRUE(ListContentClick(ger, FloatPoint{f.x + f.w, f.y + f.h / 2}, 2, 0));
     EXPECT_EQ(ItemBarGetItemWidth(ger->header, item), float(ListFitColumn(ger, kGerDesignation)))

@@ -233,6 +233,16 @@ TEST_F(LibraryWindowTest, KeysStepSymbolsGroupsAndSectors) {
     EXPECT_EQ(LibraryKeyDown(w, '7'), -9874);
     EXPECT_EQ(LibraryKeyDown(w, 28), kStatusOK);
     EXPECT_EQ(libraryState.currentGroup, 27);
+    // The letters choose the groups 0 to 25, the digits 1 to 6 the groups 26 to 31; the right arrow stops at 31.
+    struct GroupKey {
+        uint32_t key;
+        int32_t group;
+    } groupKeys[] = {{'Z', 25}, {'1', 26}, {'6', 31}, {29, 31}, {'b', 1}};
+    for (const GroupKey& k : groupKeys) {
+        EXPECT_EQ(LibraryKeyDown(w, k.key), kStatusOK) << k.key;
+        EXPECT_EQ(libraryState.currentGroup, k.group) << k.key;
+    }
+    EXPECT_EQ(LibraryKeyDown(w, '0'), -9874);
     EXPECT_EQ(LibraryKeyDown(w, 'a'), kStatusOK);
     EXPECT_EQ(libraryState.symbolCount, 8);
     // Command-Option with a digit of the main row or the keypad chooses the sector; the shown one declines.

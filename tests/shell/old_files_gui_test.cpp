@@ -322,6 +322,82 @@ TEST_F(OldFilesWindow, AConvertedProjectKeepsItsNumberingSettings) {
     EXPECT_EQ(ShortStringToStd(name), "X7");
 }
 
+// An old project of two pages, its tables written byte by byte: a contactor on page 1 whose one contact slot holds
+// its contact on page 2, and an interruption point continuing on page 1 (column 8) whose partner, the point coming
+// from an earlier page, stands on page 2 (column 2). The old file links the contact to its contactor; the two
+// points carry no link, which the conversion has to find.
+std::string OldLinkedPagesProject() {
+    BigBytes pages;
+    for (uint16_t number : {uint16_t(1), uint16_t(2)})
+        pages.U16(8)
+            .U16(0)
+            .U32(kOldSampleDate)
+            .U32(kOldSampleDate)
+            .U16(0)
+            .U16(0)
+            .U16(number)
+            .U16(0x20)
+            .U32(0)
+            .U32(0)
+            .U32(0);
+    BigBytes ken;
+    ken.I16(2).I16(0x0D01).I16(1).U16(0).U16(0).U16(0).PStr("K1", 8);
+    // marks, kind, library symbol, position code, y, x, page index, device tag, "sym" link, second link, type, text
+    BigBytes sym;
+    sym.U16(0).U16(0x0D01).U16(0).I16(13).U16(100).U16(120).U16(1).U16(1).U16(0).U16(1).U16(0).U16(0);
+    sym.U16(0).U16(0x0501).U16(0).I16(25).U16(100).U16(200).U16(2).U16(1).U16(1).U16(0).U16(0).U16(0);
+    sym.U16(0).U16(258).U16(0).I16(18).U16(200).U16(600).U16(1).U16(0).U16(0).U16(0).U16(0).U16(0);
+    sym.U16(0).U16(257).U16(0).I16(22).U16(200).U16(40).U16(2).U16(0).U16(0).U16(0).U16(0).U16(0);
+    // contact kind, next slot (none), linked contact
+    BigBytes que;
+    que.U16(0x0001).U16(0).U16(2);
+    return OldProjectFile({{"Proj", OldProjectSettings(kOldSampleDate, kOldSampleDate, 0x0011, 0)},
+                           {"aPge", ToString(pages.b)},
+                           {"aKen", ToString(ken.b)},
+                           {"aSym", ToString(sym.b)},
+                           {"aQue", ToString(que.b)}});
+}
+
+TEST_F(OldFilesWindow, AConvertedProjectLinksContactsAndInterruptionPointsAcrossItsPages) {
+    std::ofstream(tmp_ / "Relay.vrm", std::ios::binary) << OldLinkedPagesProject();
+    std::ofstream(tmp_ / "Relay_001.vrp", std::ios::binary) << OldSamplePage(1);
+    std::ofstream(tmp_ / "Relay_002.vrp", std::ios::binary) << OldSamplePage(2);
+    CountAlerts();
+    FileOpenByKind(tmp_ / "Relay.vrm");
+    EXPECT_TRUE(alerts_.empty()) << alerts_.front();
+    ASSERT_NE(ProjectWindow, nullptr);
+    ASSERT_EQ(Pages(), (std::vector<int32_t>{1, 2}));
+    ASSERT_EQ(SymRefCount(), 4u);
+    const uint32_t coil = 1, contact = 2, onward = 3, back = 4;
+    EXPECT_EQ(SymRefGetKind(onward) & 0xFFF, 0x102u);
+    EXPECT_EQ(SymRefGetKind(back) & 0xFFF, 0x101u);
+    struct Link {
+        const char* what;
+        uint32_t from, to, page;
+        const char* shown; // the partner's position the reference shows
+    } links[] = {
+        {"contact to its coil", contact, coil, 1, "1.3"},
+        {"continuing point to its partner", onward, back, 2, "2.2"},
+        {"point from an earlier page to its partner", back, onward, 1, "1.8"},
+    };
+    for (const Link& l : links) {
+        SCOPED_TRACE(l.what);
+        EXPECT_EQ(SymRefGetMain(l.from), l.to);
+        EXPECT_EQ(SymRefGetMainPage(l.from), l.page);
+        ShortString shown;
+        SymRefGetMainLageText(shown, l.from, 0);
+        EXPECT_EQ(ShortStringToStd(shown), l.shown);
+    }
+    // The links are the project's own now: saved and opened again, they are still there.
+    ASSERT_EQ(ProjectSave(ProjectWindow, 0), kStatusOK);
+    ASSERT_EQ(ProjectCloseWindow(ProjectWindow), kStatusOK);
+    ASSERT_EQ(ProjectOpenPackage(tmp_ / "Relay.vrf"), kStatusOK);
+    ASSERT_NE(ProjectWindow, nullptr);
+    EXPECT_EQ(SymRefGetMain(onward), back);
+    EXPECT_EQ(SymRefGetMain(back), onward);
+    EXPECT_EQ(SymRefGetMain(contact), coil);
+}
+
 TEST(OldProjectNames, FilesGetTheirExtensionsWithoutReplacingAny) {
     TempFolder temp;
     auto write = [&](const std::string& name, const std::string& text) {

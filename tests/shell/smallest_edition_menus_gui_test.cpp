@@ -456,8 +456,11 @@ TEST_F(SmallestEditionMenus, TheLibrarysPrintItemPrintsTheGroupShownAndPrintAllE
             return PrintLastJobPages();
         };
         EXPECT_EQ(print(c.print, "group.pdf"), shownPages) << "the group shown, not the whole library";
+        const int32_t shown = libraryState.currentGroup;
+        ASSERT_LT(shown, libraryState.groupCount - 1) << "a group before the last one is shown";
         EXPECT_GE(print(c.printAll, "all.pdf"), libraryState.groupCount) << "every group, one page at least each";
         EXPECT_GT(libraryState.groupCount, 1);
+        EXPECT_EQ(libraryState.currentGroup, shown) << "after printing every group the one shown before is back";
     }
     EditionSet(Edition::Fennik);
     MenuBarSet(nullptr);
