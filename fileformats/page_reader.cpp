@@ -628,8 +628,7 @@ int32_t DocReadLine(ObjectRead& o, uint16_t code) {
     bool dim = false;
     bool ok = ReadBlock(r, [&](std::string_view key) {
         if (key == "line" || key == "curve") {
-            for (float& x : v)
-                x = KeyReaderNextNumber(r);
+            KeyReaderReadNumbers(r, v, 6);
         } else if (key == "arrbeg" || key == "arrend") {
             ReadObjectAttribute(r, true);
             o.flags |= kFlagArrows;
