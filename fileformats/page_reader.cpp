@@ -957,6 +957,14 @@ size_t DocReadObjectFlags(std::string_view value, char (&kind)[31], uint32_t& fl
 
 } // namespace
 
+namespace {
+
+// The record the page reader is filling or filled last, when it held no objects before: its objects of the kinds
+// bounded as made get their bounds as they are read.
+const GraphicRecord* gBoundedAsRead = nullptr;
+
+} // namespace
+
 int32_t DocReadObjects(KeyReader& r, uint32_t addedFlags) {
     char kind[31];
     uint32_t flags = addedFlags;
@@ -966,6 +974,7 @@ int32_t DocReadObjects(KeyReader& r, uint32_t addedFlags) {
     for (const ObjectReaderEntry& e : kObjectReaders)
         if (e.key == key) {
             GraphicRecord* g = r.record;
+            if (g == nullptr || g != gBoundedAsRead) return e.read(o, e.code);
             int32_t before = ObjIndexCount(g);
             int32_t result = e.read(o, e.code);
             // An object that depends on nothing after it takes its bounds now, while its block is at hand and the
@@ -982,8 +991,6 @@ namespace {
 // The designation display flags of the HEADER read last; kNoWrittenBmk when that page carried none.
 constexpr uint64_t kNoWrittenBmk = uint64_t(1) << 32;
 uint64_t gWrittenBmk = kNoWrittenBmk;
-// The record the page reader filled last: its objects of the kinds bounded as made got their bounds as they were read.
-const GraphicRecord* gBoundedAsRead = nullptr;
 
 uint32_t DocCodingFromText(std::string_view value) {
     return value == "MacRoman" ? kTextEncodingMacRoman : kTextEncodingUTF8;
@@ -1334,6 +1341,8 @@ OSStatusCode DocReadImage(const uint8_t* image, int32_t size, GraphicRecord* g) 
     }
     Pen = saved;
     if (r.flags & 0x8000) g->importWord |= kGraphicImportedDXF;
+    // A page that was not read whole is not finished: nothing of it is left for the finish to skip.
+    if (!ok || !ended) gBoundedAsRead = nullptr;
     return ok && ended ? kStatusOK : kStatusFileDamaged;
 }
 
