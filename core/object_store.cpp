@@ -68,6 +68,18 @@ uint32_t ObjIndexLastOffset(GraphicRecord* g) {
 
 int32_t ObjIndexAppend(GraphicRecord* g, const ObjectEntry& entry) {
     if (!g || !g->objects) return 0;
+    std::vector<uint8_t>& v = g->objects->bytes;
+    if (v.size() >= kRecordArrayHeaderSize && LoadI32(v.data() + 4) == int32_t(kEntrySize)) {
+        // The usual index, worked on directly: the count becomes the entries that lie wholly in the buffer, plus the
+        // new one, whose bytes go in as they are.
+        auto held = int32_t((v.size() - kRecordArrayHeaderSize) / kEntrySize);
+        int32_t count = std::min(LoadI32(v.data()), held);
+        auto offset = int32_t(v.size());
+        auto* bytes = reinterpret_cast<const uint8_t*>(&entry);
+        v.insert(v.end(), bytes, bytes + kEntrySize);
+        StoreI32(v.data(), count + 1);
+        return offset;
+    }
     RecordArraySetCount(g->objects, ObjIndexCount(g));
     if (RecordArrayElementSize(g->objects) == int32_t(kEntrySize)) {
         // The entry's bytes go in as they are, with no zeroed room to copy them into.
@@ -223,8 +235,11 @@ uint32_t ObjMainItemOffset(GraphicRecord* g, uint32_t offset) {
 
 uint32_t StreamAddBlock(GraphicRecord* g, int32_t size) {
     if (!g || !g->stream || size < 1) return 0;
-    auto offset = uint32_t(DataAppendRange(g->stream, nullptr, size));
-    RecordArraySetCount(g->stream, RecordArrayCount(g->stream) + 1);
+    // The block's bytes start zeroed; the count in the stream's header (when it has one) counts it.
+    std::vector<uint8_t>& v = g->stream->bytes;
+    auto offset = uint32_t(v.size());
+    v.resize(v.size() + size_t(size));
+    if (offset >= kRecordArrayHeaderSize) StoreI32(v.data(), LoadI32(v.data()) + 1);
     return offset;
 }
 

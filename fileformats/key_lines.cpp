@@ -616,14 +616,17 @@ double KeyNumberFromText(std::string_view text) {
     return NumberFromText(text);
 }
 
-float KeyReaderNextNumber(KeyReader& reader) {
-    uint32_t length = reader.value.length;
-    uint32_t p = reader.tokenPosition;
+namespace {
+
+// The next number token of a value (`text`, `length` bytes) from the token position `position` (counted from 1),
+// which moves past the token.
+[[gnu::always_inline]] inline float NextNumberOf(const char* valueText, uint32_t length, uint32_t& position) {
+    uint32_t p = position;
     if (p < 1) p = 1;
     // A short decimal token is converted as its bytes are taken, in one pass: the same token and the same value the
     // steps below give it, which take every other token.
     if (p <= length) {
-        const uint8_t* text = reinterpret_cast<const uint8_t*>(reader.value.text);
+        const uint8_t* text = reinterpret_cast<const uint8_t*>(valueText);
         const uint8_t* end = text + length;
         const uint8_t* q = text + (p - 1);
         bool negative = false;
@@ -646,28 +649,43 @@ float KeyReaderNextNumber(KeyReader& reader) {
             count += fraction;
         }
         if ((q == end || *q <= '-') && count >= 1 && count <= 15) {
-            reader.tokenPosition = uint32_t(q - text) + 1;
+            position = uint32_t(q - text) + 1;
             double v = fraction ? double(digits) / kPowers[fraction] : double(digits);
             return float(negative ? -v : v);
         }
     }
     // The token: the byte at the position unless it is a separator below '-', then every byte above '-' that follows;
     // its first kKeyMax bytes count. The bytes lie side by side in the value, so the token is a view of them.
-    const char* start = reader.value.text + (p - 1);
+    const char* start = valueText + (p - 1);
     size_t taken = 0;
     if (p <= length) {
-        if (uint8_t(reader.value.text[p - 1]) >= '-')
+        if (uint8_t(valueText[p - 1]) >= '-')
             taken = 1;
         else
             ++start;
         ++p;
-        while (p <= length && uint8_t(reader.value.text[p - 1]) > '-') {
+        while (p <= length && uint8_t(valueText[p - 1]) > '-') {
             ++taken;
             ++p;
         }
     }
-    reader.tokenPosition = p;
+    position = p;
     return float(NumberFromText(std::string_view(start, std::min(taken, size_t(kKeyMax)))));
+}
+
+} // namespace
+
+float KeyReaderNextNumber(KeyReader& reader) {
+    return NextNumberOf(reader.value.text, reader.value.length, reader.tokenPosition);
+}
+
+void KeyReaderReadNumbers(KeyReader& reader, float* out, int32_t n) {
+    // The value's text, its length and the position stay at hand from one number to the next.
+    const char* text = reader.value.text;
+    uint32_t length = reader.value.length, position = reader.tokenPosition;
+    for (int32_t k = 0; k < n; ++k)
+        out[k] = NextNumberOf(text, length, position);
+    reader.tokenPosition = position;
 }
 
 int32_t KeyReaderValueInt(const KeyReader& reader) {
@@ -675,8 +693,7 @@ int32_t KeyReaderValueInt(const KeyReader& reader) {
 }
 
 void KeyReaderReadRect(KeyReader& reader, float rect[4]) {
-    for (int k = 0; k < 4; ++k)
-        rect[k] = KeyReaderNextNumber(reader);
+    KeyReaderReadNumbers(reader, rect, 4);
 }
 
 void KeyReaderReadRectMapped(KeyReader& reader, float rect[4]) {
@@ -685,8 +702,7 @@ void KeyReaderReadRectMapped(KeyReader& reader, float rect[4]) {
 }
 
 void KeyReaderReadPointMapped(KeyReader& reader, float point[2]) {
-    point[0] = KeyReaderNextNumber(reader);
-    point[1] = KeyReaderNextNumber(reader);
+    KeyReaderReadNumbers(reader, point, 2);
     TransformPoint(reader.transform, point);
 }
 
@@ -698,8 +714,7 @@ int32_t KeyReaderReadPoints(KeyReader& reader, float* points, int32_t* count) {
         if (result <= 0 && reader.key.length == 0) break;
         if (KeyIs(reader, "end")) break;
         if (KeyIs(reader, "pt") && n < kReaderPointMax) {
-            points[2 * n] = KeyReaderNextNumber(reader);
-            points[2 * n + 1] = KeyReaderNextNumber(reader);
+            KeyReaderReadNumbers(reader, points + 2 * n, 2);
             ++n;
         }
         if (result <= 0) break;

@@ -117,7 +117,7 @@ struct KeyReader {
     KeyReaderAttributes attr; // current object attributes
     uint32_t symbolKind;      // kind of the symbol or rail read last
     float page[4], draw[4], paths[4], zero[2];
-    uint32_t runStart, runEnd; // the bytes since the last line end (CR or LF) that ReadKeyLine went over
+    uint32_t runStart, runEnd;        // the bytes since the last line end (CR or LF) that ReadKeyLine went over
     ShortString keyStore, valueStore; // a descriptor's line, which key and value then view
 };
 
@@ -232,6 +232,8 @@ template <class T> T KeyNumberClamp(double v) {
     return T(v);
 }
 float KeyReaderNextNumber(KeyReader& reader);
+// The next n numbers of the value into out, as n calls of KeyReaderNextNumber read them.
+void KeyReaderReadNumbers(KeyReader& reader, float* out, int32_t n);
 int32_t KeyReaderValueInt(const KeyReader& reader);
 void KeyReaderReadRect(KeyReader& reader, float rect[4]);
 void KeyReaderReadRectMapped(KeyReader& reader, float rect[4]);

@@ -280,6 +280,95 @@ static bool SetStrokedShapeBounds(ObjectEntry* entry, const uint8_t* item, uint8
     }
 }
 
+namespace {
+
+// The entry bounds of one main item, with the pen as the block's attribute items before it left it.
+void MainItemBounds(GraphicRecord* g, ObjectEntry* entry, uint8_t* item, uint16_t code) {
+    if (!ItemFits(item)) return;
+    uint8_t kind = uint8_t(code);
+    float w = Pen.lineWidth;
+    switch (kind) {
+    case kKindBegGroup:
+    case kKindBegSymbol:
+        EntrySetRectBounds(entry, item, 4);
+        g->nesting++;
+        break;
+    case kKindPnt:
+    case kKindLine:
+    case kKindArc:
+    case kKindPoly:
+    case kKindPath:
+    case kKindFree:
+        SetStrokedShapeBounds(entry, item, kind, w);
+        break;
+    case kKindCrve: {
+        FloatPoint p[3] = {ItemPointAt(item, 0), ItemPointAt(item, 1), ItemPointAt(item, 2)};
+        FloatBounds b = kEmptyBounds;
+        for (const FloatPoint& q : p)
+            AddPoint(b, q.x, q.y);
+        if (code & kFlagArrows) {
+            float wp = std::max(0.5f, w);
+            FloatPoint u;
+            if (Pen.beginArrow & 0xFFF) {
+                GeoVectorOfLength(u, p[1].x - p[0].x, p[1].y - p[0].y, wp);
+                AddArrowCorners(b, p[0], u, Pen.beginArrow);
+            }
+            if (Pen.endArrow & 0xFFF) {
+                GeoVectorOfLength(u, p[1].x - p[2].x, p[1].y - p[2].y, wp);
+                AddArrowCorners(b, p[2], u, Pen.endArrow);
+            }
+        }
+        Grow(b, w / 2);
+        EntrySetBounds(entry, b);
+        break;
+    }
+    case kKindRect:
+    case kKindRRct:
+    case kKindOval:
+    case kKindForm:
+    case kKindList:
+        EntrySetRectBounds(entry, item, w / 2);
+        break;
+    case kKindText: {
+        FloatRect r = (entry->status & kStatusRelayout) ? TextItemFrame(item, g->objPart) : ItemRect(item);
+        SetEntryRotated(entry, r, 0);
+        break;
+    }
+    case kKindFeld: {
+        FloatRect r = (entry->status & kStatusRelayout) ? FieldTextFrame(g, item, g->objPart) : ItemRect(item);
+        SetEntryRotated(entry, r, 0);
+        break;
+    }
+    case kKindMemo: {
+        FloatBounds b;
+        MemoBounds(entry, item, b, g->objPart);
+        Grow(b, 8);
+        b.right += 6;
+        b.bottom += 6;
+        MemoTail(item, b, 8);
+        EntrySetBounds(entry, b);
+        break;
+    }
+    case kKindAns:
+        EntryUnionRotatedRect(entry, item);
+        break;
+    default:
+        if (kind >= 0xA0 && kind <= 0xBF)
+            EntrySetRectBounds(entry, item, 0);
+        else if (KindIsLabelField(kind))
+            SetEntryRotated(entry, LabelFrame(g, entry, item), 0);
+        else if (kind >= 0xD0 && kind <= 0xDF && (g->kind & kGraphicCanvas)) {
+            FloatRect r = ItemRect(item);
+            FloatBounds b;
+            RectRotatedBounds(b, r, 0);
+            EntrySetBounds(entry, b);
+        }
+        break;
+    }
+}
+
+} // namespace
+
 void ObjUpdateBounds(GraphicRecord* g, ObjectEntry* entry) {
     if (!g || !entry) return;
     Pen.rotation = 0;
@@ -296,88 +385,49 @@ void ObjUpdateBounds(GraphicRecord* g, ObjectEntry* entry) {
                 PenApplyAttribute(item);
             continue;
         }
-        if (!ItemFits(item)) continue;
-        uint8_t kind = uint8_t(code);
-        float w = Pen.lineWidth;
-        switch (kind) {
-        case kKindBegGroup:
-        case kKindBegSymbol:
-            EntrySetRectBounds(entry, item, 4);
-            g->nesting++;
-            break;
-        case kKindPnt:
-        case kKindLine:
-        case kKindArc:
-        case kKindPoly:
-        case kKindPath:
-        case kKindFree:
-            SetStrokedShapeBounds(entry, item, kind, w);
-            break;
-        case kKindCrve: {
-            FloatPoint p[3] = {ItemPointAt(item, 0), ItemPointAt(item, 1), ItemPointAt(item, 2)};
-            FloatBounds b = kEmptyBounds;
-            for (const FloatPoint& q : p)
-                AddPoint(b, q.x, q.y);
-            if (code & kFlagArrows) {
-                float wp = std::max(0.5f, w);
-                FloatPoint u;
-                if (Pen.beginArrow & 0xFFF) {
-                    GeoVectorOfLength(u, p[1].x - p[0].x, p[1].y - p[0].y, wp);
-                    AddArrowCorners(b, p[0], u, Pen.beginArrow);
-                }
-                if (Pen.endArrow & 0xFFF) {
-                    GeoVectorOfLength(u, p[1].x - p[2].x, p[1].y - p[2].y, wp);
-                    AddArrowCorners(b, p[2], u, Pen.endArrow);
-                }
-            }
-            Grow(b, w / 2);
-            EntrySetBounds(entry, b);
-            break;
-        }
-        case kKindRect:
-        case kKindRRct:
-        case kKindOval:
-        case kKindForm:
-        case kKindList:
-            EntrySetRectBounds(entry, item, w / 2);
-            break;
-        case kKindText: {
-            FloatRect r = (entry->status & kStatusRelayout) ? TextItemFrame(item, g->objPart) : ItemRect(item);
-            SetEntryRotated(entry, r, 0);
-            break;
-        }
-        case kKindFeld: {
-            FloatRect r = (entry->status & kStatusRelayout) ? FieldTextFrame(g, item, g->objPart) : ItemRect(item);
-            SetEntryRotated(entry, r, 0);
-            break;
-        }
-        case kKindMemo: {
-            FloatBounds b;
-            MemoBounds(entry, item, b, g->objPart);
-            Grow(b, 8);
-            b.right += 6;
-            b.bottom += 6;
-            MemoTail(item, b, 8);
-            EntrySetBounds(entry, b);
-            break;
-        }
-        case kKindAns:
-            EntryUnionRotatedRect(entry, item);
-            break;
-        default:
-            if (kind >= 0xA0 && kind <= 0xBF)
-                EntrySetRectBounds(entry, item, 0);
-            else if (KindIsLabelField(kind))
-                SetEntryRotated(entry, LabelFrame(g, entry, item), 0);
-            else if (kind >= 0xD0 && kind <= 0xDF && (g->kind & kGraphicCanvas)) {
-                FloatRect r = ItemRect(item);
-                FloatBounds b;
-                RectRotatedBounds(b, r, 0);
-                EntrySetBounds(entry, b);
-            }
-            break;
-        }
+        MainItemBounds(g, entry, item, code);
     }
+}
+
+bool ObjKindBoundedAsMade(uint32_t status) {
+    if (status & kStatusRelayout) return false;
+    switch (uint8_t(status)) {
+    case kKindPnt:
+    case kKindLine:
+    case kKindCrve:
+    case kKindArc:
+    case kKindPoly:
+    case kKindPath:
+    case kKindFree:
+    case kKindRect:
+    case kKindRRct:
+    case kKindOval:
+    case kKindForm:
+    case kKindText:
+    case kKindFeld:
+    case kKindMemo:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool ObjBoundsAsMade(GraphicRecord* g, ObjectEntry* entry) {
+    if (!g || !entry || !ObjKindBoundedAsMade(entry->status)) return false;
+    // The block's attribute items hold the pen's values, so only its main item is looked at; the kinds above carry
+    // no end marks and no answer points, and keep the nesting as it is. The items are stepped as ObjBlockItemFirst
+    // and ObjBlockItemNext step them (the walk ends at the first item that does not lie whole in the block, or at
+    // the end item), with the block's end taken once.
+    uint8_t* block = ObjGetBlock(g, entry->offset);
+    if (!block) return true;
+    const uint8_t* end = block + LoadU32(block);
+    for (uint8_t* item = block + 8; item + 4 <= end;) {
+        uint16_t code = LoadU16(item), size = LoadU16(item + 2);
+        if (size < 4 || (size & 3) != 0 || item + size > end || code == kItemEnd) break;
+        if (ItemIsMain(code)) MainItemBounds(g, entry, item, code);
+        item += size;
+    }
+    return true;
 }
 
 namespace {

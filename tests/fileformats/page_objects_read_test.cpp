@@ -1,0 +1,139 @@
+// What the page reader makes of a page file, object by object: each object's status, block offset, bounds and item
+// bytes compared with a recorded listing, for the corpus pages and for a page laid out here by hand, and the bounds of
+// the hand-laid page's plain objects worked out from their lines.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <sstream>
+#include <string>
+
+#include "core/dates.h"
+#include "core/edition.h"
+#include "core/graphic_record.h"
+#include "core/names.h"
+#include "core/object_store.h"
+#include "fileformats/page_file.h"
+#include "support/file_bytes.h"
+#include "support/graphic_handle.h"
+#include "support/project_fixture.h"
+#include "support/temp_folder.h"
+#include "support/test_paths.h"
+
+namespace {
+
+class PageObjectsRead : public ::testing::Test {
+protected:
+    TempFolder temp;
+    std::filesystem::path folder = temp.FsPath();
+    void SetUp() override {
+        EditionSet(Edition::Zarvo);
+        TestProjectOpen();
+        for (int k = 0; k < kDateFormatCount; ++k)
+            DateFormatTable[k] = ShortStringFrom(kDateFormatBuiltIn[k]);
+    }
+    void TearDown() override { TestProjectClose(); }
+
+    // The hand-laid page behind a file header laid out byte by byte: length 256 big-endian, type 'xDoc', version
+    // 'v100', the writing edition, LF, no text lines, LF at byte 255.
+    std::string HandLaidPage() {
+        std::string file(256, '\0');
+        file.replace(0, 16, std::string("\0\0\1\0xDocv100QRBZ", 16));
+        file[16] = '\n';
+        file[255] = '\n';
+        file += ReadBytes(std::filesystem::path(TestFixturesDir()) / "page_plain_objects.txt");
+        std::string path = (folder / "plain_objects.vrd").string();
+        WriteBytes(path, file);
+        return path;
+    }
+};
+
+// Every object of a read page: its status (less the Selected bit and the editing marks no file stores), the offset
+// of its block, its bounds as top, left, bottom, right, and every item's bytes in hex.
+std::string ListObjects(GraphicRecord* g) {
+    std::ostringstream o;
+    o << "objects " << ObjIndexCount(g) << " blocks " << StreamBlockCount(g) << "\n";
+    for (int32_t i = 1; i <= ObjIndexCount(g); ++i) {
+        ObjectEntry* e = ObjIndexEntry(g, i);
+        char head[96];
+        std::snprintf(head, sizeof head, "obj %d status %x offset %u bounds %d %d %d %d\n", i,
+                      e->status & ~(kStatusSelected | 0xF000u), e->offset, e->top, e->left, e->bottom, e->right);
+        o << head;
+        for (uint8_t* it = ObjItemFirst(g, e->offset); it; it = ObjItemNext(g, e->offset, it)) {
+            uint16_t size = LoadU16(it + 2);
+            o << "  ";
+            for (uint16_t k = 0; k < size; ++k) {
+                char byte[4];
+                std::snprintf(byte, sizeof byte, "%02x", it[k]);
+                o << byte << ((k & 3) == 3 && k + 1 < size ? " " : "");
+            }
+            o << "\n";
+        }
+    }
+    return o.str();
+}
+
+} // namespace
+
+// Each page read as a project's page is read; its listing is compared with the one recorded beside the fixtures. A
+// listing that differs is written into the build folder, to be looked at and compared line by line.
+TEST_F(PageObjectsRead, EveryObjectReadsAsRecorded) {
+    const std::filesystem::path corpus = std::filesystem::path(TestSourceDir()) / "tests" / "corpus";
+    const struct {
+        std::string name;
+        std::filesystem::path file;
+    } pages[] = {
+        {"sample_page", corpus / "sample_page.vrd"},
+        {"page_with_group", corpus / "page_with_group.vrd"},
+        {"sample_project_0001", corpus / "sample_project.vrf" / "0001.vrd"},
+        {"sample_project_0002", corpus / "sample_project.vrf" / "0002.vrd"},
+        {"plain_objects", HandLaidPage()},
+    };
+    const std::filesystem::path recorded = std::filesystem::path(TestFixturesDir()) / "page_objects_read";
+    const std::filesystem::path differing = std::filesystem::path(TestBinaryDir()) / "page_objects_read";
+    for (const auto& page : pages) {
+        SCOPED_TRACE(page.name);
+        GraphicHandle handle(GraphicCreatePage(1, 0));
+        ASSERT_EQ(DocReadFile(page.file.string(), handle.get()), kStatusOK);
+        std::string got = ListObjects(handle.get());
+        std::string want = ReadBytes(recorded / (page.name + ".txt"));
+        if (got != want) {
+            std::filesystem::create_directories(differing);
+            WriteBytes(differing / (page.name + ".txt"), got);
+        }
+        EXPECT_EQ(got, want) << "listing written to " << (differing / (page.name + ".txt")).string();
+    }
+}
+
+// Bounds are whole units rounded outward (down less than one unit below, up less than one above) around the shape
+// grown by half its line width; a text's around its frame. The page is 840 high and its lines give y from the foot.
+TEST_F(PageObjectsRead, PlainObjectsGetTheirBoundsFromTheirLines) {
+    GraphicHandle handle(GraphicCreatePage(1, 0));
+    GraphicRecord* g = handle.get();
+    ASSERT_EQ(DocReadFile(HandLaidPage(), g), kStatusOK);
+    ASSERT_EQ(ObjIndexCount(g), 14);
+    const struct {
+        int32_t object;
+        int16_t top, left, bottom, right;
+    } cases[] = {
+        // line 100,100 to 300,100, width 2: 99..301 across, 99..101 down
+        {1, 98, 98, 102, 302},
+        // line 300,100 to 300,200, width 0.5: 299.75..300.25 across, 99.75..200.25 down
+        {2, 99, 299, 201, 301},
+        // rect 10,20 100 x 50, width 2: 9..111 across, 19..71 down
+        {3, 18, 8, 72, 112},
+        // text frame 20,80 200 x 30
+        {4, 79, 19, 111, 221},
+        // oval 400,400 40 x 40, width 1: 399.5..440.5 across and down
+        {5, 399, 399, 441, 441},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.object);
+        ObjectEntry* e = ObjIndexEntry(g, c.object);
+        ASSERT_NE(e, nullptr);
+        EXPECT_EQ(e->top, c.top);
+        EXPECT_EQ(e->left, c.left);
+        EXPECT_EQ(e->bottom, c.bottom);
+        EXPECT_EQ(e->right, c.right);
+    }
+}
