@@ -4,6 +4,7 @@
 
 #include "platform/image.h"
 #include "platform/win_internal.h"
+#include "support/gui_display.h"
 
 #include <gtest/gtest.h>
 
@@ -11,17 +12,17 @@
 #include <string>
 #include <vector>
 
-// Whether the X server shows the window: it and every window it lies in (a window manager's frame) are mapped.
-bool WindowViewableOnServer(Win* win);
-
 // With a window manager on the display, showing a window asks the manager to map it: the widgets count as mapped at
 // once, and the window may have the focus, before the manager has mapped the frame it put the window in. Until then
 // the server refuses a grab in the window as not viewable, and a menu opening from its menu bar closes again as it
 // opens. The wait is for the window viewable on the server, which it is at once without a window manager.
 inline bool ShowAndWait(Win* win) {
     WinShow(win);
-    bool mapped =
-        WinRunUntil([&] { return gtk_widget_get_mapped(win->content->widget) && WindowViewableOnServer(win); }, 30);
+    bool mapped = WinRunUntil(
+        [&] {
+            return gtk_widget_get_mapped(win->content->widget) && GuiWindowViewable(gtk_widget_get_window(win->window));
+        },
+        30);
     if (!mapped)
         std::cerr << "[ timed out ] waited 30 s for the window \"" << WinGetTitle(win) << "\" to show on the screen"
                   << std::endl;
