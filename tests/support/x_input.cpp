@@ -365,6 +365,37 @@ bool XSession::WaitForFocus(XWindow window, Millis timeout) {
     return false;
 }
 
+XWindow XSession::WaitForFocusedWindow(pid_t pid, Millis timeout) {
+    // A look: the process's windows and the one of them with the focus. Two looks a short while apart alike, as the
+    // screen grabs that find a part standing still.
+    struct Look {
+        std::vector<XWindow> windows;
+        XWindow focused = 0;
+    };
+    auto look = [&] {
+        Look now;
+        now.windows = WindowsOf(pid);
+        for (XWindow w : now.windows)
+            if (HasFocus(w)) now.focused = w;
+        return now;
+    };
+    auto deadline = Clock::now() + timeout;
+    Look last;
+    for (;;) {
+        Look now = look();
+        if (now.focused != 0 && now.focused == last.focused && now.windows == last.windows) return now.focused;
+        last = std::move(now);
+        if (Clock::now() >= deadline) {
+            NoteTimeOut("the keyboard focus to settle on one of the " + std::to_string(last.windows.size()) +
+                            " windows of process " + std::to_string(pid) + " (last on " + WindowName(last.focused) +
+                            ")",
+                        timeout);
+            return 0;
+        }
+        std::this_thread::sleep_for(Millis(100));
+    }
+}
+
 std::string XSession::Title(XWindow window) {
     if (!display_) return {};
     Atom type = None;

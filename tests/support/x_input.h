@@ -92,6 +92,11 @@ public:
     // Waits until the keyboard focus is in the window (the window manager gives it some time after mapping; until
     // then the program draws the window in its inactive look and keys go elsewhere).
     bool WaitForFocus(XWindow window, Millis timeout = kWait);
+    // Waits until one of the process's windows has the keyboard focus and keeps it from one look to the next, and
+    // returns that window; 0 after the time-out. For a program that opens more than one window at its start and may
+    // close one of them again at once (a window of its own that gives way to another): the window to type into is the
+    // one the focus settles on, not the first one shown.
+    XWindow WaitForFocusedWindow(pid_t pid, Millis timeout = kWait);
     // Whether the keyboard focus is in the window now (a program in the test's own process must handle its events
     // while it waits for this: the window manager may ask it to take the focus).
     bool HasFocus(XWindow window);
