@@ -469,6 +469,25 @@ void XSession::Click(XWindow window, Point at, const std::vector<std::string>& m
     Sync();
 }
 
+void XSession::DoubleClick(XWindow window, Point at, const std::vector<std::string>& modifiers, int button) {
+    MoveTo(window, at);
+    std::vector<KeyCode> held;
+    for (const std::string& m : modifiers) {
+        KeySym sym = XStringToKeysym(m.c_str());
+        if (KeyCode c = sym == NoSymbol ? KeyCode(0) : XKeysymToKeycode(display_, sym)) {
+            XTestFakeKeyEvent(display_, c, True, CurrentTime);
+            held.push_back(c);
+        }
+    }
+    for (int click = 0; click < 2; ++click) {
+        XTestFakeButtonEvent(display_, unsigned(button), True, CurrentTime);
+        XTestFakeButtonEvent(display_, unsigned(button), False, CurrentTime);
+    }
+    for (auto it = held.rbegin(); it != held.rend(); ++it)
+        XTestFakeKeyEvent(display_, *it, False, CurrentTime);
+    Sync();
+}
+
 void XSession::Withdraw(XWindow window) {
     if (!display_) return;
     XWithdrawWindow(display_, Window(window), DefaultScreen(display_));
@@ -503,13 +522,7 @@ void XSession::Wheel(XWindow window, Point at, int steps, bool horizontal, const
 }
 
 void XSession::DoubleClickField(XWindow window, Point at) {
-    MoveTo(window, at);
-    KeyDown("Super_L");
-    KeyDown("Alt_L");
-    Click(window, at);
-    Click(window, at);
-    KeyUp("Alt_L");
-    KeyUp("Super_L");
+    DoubleClick(window, at, {"Super_L", "Alt_L"});
 }
 
 bool XSession::PressFirst(XWindow window, Point at, int button) {

@@ -123,6 +123,10 @@ public:
     void Click(XWindow window, Point at, int button = 1);
     // The same with the modifier keys named ("Shift_L", ...) held around the click.
     void Click(XWindow window, Point at, const std::vector<std::string>& modifiers, int button = 1);
+    // Two clicks at the point as one double-click, with the modifier keys named held around both. The four button
+    // events go to the server in one batch: sent as two clicks with a wait between, a busy machine may put more than
+    // the double-click time between them on the server's clock, and the program sees two single clicks.
+    void DoubleClick(XWindow window, Point at, const std::vector<std::string>& modifiers = {}, int button = 1);
     // Turns the wheel at the point: `steps` notches away from the user (negative: towards), or to the right with
     // `horizontal`, with the modifier keys named ("Control_L", ...) held around it.
     void Wheel(XWindow window, Point at, int steps, bool horizontal = false,
