@@ -19,6 +19,7 @@
 #include "fileformats/page_file.h"
 #include "fileformats/project_package.h"
 #include "page_dump_testutil.h"
+#include "platform/dialog.h"
 #include "project_dump_testutil.h"
 #include "support/file_bytes.h"
 #include "support/project_fixture.h"
@@ -58,14 +59,25 @@ TEST(OversizedFiles, PageFilesAndIndexesOfTwoGibibytesOrMoreAreRefusedAsDamaged)
         SCOPED_TRACE(size);
         // The files keep their header and content; the rest up to the size reads as zero bytes.
         ASSERT_EQ(truncate(page.c_str(), off_t(size)), 0);
+        // Each refusal is told in an alert naming the file it read; the test answers it, so that no alert waits
+        // for a user where a display is at hand.
         GraphicRecord* g = GraphicCreatePage(0, 0);
+        AlertScript(1);
         EXPECT_EQ(DocReadPage(folder.string(), g, 1), kStatusFileDamaged);
+        EXPECT_EQ(AlertScriptedLeft(), 0u) << "the damaged page file is told";
+        EXPECT_NE(AlertLastShown().informative.find("0001.vrd"), std::string::npos) << AlertLastShown().informative;
         GraphicDispose(g);
         ASSERT_EQ(truncate(index.c_str(), off_t(size)), 0);
         TestProjectClose();
         TestProjectOpen();
         pro.url = folder.string();
+        AlertScript(1);
         EXPECT_EQ(ProOpenMain(folder.string()), kStatusFileDamaged);
+        EXPECT_EQ(AlertScriptedLeft(), 0u) << "the damaged index is told";
+        EXPECT_NE(AlertLastShown().informative.find("main.vrm"), std::string::npos) << AlertLastShown().informative;
+        // An answer left over would answer an alert of a later case.
+        while (AlertScriptedLeft() > 0)
+            AlertRun(AlertSpec{});
     }
 }
 
@@ -106,7 +118,12 @@ TEST(OversizedFiles, ARunOfBytesWithoutALineEndLongerThanTheFormatHasIsRefusedAs
         // The run stands between the header and the page's sections, which follow whole.
         WriteFileBytes(folder / "0001.vrd", whole.substr(0, 256) + c.run + whole.substr(256));
         GraphicRecord* g = GraphicCreatePage(0, 0);
+        AlertScript(1);
         EXPECT_EQ(DocReadPage(folder.string(), g, 1), c.status) << c.name;
+        // A refused file is told in an alert, which the test answers; a file read whole tells nothing.
+        EXPECT_EQ(AlertScriptedLeft(), c.status == kStatusOK ? 1u : 0u) << c.name;
+        while (AlertScriptedLeft() > 0)
+            AlertRun(AlertSpec{});
         GraphicDispose(g);
     }
 }

@@ -4,15 +4,28 @@
 
 #include "platform/image.h"
 #include "platform/win_internal.h"
+#include "support/gui_display.h"
 
 #include <gtest/gtest.h>
 
+#include <iostream>
 #include <string>
 #include <vector>
 
+// With a window manager on the display, showing a window asks the manager to map it: the widgets count as mapped at
+// once, and the window may have the focus, before the manager has mapped the frame it put the window in. Until then
+// the server refuses a grab in the window as not viewable, and a menu opening from its menu bar closes again as it
+// opens. The wait is for the window viewable on the server, which it is at once without a window manager.
 inline bool ShowAndWait(Win* win) {
     WinShow(win);
-    bool mapped = WinRunUntil([&] { return gtk_widget_get_mapped(win->content->widget); }, 5);
+    bool mapped = WinRunUntil(
+        [&] {
+            return gtk_widget_get_mapped(win->content->widget) && GuiWindowViewable(gtk_widget_get_window(win->window));
+        },
+        30);
+    if (!mapped)
+        std::cerr << "[ timed out ] waited 30 s for the window \"" << WinGetTitle(win) << "\" to show on the screen"
+                  << std::endl;
     WinProcessEvents();
     return mapped;
 }

@@ -648,11 +648,16 @@ protected:
         doc = x_.WaitForWindow(program_->Pid(), "motor (DIN");
         ASSERT_NE(doc, 0u) << "the document did not open\n" << program_->Errors();
         ASSERT_TRUE(x_.WaitForFocus(doc)) << "the document did not get the focus";
+        // The page drawn, not the black of a window not yet painted, which stands still as well on a busy machine
+        // and would change to the page whether the keys deleted anything or not.
         const xinput::Rect view{300, 250, 400, 300};
-        xinput::Image drawn = x_.WaitForStill(doc, view);
+        xinput::Image drawn = x_.WaitForPainted(doc, view);
+        ASSERT_FALSE(drawn.Empty()) << "the page was not drawn";
         x_.Key("a", kCtrl);
         x_.Key("Delete");
         ASSERT_FALSE(x_.WaitForChange(doc, view, drawn).Empty()) << "the objects were not deleted";
+        // The deletion has reached the document, which the title's modified mark shows, before a case asks to quit.
+        ASSERT_EQ(x_.WaitForTitle(doc, "*motor").rfind("*motor", 0), 0u) << "the document is not shown modified";
         before = ReadBytes(page);
     }
 };

@@ -91,10 +91,10 @@ TEST_F(PathGridRealInput, ANewPagesPathGridShowsAgainAfterSaveAndReopen) {
     XWindow none = 0;
     ASSERT_NO_FATAL_FAILURE(Start({}, "", none));
     // Without a document the program shows its menu bar in a window of its own and the library window; either takes
-    // the menus' keys.
-    XWindow bar = x_.WaitForNewWindow(program_->Pid(), {});
-    ASSERT_NE(bar, 0u) << "no window\n" << program_->Errors();
-    ASSERT_TRUE(x_.WaitForFocus(bar));
+    // the menus' keys. The window of its own may show first and give way to the library window at once: the keys go
+    // to the window the focus settles on.
+    XWindow bar = x_.WaitForFocusedWindow(program_->Pid());
+    ASSERT_NE(bar, 0u) << "no window of the program took the focus\n" << program_->Errors();
     // File > New: the new-page dialog with the first free number and the paper proposed, answered with Return.
     std::vector<XWindow> known = x_.WindowsOf(program_->Pid());
     x_.Key("n", {"Control_L"});

@@ -106,8 +106,7 @@ TEST_F(TextEditingRealInput, ASecondaryClickOnATextShowsItsMenuAndEscapeClosesIt
 TEST_F(TextEditingRealInput, ADoubleClickOnATextOpensTheEditorAndEnterWritesTheText) {
     Rect around{text_.x - int(120 * scale_), text_.y - int(40 * scale_), int(260 * scale_), int(80 * scale_)};
     Image before = x_.WaitForStill(schematic_, around);
-    x_.Click(schematic_, text_);
-    x_.Click(schematic_, text_);
+    x_.DoubleClick(schematic_, text_);
     Image open = x_.WaitForChange(schematic_, around, before);
     ASSERT_FALSE(open.Empty()) << "the editor did not open";
     x_.Key("a", {"Control_L"});

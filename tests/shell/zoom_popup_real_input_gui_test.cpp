@@ -29,7 +29,7 @@ protected:
         // A part of the page view away from the menu.
         const Rect view = SchematicLayoutOf(x_, schematic_).pageView;
         pageView_ = {600, view.y, std::min(600, view.x + view.w - 600), 400};
-        ASSERT_FALSE(x_.WaitForStill(schematic_, pageView_).Empty());
+        ASSERT_FALSE(x_.WaitForPainted(schematic_, pageView_).Empty()) << "the page view was not drawn";
     }
 
     std::string project_;
@@ -47,8 +47,11 @@ TEST_F(ZoomBoxRealInput, TheZoomMenuOpensBesideTheBoxAndAChoiceZooms) {
     Point box{kZoomBoxX + kZoomBoxWidth / 2, boxTop + 7};
     // The menu opens to the right of the box: the part of the window beside it and above it changes.
     Rect beside{kZoomBoxX + kZoomBoxWidth, std::max(0, boxTop - 320), 260, 320 + kZoomBoxFromBottom};
-    Image closed = x_.WaitForStill(schematic_, beside);
-    Image view = x_.WaitForStill(schematic_, pageView_);
+    // Both parts drawn before the click: the black of a part not yet painted stands still as well on a busy machine,
+    // and its painting would then pass for the menu showing, or the page drawn for the zoom changing.
+    Image closed = x_.WaitForPainted(schematic_, beside);
+    Image view = x_.WaitForPainted(schematic_, pageView_);
+    ASSERT_FALSE(closed.Empty() || view.Empty()) << "the window was not drawn";
     x_.Click(schematic_, box);
     Image open = x_.WaitForChange(schematic_, beside, closed);
     ASSERT_FALSE(open.Empty()) << "no menu beside the zoom box\n" << program_->Errors();

@@ -11,6 +11,7 @@
 #include "support/gui_display.h"
 
 #include <X11/Xlib.h>
+#include <gdk/gdkx.h>
 
 #include <cstdlib>
 #include <ctime>
@@ -58,4 +59,11 @@ bool GuiDisplayHeld() {
 std::string GuiDisplayName() {
     const char* name = std::getenv("DISPLAY");
     return name ? name : "";
+}
+
+bool GuiWindowViewable(GdkWindow* window) {
+    if (!window || !GDK_IS_X11_WINDOW(window)) return false;
+    XWindowAttributes attributes;
+    if (!XGetWindowAttributes(GDK_WINDOW_XDISPLAY(window), GDK_WINDOW_XID(window), &attributes)) return false;
+    return attributes.map_state == IsViewable;
 }

@@ -395,6 +395,37 @@ bool XSession::WaitForFocus(XWindow window, Millis timeout) {
     return false;
 }
 
+XWindow XSession::WaitForFocusedWindow(pid_t pid, Millis timeout) {
+    // A look: the process's windows and the one of them with the focus. Two looks a short while apart alike, as the
+    // screen grabs that find a part standing still.
+    struct Look {
+        std::vector<XWindow> windows;
+        XWindow focused = 0;
+    };
+    auto look = [&] {
+        Look now;
+        now.windows = WindowsOf(pid);
+        for (XWindow w : now.windows)
+            if (HasFocus(w)) now.focused = w;
+        return now;
+    };
+    auto deadline = Clock::now() + timeout;
+    Look last;
+    for (;;) {
+        Look now = look();
+        if (now.focused != 0 && now.focused == last.focused && now.windows == last.windows) return now.focused;
+        last = std::move(now);
+        if (Clock::now() >= deadline) {
+            NoteTimeOut("the keyboard focus to settle on one of the " + std::to_string(last.windows.size()) +
+                            " windows of process " + std::to_string(pid) + " (last on " + WindowName(last.focused) +
+                            ")",
+                        timeout);
+            return 0;
+        }
+        std::this_thread::sleep_for(Millis(100));
+    }
+}
+
 std::string XSession::Title(XWindow window) {
     if (!display_) return {};
     Atom type = None;
@@ -468,6 +499,25 @@ void XSession::Click(XWindow window, Point at, const std::vector<std::string>& m
     Sync();
 }
 
+void XSession::DoubleClick(XWindow window, Point at, const std::vector<std::string>& modifiers, int button) {
+    MoveTo(window, at);
+    std::vector<KeyCode> held;
+    for (const std::string& m : modifiers) {
+        KeySym sym = XStringToKeysym(m.c_str());
+        if (KeyCode c = sym == NoSymbol ? KeyCode(0) : XKeysymToKeycode(display_, sym)) {
+            XTestFakeKeyEvent(display_, c, True, CurrentTime);
+            held.push_back(c);
+        }
+    }
+    for (int click = 0; click < 2; ++click) {
+        XTestFakeButtonEvent(display_, unsigned(button), True, CurrentTime);
+        XTestFakeButtonEvent(display_, unsigned(button), False, CurrentTime);
+    }
+    for (auto it = held.rbegin(); it != held.rend(); ++it)
+        XTestFakeKeyEvent(display_, *it, False, CurrentTime);
+    Sync();
+}
+
 void XSession::Withdraw(XWindow window) {
     if (!display_) return;
     XWithdrawWindow(display_, Window(window), DefaultScreen(display_));
@@ -502,13 +552,7 @@ void XSession::Wheel(XWindow window, Point at, int steps, bool horizontal, const
 }
 
 void XSession::DoubleClickField(XWindow window, Point at) {
-    MoveTo(window, at);
-    KeyDown("Super_L");
-    KeyDown("Alt_L");
-    Click(window, at);
-    Click(window, at);
-    KeyUp("Alt_L");
-    KeyUp("Super_L");
+    DoubleClick(window, at, {"Super_L", "Alt_L"});
 }
 
 bool XSession::PressFirst(XWindow window, Point at, int button) {

@@ -98,6 +98,11 @@ public:
     // Waits until the keyboard focus is in the window (the window manager gives it some time after mapping; until
     // then the program draws the window in its inactive look and keys go elsewhere).
     bool WaitForFocus(XWindow window, Millis timeout = kWait);
+    // Waits until one of the process's windows has the keyboard focus and keeps it from one look to the next, and
+    // returns that window; 0 after the time-out. For a program that opens more than one window at its start and may
+    // close one of them again at once (a window of its own that gives way to another): the window to type into is the
+    // one the focus settles on, not the first one shown.
+    XWindow WaitForFocusedWindow(pid_t pid, Millis timeout = kWait);
     // Whether the keyboard focus is in the window now (a program in the test's own process must handle its events
     // while it waits for this: the window manager may ask it to take the focus).
     bool HasFocus(XWindow window);
@@ -124,6 +129,10 @@ public:
     void Click(XWindow window, Point at, int button = 1);
     // The same with the modifier keys named ("Shift_L", ...) held around the click.
     void Click(XWindow window, Point at, const std::vector<std::string>& modifiers, int button = 1);
+    // Two clicks at the point as one double-click, with the modifier keys named held around both. The four button
+    // events go to the server in one batch: sent as two clicks with a wait between, a busy machine may put more than
+    // the double-click time between them on the server's clock, and the program sees two single clicks.
+    void DoubleClick(XWindow window, Point at, const std::vector<std::string>& modifiers = {}, int button = 1);
     // Turns the wheel at the point: `steps` notches away from the user (negative: towards), or to the right with
     // `horizontal`, with the modifier keys named ("Control_L", ...) held around it.
     void Wheel(XWindow window, Point at, int steps, bool horizontal = false,
