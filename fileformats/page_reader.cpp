@@ -957,14 +957,6 @@ size_t DocReadObjectFlags(std::string_view value, char (&kind)[31], uint32_t& fl
 
 } // namespace
 
-namespace {
-
-// The record the page reader is filling or filled last, when it held no objects before: its objects of the kinds
-// bounded as made get their bounds as they are read.
-const GraphicRecord* gBoundedAsRead = nullptr;
-
-} // namespace
-
 int32_t DocReadObjects(KeyReader& r, uint32_t addedFlags) {
     char kind[31];
     uint32_t flags = addedFlags;
@@ -972,16 +964,7 @@ int32_t DocReadObjects(KeyReader& r, uint32_t addedFlags) {
     ObjectRead o{r, std::string_view(kind, kindLength), flags};
     uint64_t key = ObjectWordKey(o.name);
     for (const ObjectReaderEntry& e : kObjectReaders)
-        if (e.key == key) {
-            GraphicRecord* g = r.record;
-            if (g == nullptr || g != gBoundedAsRead) return e.read(o, e.code);
-            int32_t before = ObjIndexCount(g);
-            int32_t result = e.read(o, e.code);
-            // An object that depends on nothing after it takes its bounds now, while its block is at hand and the
-            // pen still holds what it was made with; the finish leaves it alone.
-            if (ObjIndexCount(g) == before + 1) ObjBoundsAsMade(g, ObjIndexEntry(g, before + 1));
-            return result;
-        }
+        if (e.key == key) return e.read(o, e.code);
     KeyReaderReportUnknown("DocReadObjects", r.key, r.value);
     return DocSkipObject(r);
 }
@@ -1255,17 +1238,14 @@ void DocConvertSymbolKinds(GraphicRecord* g, int32_t head) {
 
 namespace {
 
-// Bounds of every object the reader could not bound as it made it; the symbols' kinds and label fields made whole.
-// The skipped objects leave nothing in the pen that the others' bounds take: each of those starts from no rotation
-// and carries its own line width.
+// Bounds of every object; the symbols' kinds and label fields made whole. Each object's attribute items pass through
+// the pen as its bounds are taken, so the pen is left as the page's last objects set it.
 void DocFixObjects(GraphicRecord* g) {
-    bool boundedAsRead = g == gBoundedAsRead;
-    gBoundedAsRead = nullptr;
     int32_t n = ObjIndexCount(g);
     for (int32_t i = 1; i <= n; ++i) {
         ObjectEntry* e = ObjIndexEntry(g, i);
         if (!e) continue;
-        if (!boundedAsRead || !ObjKindBoundedAsMade(e->status)) ObjUpdateBounds(g, e);
+        ObjUpdateBounds(g, e);
         if ((e->status & 0xFF) == kKindBegSymbol) {
             DocConvertSymbolKinds(g, i);
             DocLinkSymbolFields(g, i + 1);
@@ -1309,10 +1289,7 @@ void DocConvertOldText(int32_t release, ShortString& text) {
 
 OSStatusCode DocReadImage(const uint8_t* image, int32_t size, GraphicRecord* g) {
     gWrittenBmk = kNoWrittenBmk;
-    gBoundedAsRead = nullptr;
     if (!image || size < 1 || !g) return kStatusFileDamaged;
-    // Only objects this read makes are bounded as made: a record that held objects before keeps them bounded here.
-    if (ObjIndexCount(g) == 0) gBoundedAsRead = g;
     KeyReader r;
     KeyReaderInit(r, -1, image, size);
     r.record = g;
@@ -1341,8 +1318,6 @@ OSStatusCode DocReadImage(const uint8_t* image, int32_t size, GraphicRecord* g) 
     }
     Pen = saved;
     if (r.flags & 0x8000) g->importWord |= kGraphicImportedDXF;
-    // A page that was not read whole is not finished: nothing of it is left for the finish to skip.
-    if (!ok || !ended) gBoundedAsRead = nullptr;
     return ok && ended ? kStatusOK : kStatusFileDamaged;
 }
 

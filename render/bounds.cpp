@@ -389,47 +389,6 @@ void ObjUpdateBounds(GraphicRecord* g, ObjectEntry* entry) {
     }
 }
 
-bool ObjKindBoundedAsMade(uint32_t status) {
-    if (status & kStatusRelayout) return false;
-    switch (uint8_t(status)) {
-    case kKindPnt:
-    case kKindLine:
-    case kKindCrve:
-    case kKindArc:
-    case kKindPoly:
-    case kKindPath:
-    case kKindFree:
-    case kKindRect:
-    case kKindRRct:
-    case kKindOval:
-    case kKindForm:
-    case kKindText:
-    case kKindFeld:
-    case kKindMemo:
-        return true;
-    default:
-        return false;
-    }
-}
-
-bool ObjBoundsAsMade(GraphicRecord* g, ObjectEntry* entry) {
-    if (!g || !entry || !ObjKindBoundedAsMade(entry->status)) return false;
-    // The block's attribute items hold the pen's values, so only its main item is looked at; the kinds above carry
-    // no end marks and no answer points, and keep the nesting as it is. The items are stepped as ObjBlockItemFirst
-    // and ObjBlockItemNext step them (the walk ends at the first item that does not lie whole in the block, or at
-    // the end item), with the block's end taken once.
-    uint8_t* block = ObjGetBlock(g, entry->offset);
-    if (!block) return true;
-    const uint8_t* end = block + LoadU32(block);
-    for (uint8_t* item = block + 8; item + 4 <= end;) {
-        uint16_t code = LoadU16(item), size = LoadU16(item + 2);
-        if (size < 4 || (size & 3) != 0 || item + size > end || code == kItemEnd) break;
-        if (ItemIsMain(code)) MainItemBounds(g, entry, item, code);
-        item += size;
-    }
-    return true;
-}
-
 namespace {
 
 bool SelectedAndEditable(GraphicRecord* g, const ObjectEntry* e, bool testLayer) {

@@ -40,12 +40,6 @@ void EntryUnionRotatedRect(ObjectEntry* entry, const uint8_t* item);
 // A line item's bounds with half width h, with room for its arrowheads and dimension text.
 void ObjBoundsLine(ObjectEntry* entry, const uint8_t* lineItem, float halfWidth);
 void ObjUpdateBounds(GraphicRecord* g, ObjectEntry* entry);
-// The kinds whose bounds depend on nothing but their own block (points, lines, curves, arcs, polygons, paths,
-// rectangles, ovals, forms, texts, page fields and memos, none marked for a new layout).
-bool ObjKindBoundedAsMade(uint32_t status);
-// The bounds ObjUpdateBounds gives an object of those kinds, for one just made with the pen its attribute items were
-// written from: its items are not applied to the pen again. False, and nothing set, for any other kind.
-bool ObjBoundsAsMade(GraphicRecord* g, ObjectEntry* entry);
 // Bounds of every selected element on an editable layer and of the members of selected groups and symbols;
 // selCount counts the selected top-level elements.
 void GraphicUpdateSelectedBounds(GraphicRecord* g);
