@@ -483,23 +483,14 @@ void XSession::Click(XWindow window, Point at, int button) {
 }
 
 void XSession::Click(XWindow window, Point at, const std::vector<std::string>& modifiers, int button) {
-    MoveTo(window, at);
-    std::vector<KeyCode> held;
-    for (const std::string& m : modifiers) {
-        KeySym sym = XStringToKeysym(m.c_str());
-        if (KeyCode c = sym == NoSymbol ? KeyCode(0) : XKeysymToKeycode(display_, sym)) {
-            XTestFakeKeyEvent(display_, c, True, CurrentTime);
-            held.push_back(c);
-        }
-    }
-    XTestFakeButtonEvent(display_, unsigned(button), True, CurrentTime);
-    XTestFakeButtonEvent(display_, unsigned(button), False, CurrentTime);
-    for (auto it = held.rbegin(); it != held.rend(); ++it)
-        XTestFakeKeyEvent(display_, *it, False, CurrentTime);
-    Sync();
+    Clicks(window, at, modifiers, button, 1);
 }
 
 void XSession::DoubleClick(XWindow window, Point at, const std::vector<std::string>& modifiers, int button) {
+    Clicks(window, at, modifiers, button, 2);
+}
+
+void XSession::Clicks(XWindow window, Point at, const std::vector<std::string>& modifiers, int button, int count) {
     MoveTo(window, at);
     std::vector<KeyCode> held;
     for (const std::string& m : modifiers) {
@@ -509,7 +500,7 @@ void XSession::DoubleClick(XWindow window, Point at, const std::vector<std::stri
             held.push_back(c);
         }
     }
-    for (int click = 0; click < 2; ++click) {
+    for (int click = 0; click < count; ++click) {
         XTestFakeButtonEvent(display_, unsigned(button), True, CurrentTime);
         XTestFakeButtonEvent(display_, unsigned(button), False, CurrentTime);
     }

@@ -192,6 +192,7 @@ public:
 
 private:
     void Sync();
+    void Clicks(XWindow window, Point at, const std::vector<std::string>& modifiers, int button, int count);
     Display* display_ = nullptr;
     bool hasXTest_ = false;
 };
