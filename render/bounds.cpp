@@ -372,10 +372,16 @@ void MainItemBounds(GraphicRecord* g, ObjectEntry* entry, uint8_t* item, uint16_
 void ObjUpdateBounds(GraphicRecord* g, ObjectEntry* entry) {
     if (!g || !entry) return;
     Pen.rotation = 0;
-    // The block is found once: nothing below moves the stream (the items are read in place).
+    // The block is found once: nothing below moves the stream (the items are read in place). The items are stepped
+    // as ObjBlockItemFirst and ObjBlockItemNext step them, with the block's end taken once: the walk ends at the end
+    // item or at the first item that does not lie whole in the block (a size below 4 or not a multiple of 4).
     uint8_t* block = ObjGetBlock(g, entry->offset);
-    for (uint8_t* item = ObjBlockItemFirst(block); item; item = ObjBlockItemNext(block, item)) {
-        uint16_t code = LoadU16(item);
+    if (!block) return;
+    const uint8_t* end = block + LoadU32(block);
+    for (uint8_t* item = block + 8; item + 4 <= end;) {
+        uint16_t code = LoadU16(item), size = LoadU16(item + 2);
+        if (size < 4 || (size & 3) != 0 || item + size > end || code == kItemEnd) break;
+        uint8_t* next = item + size;
         if (!ItemIsMain(code)) {
             if (code == kItemSymbolEnd || code == kItemGroupEnd)
                 g->nesting--;
@@ -383,9 +389,11 @@ void ObjUpdateBounds(GraphicRecord* g, ObjectEntry* entry) {
                 if (ItemFits(item)) EntrySetPointBounds(entry, item, 4);
             } else if (code != kItemSymRefPt)
                 PenApplyAttribute(item);
+            item = next;
             continue;
         }
         MainItemBounds(g, entry, item, code);
+        item = next;
     }
 }
 
