@@ -2,6 +2,7 @@
 #include "fileformats/key_lines.h"
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -327,6 +328,25 @@ namespace {
 // One line of an image; `terminated` tells whether a byte ended it (rather than the end of the image). The key is
 // the bytes up to the first one below '0' (at most 31), the value the bytes after the separator up to LF (at most
 // 250); both are views of the image's bytes.
+// The bytes of a key: those before the first byte below '0', at most `room`. Eight bytes are looked at at once while
+// eight lie inside the room: a byte below '0' is one whose value less 0x30 borrows (sets its top bit) while its own top
+// bit is clear. A byte that borrows passes the borrow only to the bytes above it, so the lowest one marked is the first
+// byte below '0'; a key byte of 0x80 or more (UTF-8) is never marked.
+[[gnu::always_inline]] inline uint32_t KeyLength(const uint8_t* from, uint32_t room) {
+    static_assert(std::endian::native == std::endian::little, "the lowest byte of a word is its first");
+    constexpr uint64_t kZeros = 0x3030303030303030ull, kTops = 0x8080808080808080ull;
+    uint32_t k = 0;
+    for (; k + 8 <= room; k += 8) {
+        uint64_t word;
+        std::memcpy(&word, from + k, sizeof word);
+        uint64_t below = (word - kZeros) & ~word & kTops;
+        if (below) return k + uint32_t(__builtin_ctzll(below) >> 3);
+    }
+    while (k < room && from[k] >= '0')
+        ++k;
+    return k;
+}
+
 [[gnu::always_inline]] inline uint32_t ParseLine(const uint8_t* image, uint32_t size, uint32_t position,
                                                  KeyLineText& key, KeyLineText& value, bool& terminated) {
     key.length = 0;
@@ -336,9 +356,7 @@ namespace {
     const uint8_t* from = image + position;
     uint32_t left = size - position;
     uint32_t keyRoom = std::min<uint32_t>(left, kKeyMax);
-    uint32_t k = 0;
-    while (k < keyRoom && from[k] >= '0')
-        ++k;
+    uint32_t k = KeyLength(from, keyRoom);
     key.text = reinterpret_cast<const char*>(from);
     key.length = k;
     if (k == left) return size;
@@ -623,6 +641,12 @@ namespace {
 [[gnu::always_inline]] inline float NextNumberOf(const char* valueText, uint32_t length, uint32_t& position) {
     uint32_t p = position;
     if (p < 1) p = 1;
+    // Past the value's end there is no token: an empty one, which reads as 0 (a line with fewer numbers than its
+    // reader asks for, such as a straight line read as a curve's six).
+    if (p > length) {
+        position = p;
+        return 0;
+    }
     // A short decimal token is converted as its bytes are taken, in one pass: the same token and the same value the
     // steps below give it, which take every other token.
     if (p <= length) {

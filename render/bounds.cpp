@@ -50,6 +50,25 @@ int16_t Clamp16(int32_t v) {
     return int16_t(std::clamp(v, -32768, 32767));
 }
 
+// Clamp16 of FloatToIntBelow (shift -0.99) or FloatToIntAbove (shift 0.99): the shifted value rounded to the nearest
+// whole number in the current rounding mode, as rint rounds, then held to 16 bits. A value well inside the 16-bit
+// range is rounded by the processor's own conversion, which rounds in the same mode.
+[[gnu::always_inline]] inline int16_t ShortOfShifted(float x, float shift) {
+    float v = x + shift;
+#if defined(__SSE__)
+    if (std::fabs(v) < 32768.0f) return Clamp16(_mm_cvtss_si32(_mm_set_ss(v)));
+#endif
+    return Clamp16(shift < 0 ? FloatToIntBelow(x) : FloatToIntAbove(x));
+}
+
+// The entry's bounds from float bounds, in place wherever the bounds of an object are set.
+[[gnu::always_inline]] inline void SetBounds(ObjectEntry* entry, const FloatBounds& b) {
+    entry->top = ShortOfShifted(b.top, -0.99f);
+    entry->left = ShortOfShifted(b.left, -0.99f);
+    entry->bottom = ShortOfShifted(b.bottom, 0.99f);
+    entry->right = ShortOfShifted(b.right, 0.99f);
+}
+
 void EntryUnionShort(ObjectEntry* e, const QDRect& r) {
     e->top = std::min(e->top, r.top);
     e->left = std::min(e->left, r.left);
@@ -109,7 +128,7 @@ FloatRect TextItemFrame(const uint8_t* item, int32_t anchor) {
 void SetEntryRotated(ObjectEntry* e, const FloatRect& r, float grow) {
     FloatBounds b = RotatedBounds(r);
     Grow(b, grow);
-    EntrySetBounds(e, b);
+    SetBounds(e, b);
 }
 
 void SetEntryShort(ObjectEntry* e, const FloatRect& r) {
@@ -195,26 +214,8 @@ void BoundsOfPathPoints(FloatBounds& out, const FloatPoint* points, int32_t n) {
 
 // ---- Entry bounds
 
-namespace {
-
-// Clamp16 of FloatToIntBelow (shift -0.99) or FloatToIntAbove (shift 0.99): the shifted value rounded to the nearest
-// whole number in the current rounding mode, as rint rounds, then held to 16 bits. A value well inside the 16-bit
-// range is rounded by the processor's own conversion, which rounds in the same mode.
-int16_t ShortOfShifted(float x, float shift) {
-    float v = x + shift;
-#if defined(__SSE__)
-    if (std::fabs(v) < 32768.0f) return Clamp16(_mm_cvtss_si32(_mm_set_ss(v)));
-#endif
-    return Clamp16(shift < 0 ? FloatToIntBelow(x) : FloatToIntAbove(x));
-}
-
-} // namespace
-
 void EntrySetBounds(ObjectEntry* entry, const FloatBounds& b) {
-    entry->top = ShortOfShifted(b.top, -0.99f);
-    entry->left = ShortOfShifted(b.left, -0.99f);
-    entry->bottom = ShortOfShifted(b.bottom, 0.99f);
-    entry->right = ShortOfShifted(b.right, 0.99f);
+    SetBounds(entry, b);
 }
 
 void EntrySetPointBounds(ObjectEntry* entry, const uint8_t* item, float r) {
@@ -250,7 +251,7 @@ void ObjBoundsLine(ObjectEntry* entry, const uint8_t* item, float h) {
         if (Pen.beginArrow & 0xFFF) AddArrowCorners(b, {x1, y1}, u, Pen.beginArrow + flip);
         if (Pen.endArrow & 0xFFF) AddArrowCorners(b, {x2, y2}, {-u.x, -u.y}, Pen.endArrow + flip);
     }
-    EntrySetBounds(entry, b);
+    SetBounds(entry, b);
 }
 
 // Bounds of a point, line, arc, polygon, path or freehand item drawn with line width w; false for any other kind.
@@ -272,7 +273,7 @@ static bool SetStrokedShapeBounds(ObjectEntry* entry, const uint8_t* item, uint8
         for (const FloatPoint& p : ItemPoints(item))
             AddPoint(b, p.x, p.y);
         Grow(b, w / 2);
-        EntrySetBounds(entry, b);
+        SetBounds(entry, b);
         return true;
     }
     default:

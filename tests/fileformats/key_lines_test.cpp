@@ -325,6 +325,47 @@ TEST(KeyLines, LinesAtTheirLimitsKeepTheirBytesAndEndWhereTheyShould) {
     }
 }
 
+// A key ends at its first byte below '0' wherever that byte lies among the key's first bytes: the key's length on
+// either side of a multiple of eight, bytes next to '0', bytes of 0x80 and above (UTF-8, and 0xB0 to 0xFF, which lie
+// 0x80 or more above '0') inside the key, and a key running into the end of the image.
+TEST(KeyLines, KeysEndAtTheFirstByteBelowZeroWhereverItLies) {
+    struct Case {
+        std::string image, key, value;
+    };
+    const std::string u = "\xC3\xA4"; // UTF-8 of a letter with diaeresis
+    const Case cases[] = {
+        {"Obj Line\n", "Obj", "Line"},
+        {"abcdefg 1\n", "abcdefg", "1"},
+        {"abcdefgh 2\n", "abcdefgh", "2"},
+        {"abcdefghi 3\n", "abcdefghi", "3"},
+        {std::string(15, 'k') + " 4\n", std::string(15, 'k'), "4"},
+        {std::string(16, 'k') + " 5\n", std::string(16, 'k'), "5"},
+        {std::string(17, 'k') + " 6\n", std::string(17, 'k'), "6"},
+        {std::string(24, 'k') + " 7\n", std::string(24, 'k'), "7"},
+        {std::string(29, 'k') + "/8\n", std::string(29, 'k'), "8"}, // '/' is the byte below '0'
+        {"0123456789 9\n", "0123456789", "9"},                      // '0' and '9' are key bytes
+        {"ab" + u + "cdef" + u + "gh x\n", "ab" + u + "cdef" + u + "gh", "x"},
+        {"k\xB0\xFF\x80z\xBF key\n", "k\xB0\xFF\x80z\xBF", "key"},
+        {"\xB0\xB0\xB0\xB0\xB0\xB0\xB0/\xB0 v\n", "\xB0\xB0\xB0\xB0\xB0\xB0\xB0", "\xB0 v"},
+        {"tail", "tail", ""},
+        {"eightkey", "eightkey", ""},
+        {"ninebytes", "ninebytes", ""},
+        {"\n", "", ""},
+        {"key\tvalue\n", "key", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "image " << testing::PrintToString(c.image));
+        ShortString key, value;
+        DataParseKeyLine(reinterpret_cast<const uint8_t*>(c.image.data()), uint32_t(c.image.size()), 0, key, value);
+        EXPECT_EQ(ShortStringToStd(key), c.key);
+        EXPECT_EQ(ShortStringToStd(value), c.value);
+        ImageReader r(c.image);
+        ReadKeyLine(r.reader);
+        EXPECT_EQ(std::string(ShortStringView(r.reader.key)), c.key);
+        EXPECT_EQ(std::string(ShortStringView(r.reader.value)), c.value);
+    }
+}
+
 TEST(KeyLines, DataBlocksAndPreviewBlocks) {
     DataBuffer b;
     DataWriteBlock(&b, "text", "abc", 3);
