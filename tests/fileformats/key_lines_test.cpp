@@ -141,6 +141,45 @@ TEST(KeyLines, ShortDecimalsReadAsTheFullConversionReadsThem) {
     }
 }
 
+// Numbers read from a line's value, one token after the other, as the full conversion reads each token: digit runs of
+// every length from 0 to 20 on either side of the point, each token with others after it (so that the digits run
+// across the bytes that follow) or last in its value.
+TEST(KeyLines, NumberRunsOfALineReadAsTheFullConversionReadsThem) {
+    uint32_t seed = 11;
+    auto next = [&](uint32_t n) {
+        seed = seed * 1664525u + 1013904223u;
+        return (seed >> 9) % n;
+    };
+    for (int line = 0; line < 4000; ++line) {
+        std::vector<std::string> tokens;
+        std::string value;
+        int count = 1 + int(next(6));
+        for (int k = 0; k < count; ++k) {
+            std::string t = next(3) == 0 ? "-" : "";
+            int whole = int(next(21)), part = next(2) == 0 ? 0 : int(next(21));
+            if (whole + part > 29) part = 29 - whole; // a token keeps its first 31 bytes
+            for (int d = 0; d < whole; ++d)
+                t += char('0' + next(10));
+            if (part > 0) t += '.';
+            for (int d = 0; d < part; ++d)
+                t += char('0' + next(10));
+            if (whole + part == 0) t += char('0' + next(10));
+            tokens.push_back(t);
+            // As the writer puts them: a blank between numbers, the minus alone before a negative one.
+            value += (k == 0 || t[0] == '-' ? "" : " ") + t;
+        }
+        ImageReader r("v " + value + "\n");
+        ReadKeyLine(r.reader);
+        std::vector<float> got(tokens.size());
+        KeyReaderReadNumbers(r.reader, got.data(), int32_t(got.size()));
+        for (size_t k = 0; k < tokens.size(); ++k) {
+            double expected = 0;
+            std::from_chars(tokens[k].data(), tokens[k].data() + tokens[k].size(), expected);
+            ASSERT_EQ(got[k], float(expected)) << "token " << k << " of \"" << value << "\"";
+        }
+    }
+}
+
 // Numbers from a file may lie far beyond any drawing: reading holds them to the float range, the writer puts any
 // float into a text that the tokenizer reads back as the same float, and integers taken from them are held at the
 // ends of their type.
