@@ -48,7 +48,7 @@ void ApplyArrows(const PairItem& p) {
 }
 
 // Applies the line items 32 to 38; false for any other code.
-bool ApplyLine(const uint8_t* item, uint16_t code) {
+[[gnu::always_inline]] inline bool ApplyLine(const uint8_t* item, uint16_t code) {
     PairItem pair{};
     switch (code) {
     case kItemLineStyle:
@@ -76,7 +76,7 @@ bool ApplyLine(const uint8_t* item, uint16_t code) {
 }
 
 // Applies the rotation and the text items 64 to 68; false for any other code.
-bool ApplyText(const uint8_t* item, uint16_t code) {
+[[gnu::always_inline]] inline bool ApplyText(const uint8_t* item, uint16_t code) {
     PairItem pair{};
     switch (code) {
     case kItemRotate:

@@ -50,7 +50,7 @@ constexpr const char* kWireColors[17] = {"co", "sw", "br", "rt", "or",   "ge",  
 constexpr const char* kUnits[5] = {"pt", "mm", "cm", "dm", "m"};
 
 struct WordBit {
-    const char* word;
+    std::string_view word; // compared without measuring its length each time
     uint32_t bit;
 };
 
@@ -467,7 +467,10 @@ uint32_t BmkFromName(std::string_view text) {
 int32_t DataWriteOptions(DataBuffer* buffer, std::string_view key, uint32_t option) {
     std::string line(key.substr(0, kKeyMax));
     for (const WordBit& w : kOptionWords)
-        if (option & w.bit) line += std::string(" ") + w.word;
+        if (option & w.bit) {
+            line += ' ';
+            line += w.word;
+        }
     return DataWriteLine(buffer, line);
 }
 
@@ -483,7 +486,10 @@ uint32_t OptionsFromName(std::string_view text) {
 int32_t DataWriteHide(DataBuffer* buffer, std::string_view key, uint32_t hide) {
     std::string line(key.substr(0, kKeyMax));
     for (const WordBit& w : kHideWords)
-        if (!(hide & w.bit)) line += std::string(" ") + w.word;
+        if (!(hide & w.bit)) {
+            line += ' ';
+            line += w.word;
+        }
     return DataWriteLine(buffer, line);
 }
 
