@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -117,9 +118,11 @@ int main(int argc, char** argv) {
     DocSetPreviewMaker(NoPreview);
     PenReset();
     PenSetMode(kModeColor);
-    // Three sizes doubling and more: the ratio stays flat from size to size when the open grows linearly.
-    Run(250, runs);
-    Run(500, runs);
-    Run(1000, runs);
+    // Three sizes doubling and more: the ratio stays flat from size to size when the open grows linearly. A second
+    // argument opens a project of that many pages alone (for profiling one size).
+    std::vector<int> sizes = {250, 500, 1000};
+    if (argc > 2 && std::atoi(argv[2]) > 0) sizes = {std::atoi(argv[2])};
+    for (int pages : sizes)
+        Run(pages, runs);
     return 0;
 }
