@@ -1,9 +1,17 @@
 // Opening a generated project of 250, 500 and 1,000 pages: the project opened from its package (index read, tables
 // repaired) up to its first page loaded and drawn into a view bitmap, and up to every page loaded; side by side with
-// the floor of that work, the same files read whole as bytes.
+// the floor of that work, the same files read whole as bytes. `project_open_bench process [runs] [pages]` times the
+// open as a whole process: a process of its own opening the project up to every page loaded beside a bare reader
+// process (project_open_floor) reading the same files.
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -110,16 +118,131 @@ void Run(int pages, int runs) {
     std::filesystem::remove_all(folder);
 }
 
+// The open path of the program without windows, as a process of its own: the project opened, its first page loaded
+// and drawn, every page loaded. The process ends without taking anything down, as the figures are the open's. With
+// no folder the process starts, makes the same set-up and ends: the start-up alone.
+int OpenInProcess(const char* folder) {
+    PenReset();
+    PenSetMode(kModeColor);
+    BenchPage sample = BenchMakePage(1, 4, 4);
+    int width = int(sample.width * kViewScale) + 1, height = int(sample.height * kViewScale) + 1;
+    GfxContext* ctx = GfxViewBitmapContextCreate(width, height);
+    GfxRect all{0, 0, double(width), double(height)};
+    if (!folder) return ctx ? 0 : 1;
+    ProjectPrepare(folder);
+    if (ProOpenMain(pro.url) != 0) return 1;
+    uint32_t first = PgeFindFirst();
+    if (DocLoadPage(first) != 0) return 1;
+    DrawPage(PgeGetView(first), ctx, all);
+    for (uint32_t i = 1; i <= PgeCount(); ++i)
+        if (DocLoadPage(i) != 0) return 1;
+    return 0;
+}
+
+struct ProcessTimes {
+    double wall = 0; // seconds from start to its end
+    double cpu = 0;  // the child's user and system time
+};
+
+// Runs a program to its end; false when it could not be started or failed.
+bool RunProcess(const std::vector<std::string>& args, ProcessTimes& times) {
+    std::vector<char*> argv;
+    for (const std::string& a : args)
+        argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    timespec start{}, end{};
+    clock_gettime(CLOCK_MONOTONIC, &start);
+    pid_t pid = 0;
+    if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return false;
+    int status = 0;
+    rusage usage{};
+    if (wait4(pid, &status, 0, &usage) != pid) return false;
+    clock_gettime(CLOCK_MONOTONIC, &end);
+    times.wall = double(end.tv_sec - start.tv_sec) + double(end.tv_nsec - start.tv_nsec) * 1e-9;
+    times.cpu = double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-6;
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+std::string OwnPath() {
+    char path[4096];
+    ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
+    if (n <= 0) return {};
+    path[n] = 0;
+    return path;
+}
+
+// The whole process against the bare reader process, alternating, one warm-up of each first.
+void PrintProcessFigures(const char* what, const std::vector<double> (&t)[3], int runs) {
+    std::vector<double> whole, open;
+    for (size_t i = 0; i < t[0].size(); ++i) {
+        whole.push_back(t[2][i] > 0 ? t[0][i] / t[2][i] : 0);
+        open.push_back(t[2][i] > 0 ? (t[0][i] - t[1][i]) / t[2][i] : 0);
+    }
+    std::printf(
+        "  %-4s ours %8.2f ms   start-up alone %8.2f ms   bare reader %8.2f ms   ratio %.3f   past the start-up "
+        "%.3f   (%d runs, medians)\n",
+        what, BenchMedian(t[0]) * 1e3, BenchMedian(t[1]) * 1e3, BenchMedian(t[2]) * 1e3, BenchMedian(whole),
+        BenchMedian(open), runs);
+}
+
+// The whole process against the bare reader process, and the same process started without a project (its start-up
+// alone), in turn, one warm-up of each first. The ratio past the start-up sets the open's own share beside the floor.
+void RunProcesses(int pages, int runs) {
+    std::string folder = std::filesystem::temp_directory_path() /
+                         ("orvanta-open-bench-" + std::to_string(getpid()) + "-" + std::to_string(pages) + ".vrf");
+    MakePackage(folder, pages);
+    std::string self = OwnPath();
+    std::string floor = std::filesystem::path(self).parent_path() / "project_open_floor";
+    std::vector<std::string> commands[3] = {{self, "--open", folder}, {self, "--start"}, {floor, folder}};
+    std::vector<double> wall[3], cpu[3];
+    bool ok = true;
+    for (int i = -1; ok && i < runs; ++i)
+        for (int k = 0; ok && k < 3; ++k) {
+            ProcessTimes t;
+            ok = RunProcess(commands[k], t);
+            if (i < 0) continue;
+            wall[k].push_back(t.wall);
+            cpu[k].push_back(t.cpu);
+        }
+    // ORVANTA_BENCH_KEEP keeps the package, to profile one open (`project_open_bench --open PACKAGE`) on its own.
+    if (std::getenv("ORVANTA_BENCH_KEEP"))
+        std::printf("package kept: %s\n", folder.c_str());
+    else
+        std::filesystem::remove_all(folder);
+    if (!ok) {
+        std::fprintf(stderr, "a process failed: %s --open or --start, or %s\n", self.c_str(), floor.c_str());
+        return;
+    }
+    std::printf("Project of %d pages opened by a process of its own\n", pages);
+    PrintProcessFigures("wall", wall, runs);
+    PrintProcessFigures("cpu", cpu, runs);
+    std::fflush(stdout);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
+    if (argc > 2 && std::strcmp(argv[1], "--open") == 0) return OpenInProcess(argv[2]);
+    if (argc > 1 && std::strcmp(argv[1], "--start") == 0) return OpenInProcess(nullptr);
+    if (argc > 1 && std::strcmp(argv[1], "process") == 0) {
+        int runs = argc > 2 && std::atoi(argv[2]) > 0 ? std::atoi(argv[2]) : 9;
+        int pages = argc > 3 && std::atoi(argv[3]) > 0 ? std::atoi(argv[3]) : 1000;
+        DocSetPreviewMaker(NoPreview);
+        PenReset();
+        PenSetMode(kModeColor);
+        RunProcesses(pages, runs);
+        return 0;
+    }
     int runs = BenchRuns(argc, argv, 5);
     DocSetPreviewMaker(NoPreview);
     PenReset();
     PenSetMode(kModeColor);
-    // Three sizes doubling and more: the ratio stays flat from size to size when the open grows linearly.
-    Run(250, runs);
-    Run(500, runs);
-    Run(1000, runs);
+    // Three sizes doubling and more: the ratio stays flat from size to size when the open grows linearly. A second
+    // argument opens a project of that many pages alone (for profiling one size).
+    std::vector<int> sizes = {250, 500, 1000};
+    if (argc > 2 && std::atoi(argv[2]) > 0) sizes = {std::atoi(argv[2])};
+    for (int pages : sizes)
+        Run(pages, runs);
     return 0;
 }

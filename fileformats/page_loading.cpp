@@ -21,12 +21,24 @@ constexpr int32_t kLogoExtension = 1;        // the project's logo drawing is it
 constexpr uint16_t kSingleLineSpacing = 256; // line spacing in 1/256 of the text size
 
 // The items of an object's block; their fields are written through the size-checked setters, never past an item,
-// so the block neither moves nor changes its size and is looked up once for all of its items.
-template <class F> void ForEachItem(GraphicRecord* g, ObjectEntry* entry, F f) {
-    if (!g || !entry) return;
-    uint8_t* block = ObjGetBlock(g, entry->offset);
-    for (uint8_t* item = ObjBlockItemFirst(block); item; item = ObjBlockItemNext(block, item))
+// so the block neither moves nor changes its size and is looked up once for all of its items. An item counts while
+// its head and its whole size lie inside the block and the size is a positive multiple of four; the end item or the
+// first damaged one ends the walk.
+template <class F> void ForEachBlockItem(uint8_t* block, F f) {
+    if (!block) return;
+    const uint8_t* end = block + LoadU32(block);
+    auto whole = [end](const uint8_t* item) {
+        if (end - item < std::ptrdiff_t(sizeof(ObjectItemHead))) return false;
+        size_t size = ItemSize(item);
+        return size >= sizeof(ObjectItemHead) && (size & 3) == 0 && std::ptrdiff_t(size) <= end - item;
+    };
+    for (uint8_t* item = block + sizeof(ObjectBlockHead); whole(item) && ItemCode(item) != kItemEnd;
+         item += ItemSize(item))
         f(item);
+}
+
+template <class F> void ForEachItem(GraphicRecord* g, ObjectEntry* entry, F f) {
+    if (g && entry) ForEachBlockItem(ObjGetBlock(g, entry->offset), f);
 }
 
 // Raises a line spacing word below single spacing to single spacing.
@@ -58,27 +70,42 @@ OSStatusCode DocLoadPage(uint32_t page) {
 
 void DocRefreshPageObjects(GraphicRecord* g) {
     if (!g) return;
-    // Refreshing a list table or a symbol's fields may move later blocks and the index: entries are fetched again
-    // by number on every step.
-    for (int32_t i = 1; i <= ObjIndexCount(g); ++i) {
-        ObjectEntry* e = ObjIndexEntry(g, i);
-        if (!e || (e->status & kStatusDeleted)) continue;
-        switch (ObjStatusKind(e->status)) {
-        case kKindLogo:
-            DocSetLogoItems(g, e);
-            break;
-        case kKindList:
-            ObjListRefresh(g, e, false);
-            break;
-        case kKindBegSymbol:
-            SymbolRefreshFields(g, e);
-            break;
-        default:
-            break;
+    // The index is walked by pointer. Refreshing a list table or a symbol's fields may move later blocks and the
+    // index and add entries: after such a step the entries are taken again. An index whose records are not laid out
+    // as entries one after the other is walked by number.
+    ObjectEntry* first = nullptr;
+    int32_t count = 0;
+    auto take = [&] {
+        count = ObjIndexCount(g);
+        first = count > 0 ? ObjIndexEntry(g, 1) : nullptr;
+        if (first && ObjIndexEntry(g, count) != first + (count - 1)) first = nullptr;
+    };
+    take();
+    // Wire-trace marks are cleared on the way (the relink below clears what its own tracing marks); only a page
+    // with interruption points needs the relink's walk.
+    bool points = false;
+    for (int32_t i = 1; i <= count; ++i) {
+        ObjectEntry* e = first ? first + (i - 1) : ObjIndexEntry(g, i);
+        if (!e) continue;
+        e->status &= ~TraceMark;
+        if (e->status & kStatusDeleted) continue;
+        uint8_t kind = ObjStatusKind(e->status);
+        if (kind == kKindLogo || kind == kKindList || kind == kKindBegSymbol) {
+            if (kind == kKindLogo)
+                DocSetLogoItems(g, e);
+            else if (kind == kKindList)
+                ObjListRefresh(g, e, false);
+            else
+                SymbolRefreshFields(g, e);
+            take();
+            e = first ? (i <= count ? first + (i - 1) : nullptr) : ObjIndexEntry(g, i);
+            if (!e) continue;
+            e->status &= ~TraceMark;
         }
-        ObjNormalizeTextItems(g, ObjIndexEntry(g, i));
+        if (kind == kKindAns) points = true;
+        ObjNormalizeTextItems(g, e);
     }
-    GraphicRelinkWires(g);
+    if (points) GraphicRelinkWires(g);
 }
 
 void DocSetLogoItems(GraphicRecord* g, ObjectEntry* entry) {

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cctype>
 #include <clocale>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -466,6 +467,22 @@ double LocaleNow() {
 }
 
 bool LocaleDateOfTime(double seconds, int& year, int& month, int& day) {
+    // A day begins on a whole second, so every time within one second has the same date: the date of the last second
+    // asked for is kept while the time zone stays the same (every page read or made asks for today's).
+    struct Last {
+        bool known = false;
+        double second = 0;
+        uint32_t zoneChanges = 0;
+        int year = 0, month = 0, day = 0;
+    };
+    thread_local Last last;
+    double second = std::floor(seconds);
+    if (last.known && last.second == second && last.zoneChanges == gTimeZoneChanges) {
+        year = last.year;
+        month = last.month;
+        day = last.day;
+        return true;
+    }
     UCalendar* cal = KeptCalendar();
     if (!cal) return false;
     UErrorCode status = U_ZERO_ERROR;
@@ -473,7 +490,9 @@ bool LocaleDateOfTime(double seconds, int& year, int& month, int& day) {
     year = ucal_get(cal, UCAL_EXTENDED_YEAR, &status);
     month = ucal_get(cal, UCAL_MONTH, &status) + 1;
     day = ucal_get(cal, UCAL_DATE, &status);
-    return U_SUCCESS(status);
+    if (!U_SUCCESS(status)) return false;
+    last = {true, second, gTimeZoneChanges, year, month, day};
+    return true;
 }
 
 bool LocaleTimeOfDate(int year, int month, int day, double& seconds) {

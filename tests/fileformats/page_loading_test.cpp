@@ -10,10 +10,13 @@
 #include "core/page_table.h"
 #include "core/pen_state.h"
 #include "core/project.h"
-#include "fileformats/project_package.h"
 #include "core/symbol_id.h"
+#include "core/symbol_refs.h"
+#include "core/xref_links.h"
+#include "fileformats/project_package.h"
 #include "support/project_fixture.h"
 #include "support/test_paths.h"
+#include "support/xref_page.h"
 
 namespace {
 
@@ -111,6 +114,34 @@ TEST_F(PageLoading, RefreshingGivesLogosTheProjectLogoAndTextsAtLeastSingleLineS
     EXPECT_EQ(LoadU16(item(3, kItemTextStyle) + 14), 256);
     EXPECT_EQ(LoadU16(item(4, kItemTextStyle) + 14), 384);
     GraphicDispose(g);
+}
+
+class PageRefresh : public ProjectTest {};
+
+// The refresh leaves no wire-trace mark on any object, deleted ones included, whether or not the page holds
+// interruption points to relink; a page with points has them joined through their wire.
+TEST_F(PageRefresh, InterruptionPointsAreRelinkedAndNoTraceMarkIsLeft) {
+    uint32_t p1 = AddPage(1), p2 = AddPage(2);
+    for (bool points : {false, true}) {
+        uint32_t b = AddRef(kRefBackward, p2, 20), f = AddRef(kRefForward, p2, 29);
+        GraphicHandle g = NewXrefPage(p2, 2);
+        uint8_t logo[32] = {};
+        ObjNewLogo(g.get(), logo, 0);
+        DrawWire(g.get(), 300, 300, 400, 300);
+        ObjDelete(g.get(), ObjIndexEntry(g.get(), 2));
+        if (points) DrawConnectionField(g.get(), 10, 50, b, 0x100);
+        DrawWire(g.get(), 10, 50, 900, 80);
+        if (points) DrawConnectionField(g.get(), 900, 80, f, 0x100);
+        int32_t n = ObjIndexCount(g.get());
+        for (int32_t i = 1; i <= n; ++i)
+            ObjIndexEntry(g.get(), i)->status |= TraceMark; // marks an interrupted trace could have left
+        DocRefreshPageObjects(g.get());
+        for (int32_t i = 1; i <= ObjIndexCount(g.get()); ++i)
+            EXPECT_EQ(ObjIndexEntry(g.get(), i)->status & TraceMark, 0u) << "object " << i << ", points " << points;
+        EXPECT_EQ(SymRefGetLink(f), points ? b : 0u) << "points " << points;
+        EXPECT_EQ(SymRefGetLink(b), points ? f : 0u) << "points " << points;
+    }
+    static_cast<void>(p1);
 }
 
 } // namespace

@@ -135,6 +135,30 @@ TEST(LocaleDates, FormatsFollowEachChangeOfLocaleStyleAndTimeZone) {
     LocaleSetCurrent("");
 }
 
+TEST(LocaleDates, TheDateOfAMomentFollowsTheSecondAndEachChangeOfTimeZone) {
+    // Asked again and again within one second (as every page read asks for today), across midnight and after the
+    // zone changed: no earlier answer may be given for another second or zone.
+    ASSERT_TRUE(LocaleSetTimeZone("UTC"));
+    double midnight = 0;
+    ASSERT_TRUE(LocaleTimeOfDate(2024, 5, 7, midnight));
+    struct Case {
+        const char* zone;
+        double seconds;
+        int day;
+    } cases[] = {
+        {"UTC", midnight - 0.9, 6},        {"UTC", midnight - 0.1, 6}, {"UTC", midnight, 7},
+        {"UTC", midnight + 0.5, 7},        {"UTC", midnight - 0.5, 6}, {"America/New_York", midnight - 0.5, 6},
+        {"Asia/Tokyo", midnight - 0.5, 7}, {"UTC", midnight - 0.5, 6}, {"UTC", midnight - 12 * 3600.0, 6},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(LocaleSetTimeZone(c.zone));
+        int year = 0, month = 0, day = 0;
+        ASSERT_TRUE(LocaleDateOfTime(c.seconds, year, month, day));
+        EXPECT_EQ(year * 10000 + month * 100 + day, 20240500 + c.day) << c.zone << " " << c.seconds - midnight;
+    }
+    ASSERT_TRUE(LocaleSetTimeZone("UTC"));
+}
+
 TEST(LocaleUTF, ConversionsRejectBrokenInput) {
     struct Case {
         const char* name;
