@@ -10,6 +10,7 @@
 
 #include "core/data_buffer.h"
 #include "core/object_constructors.h"
+#include "core/object_items.h"
 #include "core/pen_state.h"
 #include "core/pen_text_defaults.h"
 #include "page_elements_testutil.h"
@@ -103,6 +104,21 @@ TEST_F(Bounds, EntryBoundsByKind) {
              ObjNewPoly(g, p, 3, 0xA8, 0);
          },
          {-3, -3, 13, 13}},
+        {"list grows by half the width",
+         [](GraphicRecord* g) {
+             Pen.lineWidth = 4;
+             ListItemHead h{};
+             h.frame = FloatRect{10, 10, 150, 72};
+             h.header = 40;
+             h.height = 16;
+             h.rows = 2;
+             h.columns = 1;
+             uint8_t head[48];
+             std::memcpy(head, &h, sizeof head);
+             const uint32_t rows[2] = {1, 2};
+             ObjNewList(g, head, rows, 0);
+         },
+         {7, 7, 85, 163}},
         {"picture not grown by the line width",
          [](GraphicRecord* g) {
              Pen.lineWidth = 8;
