@@ -156,8 +156,12 @@ TEST(GraphicStyles, NamedDashesAreFoundOrAdded) {
 // that tag carries counts them all.
 TEST(GraphicStyles, CountUpToGivesTheNumberAmongTheTagOrTheTagsCount) {
     TestGraphic t(1);
+    // A name of 31 bytes, the most a definition holds, and one that differs from it in its last byte only.
+    const char* longest = "Gradient-from-red-to-blue-at-45";
+    const char* other = "Gradient-from-red-to-blue-at-46";
     const std::pair<uint32_t, const char*> records[] = {
-        {kStylePattern, "A"}, {kStyleGradient, "X"}, {kStylePattern, "B"}, {kStyleGradient, "A"}, {kStylePattern, "B"}};
+        {kStylePattern, "A"}, {kStyleGradient, "X"},     {kStylePattern, "B"}, {kStyleGradient, "A"},
+        {kStylePattern, "B"}, {kStyleGradient, longest}, {kStyleGradient, "Y"}};
     for (auto [tag, name] : records) {
         StyleHead head{};
         head.size = sizeof head;
@@ -171,8 +175,9 @@ TEST(GraphicStyles, CountUpToGivesTheNumberAmongTheTagOrTheTagsCount) {
         uint32_t tag;
         int32_t count;
     } cases[] = {
-        {"A", kStylePattern, 1}, {"B", kStylePattern, 2}, {"A", kStyleGradient, 2}, {"X", kStyleGradient, 1},
-        {"Z", kStylePattern, 3}, {"b", kStylePattern, 3}, {"X", kStylePattern, 3},  {"A", kStyleDash, 0},
+        {"A", kStylePattern, 1},      {"B", kStylePattern, 2},    {"A", kStyleGradient, 2}, {"X", kStyleGradient, 1},
+        {"Z", kStylePattern, 3},      {"b", kStylePattern, 3},    {"X", kStylePattern, 3},  {"A", kStyleDash, 0},
+        {longest, kStyleGradient, 3}, {other, kStyleGradient, 4}, {"Y", kStyleGradient, 4},
     };
     for (const auto& c : cases)
         EXPECT_EQ(StyleCountUpTo(t.g->styles, ShortStringFrom(c.name), c.tag), c.count) << c.name;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/graphic_extension.h"
+#include "core/object_items.h"
 #include "core/object_store.h"
 #include "core/pen_state.h"
 #include "core/system_helpers.h"
@@ -449,6 +450,52 @@ TEST(ObjectConstructors, PathSegmentsAppendToTheLastObject) {
         }
         EXPECT_EQ(ItemsOf(t.g, at).back(), (std::pair<uint16_t, uint16_t>{kItemEnd, 4}));
     }
+}
+
+// An item's size is a 16-bit multiple of four, 0xFFFC at most: a point list holds 8191 points (4 + 8 * 8191 bytes)
+// and no more. A list that would not fit makes nothing, and appending past the limit leaves the object as it was.
+TEST(ObjectConstructors, PointListsStopAtTheLargestItem) {
+    struct Case {
+        const char* name;
+        std::function<void(GraphicRecord*, const FloatPoint*, int32_t)> make;
+    };
+    const Case cases[] = {
+        {"polygon", [](GraphicRecord* g, const FloatPoint* p, int32_t n) { ObjNewPoly(g, p, n, kKindPoly, 0); }},
+        {"rounded polygon", [](GraphicRecord* g, const FloatPoint* p, int32_t n) { ObjNewPolyRadius(g, p, n, 2, 0); }},
+        {"path", [](GraphicRecord* g, const FloatPoint* p, int32_t n) { ObjNewPath(g, p, n, kKindPath, 0); }},
+        {"filled path",
+         [](GraphicRecord* g, const FloatPoint* p, int32_t n) { ObjNewFilledPath(g, p, n, kKindPath, 0); }},
+    };
+    std::vector<FloatPoint> points(8192);
+    for (size_t k = 0; k < points.size(); ++k)
+        points[k] = FloatPoint{float(k), float(k % 5)};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (int32_t n : {8191, 8192}) {
+            TestGraphic t(1);
+            c.make(t.g, points.data(), n);
+            if (n == 8192) {
+                EXPECT_EQ(ObjIndexCount(t.g), 0) << "one point too many";
+                continue;
+            }
+            ASSERT_EQ(ObjIndexCount(t.g), 1);
+            uint8_t* main = DataBytes(t.g->stream) + ObjFirstMainItemOffset(t.g, ObjIndexOffset(t.g, 1));
+            EXPECT_EQ(LoadU16(main + 2), 0xFFFC);
+            EXPECT_EQ(ItemPointCount(main), 8191);
+            EXPECT_EQ(ItemPointAt(main, 8190).x, 8190.0f);
+        }
+    }
+    // Segments appended up to the limit go in; one more is refused whole.
+    TestGraphic t(1);
+    ObjNewPath(t.g, points.data(), 8189, kKindPath, 0);
+    PathAddLineQuad(t.g, {0, 0}, {4, 0});
+    uint8_t* main = DataBytes(t.g->stream) + ObjFirstMainItemOffset(t.g, ObjIndexOffset(t.g, 1));
+    EXPECT_EQ(ItemPointCount(main), 8191);
+    size_t length = DataLength(t.g->stream);
+    PathAddLineQuadEnd(t.g, {4, 0}, {8, 0});
+    main = DataBytes(t.g->stream) + ObjFirstMainItemOffset(t.g, ObjIndexOffset(t.g, 1));
+    EXPECT_EQ(ItemPointCount(main), 8191);
+    EXPECT_EQ(DataLength(t.g->stream), length);
 }
 
 TEST(ObjectConstructors, RemovingPointsShrinksAndFlagsTheMainItem) {

@@ -182,6 +182,11 @@ TEST(SvgImport, FilledMixedPathsAppendEverySegmentInOneForm) {
         {"M0,0 L 8,0 Q 8,8 0,8 Z M 20,20 L 24,20",
          0xA9,
          {{0, 0}, {4, 0}, {8, 0}, {8, 8}, {0, 8}, {0, 4}, {0, 0}, {20, 20}, {20, 20}, {22, 20}, {24, 20}}},
+        // Three points, the fewest a quadratic path of mixed segments is made of: a stray move at the end.
+        {"M0,0 L 4,0 M 8,8", 0xA9, {{0, 0}, {2, 0}, {4, 0}, {8, 8}, {8, 8}}},
+        // Four points with a cubic segment, the fewest a cubic one is made of: data that begins with the curve
+        // itself, without a move, starts at its first control point and has no earlier point for the curve.
+        {"C 2,0 4,2 4,4 L 0,4", 0x1A9, {{2, 0}, {2, 4}, {2, 4}, {0, 4}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.d);

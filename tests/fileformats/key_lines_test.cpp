@@ -138,6 +138,11 @@ TEST(KeyLines, ShortDecimalsReadAsTheFullConversionReadsThem) {
         double got = KeyNumberFromText(t);
         ASSERT_EQ(std::memcmp(&got, &expected, sizeof got), 0)
             << "\"" << t << "\" read " << got << ", not " << expected;
+        // The tokenizer, which reads short tokens its own way, takes the same value as a float.
+        ImageReader r("v " + t + "\n");
+        ASSERT_EQ(ReadKeyLine(r.reader), 1) << t;
+        float token = KeyReaderNextNumber(r.reader), want = float(expected);
+        ASSERT_EQ(std::memcmp(&token, &want, sizeof token), 0) << "\"" << t << "\" as a token read " << token;
     }
 }
 

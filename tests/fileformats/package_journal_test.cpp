@@ -5,8 +5,10 @@
 
 #include <filesystem>
 #include <fstream>
+
 #include <iterator>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 #include "core/status.h"
@@ -79,4 +81,115 @@ TEST(PackageJournal, RecoveryAfterTheRemoveStepLeavesThePackageWholeAndSavesGoOn
     EXPECT_FALSE(std::filesystem::exists(package / "0001.vrd"));
     EXPECT_FALSE(std::filesystem::exists(package / ".save-journal"));
     EXPECT_EQ(PackageRecover(package.Path()), 0);
+}
+
+namespace {
+
+enum class Made { File, Folder, Link, Pipe };
+
+// An entry of the given kind under the path; a link points to `target`.
+void MakeEntry(const std::filesystem::path& path, Made kind, const std::filesystem::path& target = {}) {
+    switch (kind) {
+    case Made::File:
+        std::ofstream(path) << "x";
+        break;
+    case Made::Folder:
+        std::filesystem::create_directory(path);
+        std::ofstream(path / "inside") << "x";
+        break;
+    case Made::Link:
+        std::filesystem::create_symlink(target, path);
+        break;
+    case Made::Pipe:
+        ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+        break;
+    }
+}
+
+bool Exists(const std::filesystem::path& path) {
+    return std::filesystem::exists(std::filesystem::symlink_status(path));
+}
+
+} // namespace
+
+// What a failed save left in a package is removed whatever kind of entry it is, except a folder: a staged name
+// that is a link or a pipe goes too (the link alone, never what it points to), a folder of that name stays.
+TEST(PackageJournal, DiscardingRemovesStagedEntriesOfEveryKindButFolders) {
+    TempFolder package, elsewhere;
+    std::ofstream(elsewhere.FsPath() / "page") << "kept";
+    struct Case {
+        const char* name;
+        Made kind;
+        bool removed;
+    } cases[] = {
+        {".0001.vrd.new", Made::File, true}, {".0002.vrd.new", Made::Link, true},
+        {".0003.vrd.new", Made::Pipe, true}, {".0004.vrd.new", Made::Folder, false},
+        {".main.vrm.new", Made::File, true}, {".0005.vrd.tmp42", Made::Link, true},
+        {"0006.vrd", Made::File, false},     {"0007.vrd", Made::Link, false},
+    };
+    for (const Case& c : cases)
+        MakeEntry(package / c.name, c.kind, elsewhere.FsPath() / "page");
+    PackageDiscardStaged(package.Path());
+    for (const Case& c : cases)
+        EXPECT_EQ(Exists(package / c.name), !c.removed) << c.name;
+    EXPECT_TRUE(std::filesystem::exists(elsewhere.FsPath() / "page")) << "a link's target is not removed";
+}
+
+// Only folders are what a save under a new name leaves in the folder it saves into: an entry of another kind with
+// the name of a staging folder or of a package set aside, of a process that no longer runs, is not the program's and
+// stays, a link above all (whatever it points to is never deleted through it).
+TEST(PackageJournal, TheSweepOfInterruptedSavesTakesOnlyFolders) {
+    TempFolder parent, elsewhere;
+    const std::filesystem::path other = elsewhere.FsPath() / "Other.vrf";
+    std::filesystem::create_directory(other);
+    std::ofstream(other / "main.vrm") << "kept";
+    // A process number beyond any the system gives.
+    const std::string dead = "999999999-";
+    struct Case {
+        std::string name;
+        Made kind;
+        bool removed;
+    } cases[] = {
+        {".A.vrf.saving-" + dead + "a1b2c3", Made::Folder, true},
+        {".B.vrf.saving-" + dead + "a1b2c3", Made::Link, false},
+        {".C.vrf.saving-" + dead + "a1b2c3", Made::File, false},
+        {".D.vrf.replaced-" + dead + "a1b2c3", Made::Pipe, false},
+        {".E.vrf.replaced-" + dead + "a1b2c3", Made::Link, false},
+    };
+    for (const Case& c : cases)
+        MakeEntry(parent / c.name, c.kind, other);
+    PackageSweepSaveLeftovers(parent.Path());
+    for (const Case& c : cases)
+        EXPECT_EQ(Exists(parent / c.name), !c.removed) << c.name;
+    EXPECT_FALSE(Exists(parent / "E.vrf")) << "a link is not put back as a package";
+    EXPECT_TRUE(std::filesystem::exists(other / "main.vrm"));
+}
+
+// A page file is read from its staged name only while a journal that renames it lies in that very package: not in
+// another package that has a staged file of the same name, not once the journal was carried out (the next save's
+// staged file is not yet the package's content), and not once the journal went by other hands and the package was
+// opened again.
+TEST(PackageJournal, APageIsReadFromItsStagedNameOnlyWhileItsOwnPackageJournalsIt) {
+    TempFolder a, b;
+    const std::string page = "0001.vrd", staged = PackageStagedName(page);
+    for (const TempFolder* p : {&a, &b}) {
+        std::ofstream(*p / page) << "saved";
+        std::ofstream(*p / staged) << "staged";
+    }
+    const std::vector<PackageSaveStep> steps = {{false, page}};
+    ASSERT_EQ(PackageJournalCommit(a.Path(), steps), 0);
+    EXPECT_EQ(PackageCommittedName(a.Path(), page), staged) << "committed, not yet renamed";
+    EXPECT_EQ(PackageCommittedName(b.Path(), page), page) << "another package with no journal";
+
+    ASSERT_EQ(PackageJournalApply(a.Path(), steps, nullptr), kStatusOK);
+    std::ofstream(a / staged) << "the next save, not committed";
+    EXPECT_EQ(PackageCommittedName(a.Path(), page), page) << "after the journal was carried out";
+
+    // Committed again; then the journal is carried out by another process, and the package opened again.
+    ASSERT_EQ(PackageJournalCommit(a.Path(), steps), 0);
+    std::filesystem::rename(a / staged, a / page);
+    std::filesystem::remove(a / ".save-journal");
+    ASSERT_EQ(PackageRecover(a.Path()), 0);
+    std::ofstream(a / staged) << "the next save, not committed";
+    EXPECT_EQ(PackageCommittedName(a.Path(), page), page) << "after an open that found no journal";
 }

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "core/device_tags.h"
 #include "core/numbering.h"
 #include "core/object_constructors.h"
@@ -184,32 +186,49 @@ TEST_F(WiringTables, CrossingWiresJoinOnlyAtTheTracedSegmentsEnd) {
 
 namespace {
 
-// A wire number on a curved wire: the curve as drawn decides, not the polygon of its control points.
+// A wire number on a curved wire: the curve as drawn decides, not the polygon of its control points. A quadratic
+// path bends through the middle of each pair of control points, a cubic one through its own two.
 TEST_F(WiringTables, AWireNumberOnACurvedWireReachesBothEndsWhereTheCurveRuns) {
-    GraphicRecord* g = Page(1);
-    uint32_t p = uint32_t(g->owner);
-    uint32_t a = Device(p, "K1"), b = Device(p, "K2");
-    // A quadratic curve from K1 to K2 through (200, 200), pulled towards its control point (200, 300).
-    const FloatPoint curve[] = {{100, 100}, {200, 300}, {300, 100}};
-    ObjNewPath(g, curve, 3, kKindPath, 0);
-    ObjUpdateBounds(g, ObjIndexEntry(g, ObjIndexCount(g)));
-    DrawConnectionField(g, 100, 100, a, kSymContactor | 1);
-    DrawConnectionField(g, 300, 100, b, kSymContactor | 2);
-    uint32_t onCurve = AddRef(kSymWireNumber, p, 13);
-    DrawConnectionField(g, 200, 200, onCurve, kSymAliasCable | 0);
-    // On the line from the start to the control point, 25 units beside the curve.
-    uint32_t onControlLine = AddRef(kSymWireNumber, p, 14);
-    DrawConnectionField(g, 150, 200, onControlLine, kSymAliasCable | 0);
+    struct Curve {
+        const char* name;
+        std::vector<FloatPoint> points;
+        uint16_t code;
+        FloatPoint onCurve, offCurve;
+    };
+    const Curve curves[] = {
+        // From K1 to K2 through (200, 200), pulled towards the control point (200, 300); (150, 200) lies on the line
+        // from the start to the control point, 25 units beside the curve.
+        {"quadratic", {{100, 100}, {200, 300}, {300, 100}}, kKindPath, {200, 200}, {150, 200}},
+        // Through (200, 250) halfway; (200, 300) is where the same points read as quadratic would pass.
+        {"cubic", {{100, 100}, {100, 300}, {300, 300}, {300, 100}}, kKindPath | 0x100, {200, 250}, {200, 300}},
+    };
+    for (const Curve& c : curves) {
+        SCOPED_TRACE(c.name);
+        GraphicRecord* g = Page(1);
+        uint32_t p = uint32_t(g->owner);
+        uint32_t a = Device(p, "K1"), b = Device(p, "K2");
+        ObjNewPath(g, c.points.data(), int32_t(c.points.size()), c.code, 0);
+        ObjUpdateBounds(g, ObjIndexEntry(g, ObjIndexCount(g)));
+        DrawConnectionField(g, 100, 100, a, kSymContactor | 1);
+        DrawConnectionField(g, 300, 100, b, kSymContactor | 2);
+        uint32_t onCurve = AddRef(kSymWireNumber, p, 13);
+        DrawConnectionField(g, c.onCurve.x, c.onCurve.y, onCurve, kSymAliasCable | 0);
+        uint32_t offCurve = AddRef(kSymWireNumber, p, 14);
+        DrawConnectionField(g, c.offCurve.x, c.offCurve.y, offCurve, kSymAliasCable | 0);
 
-    ConCalculateFromWiring(false);
-    ASSERT_EQ(ConCount(), 2u);
-    struct Expect {
-        uint32_t sym, fst, sec;
-    } expected[] = {{onCurve, W(a, 1), W(b, 2)}, {onControlLine, 0, 0}};
-    for (uint32_t i = 0; i < 2; ++i) {
-        EXPECT_EQ(ConGetSym(i + 1), expected[i].sym) << i;
-        EXPECT_EQ(ConGetEnd(i + 1, 4), expected[i].fst) << i;
-        EXPECT_EQ(ConGetEnd(i + 1, 5), expected[i].sec) << i;
+        ConCalculateFromWiring(false);
+        ASSERT_EQ(ConCount(), 2u);
+        struct Expect {
+            uint32_t sym, fst, sec;
+        } expected[] = {{onCurve, W(a, 1), W(b, 2)}, {offCurve, 0, 0}};
+        for (uint32_t i = 0; i < 2; ++i) {
+            EXPECT_EQ(ConGetSym(i + 1), expected[i].sym) << i;
+            EXPECT_EQ(ConGetEnd(i + 1, 4), expected[i].fst) << i;
+            EXPECT_EQ(ConGetEnd(i + 1, 5), expected[i].sec) << i;
+        }
+        // Each curve on a project of its own.
+        TearDown();
+        SetUp();
     }
 }
 

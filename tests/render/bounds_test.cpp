@@ -10,6 +10,7 @@
 
 #include "core/data_buffer.h"
 #include "core/object_constructors.h"
+#include "core/object_items.h"
 #include "core/pen_state.h"
 #include "core/pen_text_defaults.h"
 #include "page_elements_testutil.h"
@@ -69,6 +70,25 @@ TEST_F(Bounds, EntryBoundsByKind) {
          },
          // Tips moved back by 3 * ((c >> 3) & 14) = 3 * 4 = 12 line widths beyond each end.
          {46, -13, 54, 15}},
+        {"line with an arrowhead of shape 5 at its end: its base lies behind the end",
+         [](GraphicRecord* g) {
+             Pen.lineWidth = 1;
+             Pen.beginArrow = 0;
+             Pen.endArrow = 0x503;
+             ObjNewLine(g, 0, 50, 100, 50, kFlagArrows);
+         },
+         // The base (103, 50), the corners (103, 47) and (103, 53).
+         {46, -1, 54, 104}},
+        {"curve with a slash at its end, which points towards the control point",
+         [](GraphicRecord* g) {
+             Pen.lineWidth = 1;
+             Pen.beginArrow = 0;
+             Pen.endArrow = 0x303; // the base lies 3 line widths back from the tip
+             const float p[6] = {0, 50, 50, 0, 100, 50};
+             ObjNewCurve(g, p, kFlagArrows);
+         },
+         // The base (100, 50) + 3 * (0.7071, 0.7071): corners (100, 54.24) and (104.24, 50); grown by 0.5.
+         {-1, -1, 56, 106}},
         {"rect rotated 90 about its origin",
          [](GraphicRecord* g) {
              Pen.lineWidth = 0;
@@ -84,6 +104,21 @@ TEST_F(Bounds, EntryBoundsByKind) {
              ObjNewPoly(g, p, 3, 0xA8, 0);
          },
          {-3, -3, 13, 13}},
+        {"list grows by half the width",
+         [](GraphicRecord* g) {
+             Pen.lineWidth = 4;
+             ListItemHead h{};
+             h.frame = FloatRect{10, 10, 150, 72};
+             h.header = 40;
+             h.height = 16;
+             h.rows = 2;
+             h.columns = 1;
+             uint8_t head[48];
+             std::memcpy(head, &h, sizeof head);
+             const uint32_t rows[2] = {1, 2};
+             ObjNewList(g, head, rows, 0);
+         },
+         {7, 7, 85, 163}},
         {"picture not grown by the line width",
          [](GraphicRecord* g) {
              Pen.lineWidth = 8;
