@@ -23,19 +23,31 @@
 
 namespace {
 
-// Times `work` once per run after `prepare` (untimed) and gives the median seconds.
-double TimeRuns(int runs, const std::function<void()>& prepare, const std::function<void()>& work) {
-    std::vector<double> times;
+struct PairTimes {
+    double ours = 0, floor = 0; // median seconds
+    double ratio = 0;           // median of ours / yardstick, pair by pair
+};
+
+// Times `ours` and then `floor` once per run, each after `prepare` (untimed), so that a drift in the machine's speed
+// touches both alike; gives the medians and the median of the paired ratios.
+PairTimes TimePairs(int runs, const std::function<void()>& prepare, const std::function<void()>& ours,
+                    const std::function<void()>& floor) {
+    std::vector<double> a, b, ratios;
     for (int i = 0; i < runs; ++i) {
         prepare();
-        times.push_back(BenchTime(work));
+        double ta = BenchTime(ours);
+        prepare();
+        double tb = BenchTime(floor);
+        a.push_back(ta);
+        b.push_back(tb);
+        ratios.push_back(tb > 0 ? ta / tb : 0);
     }
-    return BenchMedian(times);
+    return {BenchMedian(a), BenchMedian(b), BenchMedian(ratios)};
 }
 
-void Report(const char* what, int size, double ours, double floor) {
-    std::printf("%-34s %7d   ours %9.3f ms   yardstick %9.3f ms   ratio %7.2f\n", what, size, ours * 1e3, floor * 1e3,
-                floor > 0 ? ours / floor : 0);
+void Report(const char* what, int size, const PairTimes& t) {
+    std::printf("%-34s %7d   ours %9.3f ms   yardstick %9.3f ms   ratio %7.2f\n", what, size, t.ours * 1e3,
+                t.floor * 1e3, t.ratio);
     std::fflush(stdout);
 }
 
@@ -66,25 +78,26 @@ void BenchPurge(int runs) {
             if (g) GraphicDispose(g);
             g = PageWithDeletedHalf(n);
         };
-        double ours = TimeRuns(runs, prepare, [&] { GraphicPurgeDeleted(g); });
         std::vector<uint8_t> out;
         std::vector<ObjectEntry> entries;
-        double floor = TimeRuns(runs, prepare, [&] {
-            out.assign(8, 0);
-            entries.clear();
-            for (int32_t i = 1; i <= ObjIndexCount(g); ++i) {
-                ObjectEntry e = *ObjIndexEntry(g, i);
-                if (e.status & kStatusDeleted) continue;
-                uint8_t* b = ObjGetBlock(g, e.offset);
-                uint32_t size = LoadU32(b);
-                e.offset = uint32_t(out.size());
-                out.insert(out.end(), b, b + size);
-                entries.push_back(e);
-            }
-        });
+        PairTimes t = TimePairs(
+            runs, prepare, [&] { GraphicPurgeDeleted(g); },
+            [&] {
+                out.assign(8, 0);
+                entries.clear();
+                for (int32_t i = 1; i <= ObjIndexCount(g); ++i) {
+                    ObjectEntry e = *ObjIndexEntry(g, i);
+                    if (e.status & kStatusDeleted) continue;
+                    uint8_t* b = ObjGetBlock(g, e.offset);
+                    uint32_t size = LoadU32(b);
+                    e.offset = uint32_t(out.size());
+                    out.insert(out.end(), b, b + size);
+                    entries.push_back(e);
+                }
+            });
         if (g) GraphicDispose(g);
         g = nullptr;
-        Report("purge half of the objects", n, ours, floor);
+        Report("purge half of the objects", n, t);
     }
 }
 
@@ -135,15 +148,15 @@ void BenchTextChanges(int runs) {
             CloseProject();
             ProjectOfReferences(n);
         };
-        double ours = TimeRuns(runs, prepare, [&] {
+        std::vector<uint8_t> packed;
+        auto ours = [&] {
             for (int k = 0; k < n; ++k) {
                 uint32_t ref = uint32_t((int64_t(k) * 7919) % n) + 1;
                 SymRefSetText(ShortStringFrom(RefText(int(ref), 1, 1)), ref, 1);
             }
             TextFlush(pro.symTexts);
-        });
-        std::vector<uint8_t> packed;
-        double floor = TimeRuns(runs, prepare, [&] {
+        };
+        PairTimes t = TimePairs(runs, prepare, ours, [&] {
             packed.clear();
             for (int k = 0; k < n; ++k)
                 for (int t = 0; t < kSymRefTexts; ++t) {
@@ -153,7 +166,7 @@ void BenchTextChanges(int runs) {
                 }
         });
         CloseProject();
-        Report("change a text of every reference", n, ours, floor);
+        Report("change a text of every reference", n, t);
     }
 }
 
@@ -201,17 +214,18 @@ void BenchPageRemoval(int runs) {
             }
             TextFlush(pro.symTexts);
         };
-        double ours = TimeRuns(runs, prepare, [&] { PgeDeleteSymRefs(middle); });
         std::vector<uint8_t> copy;
         uint32_t found = 0;
-        double floor = TimeRuns(runs, prepare, [&] {
-            found = 0;
-            for (uint32_t i = 1; i <= SymRefCount(); ++i)
-                found += SymRefGetPage(i) == middle;
-            copy.assign(pro.symTexts->bytes.begin(), pro.symTexts->bytes.end());
-        });
+        PairTimes t = TimePairs(
+            runs, prepare, [&] { PgeDeleteSymRefs(middle); },
+            [&] {
+                found = 0;
+                for (uint32_t i = 1; i <= SymRefCount(); ++i)
+                    found += SymRefGetPage(i) == middle;
+                copy.assign(pro.symTexts->bytes.begin(), pro.symTexts->bytes.end());
+            });
         CloseProject();
-        Report("remove the references of a page", n, ours, floor);
+        Report("remove the references of a page", n, t);
     }
 }
 
@@ -232,12 +246,6 @@ void BenchArticleLookup(int runs) {
             keys.push_back(key);
         }
         int32_t hits = 0;
-        double ours = TimeRuns(
-            runs, [] {},
-            [&] {
-                for (int q = 0; q < 200; ++q)
-                    hits += ArtFindRecord(ShortStringFrom(keys[size_t(q * (n / 200))]), 4) != 0;
-            });
         std::vector<std::string> folded;
         for (const std::string& key : keys) {
             std::string f = key;
@@ -245,8 +253,12 @@ void BenchArticleLookup(int runs) {
                 c = char(uint8_t(c) & 0x5F);
             folded.push_back(f);
         }
-        double floor = TimeRuns(
+        PairTimes t = TimePairs(
             runs, [] {},
+            [&] {
+                for (int q = 0; q < 200; ++q)
+                    hits += ArtFindRecord(ShortStringFrom(keys[size_t(q * (n / 200))]), 4) != 0;
+            },
             [&] {
                 for (int q = 0; q < 200; ++q) {
                     std::string want = folded[size_t(q * (n / 200))];
@@ -258,7 +270,7 @@ void BenchArticleLookup(int runs) {
                 }
             });
         ArtFree();
-        Report("look up 200 articles", n, ours, floor);
+        Report("look up 200 articles", n, t);
     }
 }
 

@@ -1,7 +1,8 @@
 // The device list and the terminal plan over a generated project: building the rows, sorting by each column and
-// scrolling to the end, at 1,000 and 4,000 devices (500 and 2,000 terminals). The baseline is the floor of a sort:
-// the same references ordered by their position word alone. The ratio of the two sizes, set against
-// n log n, shows whether the cost grows faster than a sort must.
+// scrolling to the end, at 1,000, 2,000 and 4,000 devices (500, 1,000 and 2,000 terminals). The baseline is the
+// floor of a sort: the same references ordered by their position word alone, every one for the device list's first
+// tab and the terminals for the terminal plan. The time per n log n, set against the first size's, shows whether the
+// cost grows faster than a sort must.
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -118,11 +119,12 @@ void TerminalPlanWork() {
     ListWindowRecordDispose(r);
 }
 
-// The floor: the references ordered by their position word, ten times for the device list's ten columns.
-void BaselineSort(int columns) {
+// The floor: the references the list shows (every one on the device list's first tab, the terminals alone on the
+// terminal plan) ordered by their position word, once per column the list is sorted by.
+void BaselineSort(int columns, bool terminalsOnly) {
     std::vector<std::pair<int32_t, uint32_t>> keys;
     for (uint32_t i = 1; i <= SymRefCount(); ++i)
-        keys.push_back({SymRefGetLage(i), i});
+        if (!terminalsOnly || (SymRefGetKind(i) & kSymClassMask) == kSymTerminal) keys.push_back({SymRefGetLage(i), i});
     for (int c = 0; c < columns; ++c) {
         std::vector<std::pair<int32_t, uint32_t>> copy = keys;
         std::stable_sort(copy.begin(), copy.end());
@@ -133,22 +135,24 @@ void BaselineSort(int columns) {
 
 int main(int argc, char** argv) {
     int runs = BenchRuns(argc, argv, 5);
-    double perDevice[2] = {}, perTerminal[2] = {};
-    const int sizes[2] = {1000, 4000};
-    for (int s = 0; s < 2; ++s) {
+    double perDevice[3] = {}, perTerminal[3] = {};
+    const int sizes[3] = {1000, 2000, 4000};
+    for (int s = 0; s < 3; ++s) {
         int n = sizes[s];
         OpenProject(n);
         std::string name = "device list " + std::to_string(n);
         BenchFigures d = BenchCompare(
-            name.c_str(), runs, DeviceListWork, [] { BaselineSort(10); }, "position sort");
+            name.c_str(), runs, DeviceListWork, [] { BaselineSort(10, false); }, "position sort");
         name = "terminal plan " + std::to_string(n / 2);
         BenchFigures t = BenchCompare(
-            name.c_str(), runs, TerminalPlanWork, [] { BaselineSort(5); }, "position sort");
+            name.c_str(), runs, TerminalPlanWork, [] { BaselineSort(5, true); }, "position sort");
         perDevice[s] = d.ours / (n * std::log2(double(n)));
         perTerminal[s] = t.ours / ((n / 2) * std::log2(double(n / 2)));
         CloseProject();
     }
-    std::printf("growth 1k -> 4k against n log n: device list %.2f, terminal plan %.2f (1.00 = n log n)\n",
-                perDevice[1] / perDevice[0], perTerminal[1] / perTerminal[0]);
+    std::printf("growth against n log n, 1k -> 2k -> 4k: device list %.2f %.2f, terminal plan %.2f %.2f (1.00 = n log "
+                "n)\n",
+                perDevice[1] / perDevice[0], perDevice[2] / perDevice[0], perTerminal[1] / perTerminal[0],
+                perTerminal[2] / perTerminal[0]);
     return 0;
 }

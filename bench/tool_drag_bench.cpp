@@ -30,14 +30,17 @@ constexpr float kViewScale = 0.4f; // view points per document unit
 constexpr int kSelected = 500;
 constexpr int kWires = 200;
 
-// Adds kWires selected terminal stubs, each with an unselected wire touching its end, below the symbols.
-void AddStubsWithWires(GraphicRecord* g, float top) {
+// Adds kWires selected terminal stubs, each with an unselected wire touching its end, below the symbols; the same
+// lines (black, one unit wide, as the pen draws them) go to `lines` for the yardstick.
+void AddStubsWithWires(GraphicRecord* g, float top, std::vector<BenchPrim>& lines) {
     for (int i = 0; i < kWires; ++i) {
         float x = float(60 + 40 * (i % 50)), y = top + float(60 * (i / 50));
         ObjNewLine(g, x, y, x + 20, y, kStatusSelected);
         ObjUpdateBounds(g, ObjIndexEntry(g, ObjIndexCount(g)));
         ObjNewLine(g, x + 20, y, x + 20, y + 30, 0);
         ObjUpdateBounds(g, ObjIndexEntry(g, ObjIndexCount(g)));
+        lines.push_back(BenchPrim{BenchPrimKind::Line, x, y, 20, 0, 1, 0, 0, 0, {}});
+        lines.push_back(BenchPrim{BenchPrimKind::Line, x + 20, y, 0, 30, 1, 0, 0, 0, {}});
     }
 }
 
@@ -92,12 +95,13 @@ int main(int argc, char** argv) {
     PenReset();
     PenSetMode(kModeColor);
     Pen.lineWidth = 1;
-    AddStubsWithWires(g, page.height - 400);
+    std::vector<BenchPrim> stubs;
+    AddStubsWithWires(g, page.height - 400, stubs);
     SelectSymbols(g);
     GraphicWireModeBegin(g, kWindowWiresFollow);
     WireFollowBegin(g);
     std::printf("Live drag step: %d of %zu objects selected, %d attached objects following, object snap on\n",
-                g->selCount, BenchCountObjects(page), CountFollowing(g));
+                g->selCount, BenchCountObjects(page) + stubs.size(), CountFollowing(g));
 
     GfxContext* ctx = GfxViewBitmapContextCreate(width, height);
     GfxRect area{};
@@ -128,15 +132,17 @@ int main(int argc, char** argv) {
     };
 
     ours(); // the first step fixes the area both redraw (the steps go back and forth over the same area)
-    // The yardstick draws what the redraw draws: the primitives whose box meets the area, as ours passes over the
-    // objects outside it by their bounds.
+    // The yardstick draws what the redraw draws: the primitives whose box meets the area (the stubs and their wires
+    // among them), as ours passes over the objects outside it by their bounds.
     BenchPage inArea;
     inArea.width = page.width;
     inArea.height = page.height;
     {
         float left = float(area.x) / kViewScale, top = float(area.y) / kViewScale;
         float right = float(area.x + area.w) / kViewScale, bottom = float(area.y + area.h) / kViewScale;
-        for (const BenchPrim& p : page.prims) {
+        std::vector<BenchPrim> all = page.prims;
+        all.insert(all.end(), stubs.begin(), stubs.end());
+        for (const BenchPrim& p : all) {
             float grow = p.lineWidth + (p.kind == BenchPrimKind::Text ? p.textSize : 0);
             float x0 = std::min(p.x, p.x + p.w) - grow, x1 = std::max(p.x, p.x + p.w) + grow;
             float y0 = std::min(p.y, p.y + p.h) - grow, y1 = std::max(p.y, p.y + p.h) + grow;
@@ -144,7 +150,7 @@ int main(int argc, char** argv) {
         }
     }
     std::printf("redrawn area %.0f x %.0f points: %zu of %zu primitives of the page meet it\n", area.w, area.h,
-                inArea.prims.size(), page.prims.size());
+                inArea.prims.size(), page.prims.size() + stubs.size());
     cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
     cairo_t* cr = cairo_create(surface);
     PangoContext* context = BenchMakePangoContext();

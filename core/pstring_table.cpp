@@ -173,20 +173,26 @@ struct EditSpan {
     const PStringEdit* edit;
 };
 
-// Sorts the edits and turns them into ascending byte ranges of the table; false when two ranges overlap.
-bool PlanEdits(const PStringTable* table, std::vector<PStringEdit>& edits, std::vector<EditSpan>& kept) {
+// Orders the edits and turns them into ascending byte ranges of the table; false when two ranges overlap. The edits
+// stay where they are (each carries a whole text): their places are sorted.
+bool PlanEdits(const PStringTable* table, const std::vector<PStringEdit>& edits, std::vector<EditSpan>& kept) {
     // Later edits of the same field win: keep input order among equal keys, then take the last of each key.
-    std::stable_sort(edits.begin(), edits.end(), [](const PStringEdit& a, const PStringEdit& b) {
+    std::vector<uint32_t> order(edits.size());
+    for (size_t k = 0; k < edits.size(); ++k)
+        order[k] = uint32_t(k);
+    std::stable_sort(order.begin(), order.end(), [&edits](uint32_t x, uint32_t y) {
+        const PStringEdit& a = edits[x];
+        const PStringEdit& b = edits[y];
         if (a.offset != b.offset) return a.offset < b.offset;
         if (a.removeRecord != b.removeRecord) return b.removeRecord;
         return !a.removeRecord && a.field < b.field;
     });
     kept.clear();
     kept.reserve(edits.size());
-    for (size_t k = 0; k < edits.size(); ++k) {
-        const PStringEdit& e = edits[k];
-        if (k + 1 < edits.size()) {
-            const PStringEdit& next = edits[k + 1];
+    for (size_t k = 0; k < order.size(); ++k) {
+        const PStringEdit& e = edits[order[k]];
+        if (k + 1 < order.size()) {
+            const PStringEdit& next = edits[order[k + 1]];
             if (next.offset == e.offset && next.removeRecord == e.removeRecord &&
                 (e.removeRecord || next.field == e.field))
                 continue;
@@ -207,12 +213,12 @@ bool PlanEdits(const PStringTable* table, std::vector<PStringEdit>& edits, std::
 
 } // namespace
 
-bool PStringTableEditsFit(const PStringTable* table, std::vector<PStringEdit> edits) {
+bool PStringTableEditsFit(const PStringTable* table, const std::vector<PStringEdit>& edits) {
     std::vector<EditSpan> kept;
     return PlanEdits(table, edits, kept);
 }
 
-bool PStringTableApplyEdits(PStringTable* table, std::vector<PStringEdit> edits, PStringShift& shift) {
+bool PStringTableApplyEdits(PStringTable* table, const std::vector<PStringEdit>& edits, PStringShift& shift) {
     shift = {};
     if (!table || edits.empty()) return true;
     std::vector<EditSpan> kept;

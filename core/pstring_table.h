@@ -71,6 +71,6 @@ struct PStringShift {
 // Applies the edits and fills the shift. Two edits of one field: the later one counts. Edits whose fields lie outside
 // the table are dropped, as the single operations ignore them. False, with the table unchanged, when the bytes that
 // two edits touch overlap (records whose offsets point into each other); the caller then edits one by one.
-bool PStringTableApplyEdits(PStringTable* table, std::vector<PStringEdit> edits, PStringShift& shift);
+bool PStringTableApplyEdits(PStringTable* table, const std::vector<PStringEdit>& edits, PStringShift& shift);
 // True when PStringTableApplyEdits would take the edits; changes nothing.
-bool PStringTableEditsFit(const PStringTable* table, std::vector<PStringEdit> edits);
+bool PStringTableEditsFit(const PStringTable* table, const std::vector<PStringEdit>& edits);

@@ -12,6 +12,7 @@
 #include "core/data_buffer.h"
 #include "core/designation_columns.h"
 #include "core/designations.h"
+#include "core/device_tags.h"
 #include "core/edition.h"
 #include "core/graphic_window.h"
 #include "core/library_window_hooks.h"
@@ -145,46 +146,6 @@ void CrossReferenceText(ShortString& out, uint32_t ref, uint32_t flags) {
     }
 }
 
-int CompareByCode(uint32_t a, uint32_t b, uint32_t code) {
-    int c = 0;
-    switch (code) {
-    case 1:
-        c = SymRefCompareLetter(a, b);
-        break;
-    case 2:
-        c = SymRefCompareSign(a, b);
-        break;
-    case 3:
-        c = SymRefCompareTextN(a, b, 5);
-        break;
-    case 5:
-        c = KenCompareAnlText(a, b);
-        break;
-    case 6:
-        c = KenCompareOrtText(a, b);
-        break;
-    case 7:
-        c = KenCompareDesignation(a, b, DisplayFlags());
-        break;
-    case 8:
-        c = SymRefComparePinLabel(a, b);
-        break;
-    case 10:
-        c = SymRefCompareTypKey(a, b);
-        break;
-    case 11:
-    case 12:
-    case 13:
-    case 14:
-    case 15:
-        c = SymRefCompareTextN(a, b, int(code - 11));
-        break;
-    default:
-        break;
-    }
-    return c != 0 ? c : SymRefComparePosition(a, b);
-}
-
 // The text a sort code orders the rows by, when the code orders by that text alone (compared without letter case,
 // then by position); false for the codes that compare otherwise.
 bool SortText(ShortString& out, uint32_t ref, uint32_t code) {
@@ -213,47 +174,114 @@ bool SortText(ShortString& out, uint32_t ref, uint32_t code) {
     }
 }
 
-// A row as the sort sees it: its text taken and folded once (CharFoldUpper, as the loose comparison folds at every
-// comparison) and its position, so that the sort's comparisons fetch and fold nothing.
+// A row as the sort sees it: the numbers and the text its sort code orders by, taken once (the text folded with
+// CharFoldUpper, as the loose comparison folds at every comparison), then its position or its tag's keys, so that
+// the sort's comparisons fetch and fold nothing.
 struct SortRow {
     uint32_t ref;
+    int64_t first, second, third;
     std::string folded;
+    uint16_t keys;
     int32_t lage;
     int16_t h, v;
 };
 
+std::string FoldedText(const ShortString& text) {
+    std::string folded(size_t(text.length), '\0');
+    for (int k = 0; k < text.length; ++k)
+        folded[size_t(k)] = char(CharFoldUpper(uint8_t(text.text[k])));
+    return folded;
+}
+
+// Whether the code's order ends with the tag's keys instead of the position: the designation by page and by path,
+// where the keys decide last and equal keys leave the rows equal.
+bool SortEndsWithKeys(uint32_t code, uint32_t flags) {
+    uint32_t style = flags & kBmkStyleMask;
+    return code == 7 && (style == kBmkStyleByPage || style == kBmkStyleByPath);
+}
+
+// The row of a reference for the sort code: the letter, the sign, the designation as the numbering style orders it
+// (by page: column, letter, row; by path: letter, position word; numbered: letter, number; otherwise the tag's name),
+// the first pin's label (its sort key, then the label), or a column's text; every other code by position alone.
+SortRow MakeSortRow(uint32_t ref, uint32_t code, uint32_t flags) {
+    SymRef r;
+    SymRefGetRecord(ref, r);
+    SortRow row{ref, 0, 0, 0, std::string(), 0, r.lage, r.ptH, r.ptV};
+    ShortString text;
+    if (SortText(text, ref, code)) {
+        row.folded = FoldedText(text);
+        return row;
+    }
+    uint32_t tag = SymRefGetKen(ref);
+    int64_t letter = KenGetKind(tag) & 31;
+    switch (code) {
+    case 1:
+        row.first = letter;
+        break;
+    case 2:
+        row.first = SymRefGetSign(ref);
+        break;
+    case 7:
+        switch (flags & kBmkStyleMask) {
+        case kBmkStyleByPage:
+            row.first = r.lage / 10, row.second = letter, row.third = r.lage % 10;
+            row.keys = KenGetKeys(tag);
+            break;
+        case kBmkStyleByPath:
+            row.first = letter, row.second = r.lage;
+            row.keys = KenGetKeys(tag);
+            break;
+        case kBmkStyleNumbered:
+            row.first = letter, row.second = KenGetNumber(tag);
+            break;
+        default:
+            KenGetName(text, tag, 0);
+            row.folded = FoldedText(text);
+            break;
+        }
+        break;
+    case 8:
+        SymRefGetPinLabel(text, ref, 0);
+        row.first = PinSortKey(text);
+        row.folded = FoldedText(text);
+        break;
+    default:
+        break;
+    }
+    return row;
+}
+
 // The references in the order of the sort code; equal rows keep their order.
 void SortByCode(std::vector<uint32_t>& refs, uint32_t code) {
-    ShortString probe;
-    if (refs.empty() || !SortText(probe, refs.front(), code)) {
-        std::stable_sort(refs.begin(), refs.end(),
-                         [code](uint32_t a, uint32_t b) { return CompareByCode(a, b, code) < 0; });
-        return;
-    }
+    if (refs.empty()) return;
+    uint32_t flags = DisplayFlags();
+    bool endsWithKeys = SortEndsWithKeys(code, flags);
     std::vector<SortRow> rows;
     rows.reserve(refs.size());
-    for (uint32_t ref : refs) {
-        ShortString text;
-        SortText(text, ref, code);
-        SortRow row{ref, std::string(size_t(text.length), '\0'), 0, 0, 0};
-        for (int k = 0; k < text.length; ++k)
-            row.folded[size_t(k)] = char(CharFoldUpper(uint8_t(text.text[k])));
-        SymRef r;
-        SymRefGetRecord(ref, r);
-        row.lage = r.lage, row.h = r.ptH, row.v = r.ptV;
-        rows.push_back(std::move(row));
-    }
-    // The folded texts compare byte by byte as unsigned bytes, a shorter one first on a common start, as the loose
-    // comparison does; then the position as SymRefComparePosition orders it.
-    std::stable_sort(rows.begin(), rows.end(), [](const SortRow& a, const SortRow& b) {
+    for (uint32_t ref : refs)
+        rows.push_back(MakeSortRow(ref, code, flags));
+    // The numbers in turn; the folded texts byte by byte as unsigned bytes, a shorter one first on a common start,
+    // as the loose comparison does; then the keys (a row first only with smaller keys) or the position as
+    // SymRefComparePosition orders it.
+    // The rows stay in place and their places are sorted: a place moves at no cost, a row with its text would not.
+    std::vector<uint32_t> order(rows.size());
+    for (size_t k = 0; k < rows.size(); ++k)
+        order[k] = uint32_t(k);
+    std::stable_sort(order.begin(), order.end(), [&rows, endsWithKeys](uint32_t x, uint32_t y) {
+        const SortRow& a = rows[x];
+        const SortRow& b = rows[y];
+        if (a.first != b.first) return a.first < b.first;
+        if (a.second != b.second) return a.second < b.second;
+        if (a.third != b.third) return a.third < b.third;
         int c = a.folded.compare(b.folded);
         if (c != 0) return c < 0;
+        if (endsWithKeys) return a.keys < b.keys;
         if (a.lage != b.lage) return a.lage < b.lage;
         if (a.h != b.h) return a.h < b.h;
         return a.v < b.v;
     });
-    for (size_t k = 0; k < rows.size(); ++k)
-        refs[k] = rows[k].ref;
+    for (size_t k = 0; k < order.size(); ++k)
+        refs[k] = rows[order[k]].ref;
 }
 
 uint32_t RefOfRow(ListWindowRecord* r, int32_t row) {

@@ -245,12 +245,17 @@ struct TextEngine {
     std::deque<size_t> forgottenOrder;
     std::shared_ptr<TextFontData> defaultFont;
     // The single-line layout that measuring lays out every string it is given into, one after the other, and the
-    // hashes of the strings measured there, each in the slot its low bits name (a later string of the same slot
-    // takes it over).
+    // hashes of the strings measured there, each in one of the two slots its hash names (a later string of the same
+    // slots takes one of them over).
     PangoLayout* measuring = nullptr;
     std::vector<size_t> measuredOnce;
-    // The widths of strings measured more than once, by their layout key; forgotten all at once when full.
-    std::unordered_map<std::string, double> widths;
+    // The widths of strings measured more than once, by the hash of their text and attributes, each with its whole
+    // layout key (a width answers only a string of the same key); forgotten all at once when full.
+    struct KeptWidth {
+        std::string key;
+        double width;
+    };
+    std::unordered_map<size_t, KeptWidth> widths;
     size_t widthKeyBytes = 0; // the bytes of the keys held there
 };
 
@@ -973,33 +978,49 @@ double TextAttrStringMeasureLine(const TextAttrString* string) {
     if (!string) return 0;
     TextEngine& e = TextEngineGet();
     const TextAttrData& d = string->data;
-    // A string measured again (as a page's texts are at each layout of the page) gets its width kept by its whole
-    // key, which answers every later measure at once; one measured for the first time is laid out into the layout
-    // kept for measuring and only noted, by a hash of its text and attributes (two strings of one hash only share the
-    // way they are measured, never a width). Measuring never builds a line of the layout cache: a drawing that
-    // measures more strings than that cache holds would build and forget a layout for every one of them.
+    // A string measured again (as a page's texts are at each layout of the page) gets its width kept by the hash of
+    // its text and attributes with its whole key, which answers every later measure at once; one measured for the
+    // first time is laid out into the layout kept for measuring and only noted, by that hash, in one of two slots
+    // that two parts of the hash name (two strings of one hash only share the way they are measured, never a width).
+    // With one slot per string, strings sharing it and measured by turns took it from each other and were laid out
+    // at every measure, a quarter of 10,000 texts measured again and again; two slots to choose from leave very few
+    // such. A kept width is looked up before the slots, so a string once kept never takes a slot again. Measuring never
+    // builds a line of the layout cache: a drawing that measures more strings than that cache holds would build and
+    // forget a layout for every one of them.
     size_t hash = std::hash<std::string_view>{}(d.text);
     for (const auto& f : d.fonts)
         hash = hash * 31 + std::hash<const void*>{}(f.value.get()) + f.start * 7 + f.end;
     hash += d.colors.size() + d.kerning.size() * 3 + d.underline.size() * 5;
-    if (e.measuredOnce.empty()) e.measuredOnce.assign(kTextLayoutCacheMost, 0);
-    size_t& slot = e.measuredOnce[hash & (kTextLayoutCacheMost - 1)];
     std::string key;
-    if (slot == hash) {
+    auto kept = e.widths.find(hash);
+    if (kept != e.widths.end()) {
         key = TextLayoutKey(d, 0, true);
-        auto found = e.widths.find(key);
-        if (found != e.widths.end()) return found->second;
+        if (kept->second.key == key) return kept->second.width;
     }
-    slot = hash;
+    if (e.measuredOnce.empty()) e.measuredOnce.assign(kTextLayoutCacheMost, 0);
+    size_t& first = e.measuredOnce[hash & (kTextLayoutCacheMost - 1)];
+    size_t& second = e.measuredOnce[(hash >> 20) & (kTextLayoutCacheMost - 1)];
+    bool again = first == hash || second == hash;
+    if (!again) {
+        // Noted in a free one of its two slots, else in the one another bit of the hash names.
+        size_t& slot = first == 0 ? first : second == 0 ? second : ((hash >> 40) & 1) ? first : second;
+        slot = hash;
+    }
     double width = TextMeasureInPlace(e, d);
-    // Measured again: the width is kept by the string's whole key, so that the next measure only looks it up.
-    if (!key.empty()) {
+    // Measured again: the width is kept, so that the next measure only looks it up.
+    if (again) {
+        if (key.empty()) key = TextLayoutKey(d, 0, true);
+        if (kept != e.widths.end()) {
+            // Another string of the same hash held the place: this one takes it over.
+            e.widthKeyBytes -= kept->second.key.size();
+            e.widths.erase(kept);
+        }
         if (e.widths.size() >= kTextLayoutCacheMost || e.widthKeyBytes + key.size() > kTextWidthKeyBytesMost) {
             e.widths.clear();
             e.widthKeyBytes = 0;
         }
         e.widthKeyBytes += key.size();
-        e.widths.emplace(std::move(key), width);
+        e.widths.emplace(hash, TextEngine::KeptWidth{std::move(key), width});
     }
     return width;
 }

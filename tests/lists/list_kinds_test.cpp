@@ -175,6 +175,58 @@ TEST_F(ListKinds, DeviceListSortsTextColumnsWithoutCaseThenByPosition) {
     }
 }
 
+// Sorting by kind, symbol and designation: the designation as each numbering style orders it (by page: column,
+// letter, row, keys; by path: letter, position word, keys; numbered: letter, number, position; manual: the name
+// without case), and equal rows in table order.
+TEST_F(ListKinds, DeviceListSortsKindSymbolAndDesignationAsTheNumberingStyleOrders) {
+    struct Tag {
+        const char* name; // its first letter gives the tag's letter
+        int16_t number;
+        uint16_t keys;
+        int32_t lage;
+        uint32_t sign;
+    };
+    const Tag tags[] = {
+        {"K3", 0, 2, 25, 40}, {"f7", 7, 1, 31, 10}, {"k4", 1, 1, 25, 40}, {"K1", 1, 0, 12, 30}, {"F2", 2, 3, 24, 20},
+    };
+    std::vector<int32_t> refs;
+    for (const Tag& t : tags) {
+        uint32_t ref = AddRef(kContactor, page, t.lage);
+        KenRecord k{};
+        k.kind = (kContactor & 0x1F00) | uint32_t(t.name[0] & 31);
+        k.number = t.number;
+        k.keys = t.keys;
+        SymRefSetKen(ref, KenAdd(k, S(t.name)));
+        SymRef rec;
+        ASSERT_TRUE(SymRefGetRecord(ref, rec));
+        rec.sign = t.sign;
+        SymRefPut(ref, rec);
+        refs.push_back(int32_t(ref));
+    }
+    // Rows by table index.
+    const struct {
+        uint32_t column;
+        uint32_t style;
+        std::vector<size_t> order;
+    } cases[] = {
+        {kGerDesignation, kBmkStyleByPage, {3, 4, 2, 0, 1}},   {kGerDesignation, kBmkStyleByPath, {4, 1, 3, 2, 0}},
+        {kGerDesignation, kBmkStyleNumbered, {4, 1, 0, 3, 2}}, {kGerDesignation, 0, {4, 1, 3, 0, 2}},
+        {kGerKind, kBmkStyleNumbered, {4, 1, 3, 0, 2}},        {kGerSymbol, kBmkStyleNumbered, {1, 4, 3, 0, 2}},
+    };
+    Open(kWindowDeviceList);
+    GerChooseTab(r, 1);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "column " << c.column << ", style " << c.style);
+        pro.bmk = c.style;
+        SortBy(c.column);
+        r->rowCount = GerFilterRows(r);
+        std::vector<int32_t> want;
+        for (size_t k : c.order)
+            want.push_back(refs[k]);
+        EXPECT_EQ(Rows(), want);
+    }
+}
+
 TEST_F(ListKinds, DeviceListPageFilterShowsOnlyThatPageAndRowsFollowTheShownEntries) {
     uint32_t second = AddPage(2);
     uint32_t k1 = Device(kContactor, "K1", 12);
