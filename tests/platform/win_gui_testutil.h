@@ -82,6 +82,24 @@ inline void SendButton(View* view, GdkEventType type, guint button, double x, do
     gdk_event_free(e);
 }
 
+// A button press or release at (x, y) of a pane with the server time given, as the display delivers it; the caller
+// frees it.
+inline GdkEvent* ButtonEvent(View* view, GdkEventType type, guint button, double x, double y, guint32 time) {
+    GdkWindow* window = gtk_layout_get_bin_window(GTK_LAYOUT(view->container));
+    GdkEvent* e = gdk_event_new(type);
+    e->button.window = GDK_WINDOW(g_object_ref(window));
+    e->button.time = time;
+    e->button.x = x;
+    e->button.y = y;
+    int ox = 0, oy = 0;
+    gdk_window_get_origin(window, &ox, &oy);
+    e->button.x_root = ox + x;
+    e->button.y_root = oy + y;
+    e->button.button = button;
+    if (GdkDevice* pointer = TestPointer()) gdk_event_set_device(e, pointer);
+    return e;
+}
+
 // Pixel of a flipped bitmap, row 0 at the top.
 inline GfxRGBA8 PixelAt(GfxContext* bitmap, int x, int row) {
     return GfxBitmapContextGetPixel(bitmap, x, row);

@@ -1,8 +1,8 @@
 // Built into every window-test binary, which runs many tests in one process: before each test, the program-wide
 // settings a test may change without undoing it (the preferences record, the pen and drawing mode, the paper and ink
-// colours, the user-interface languages) are put back as the process started with them, and scripted pointer steps an
-// earlier test queued but did not use are dropped (appending no steps does not clear them), so that no test finds what
-// an earlier one left and the tests pass in any order, alone or together.
+// colours, the user-interface languages, the menu bar) are put back as the process started with them, and scripted
+// pointer steps an earlier test queued but did not use are dropped (appending no steps does not clear them), so that no
+// test finds what an earlier one left and the tests pass in any order, alone or together.
 //
 // While a test runs, a modal run that nothing answers (an alert or dialog a slip brought up where the case scripted
 // none, or one whose answering timer never came) would hold the whole binary until its time-out and say nothing. A
@@ -22,6 +22,7 @@
 #include "core/preferences_record.h"
 #include "core/ui_languages.h"
 #include "platform/dialog.h"
+#include "platform/menu.h"
 #include "platform/win.h"
 
 namespace {
@@ -47,6 +48,10 @@ struct ProgramWideState {
         PaperColor = paperColor;
         InkColor = inkColor;
         std::memcpy(UILanguages, languages, sizeof languages);
+        // The process starts without a menu bar. The program's menu building adds its menus to the bar there is, so
+        // a bar an earlier test built and left would take every menu a second time, and the window a later test
+        // opens would be as wide as both sets of titles.
+        if (MenuBarGet()) MenuBarSet(nullptr);
     }
 };
 
