@@ -1365,6 +1365,8 @@ bool ListReplace(ListWindowRecord* r) {
     std::string replaced =
         text.substr(0, size_t(start)) + ReplaceTextGet() + text.substr(std::min(text.size(), size_t(start + length)));
     TextViewSetText(r->openField, replaced);
+    // The text set by the program tells no change of its own: the editor takes the replaced text's height here.
+    ListEditFitText(r);
     r->foundStart = start + int32_t(ReplaceTextGet().size());
     r->foundLength = 0;
     r->flags |= kListFieldChanged;

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -44,8 +45,7 @@
 
 namespace {
 
-constexpr uint32_t kCut = 0x63757420, kCopy = 0x636F7079, kPaste = 0x70617374, kUndo = 0x756E646F,
-                   kClear = 0x636C6561;
+constexpr uint32_t kCut = 0x63757420, kCopy = 0x636F7079, kPaste = 0x70617374, kUndo = 0x756E646F, kClear = 0x636C6561;
 
 void Settle() {
     static_cast<void>(WinRunUntil([] { return false; }, 0.05));
@@ -232,8 +232,8 @@ TEST_F(ArticleWindow, HeaderClicksSortTextAndNumbersWithTheKeyBreakingTiesAndRet
     };
     // Price is numeric (9.5 before 10, an empty price first); equal prices go by key ignoring case. The producer
     // column ignores case too, so "Beta" and "beta" are ordered by their keys.
-    const Case cases[] = {{9, "d a C b"}, {9, "b C a d"}, {7, "C a d b"}, {4, "a b C d"}, {19, "b C a d"},
-                          {5, "a C d b"}, {23, "b C a d"}};
+    const Case cases[] = {{9, "d a C b"},  {9, "b C a d"}, {7, "C a d b"}, {4, "a b C d"},
+                          {19, "b C a d"}, {5, "a C d b"}, {23, "b C a d"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.field);
         ClickHeader(r, c.field);
@@ -282,9 +282,9 @@ TEST_F(ArticleWindow, TypedCharactersAreFilteredByTheColumnsField) {
         int32_t length;
     };
     const Case cases[] = {
-        {4, 'x', 'x', 63},  {9, '7', '7', 250},  {9, ',', '.', 250}, {9, 'x', 0, 250},   {24, '.', '.', 250},
-        {16, ',', '.', 250}, {16, 'k', 'k', 250}, {23, 'a', 'A', 6},  {23, '7', '7', 6},  {23, '-', 0, 6},
-        {25, '5', '5', 250}, {25, 'a', 0, 250},  {5, ',', ',', 250}, {11, 31, 0, 250},
+        {4, 'x', 'x', 63},   {9, '7', '7', 250},  {9, ',', '.', 250}, {9, 'x', 0, 250},  {24, '.', '.', 250},
+        {16, ',', '.', 250}, {16, 'k', 'k', 250}, {23, 'a', 'A', 6},  {23, '7', '7', 6}, {23, '-', 0, 6},
+        {25, '5', '5', 250}, {25, 'a', 0, 250},   {5, ',', ',', 250}, {11, 31, 0, 250},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.field) + " " + std::to_string(c.typed));
@@ -868,5 +868,76 @@ TEST_F(ArticleWindow, ANewRowIsScrolledToTheBottomAndToTheLeftEdgeAnInsertedOneO
     // Added while the end already shows: nothing scrolls vertically beyond putting the new row at the bottom.
     ArtActionChoose(r, 1);
     EXPECT_EQ(r->verticalOrigin, fit - r->rowCount);
+    ListCloseField(r);
+}
+
+// The cell editor is as high as the lines of its text after every command that changes the text: Paste, Undo (and
+// Undo again), Cut, Clear, and Replace from the find bar.
+TEST_F(ArticleWindow, TheCellEditorTakesItsTextsHeightAfterEachEditCommand) {
+    ListWindowRecord* r = Open();
+    ASSERT_NE(r, nullptr);
+    const std::string wide = "Contactor for the main drive of the conveyor belt at the end of the hall";
+    const std::string original = Field(ArtRowArticle(r, 1), 2);
+    r->currentRow = 1;
+    r->currentColumn = Item(r, 2);
+    ListShowCurrentCell(r);
+    ASSERT_TRUE(ListEditCurrentCell(r));
+    const double line = TextViewGetFirstLineHeight(r->openField);
+    ASSERT_GT(line, 10);
+    auto selectAll = [&] { TextViewSetSelection(r->openField, 0, 1 << 30); };
+    auto command = [&](uint32_t code) { ASSERT_TRUE(ListEditMenuCommand(r->head.window, code)); };
+    struct Step {
+        const char* what;
+        std::function<void()> run;
+        std::string text;
+        bool wraps;
+    };
+    const Step steps[] = {
+        {"the cell's own text", [] {}, original, false},
+        {"a wide text pasted over it",
+         [&] {
+             ASSERT_TRUE(ClipboardPutText(wide));
+             selectAll();
+             command(kPaste);
+         },
+         wide, true},
+        {"the paste undone", [&] { command(kUndo); }, original, false},
+        {"the undo undone", [&] { command(kUndo); }, wide, true},
+        {"all cut",
+         [&] {
+             selectAll();
+             command(kCut);
+         },
+         "", false},
+        {"the cut undone", [&] { command(kUndo); }, wide, true},
+        {"all cleared",
+         [&] {
+             selectAll();
+             command(kClear);
+         },
+         "", false},
+        {"a producer replaced by the wide text",
+         [&] {
+             ListCloseField(r);
+             FindSetTextUTF8("Zeta");
+             ReplaceSetTextUTF8(wide);
+             r->currentRow = r->currentColumn = 0;
+             ASSERT_TRUE(ListFindNext(r));
+             ASSERT_NE(r->openField, nullptr);
+             ASSERT_EQ(TextViewGetText(r->openField), "Zeta");
+             ASSERT_NEAR(ViewGetFrame(r->openField).h, line, 0.01);
+             ASSERT_TRUE(ListReplace(r));
+         },
+         wide, true},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.run();
+        ASSERT_NE(r->openField, nullptr);
+        EXPECT_EQ(TextViewGetText(r->openField), step.text);
+        const int lines = TextViewGetLineCount(r->openField);
+        EXPECT_EQ(lines > 1, step.wraps) << lines << " lines";
+        EXPECT_NEAR(ViewGetFrame(r->openField).h, lines * line, 0.01) << lines << " lines";
+    }
     ListCloseField(r);
 }
