@@ -942,3 +942,34 @@ TEST_F(ArticleWindow, TheCellEditorTakesItsTextsHeightAfterEachEditCommand) {
     }
     ListCloseField(r);
 }
+
+// Undo of a deletion brings the row back where it was and scrolls it into view, from above the rows shown and from
+// below them; the row that comes back holds the deleted article's texts.
+TEST_F(ArticleWindow, UndoOfADeletionScrollsTheRowItBringsBackIntoView) {
+    for (int32_t i = 0; i < 80; ++i)
+        AddArticle({{2, "More"}, {4, "k" + std::to_string(i)}});
+    ListWindowRecord* r = Open();
+    ASSERT_NE(r, nullptr);
+    const int32_t fit = int32_t(ListTableFrame(r).h / float(r->rowHeight));
+    ASSERT_GT(r->rowCount, fit + 20) << "the list must be much longer than the window";
+    struct Case {
+        const char* what;
+        int32_t row;
+        bool scrollToEnd; // where the view stands when Undo is chosen
+    };
+    const Case cases[] = {{"above the rows shown", 8, true}, {"below the rows shown", 70, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string key = Field(ArtRowArticle(r, c.row), 4);
+        AlertScript(1);
+        ASSERT_TRUE(ArtRowDelete(r, c.row));
+        ListScrollBy(r, 0, c.scrollToEnd ? fit - r->rowCount - r->verticalOrigin : -r->verticalOrigin, true);
+        const int32_t first = ListFirstVisibleRow(r);
+        ASSERT_TRUE(c.row < first || c.row > first + fit - 1) << "row " << c.row << " must be out of view";
+        ASSERT_TRUE(ListEditMenuCommand(r->head.window, kUndo));
+        EXPECT_EQ(r->currentRow, c.row);
+        EXPECT_EQ(Field(ArtRowArticle(r, c.row), 4), key);
+        EXPECT_GE(c.row, ListFirstVisibleRow(r));
+        EXPECT_LE(c.row, ListFirstVisibleRow(r) + fit - 1);
+    }
+}
