@@ -957,7 +957,10 @@ TEST_F(ArticleWindow, UndoOfADeletionScrollsTheRowItBringsBackIntoView) {
         int32_t row;
         bool scrollToEnd; // where the view stands when Undo is chosen
     };
-    const Case cases[] = {{"above the rows shown", 8, true}, {"below the rows shown", 70, false}};
+    // The row under the last one that fits whole stands partly below the table's bottom edge (or just under it).
+    const Case cases[] = {{"above the rows shown", 8, true},
+                          {"below the rows shown", 70, false},
+                          {"under the last row that fits", fit + 1, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const std::string key = Field(ArtRowArticle(r, c.row), 4);
