@@ -15,6 +15,7 @@
 #include "core/ui_languages.h"
 #include "core/window_kinds.h"
 #include "library/articles.h"
+#include "list_real_input_testutil.h"
 #include "lists/article_window.h"
 #include "lists/list_cells.h"
 #include "lists/list_window.h"
@@ -56,12 +57,7 @@ protected:
         artDatabase.flags = 0;
     }
     void TearDown() override {
-        if (xw_) {
-            xinput::Rect frame = x_.Frame(xw_);
-            GfxRect screen = WinScreenBounds();
-            double scale = WinScreenScaleFactor();
-            x_.MoveTo(xw_, {int(screen.w * scale / 2) - frame.x, int(screen.h * scale / 2) - frame.y});
-        }
+        listinput::PointerToScreenMiddle(x_, xw_);
         if (Win* w = ListWindowOfKind(kWindowArticles)) ListCloseWindow(w);
         for (int i = 0; i < 5; ++i)
             WinProcessEvents();
@@ -71,24 +67,14 @@ protected:
     }
     static void TearDownTestSuite() { wm_.reset(); }
 
-    bool PumpUntil(const std::function<bool()>& condition) {
-        return xinput::WaitUntil([&] {
-            WinProcessEvents();
-            return condition();
-        });
-    }
+    bool PumpUntil(const std::function<bool()>& condition) { return listinput::PumpUntil(condition); }
     void Open() {
         win_ = ListOpenWindow(kWindowArticles);
         ASSERT_NE(win_, nullptr);
         r_ = ListRecordOf(win_);
         ASSERT_NE(r_, nullptr);
         std::string title = WinGetTitle(win_);
-        bool shown = PumpUntil([&] {
-            xw_ = 0;
-            for (XWindow candidate : x_.WindowsOf(getpid()))
-                if (x_.Title(candidate) == title) xw_ = candidate;
-            return xw_ && x_.Viewable(xw_) && x_.Managed(xw_) && WinIsActive(win_) && x_.HasFocus(xw_);
-        });
+        bool shown = listinput::WaitForWindowInFront(x_, win_, xw_);
         ASSERT_TRUE(shown) << "the article window did not come to the front with the focus: " << title;
     }
     // The middle of a cell (row, field's column) as a point of the X window's client area.
