@@ -941,6 +941,9 @@ TEST_F(ArticleWindow, TheCellEditorTakesItsTextsHeightAfterEachEditCommand) {
         EXPECT_NEAR(ViewGetFrame(r->openField).h, lines * line, 0.01) << lines << " lines";
     }
     ListCloseField(r);
+    // The find and replace texts are the program's own; the cases after this one start without them.
+    FindSetTextUTF8("");
+    ReplaceSetTextUTF8("");
 }
 
 // Undo of a deletion brings the row back where it was and scrolls it into view, from above the rows shown and from
