@@ -19,6 +19,7 @@
 #include "fileformats/clip_file.h"
 #include "editing/transform.h"
 #include "editing/wires.h"
+#include "lists/list_clipboard.h"
 #include "lists/reference_sync.h"
 #include "platform/pasteboard.h"
 #include "render/bounds.h"
@@ -309,6 +310,11 @@ bool PasteFlavour(GraphicRecord* g, Pasteboard* board, int32_t item, const std::
     }
     if (PasteboardFlavourConforms(flavour, "public.plain-text")) {
         if (!PasteboardCopyItemFlavourData(board, item, flavour, data)) return false;
+        // A page's texts are UTF-8: UTF-16 text from another program is converted first.
+        if (flavour == kFlavourUTF16Text) {
+            std::string utf8 = ListTextFromUTF16(data);
+            data.assign(utf8.begin(), utf8.end());
+        }
         return PasteText(g, data.data(), data.size());
     }
     return false;

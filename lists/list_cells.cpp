@@ -697,46 +697,51 @@ void ListDrawTriangle(float x, float y) {
     GfxRestoreGState(ctx);
 }
 
-void ListDrawPageGlyph(float x, float y, float width) {
+namespace {
+
+// Strokes the path the function adds in black at the line width into the current context (nothing without one).
+template <class AddPath> void StrokeGlyph(float width, AddPath addPath) {
     GfxContext* ctx = CurrentContext;
     if (ctx == nullptr) return;
     GfxSaveGState(ctx);
     GfxSetGrayStrokeColor(ctx, 0, 1);
     GfxSetLineWidth(ctx, width);
     GfxBeginPath(ctx);
-    GfxMoveToPoint(ctx, x + 6, y);
-    GfxAddLineToPoint(ctx, x, y);
-    GfxAddLineToPoint(ctx, x, y + 11);
-    GfxAddLineToPoint(ctx, x + 9, y + 11);
-    GfxAddLineToPoint(ctx, x + 9, y + 3);
-    GfxAddLineToPoint(ctx, x + 6, y);
-    // The fold.
-    GfxAddLineToPoint(ctx, x + 6, y + 3);
-    GfxAddLineToPoint(ctx, x + 9, y + 3);
+    addPath(ctx);
     GfxStrokePath(ctx);
     GfxRestoreGState(ctx);
 }
 
+} // namespace
+
+void ListDrawPageGlyph(float x, float y, float width) {
+    StrokeGlyph(width, [&](GfxContext* ctx) {
+        GfxMoveToPoint(ctx, x + 6, y);
+        GfxAddLineToPoint(ctx, x, y);
+        GfxAddLineToPoint(ctx, x, y + 11);
+        GfxAddLineToPoint(ctx, x + 9, y + 11);
+        GfxAddLineToPoint(ctx, x + 9, y + 3);
+        GfxAddLineToPoint(ctx, x + 6, y);
+        // The fold.
+        GfxAddLineToPoint(ctx, x + 6, y + 3);
+        GfxAddLineToPoint(ctx, x + 9, y + 3);
+    });
+}
+
 void ListDrawArrowGlyph(float x, float y, float width, int32_t direction) {
-    GfxContext* ctx = CurrentContext;
-    if (ctx == nullptr) return;
-    GfxSaveGState(ctx);
-    GfxSetGrayStrokeColor(ctx, 0, 1);
-    GfxSetLineWidth(ctx, width);
-    GfxBeginPath(ctx);
-    GfxMoveToPoint(ctx, x, y + 6);
-    GfxAddLineToPoint(ctx, x + 9, y + 6);
-    if (direction == 1) {
-        GfxMoveToPoint(ctx, x + 5, y + 2);
+    StrokeGlyph(width, [&](GfxContext* ctx) {
+        GfxMoveToPoint(ctx, x, y + 6);
         GfxAddLineToPoint(ctx, x + 9, y + 6);
-        GfxAddLineToPoint(ctx, x + 5, y + 10);
-    } else if (direction == -1) {
-        GfxMoveToPoint(ctx, x + 4, y + 2);
-        GfxAddLineToPoint(ctx, x, y + 6);
-        GfxAddLineToPoint(ctx, x + 4, y + 10);
-    }
-    GfxStrokePath(ctx);
-    GfxRestoreGState(ctx);
+        if (direction == 1) {
+            GfxMoveToPoint(ctx, x + 5, y + 2);
+            GfxAddLineToPoint(ctx, x + 9, y + 6);
+            GfxAddLineToPoint(ctx, x + 5, y + 10);
+        } else if (direction == -1) {
+            GfxMoveToPoint(ctx, x + 4, y + 2);
+            GfxAddLineToPoint(ctx, x, y + 6);
+            GfxAddLineToPoint(ctx, x + 4, y + 10);
+        }
+    });
 }
 
 void ListDrawContactGlyph(float x, float y, float width, int32_t type) {
@@ -1365,6 +1370,8 @@ bool ListReplace(ListWindowRecord* r) {
     std::string replaced =
         text.substr(0, size_t(start)) + ReplaceTextGet() + text.substr(std::min(text.size(), size_t(start + length)));
     TextViewSetText(r->openField, replaced);
+    // The text set by the program tells no change of its own: the editor takes the replaced text's height here.
+    ListEditFitText(r);
     r->foundStart = start + int32_t(ReplaceTextGet().size());
     r->foundLength = 0;
     r->flags |= kListFieldChanged;

@@ -198,6 +198,35 @@ TEST_F(Clipboard, AClipboardOfSeveralItemsPastesAllSelectedAndUndoesThemInOneSte
     EXPECT_EQ(Undeleted(), 1);
 }
 
+// Text that another program offers as UTF-16 (with a byte-order mark, or little-endian without one), alone or beside
+// its UTF-8 form, lands on the page as the same text.
+TEST_F(Clipboard, UTF16TextFromAnotherProgramIsPastedAsTheSameText) {
+    const std::vector<uint8_t> marked{0xFF, 0xFE, 'M', 0, 'o', 0, 't', 0, 0xF6, 0, 'r', 0};
+    const std::vector<uint8_t> bigEndian{0xFE, 0xFF, 0, 'M', 0, 'o', 0, 't', 0, 0xF6, 0, 'r'};
+    const std::vector<uint8_t> plain{'M', 0, 'o', 0, 't', 0, 0xF6, 0, 'r', 0};
+    const std::string text = "Mot\xC3\xB6r";
+    struct Case {
+        const char* what;
+        const std::vector<uint8_t>& utf16;
+        bool withUTF8;
+    };
+    const Case cases[] = {{"UTF-16 alone, little-endian mark", marked, false},
+                          {"UTF-16 alone, big-endian mark", bigEndian, false},
+                          {"UTF-16 alone without a mark", plain, false},
+                          {"UTF-8 first, then UTF-16", marked, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Pasteboard* board = PasteboardCreate(kPasteboardClipboard);
+        ASSERT_NE(board, nullptr);
+        ASSERT_EQ(PasteboardClear(board), kPasteboardOK);
+        if (c.withUTF8) PasteboardPutItemFlavour(board, 1, kFlavourText, text.data(), text.size());
+        PasteboardPutItemFlavour(board, 1, kFlavourUTF16Text, c.utf16.data(), c.utf16.size());
+        PasteboardRelease(board);
+        ASSERT_EQ(GraphicPasteFromClipboard(g, 0), 1);
+        EXPECT_EQ(TextOf(Count()), text);
+    }
+}
+
 TEST_F(Clipboard, TheOwnStreamIsPreferredToThePDFOfTheSameItem) {
     int32_t rect = Rect(100, 100, 90, 50);
     SelectOnly({rect});

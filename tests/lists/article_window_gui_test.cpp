@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -869,4 +870,112 @@ TEST_F(ArticleWindow, ANewRowIsScrolledToTheBottomAndToTheLeftEdgeAnInsertedOneO
     ArtActionChoose(r, 1);
     EXPECT_EQ(r->verticalOrigin, fit - r->rowCount);
     ListCloseField(r);
+}
+
+// The cell editor is as high as the lines of its text after every command that changes the text: Paste, Undo (and
+// Undo again), Cut, Clear, and Replace from the find bar.
+TEST_F(ArticleWindow, TheCellEditorTakesItsTextsHeightAfterEachEditCommand) {
+    ListWindowRecord* r = Open();
+    ASSERT_NE(r, nullptr);
+    const std::string wide = "Contactor for the main drive of the conveyor belt at the end of the hall";
+    const std::string original = Field(ArtRowArticle(r, 1), 2);
+    r->currentRow = 1;
+    r->currentColumn = Item(r, 2);
+    ListShowCurrentCell(r);
+    ASSERT_TRUE(ListEditCurrentCell(r));
+    const double line = TextViewGetFirstLineHeight(r->openField);
+    ASSERT_GT(line, 10);
+    auto selectAll = [&] { TextViewSetSelection(r->openField, 0, 1 << 30); };
+    auto command = [&](uint32_t code) { ASSERT_TRUE(ListEditMenuCommand(r->head.window, code)); };
+    struct Step {
+        const char* what;
+        std::function<void()> run;
+        std::string text;
+        bool wraps;
+    };
+    const Step steps[] = {
+        {"the cell's own text", [] {}, original, false},
+        {"a wide text pasted over it",
+         [&] {
+             ASSERT_TRUE(ClipboardPutText(wide));
+             selectAll();
+             command(kPaste);
+         },
+         wide, true},
+        {"the paste undone", [&] { command(kUndo); }, original, false},
+        {"the undo undone", [&] { command(kUndo); }, wide, true},
+        {"all cut",
+         [&] {
+             selectAll();
+             command(kCut);
+         },
+         "", false},
+        {"the cut undone", [&] { command(kUndo); }, wide, true},
+        {"all cleared",
+         [&] {
+             selectAll();
+             command(kClear);
+         },
+         "", false},
+        {"a producer replaced by the wide text",
+         [&] {
+             ListCloseField(r);
+             FindSetTextUTF8("Zeta");
+             ReplaceSetTextUTF8(wide);
+             r->currentRow = r->currentColumn = 0;
+             ASSERT_TRUE(ListFindNext(r));
+             ASSERT_NE(r->openField, nullptr);
+             ASSERT_EQ(TextViewGetText(r->openField), "Zeta");
+             ASSERT_NEAR(ViewGetFrame(r->openField).h, line, 0.01);
+             ASSERT_TRUE(ListReplace(r));
+         },
+         wide, true},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.run();
+        ASSERT_NE(r->openField, nullptr);
+        EXPECT_EQ(TextViewGetText(r->openField), step.text);
+        const int lines = TextViewGetLineCount(r->openField);
+        EXPECT_EQ(lines > 1, step.wraps) << lines << " lines";
+        EXPECT_NEAR(ViewGetFrame(r->openField).h, lines * line, 0.01) << lines << " lines";
+    }
+    ListCloseField(r);
+    // The find and replace texts are the program's own; the cases after this one start without them.
+    FindSetTextUTF8("");
+    ReplaceSetTextUTF8("");
+}
+
+// Undo of a deletion brings the row back where it was and scrolls it into view, from above the rows shown and from
+// below them; the row that comes back holds the deleted article's texts.
+TEST_F(ArticleWindow, UndoOfADeletionScrollsTheRowItBringsBackIntoView) {
+    for (int32_t i = 0; i < 80; ++i)
+        AddArticle({{2, "More"}, {4, "k" + std::to_string(i)}});
+    ListWindowRecord* r = Open();
+    ASSERT_NE(r, nullptr);
+    const int32_t fit = int32_t(ListTableFrame(r).h / float(r->rowHeight));
+    ASSERT_GT(r->rowCount, fit + 20) << "the list must be much longer than the window";
+    struct Case {
+        const char* what;
+        int32_t row;
+        bool scrollToEnd; // where the view stands when Undo is chosen
+    };
+    // The row under the last one that fits whole stands partly below the table's bottom edge (or just under it).
+    const Case cases[] = {{"above the rows shown", 8, true},
+                          {"below the rows shown", 70, false},
+                          {"under the last row that fits", fit + 1, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string key = Field(ArtRowArticle(r, c.row), 4);
+        AlertScript(1);
+        ASSERT_TRUE(ArtRowDelete(r, c.row));
+        ListScrollBy(r, 0, c.scrollToEnd ? fit - r->rowCount - r->verticalOrigin : -r->verticalOrigin, true);
+        const int32_t first = ListFirstVisibleRow(r);
+        ASSERT_TRUE(c.row < first || c.row > first + fit - 1) << "row " << c.row << " must be out of view";
+        ASSERT_TRUE(ListEditMenuCommand(r->head.window, kUndo));
+        EXPECT_EQ(r->currentRow, c.row);
+        EXPECT_EQ(Field(ArtRowArticle(r, c.row), 4), key);
+        EXPECT_GE(c.row, ListFirstVisibleRow(r));
+        EXPECT_LE(c.row, ListFirstVisibleRow(r) + fit - 1);
+    }
 }

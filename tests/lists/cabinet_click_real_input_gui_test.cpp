@@ -18,6 +18,7 @@
 #include "core/system_helpers.h"
 #include "core/ui_languages.h"
 #include "core/window_kinds.h"
+#include "list_real_input_testutil.h"
 #include "lists/cabinet_window.h"
 #include "lists/list_cells.h"
 #include "lists/list_window.h"
@@ -52,14 +53,7 @@ protected:
             CabAppendEntry(listOffset, e);
     }
     void TearDown() override {
-        // The pointer goes back to the middle of the screen, where the server started it: window tests that track
-        // the mouse without real input read where it is.
-        if (xw_) {
-            xinput::Rect frame = x_.Frame(xw_);
-            GfxRect screen = WinScreenBounds();
-            double scale = WinScreenScaleFactor();
-            x_.MoveTo(xw_, {int(screen.w * scale / 2) - frame.x, int(screen.h * scale / 2) - frame.y});
-        }
+        listinput::PointerToScreenMiddle(x_, xw_);
         if (Win* w = ListWindowOfKind(kWindowCabinet)) ListCloseWindow(w);
         for (int i = 0; i < 5; ++i)
             WinProcessEvents();
@@ -67,12 +61,7 @@ protected:
         CabinetPageTest::TearDown();
     }
 
-    bool PumpUntil(const std::function<bool()>& condition) {
-        return xinput::WaitUntil([&] {
-            WinProcessEvents();
-            return condition();
-        });
-    }
+    bool PumpUntil(const std::function<bool()>& condition) { return listinput::PumpUntil(condition); }
     // Opens the cabinet window and waits until it is shown, in front and with the keyboard focus.
     void Open() {
         win_ = ListOpenWindow(kWindowCabinet);
@@ -81,12 +70,7 @@ protected:
         ASSERT_NE(r_, nullptr);
         ASSERT_EQ(r_->rowCount, 4);
         std::string title = WinGetTitle(win_);
-        bool shown = PumpUntil([&] {
-            xw_ = 0;
-            for (XWindow candidate : x_.WindowsOf(getpid()))
-                if (x_.Title(candidate) == title) xw_ = candidate;
-            return xw_ && x_.Viewable(xw_) && x_.Managed(xw_) && WinIsActive(win_) && x_.HasFocus(xw_);
-        });
+        bool shown = listinput::WaitForWindowInFront(x_, win_, xw_);
         ASSERT_TRUE(shown) << "the cabinet window did not come to the front with the focus: " << title << " " << xw_
                            << " " << (xw_ && x_.Viewable(xw_)) << (xw_ && x_.Managed(xw_)) << WinIsActive(win_)
                            << (xw_ && x_.HasFocus(xw_)) << " " << x_.WindowsOf(getpid()).size();

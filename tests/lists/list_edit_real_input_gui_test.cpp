@@ -15,9 +15,12 @@
 #include "core/ui_languages.h"
 #include "core/window_kinds.h"
 #include "library/articles.h"
+#include "list_real_input_testutil.h"
 #include "lists/article_window.h"
 #include "lists/list_cells.h"
 #include "lists/list_window.h"
+#include "platform/gfx.h"
+#include "platform/image.h"
 #include "platform/textview.h"
 #include "platform/win.h"
 #include "platform/win_internal.h"
@@ -54,12 +57,7 @@ protected:
         artDatabase.flags = 0;
     }
     void TearDown() override {
-        if (xw_) {
-            xinput::Rect frame = x_.Frame(xw_);
-            GfxRect screen = WinScreenBounds();
-            double scale = WinScreenScaleFactor();
-            x_.MoveTo(xw_, {int(screen.w * scale / 2) - frame.x, int(screen.h * scale / 2) - frame.y});
-        }
+        listinput::PointerToScreenMiddle(x_, xw_);
         if (Win* w = ListWindowOfKind(kWindowArticles)) ListCloseWindow(w);
         for (int i = 0; i < 5; ++i)
             WinProcessEvents();
@@ -69,24 +67,14 @@ protected:
     }
     static void TearDownTestSuite() { wm_.reset(); }
 
-    bool PumpUntil(const std::function<bool()>& condition) {
-        return xinput::WaitUntil([&] {
-            WinProcessEvents();
-            return condition();
-        });
-    }
+    bool PumpUntil(const std::function<bool()>& condition) { return listinput::PumpUntil(condition); }
     void Open() {
         win_ = ListOpenWindow(kWindowArticles);
         ASSERT_NE(win_, nullptr);
         r_ = ListRecordOf(win_);
         ASSERT_NE(r_, nullptr);
         std::string title = WinGetTitle(win_);
-        bool shown = PumpUntil([&] {
-            xw_ = 0;
-            for (XWindow candidate : x_.WindowsOf(getpid()))
-                if (x_.Title(candidate) == title) xw_ = candidate;
-            return xw_ && x_.Viewable(xw_) && x_.Managed(xw_) && WinIsActive(win_) && x_.HasFocus(xw_);
-        });
+        bool shown = listinput::WaitForWindowInFront(x_, win_, xw_);
         ASSERT_TRUE(shown) << "the article window did not come to the front with the focus: " << title;
     }
     // The middle of a cell (row, field's column) as a point of the X window's client area.
@@ -100,6 +88,29 @@ protected:
         return {x, y};
     }
     double EditorHeight() const { return r_->openField ? ViewGetFrame(r_->openField).h : -1; }
+    // A rect of the table view as a rect of the X window's client area.
+    xinput::Rect InClient(const FloatRect& rect) {
+        int x = 0, y = 0;
+        gtk_widget_translate_coordinates(r_->tableView->widget, win_->window, int(rect.x), int(rect.y), &x, &y);
+        return {x, y, int(rect.w), int(rect.h)};
+    }
+    // The pixels inside the editor's frame that the table's own drawing leaves other than white: the rows under the
+    // editor where they show through its text.
+    int InkUnderEditor() {
+        FloatRect t = ListTableFrame(r_);
+        GfxContext* bitmap = GfxViewBitmapContextCreate(int(t.w), int(t.h));
+        if (bitmap == nullptr) return -1;
+        ListDrawTable(r_, bitmap, FloatRect{0, 0, t.w, t.h});
+        GfxRect f = ViewGetFrame(r_->openField);
+        int ink = 0;
+        for (int y = int(f.y); y < int(f.y + f.h); ++y)
+            for (int x = int(f.x); x < int(f.x + f.w); ++x) {
+                GfxRGBA8 c = GfxBitmapContextGetPixel(bitmap, x, y);
+                if (c.r != 255 || c.g != 255 || c.b != 255) ++ink;
+            }
+        GfxContextRelease(bitmap);
+        return ink;
+    }
     std::string Text() const { return r_->openField ? TextViewGetText(r_->openField) : std::string(); }
     // The window once it shows something other than `before` (when given) and stands still (two grabs alike), written
     // to the screenshots; that grab.
@@ -149,6 +160,11 @@ TEST_F(ListEditRealInput, TheCellEditorGrowsWithWrappedTextAndShrinksAsItIsDelet
         x_.Key("BackSpace");
     ASSERT_TRUE(PumpUntil([&] { return Text().empty(); })) << Text();
     const xinput::Image empty = Shot("empty", {});
+    // The two rows under the one-line editor, beyond its white ground and focus ring.
+    const GfxRect oneLine = ViewGetFrame(r_->openField);
+    const xinput::Rect rowsBelow = InClient(FloatRect{float(oneLine.x) - 8, float(oneLine.y + oneLine.h) + 8,
+                                                      float(oneLine.w) + 16, 2 * float(r_->rowHeight)});
+    const xinput::Image rowsBefore = x_.Grab(xw_, rowsBelow);
     const std::string words = "Contactor for the main drive";
     ASSERT_TRUE(x_.TypeText(words));
     ASSERT_TRUE(PumpUntil([&] { return Text() == words; })) << Text();
@@ -156,11 +172,14 @@ TEST_F(ListEditRealInput, TheCellEditorGrowsWithWrappedTextAndShrinksAsItIsDelet
     EXPECT_TRUE(PumpUntil([&] { return std::abs(EditorHeight() - TextViewGetLineCount(r_->openField) * line) < 0.01; }))
         << EditorHeight() << " for " << TextViewGetLineCount(r_->openField) << " lines";
     const xinput::Image wrapped = Shot("wrapped", empty);
+    EXPECT_EQ(InkUnderEditor(), 0) << "the editor that grew stands on white: no row shows through its text";
     const int32_t twoLines = TextViewGetLineCount(r_->openField);
     ASSERT_TRUE(x_.TypeText(" of the conveyor belt at the end"));
     ASSERT_TRUE(PumpUntil([&] { return TextViewGetLineCount(r_->openField) > twoLines; }));
     EXPECT_TRUE(PumpUntil([&] { return std::abs(EditorHeight() - TextViewGetLineCount(r_->openField) * line) < 0.01; }))
         << EditorHeight() << " for " << TextViewGetLineCount(r_->openField) << " lines";
+    ASSERT_TRUE(PumpUntil([&] { return xinput::DifferingPixels(x_.Grab(xw_, rowsBelow), rowsBefore) != 0; }))
+        << "the taller editor covers the rows under the first line";
 
     // Backspace takes the text back to a word: one line again, and the editor one line high.
     size_t length = Text().size();
@@ -170,6 +189,14 @@ TEST_F(ListEditRealInput, TheCellEditorGrowsWithWrappedTextAndShrinksAsItIsDelet
     EXPECT_EQ(TextViewGetLineCount(r_->openField), 1);
     EXPECT_NEAR(EditorHeight(), line, 0.01);
     Shot("shrunk", wrapped);
+    // The rows the taller editor covered show again as they were before it grew.
+    EXPECT_TRUE(xinput::WaitUntil(
+        [&] {
+            WinProcessEvents();
+            return xinput::DifferingPixels(x_.Grab(xw_, rowsBelow), rowsBefore) == 0;
+        },
+        xinput::Millis(5000)))
+        << "the rows under the shrunk editor were not drawn again";
 
     // Return commits the text the editor showed.
     x_.Key("Return");

@@ -366,6 +366,32 @@ TEST_F(ListKinds, PartsListSortsPricesWithEmptyOnesFirstAndTextsWithoutCase) {
     EXPECT_EQ(Rows(), (std::vector<int32_t>{int32_t(a), int32_t(b), int32_t(c)})) << "no sort column: type order";
 }
 
+// Sorted by quantity, the types used as often keep the order of the types among themselves.
+TEST_F(ListKinds, PartsListSortsByQuantityKeepingTypeOrderAmongEqualCounts) {
+    uint32_t a = AddType("A1");
+    uint32_t b = AddType("B1");
+    uint32_t c = AddType("C1");
+    uint32_t d = AddType("D1");
+    uint32_t e = AddType("E1");
+    uint32_t place = AddOrt("Cabinet");
+    const struct {
+        const char* tag;
+        const char* key;
+    } uses[] = {{"K1", "A1"}, {"K2", "C1"}, {"K3", "E1"}, {"K4", "A1"}};
+    int32_t lage = 12;
+    for (const auto& use : uses)
+        SymRefSetArticleKey(S(use.key), Device(kContactor, use.tag, lage++, place));
+    Open(kWindowPartsList);
+    // A twice, C and E once each, B and D never: the counts come in that order whatever each one starts from.
+    ASSERT_GT(TypGetUsed(a), TypGetUsed(c));
+    ASSERT_EQ(TypGetUsed(c), TypGetUsed(e));
+    ASSERT_GT(TypGetUsed(c), TypGetUsed(b));
+    ASSERT_EQ(TypGetUsed(b), TypGetUsed(d));
+    SortBy(2);
+    r->rowCount = StkFilterRows(r);
+    EXPECT_EQ(Rows(), (std::vector<int32_t>{int32_t(b), int32_t(d), int32_t(c), int32_t(e), int32_t(a)}));
+}
+
 TEST_F(ListKinds, PartsListCellKeysFilterByColumn) {
     AddType("A");
     Open(kWindowPartsList);

@@ -504,6 +504,30 @@ TEST_F(PageIndex, ThePageColumnShowsASheetBeforeTheNumberOfARowWithAPageOnScreen
     GfxImageRelease(image);
     GfxContextRelease(paper);
 
+    // Four times magnified on a page that runs downwards: the sheet's top edge runs 2 points below the cell's top and
+    // its left edge 1 point right of the cell's left edge.
+    {
+        const double scale = 4;
+        GfxContext* magnified = GfxViewBitmapContextCreate(int(80 * scale), int(30 * scale));
+        ASSERT_NE(magnified, nullptr);
+        {
+            CurrentContextScope scope(magnified);
+            GfxSetGrayFillColor(magnified, 1, 1);
+            GfxFillRect(magnified, {0, 0, 80 * scale, 30 * scale});
+            GfxScaleCTM(magnified, scale, scale);
+            ListOutputDrawCell(r, FloatRect{10, 6, 48, 16}, pageItem, int32_t(PgeMapGet(uint32_t(used))));
+        }
+        auto inkAt = [&](float x, float y) {
+            return DarkPixels(magnified, FloatRect{float(x * scale) - 1, float(y * scale) - 1, 3, 3}) > 0;
+        };
+        EXPECT_TRUE(inkAt(14, 8)) << "the top edge";
+        EXPECT_TRUE(inkAt(11, 13.5f)) << "the left edge";
+        EXPECT_TRUE(inkAt(15.5f, 19)) << "the bottom edge";
+        EXPECT_FALSE(inkAt(14, 7)) << "above the top edge";
+        EXPECT_FALSE(inkAt(10, 13.5f)) << "left of the left edge";
+        GfxContextRelease(magnified);
+    }
+
     ListScrollBy(r, 0, -r->verticalOrigin, true);
     ListRedrawTable(r->head.window);
     Settle();

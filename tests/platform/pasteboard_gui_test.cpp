@@ -32,22 +32,29 @@ bool HaveXclip() {
     return access("/usr/bin/xclip", X_OK) == 0;
 }
 
+// xclip started with the arguments, its output going to the file and its errors nowhere; its process id, or -1 when
+// it could not be started.
+pid_t StartXclip(std::vector<std::string> arguments, const char* output) {
+    arguments.insert(arguments.begin(), "/usr/bin/xclip");
+    std::vector<char*> args;
+    for (std::string& s : arguments)
+        args.push_back(s.data());
+    args.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, output, O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    pid_t pid = -1;
+    if (posix_spawn(&pid, args[0], &actions, nullptr, args.data(), environ) != 0) pid = -1;
+    posix_spawn_file_actions_destroy(&actions);
+    return pid;
+}
+
 // xclip holding the clipboard with the file under the type, until the object goes.
 class OtherProgramOffers {
 public:
-    OtherProgramOffers(const std::string& type, const std::string& file) {
-        std::vector<std::string> argv{"/usr/bin/xclip", "-quiet", "-selection", "clipboard", "-t", type, "-i", file};
-        std::vector<char*> args;
-        for (std::string& s : argv)
-            args.push_back(s.data());
-        args.push_back(nullptr);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-        if (posix_spawn(&pid_, args[0], &actions, nullptr, args.data(), environ) != 0) pid_ = -1;
-        posix_spawn_file_actions_destroy(&actions);
-    }
+    OtherProgramOffers(const std::string& type, const std::string& file)
+        : pid_(StartXclip({"-quiet", "-selection", "clipboard", "-t", type, "-i", file}, "/dev/null")) {}
     // A termination request, and a kill when xclip has not ended after ten seconds, which is said.
     ~OtherProgramOffers() {
         if (pid_ <= 0) return;
@@ -119,19 +126,8 @@ TEST(SystemClipboard, AClearWhileAnotherProgramHoldsItStillReadsWhatOtherProgram
 // The targets the clipboard's owner advertises, as another program reads them (xclip asking for TARGETS), while this
 // process answers in its main loop; empty when xclip fails or has not ended within half a minute, which is said.
 std::vector<std::string> TargetsSeenByAnotherProgram(const fs::path& out) {
-    std::vector<std::string> argv{"/usr/bin/xclip", "-o", "-selection", "clipboard", "-t", "TARGETS"};
-    std::vector<char*> args;
-    for (std::string& s : argv)
-        args.push_back(s.data());
-    args.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    pid_t pid = -1;
-    int spawned = posix_spawn(&pid, args[0], &actions, nullptr, args.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0) {
+    pid_t pid = StartXclip({"-o", "-selection", "clipboard", "-t", "TARGETS"}, out.c_str());
+    if (pid <= 0) {
         ADD_FAILURE() << "xclip could not be started";
         return {};
     }

@@ -755,6 +755,7 @@ TEST_F(WindowBars, ThePagePopUpNamesEachPageAndMarksTheShownAndThePreviousPage) 
     } rows[] = {
         {999, 3, 0, {"003  ", "007  Motor circuit", "012  Lighting"}, {1, 0, 0}},
         {999, 12, 3, {"003  ", "007  Motor circuit", "012  Lighting"}, {-1, 0, 1}},
+        {1000, 3, 0, {"0003  ", "0007  Motor circuit", "0012  Lighting"}, {1, 0, 0}},
         {1200, 7, 12, {"0003  ", "0007  Motor circuit", "0012  Lighting"}, {0, 1, -1}},
     };
     for (const Row& row : rows) {
