@@ -225,10 +225,14 @@ template <typename Edit> bool ApplyEdits(PStringTable* table, std::span<const Ed
     if (!table || edits.empty()) return true;
     std::vector<EditSpan<Edit>> kept;
     if (!PlanEdits(table, edits, kept)) return false;
-    // One pass: copy the untouched runs and the new fields into a new byte vector.
+    // One pass: copy the untouched runs and the new fields into a new byte vector, sized first so that it never
+    // grows (a grown vector would copy the whole table again).
     const std::vector<uint8_t>& old = table->bytes;
+    size_t size = old.size();
+    for (const EditSpan<Edit>& s : kept)
+        size = size - size_t(s.range.size) + (s.edit->removeRecord ? 0 : EditText(*s.edit).size() + 1);
     std::vector<uint8_t> bytes;
-    bytes.reserve(old.size());
+    bytes.reserve(size);
     size_t from = 0;
     int32_t total = 0, removed = 0;
     for (const EditSpan<Edit>& s : kept) {
