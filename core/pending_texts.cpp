@@ -1,6 +1,8 @@
 // Waiting text changes of the project text tables and their one-pass rebuild.
 #include "core/pending_texts.h"
 
+#include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -10,10 +12,20 @@ namespace {
 
 constexpr int kRemovalField = 255; // the key of a record's removal
 
+// A waiting change; its text lies in the table's byte store, so that a change costs a few bytes beside its text.
+struct Waiting {
+    int32_t offset = 0;   // byte offset of the record
+    int32_t field = 0;    // -1 marks a change being taken out
+    uint32_t textAt = 0;  // where the text starts in the byte store
+    uint8_t textSize = 0; // the text's bytes
+    bool removeRecord = false;
+};
+
 struct PendingTable {
     const DataBuffer* texts = nullptr;
     TextOffsetMapper mapOwner = nullptr;
-    std::vector<PStringEdit> edits;               // in the order first made; a later change of a field replaces
+    std::vector<Waiting> edits;                   // in the order first made; a later change of a field replaces
+    std::string store;                            // the texts of the edits, one after the other
     std::unordered_map<uint64_t, size_t> byField; // record offset and field -> edits index
 };
 
@@ -48,21 +60,43 @@ bool IsLastRecord(const DataBuffer* texts, uint32_t offset) {
     return end > 0 && size_t(end) == DataLength(texts);
 }
 
+// Keeps the text in the byte store: over the text it replaces when that one is as long or longer, else behind the
+// others (the replaced bytes stay unused until the rebuild).
+void StoreText(PendingTable* t, Waiting& e, std::string_view text) {
+    if (text.size() > e.textSize) {
+        e.textAt = uint32_t(t->store.size());
+        t->store.append(text);
+    } else if (!text.empty()) {
+        t->store.replace(e.textAt, text.size(), text);
+    }
+    e.textSize = uint8_t(text.size());
+}
+
 void AddEdit(PendingTable* t, uint32_t offset, int field, bool removeRecord, const ShortString& text) {
     auto [it, added] = t->byField.try_emplace(Key(offset, field), t->edits.size());
-    if (added)
-        t->edits.push_back({int32_t(offset), removeRecord ? 0 : field, removeRecord, text});
-    else
-        t->edits[it->second].text = text;
+    if (added) {
+        Waiting e;
+        e.offset = int32_t(offset);
+        e.field = removeRecord ? 0 : field;
+        e.removeRecord = removeRecord;
+        t->edits.push_back(e);
+    }
+    StoreText(t, t->edits[it->second], ShortStringView(text));
+}
+
+std::string_view TextOf(const PendingTable& t, const Waiting& e) {
+    return std::string_view(t.store).substr(e.textAt, e.textSize);
 }
 
 } // namespace
 
-const ShortString* TextPendingField(const DataBuffer* texts, uint32_t offset, int field) {
+bool TextPendingField(const DataBuffer* texts, uint32_t offset, int field, std::string_view& text) {
     PendingTable* t = Find(texts);
-    if (!t || field < 0 || field >= kRemovalField) return nullptr;
+    if (!t || field < 0 || field >= kRemovalField) return false;
     auto it = t->byField.find(Key(offset, field));
-    return it == t->byField.end() ? nullptr : &t->edits[it->second].text;
+    if (it == t->byField.end()) return false;
+    text = TextOf(*t, t->edits[it->second]);
+    return true;
 }
 
 bool TextHasPending(const DataBuffer* texts) {
@@ -82,7 +116,7 @@ void TextSetDeferred(DataBuffer* texts, uint32_t offset, int field, const ShortS
     // One table has one owner: the mapper given with its first waiting change stands for all of them.
     PendingTable* t = Find(texts);
     if (!t) {
-        Tables().push_back(PendingTable{texts, mapOwner, {}, {}});
+        Tables().push_back(PendingTable{texts, mapOwner, {}, {}, {}});
         TextPendingTables = int32_t(Tables().size());
         t = &Tables().back();
     }
@@ -109,23 +143,28 @@ bool TextDeferRemoval(DataBuffer* texts, uint32_t offset) {
 void TextFlush(DataBuffer* texts) {
     PendingTable* t = Find(texts);
     if (!t) return;
-    std::vector<PStringEdit> edits = std::move(t->edits);
+    std::vector<Waiting> waiting = std::move(t->edits);
+    std::string store = std::move(t->store);
     TextOffsetMapper mapOwner = t->mapOwner;
     Forget(texts);
+    std::vector<PStringTextEdit> edits;
+    edits.reserve(waiting.size());
+    for (const Waiting& e : waiting)
+        edits.push_back({e.offset, e.field, e.removeRecord, std::string_view(store).substr(e.textAt, e.textSize)});
     PStringShift shift;
-    if (PStringTableApplyEdits(texts, edits, shift)) {
+    if (PStringTableApplyEdits(texts, std::span<const PStringTextEdit>(edits), shift)) {
         if (mapOwner) mapOwner(shift);
         return;
     }
     // Records that overlap (a damaged table): one change after the other, each at its record's offset as the
     // changes before it moved it.
     std::vector<PStringShift> made;
-    for (const PStringEdit& e : edits) {
+    for (const PStringTextEdit& e : edits) {
         uint32_t offset = uint32_t(e.offset);
         for (const PStringShift& s : made)
             offset = s.Map(offset);
         int32_t change = e.removeRecord ? PStringTableDeleteRecord(texts, int32_t(offset))
-                                        : PStringTableReplace(texts, int32_t(offset), e.field, e.text);
+                                        : PStringTableReplace(texts, int32_t(offset), e.field, ShortStringFrom(e.text));
         if (change == 0) continue;
         PStringShift one;
         one.at.push_back(int32_t(offset));
@@ -147,13 +186,10 @@ void TextDropPendingFields(const DataBuffer* texts, uint32_t offset, int first, 
         dropped = true;
     }
     if (!dropped) return;
-    std::vector<PStringEdit> kept;
-    for (PStringEdit& e : t->edits)
-        if (e.field >= 0) kept.push_back(std::move(e));
-    t->edits = std::move(kept);
+    std::erase_if(t->edits, [](const Waiting& e) { return e.field < 0; });
     t->byField.clear();
     for (size_t k = 0; k < t->edits.size(); ++k) {
-        const PStringEdit& e = t->edits[k];
+        const Waiting& e = t->edits[k];
         t->byField.emplace(Key(uint32_t(e.offset), e.removeRecord ? kRemovalField : e.field), k);
     }
     if (t->edits.empty()) Forget(texts);

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 #include "core/data_buffer.h"
 #include "core/pstring_table.h"
@@ -18,8 +19,9 @@ using TextOffsetMapper = void (*)(const PStringShift& shift);
 // Tables with waiting changes, program-wide; the readers skip every look-up while it is 0.
 extern int32_t TextPendingTables;
 
-// The waiting text of a field; none when the field has no waiting change.
-const ShortString* TextPendingField(const DataBuffer* texts, uint32_t offset, int field);
+// The waiting text of a field (its bytes valid until the table's waiting changes next change); false when the field
+// has no waiting change.
+bool TextPendingField(const DataBuffer* texts, uint32_t offset, int field, std::string_view& text);
 bool TextHasPending(const DataBuffer* texts);
 // Sets text `field` of the record at the offset: the last record of the table at once, any other record once the
 // table is next rebuilt. mapOwner moves the owner's stored offsets at that rebuild. Fields outside the table change

@@ -71,8 +71,9 @@ inline bool TableDelete(DataBuffer* table, uint32_t i) {
 inline void TextGet(DataBuffer* texts, uint32_t offset, int n, ShortString& out, int max) {
     out.length = 0;
     if (!texts || offset < 1) return;
-    if (const ShortString* waiting = TextPendingTables ? TextPendingField(texts, offset, n) : nullptr)
-        out = *waiting;
+    std::string_view waiting;
+    if (TextPendingTables && TextPendingField(texts, offset, n, waiting))
+        out = ShortStringFrom(waiting);
     else
         PStringTableGet(texts, int32_t(offset), n, out);
     if (out.length > max) out = ShortStringFrom(std::string_view(out.text, size_t(max)));
@@ -107,10 +108,11 @@ inline bool TextRecordIsLast(const DataBuffer* texts, uint32_t offset) {
 // Text n equals the text with bits 0x20 and 0x80 of every byte ignored.
 inline bool TextEquals(DataBuffer* texts, uint32_t offset, int n, const ShortString& text) {
     if (!texts || offset < 1) return false;
-    if (const ShortString* waiting = TextPendingTables ? TextPendingField(texts, offset, n) : nullptr) {
-        if (waiting->length != text.length) return false;
-        for (int k = 0; k < text.length; ++k)
-            if ((uint8_t(waiting->text[k]) ^ uint8_t(text.text[k])) & 0x5F) return false;
+    std::string_view waiting;
+    if (TextPendingTables && TextPendingField(texts, offset, n, waiting)) {
+        if (waiting.size() != text.length) return false;
+        for (size_t k = 0; k < waiting.size(); ++k)
+            if ((uint8_t(waiting[k]) ^ uint8_t(text.text[k])) & 0x5F) return false;
         return true;
     }
     return PStringTableFieldEquals(texts, int32_t(offset), n, text) != 0;
@@ -173,7 +175,6 @@ template <class T> void TableMapOffsets(DataBuffer* table, const PStringShift& s
 // Adds `change` to every offset greater than `offset` stored in the last word of each record of a table.
 template <class T> void TableShiftOffsets(DataBuffer* table, uint32_t offset, int32_t change) {
     if (change == 0) return;
-    TableMapEachOffset<T>(table, [&](uint32_t stored) {
-        return stored > offset ? uint32_t(int64_t(stored) + change) : stored;
-    });
+    TableMapEachOffset<T>(
+        table, [&](uint32_t stored) { return stored > offset ? uint32_t(int64_t(stored) + change) : stored; });
 }

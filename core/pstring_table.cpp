@@ -168,21 +168,30 @@ uint32_t PStringShift::Map(uint32_t offset) const {
 
 namespace {
 
-struct EditSpan {
+std::string_view EditText(const PStringEdit& e) {
+    return ShortStringView(e.text);
+}
+
+std::string_view EditText(const PStringTextEdit& e) {
+    return e.text.substr(0, 255);
+}
+
+template <typename Edit> struct EditSpan {
     ByteRange range;
-    const PStringEdit* edit;
+    const Edit* edit;
 };
 
 // Orders the edits and turns them into ascending byte ranges of the table; false when two ranges overlap. The edits
 // stay where they are (each carries a whole text): their places are sorted.
-bool PlanEdits(const PStringTable* table, const std::vector<PStringEdit>& edits, std::vector<EditSpan>& kept) {
+template <typename Edit>
+bool PlanEdits(const PStringTable* table, std::span<const Edit> edits, std::vector<EditSpan<Edit>>& kept) {
     // Later edits of the same field win: keep input order among equal keys, then take the last of each key.
     std::vector<uint32_t> order(edits.size());
     for (size_t k = 0; k < edits.size(); ++k)
         order[k] = uint32_t(k);
     std::stable_sort(order.begin(), order.end(), [&edits](uint32_t x, uint32_t y) {
-        const PStringEdit& a = edits[x];
-        const PStringEdit& b = edits[y];
+        const Edit& a = edits[x];
+        const Edit& b = edits[y];
         if (a.offset != b.offset) return a.offset < b.offset;
         if (a.removeRecord != b.removeRecord) return b.removeRecord;
         return !a.removeRecord && a.field < b.field;
@@ -190,9 +199,9 @@ bool PlanEdits(const PStringTable* table, const std::vector<PStringEdit>& edits,
     kept.clear();
     kept.reserve(edits.size());
     for (size_t k = 0; k < order.size(); ++k) {
-        const PStringEdit& e = edits[order[k]];
+        const Edit& e = edits[order[k]];
         if (k + 1 < order.size()) {
-            const PStringEdit& next = edits[order[k + 1]];
+            const Edit& next = edits[order[k + 1]];
             if (next.offset == e.offset && next.removeRecord == e.removeRecord &&
                 (e.removeRecord || next.field == e.field))
                 continue;
@@ -211,33 +220,31 @@ bool PlanEdits(const PStringTable* table, const std::vector<PStringEdit>& edits,
     return true;
 }
 
-} // namespace
-
-bool PStringTableEditsFit(const PStringTable* table, const std::vector<PStringEdit>& edits) {
-    std::vector<EditSpan> kept;
-    return PlanEdits(table, edits, kept);
-}
-
-bool PStringTableApplyEdits(PStringTable* table, const std::vector<PStringEdit>& edits, PStringShift& shift) {
+template <typename Edit> bool ApplyEdits(PStringTable* table, std::span<const Edit> edits, PStringShift& shift) {
     shift = {};
     if (!table || edits.empty()) return true;
-    std::vector<EditSpan> kept;
+    std::vector<EditSpan<Edit>> kept;
     if (!PlanEdits(table, edits, kept)) return false;
-    // One pass: copy the untouched runs and the new fields into a new byte vector.
+    // One pass: copy the untouched runs and the new fields into a new byte vector, sized first so that it never
+    // grows (a grown vector would copy the whole table again).
     const std::vector<uint8_t>& old = table->bytes;
+    size_t size = old.size();
+    for (const EditSpan<Edit>& s : kept)
+        size = size - size_t(s.range.size) + (s.edit->removeRecord ? 0 : EditText(*s.edit).size() + 1);
     std::vector<uint8_t> bytes;
-    bytes.reserve(old.size());
+    bytes.reserve(size);
     size_t from = 0;
     int32_t total = 0, removed = 0;
-    for (const EditSpan& s : kept) {
+    for (const EditSpan<Edit>& s : kept) {
         bytes.insert(bytes.end(), old.begin() + ptrdiff_t(from), old.begin() + s.range.offset);
         int32_t change = -s.range.size;
         if (s.edit->removeRecord) {
             ++removed;
         } else {
-            bytes.push_back(uint8_t(s.edit->text.length));
-            bytes.insert(bytes.end(), s.edit->text.text, s.edit->text.text + s.edit->text.length);
-            change += s.edit->text.length + 1;
+            std::string_view text = EditText(*s.edit);
+            bytes.push_back(uint8_t(text.size()));
+            bytes.insert(bytes.end(), text.begin(), text.end());
+            change += int32_t(text.size()) + 1;
         }
         from = size_t(s.range.offset + s.range.size);
         total += change;
@@ -252,4 +259,19 @@ bool PStringTableApplyEdits(PStringTable* table, const std::vector<PStringEdit>&
     table->bytes = std::move(bytes);
     if (removed) RecordArraySetCount(table, RecordArrayCount(table) - removed);
     return true;
+}
+
+} // namespace
+
+bool PStringTableEditsFit(const PStringTable* table, const std::vector<PStringEdit>& edits) {
+    std::vector<EditSpan<PStringEdit>> kept;
+    return PlanEdits(table, std::span<const PStringEdit>(edits), kept);
+}
+
+bool PStringTableApplyEdits(PStringTable* table, const std::vector<PStringEdit>& edits, PStringShift& shift) {
+    return ApplyEdits(table, std::span<const PStringEdit>(edits), shift);
+}
+
+bool PStringTableApplyEdits(PStringTable* table, std::span<const PStringTextEdit> edits, PStringShift& shift) {
+    return ApplyEdits(table, edits, shift);
 }

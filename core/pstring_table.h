@@ -6,7 +6,9 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/record_array.h"
@@ -60,6 +62,15 @@ struct PStringEdit {
     ShortString text;
 };
 
+// An edit whose text lies elsewhere (at most 255 bytes), for callers that keep many texts packed in one buffer; the
+// bytes must stay put until the edits are applied.
+struct PStringTextEdit {
+    int32_t offset = 0; // byte offset of the record
+    int32_t field = 0;
+    bool removeRecord = false;
+    std::string_view text;
+};
+
 // How the offsets of the records behind the edits moved: an offset maps to itself plus the changes of every edited
 // record that starts before it (the rule that the one-by-one shifts follow).
 struct PStringShift {
@@ -72,5 +83,6 @@ struct PStringShift {
 // the table are dropped, as the single operations ignore them. False, with the table unchanged, when the bytes that
 // two edits touch overlap (records whose offsets point into each other); the caller then edits one by one.
 bool PStringTableApplyEdits(PStringTable* table, const std::vector<PStringEdit>& edits, PStringShift& shift);
+bool PStringTableApplyEdits(PStringTable* table, std::span<const PStringTextEdit> edits, PStringShift& shift);
 // True when PStringTableApplyEdits would take the edits; changes nothing.
 bool PStringTableEditsFit(const PStringTable* table, const std::vector<PStringEdit>& edits);

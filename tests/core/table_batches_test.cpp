@@ -335,3 +335,31 @@ TEST_F(TableBatches, WaitingTextsSurviveFreeingTrimmingAndAdding) {
     SymRefGetText(s, refs[3], 3);
     EXPECT_EQ(Str(s), "");
 }
+
+// A waiting text keeps all of its bytes, up to the full 255, while a later change of the same field is longer or
+// shorter than the one it replaces, both when read back at once and once the table is rebuilt.
+TEST_F(TableBatches, WaitingTextsKeepEveryByteWhenChangedAgain) {
+    std::vector<uint32_t> refs;
+    for (int k = 0; k < 3; ++k)
+        refs.push_back(AddRef(0x1100, 0, 10 + k));
+    const std::string longest(255, 'x');
+    const std::string steps[] = {longest, "short", std::string(255, 'y'), "", std::string(200, 'z') + "end"};
+    for (const std::string& text : steps) {
+        SymRefSetText(S(text), refs[0], 1);
+        SymRefSetText(S(text + "!"), refs[1], 4); // cut to 255 bytes, as a direct change cuts it
+        ASSERT_TRUE(TextHasPending(pro.symTexts)) << text.size();
+        ShortString back;
+        TextGet(pro.symTexts, OffsetIn<SymRef>(pro.symData, refs[0]), 1, back, 255);
+        EXPECT_EQ(Str(back), text);
+        TextGet(pro.symTexts, OffsetIn<SymRef>(pro.symData, refs[1]), 4, back, 255);
+        EXPECT_EQ(Str(back), (text + "!").substr(0, 255));
+    }
+    TextFlush(pro.symTexts);
+    ShortString raw;
+    PStringTableGet(pro.symTexts, int32_t(OffsetIn<SymRef>(pro.symData, refs[0])), 1, raw);
+    EXPECT_EQ(Str(raw), steps[4]);
+    PStringTableGet(pro.symTexts, int32_t(OffsetIn<SymRef>(pro.symData, refs[1])), 4, raw);
+    EXPECT_EQ(Str(raw), steps[4] + "!");
+    PStringTableGet(pro.symTexts, int32_t(OffsetIn<SymRef>(pro.symData, refs[2])), 4, raw);
+    EXPECT_EQ(Str(raw), "");
+}
