@@ -5,11 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
 #include <unistd.h>
 
+#include "core/current_context.h"
 #include "core/designations.h"
 #include "core/edition.h"
 #include "core/graphic_window.h"
@@ -37,6 +39,8 @@
 #include "lists/reference_sync.h"
 #include "lists/wiring_tables.h"
 #include "platform/dialog.h"
+#include "platform/gfx.h"
+#include "platform/image.h"
 #include "platform/menu.h"
 #include "platform/textview.h"
 #include "platform/win.h"
@@ -629,6 +633,122 @@ TEST_F(ListEditing, FindNextOpensTheCellItFoundAndBeepsAtTheEnd) {
     EXPECT_EQ(WinBeepCount(), beeps + 1);
     EXPECT_EQ(ger->currentRow, 0);
     SearchOptions = options;
+}
+
+// A printed termination point's reference cell starts with an arrow towards its partner: pointing left when the
+// partner's position code is not greater than its own, equal codes included, right when it is greater, and without a
+// head when there is no partner. The arrow stands 1 point in and 2 down, its shaft 6 below that, drawn here four
+// times magnified.
+TEST_F(ListEditing, APrintedTerminationPointsArrowPointsLeftUnlessItsPartnerStandsFurtherOn) {
+    ASSERT_NE(ListOpenWindow(kWindowDeviceList), nullptr);
+    ListWindowRecord* ger = Record(kWindowDeviceList);
+    const int32_t item = ListColumnItem(ger->header, kGerReferences);
+    ASSERT_GE(item, 1);
+    struct Case {
+        const char* what;
+        int32_t own, partner; // position codes; 0: no partner
+        bool left, right;
+    };
+    const Case cases[] = {
+        {"partner on an earlier page", 23, 12, true, false},
+        {"partner in an earlier column", 23, 22, true, false},
+        {"partner at the same position", 23, 23, true, false},
+        {"partner further on", 23, 24, false, true},
+        {"no partner", 23, 0, false, false},
+    };
+    const double scale = 4;
+    const FloatRect cell{10, 6, 120, 16};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SymRef own{};
+        own.kind = kSymInterruptIn;
+        own.lage = c.own;
+        const uint32_t ref = SymRefAdd(own);
+        ASSERT_GE(ref, 1u);
+        uint32_t partner = 0;
+        if (c.partner != 0) {
+            SymRef other{};
+            other.kind = kSymInterruptOut;
+            other.lage = c.partner;
+            partner = SymRefAdd(other);
+            ASSERT_GE(partner, 1u);
+            SymRefSetMain(ref, partner, 0);
+        }
+        GfxContext* paper = GfxViewBitmapContextCreate(int(140 * scale), int(30 * scale));
+        ASSERT_NE(paper, nullptr);
+        {
+            CurrentContextScope scope(paper);
+            GfxSetGrayFillColor(paper, 1, 1);
+            GfxFillRect(paper, {0, 0, 140 * scale, 30 * scale});
+            GfxScaleCTM(paper, scale, scale);
+            ListOutputDrawCell(ger, cell, item, int32_t(ref));
+        }
+        // Ink within a pixel of a point given relative to the arrow's origin.
+        auto inkAt = [&](float x, float y) {
+            const int cx = int((cell.x + 1 + x) * scale), cy = int((cell.y + 2 + y) * scale);
+            for (int py = cy - 1; py <= cy + 1; ++py)
+                for (int px = cx - 1; px <= cx + 1; ++px) {
+                    GfxRGBA8 p = GfxBitmapContextGetPixel(paper, px, py);
+                    if (p.r < 128 && p.g < 128 && p.b < 128) return true;
+                }
+            return false;
+        };
+        EXPECT_TRUE(inkAt(4.5f, 6)) << "the shaft";
+        EXPECT_EQ(inkAt(2, 4), c.left) << "the head at the left end, upper stroke";
+        EXPECT_EQ(inkAt(2, 8), c.left) << "lower stroke";
+        EXPECT_EQ(inkAt(7, 4), c.right) << "the head at the right end, upper stroke";
+        EXPECT_EQ(inkAt(7, 8), c.right) << "lower stroke";
+        GfxImage* image = GfxBitmapContextCreateImage(paper);
+        EXPECT_TRUE(GfxImageWritePNGFile(image, std::string(TestBinaryDir()) + "/device_list_printed_arrow_" +
+                                                    std::to_string(c.own) + "_" + std::to_string(c.partner) + ".png"));
+        GfxImageRelease(image);
+        GfxContextRelease(paper);
+        if (partner != 0) SymRefFree(partner);
+        SymRefFree(ref);
+    }
+}
+
+// The device list's tab bar draws the chosen tab as the current one: its face is darker than every other tab's, and
+// the mark moves with a newly chosen tab.
+TEST_F(ListEditing, TheDeviceListsChosenTabIsDrawnAsTheCurrentOne) {
+    ASSERT_NE(ListOpenWindow(kWindowDeviceList), nullptr);
+    ListWindowRecord* ger = Record(kWindowDeviceList);
+    ASSERT_NE(ger->tabBar, nullptr);
+    Settle();
+    for (int32_t chosen : {2, 6}) {
+        SCOPED_TRACE("tab " + std::to_string(chosen));
+        GerChooseTab(ger, chosen);
+        GfxRect bounds = ViewGetFrame(ger->contentView);
+        GfxContext* bitmap = GfxViewBitmapContextCreate(int(bounds.w), int(bounds.h));
+        ASSERT_NE(bitmap, nullptr);
+        {
+            CurrentContextScope scope(bitmap);
+            ListDrawContent(ger, bitmap, FloatRect{0, 0, float(bounds.w), float(bounds.h)});
+        }
+        // The grey most pixels inside a tab have: its face, whatever its label.
+        auto face = [&](int32_t tab) {
+            FloatRect f{};
+            ItemBarGetItemRect(ger->tabBar, tab, f);
+            std::map<int, int> counts;
+            for (int y = int(f.y) + 4; y < int(f.y + f.h) - 3; ++y)
+                for (int x = int(f.x) + 4; x < int(f.x + f.w) - 4; ++x)
+                    ++counts[GfxBitmapContextGetPixel(bitmap, x, y).g];
+            int best = -1, most = 0;
+            for (auto [grey, n] : counts)
+                if (n > most) best = grey, most = n;
+            return best;
+        };
+        const int current = face(chosen);
+        for (int32_t tab = 1; tab <= ItemBarCount(ger->tabBar); ++tab) {
+            if (tab == chosen || !ItemBarTestItemFlags(ger->tabBar, tab, kItemVisible)) continue;
+            EXPECT_LT(current, face(tab)) << "tab " << tab << " looks as chosen as the chosen one";
+        }
+        GfxImage* image = GfxBitmapContextCreateImage(bitmap);
+        EXPECT_TRUE(GfxImageWritePNGFile(image, std::string(TestBinaryDir()) + "/device_list_tab_" +
+                                                    std::to_string(chosen) + ".png"));
+        GfxImageRelease(image);
+        GfxContextRelease(bitmap);
+    }
 }
 
 } // namespace

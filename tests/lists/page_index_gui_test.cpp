@@ -525,6 +525,22 @@ TEST_F(PageIndex, ThePageColumnShowsASheetBeforeTheNumberOfARowWithAPageOnScreen
         EXPECT_TRUE(inkAt(15.5f, 19)) << "the bottom edge";
         EXPECT_FALSE(inkAt(14, 7)) << "above the top edge";
         EXPECT_FALSE(inkAt(10, 13.5f)) << "left of the left edge";
+        // Paper takes the thin pen: half a point, two pixels at this scale, where the screen's pen is one point.
+        auto across = [&](int x0, int y0, int dx, int dy) {
+            int dark = 0;
+            for (int i = -8; i <= 8; ++i)
+                dark += DarkPixels(magnified, FloatRect{float(x0 + i * dx), float(y0 + i * dy), 1, 1});
+            return dark;
+        };
+        const int top = across(int(14 * scale), int(8 * scale), 0, 1);
+        const int left = across(int(11 * scale), int(13.5f * scale), 1, 0);
+        EXPECT_GE(top, 1);
+        EXPECT_LE(top, 3) << "the top edge is " << top << " pixels thick";
+        EXPECT_GE(left, 1);
+        EXPECT_LE(left, 3) << "the left edge is " << left << " pixels thick";
+        GfxImage* shot = GfxBitmapContextCreateImage(magnified);
+        EXPECT_TRUE(GfxImageWritePNGFile(shot, std::string(TestBinaryDir()) + "/page_index_printed_sheet_x4.png"));
+        GfxImageRelease(shot);
         GfxContextRelease(magnified);
     }
 
