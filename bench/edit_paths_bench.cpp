@@ -2,6 +2,7 @@
 // The ratio ours / yardstick stays flat from size to size when the path grows linearly.
 //
 //   build/bench/edit_paths_bench [runs]
+#include <array>
 #include <cstdio>
 #include <cstring>
 #include <functional>
@@ -140,15 +141,26 @@ void ProjectOfReferences(int n) {
 }
 
 // Every reference's second text changed once, the references visited in a scattered order, as renaming and
-// renumbering over the references do, and the table taken whole once afterwards; yardstick: the same texts written
-// once into one packed byte string.
+// renumbering over the references do, and the table taken whole once afterwards. Yardstick: the same work done the
+// plain way, with one record of six text slots per reference in a flat table: the same texts changed in the same
+// scattered order into their slots, then every slot taken once into one packed table of length-prefixed texts (sized
+// first), each reference's new start noted as the rebuild moves the references' offsets.
 void BenchTextChanges(int runs) {
+    using Slots = std::array<std::string, kSymRefTexts>;
     for (int n : {8000, 16000, 32000}) {
+        std::vector<Slots> slots;
+        std::vector<uint32_t> starts;
+        std::vector<uint8_t> packed;
         auto prepare = [&] {
             CloseProject();
             ProjectOfReferences(n);
+            slots.assign(size_t(n), Slots{});
+            for (int k = 0; k < n; ++k)
+                for (int t = 0; t < kSymRefTexts; ++t)
+                    slots[size_t(k)][size_t(t)] = RefText(k, t, 0);
+            starts.assign(size_t(n), 0);
+            packed = std::vector<uint8_t>();
         };
-        std::vector<uint8_t> packed;
         auto ours = [&] {
             for (int k = 0; k < n; ++k) {
                 uint32_t ref = uint32_t((int64_t(k) * 7919) % n) + 1;
@@ -156,15 +168,25 @@ void BenchTextChanges(int runs) {
             }
             TextFlush(pro.symTexts);
         };
-        PairTimes t = TimePairs(runs, prepare, ours, [&] {
-            packed.clear();
-            for (int k = 0; k < n; ++k)
-                for (int t = 0; t < kSymRefTexts; ++t) {
-                    std::string text = RefText(k, t, t == 1 ? 1 : 0);
+        auto yardstick = [&] {
+            for (int k = 0; k < n; ++k) {
+                uint32_t ref = uint32_t((int64_t(k) * 7919) % n) + 1;
+                slots[ref - 1][1] = RefText(int(ref), 1, 1);
+            }
+            size_t size = 0;
+            for (const Slots& r : slots)
+                for (const std::string& text : r)
+                    size += text.size() + 1;
+            packed.reserve(size);
+            for (size_t k = 0; k < slots.size(); ++k) {
+                starts[k] = uint32_t(packed.size());
+                for (const std::string& text : slots[k]) {
                     packed.push_back(uint8_t(text.size()));
                     packed.insert(packed.end(), text.begin(), text.end());
                 }
-        });
+            }
+        };
+        PairTimes t = TimePairs(runs, prepare, ours, yardstick);
         CloseProject();
         Report("change a text of every reference", n, t);
     }

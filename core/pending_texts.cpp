@@ -3,7 +3,6 @@
 
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 int32_t TextPendingTables = 0;
@@ -21,12 +20,72 @@ struct Waiting {
     bool removeRecord = false;
 };
 
+// Record offset and field -> index of the waiting change, in one flat array probed in place: a run of changes over
+// thousands of records adds no allocation per change and a look-up reads one or two neighbouring slots. Keys are
+// never 0 (record offsets start at 1), so 0 marks a free slot. Entries are only added; dropping changes rebuilds the
+// index from the changes that stay.
+class FieldIndex {
+public:
+    // The index of the key's change, or nullptr.
+    const uint32_t* Find(uint64_t key) const {
+        if (slots_.empty()) return nullptr;
+        for (size_t at = Home(key);; at = (at + 1) & (slots_.size() - 1)) {
+            const Slot& s = slots_[at];
+            if (s.key == 0) return nullptr;
+            if (s.key == key) return &s.index;
+        }
+    }
+
+    // The key's index, adding `index` when the key is new; the flag tells whether it was added.
+    std::pair<uint32_t, bool> TryAdd(uint64_t key, uint32_t index) {
+        if (2 * (used_ + 1) > slots_.size()) Grow();
+        for (size_t at = Home(key);; at = (at + 1) & (slots_.size() - 1)) {
+            Slot& s = slots_[at];
+            if (s.key == 0) {
+                s = {key, index};
+                ++used_;
+                return {index, true};
+            }
+            if (s.key == key) return {s.index, false};
+        }
+    }
+
+    void Clear() {
+        slots_.clear();
+        used_ = 0;
+    }
+
+private:
+    struct Slot {
+        uint64_t key = 0;
+        uint32_t index = 0;
+    };
+
+    size_t Home(uint64_t key) const {
+        // Fibonacci hashing: the multiply spreads the offsets' low bits, the top bits pick the slot.
+        return size_t((key * 0x9E3779B97F4A7C15u) >> (64 - bits_));
+    }
+
+    void Grow() {
+        std::vector<Slot> old = std::move(slots_);
+        bits_ = old.empty() ? 4 : bits_ + 1;
+        slots_.assign(size_t(1) << bits_, Slot{});
+        used_ = 0;
+        for (const Slot& s : old)
+            if (s.key != 0) TryAdd(s.key, s.index);
+    }
+
+    std::vector<Slot> slots_; // a power of two in size, at most half used
+    size_t used_ = 0;
+    int bits_ = 0;
+};
+
 struct PendingTable {
     const DataBuffer* texts = nullptr;
     TextOffsetMapper mapOwner = nullptr;
-    std::vector<Waiting> edits;                   // in the order first made; a later change of a field replaces
-    std::string store;                            // the texts of the edits, one after the other
-    std::unordered_map<uint64_t, size_t> byField; // record offset and field -> edits index
+    std::vector<Waiting> edits; // in the order first made; a later change of a field replaces
+    std::string store;          // the texts of the edits, one after the other
+    FieldIndex byField;         // record offset and field -> edits index
 };
 
 std::vector<PendingTable>& Tables() {
@@ -73,7 +132,7 @@ void StoreText(PendingTable* t, Waiting& e, std::string_view text) {
 }
 
 void AddEdit(PendingTable* t, uint32_t offset, int field, bool removeRecord, const ShortString& text) {
-    auto [it, added] = t->byField.try_emplace(Key(offset, field), t->edits.size());
+    auto [index, added] = t->byField.TryAdd(Key(offset, field), uint32_t(t->edits.size()));
     if (added) {
         Waiting e;
         e.offset = int32_t(offset);
@@ -81,7 +140,7 @@ void AddEdit(PendingTable* t, uint32_t offset, int field, bool removeRecord, con
         e.removeRecord = removeRecord;
         t->edits.push_back(e);
     }
-    StoreText(t, t->edits[it->second], ShortStringView(text));
+    StoreText(t, t->edits[index], ShortStringView(text));
 }
 
 std::string_view TextOf(const PendingTable& t, const Waiting& e) {
@@ -93,9 +152,9 @@ std::string_view TextOf(const PendingTable& t, const Waiting& e) {
 bool TextPendingField(const DataBuffer* texts, uint32_t offset, int field, std::string_view& text) {
     PendingTable* t = Find(texts);
     if (!t || field < 0 || field >= kRemovalField) return false;
-    auto it = t->byField.find(Key(offset, field));
-    if (it == t->byField.end()) return false;
-    text = TextOf(*t, t->edits[it->second]);
+    const uint32_t* index = t->byField.Find(Key(offset, field));
+    if (!index) return false;
+    text = TextOf(*t, t->edits[*index]);
     return true;
 }
 
@@ -179,18 +238,17 @@ void TextDropPendingFields(const DataBuffer* texts, uint32_t offset, int first, 
     if (!t) return;
     bool dropped = false;
     for (int field = first < 0 ? 0 : first; field < first + count && field < kRemovalField; ++field) {
-        auto it = t->byField.find(Key(offset, field));
-        if (it == t->byField.end()) continue;
-        t->edits[it->second].field = -1; // marked, taken out below
-        t->byField.erase(it);
+        const uint32_t* index = t->byField.Find(Key(offset, field));
+        if (!index) continue;
+        t->edits[*index].field = -1; // marked, taken out below, and the index made again without it
         dropped = true;
     }
     if (!dropped) return;
     std::erase_if(t->edits, [](const Waiting& e) { return e.field < 0; });
-    t->byField.clear();
+    t->byField.Clear();
     for (size_t k = 0; k < t->edits.size(); ++k) {
         const Waiting& e = t->edits[k];
-        t->byField.emplace(Key(uint32_t(e.offset), e.removeRecord ? kRemovalField : e.field), k);
+        t->byField.TryAdd(Key(uint32_t(e.offset), e.removeRecord ? kRemovalField : e.field), uint32_t(k));
     }
     if (t->edits.empty()) Forget(texts);
 }

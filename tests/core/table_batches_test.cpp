@@ -275,7 +275,7 @@ TEST_F(TableBatches, TextsChangedAnywhereKeepEveryRecordAndOffsetRight) {
             }
         }
         // Every field changed twice, the records visited in a scattered order and lengths growing and shrinking.
-        for (int round = 0; round < 2; ++round)
+        for (int round = 0; round < 2; ++round) {
             for (int step = 0; step < 24; ++step) {
                 uint32_t i = records[size_t((step * 7 + round * 5) % 24)];
                 for (int n = 0; n < o.fields; ++n) {
@@ -288,6 +288,14 @@ TEST_F(TableBatches, TextsChangedAnywhereKeepEveryRecordAndOffsetRight) {
                     ASSERT_EQ(Str(back), text) << "record " << i << " field " << n;
                 }
             }
+            // Every waiting text is still found once many more changes have come in behind it.
+            for (uint32_t i : records)
+                for (int n = 0; n < o.fields; ++n) {
+                    ShortString back;
+                    o.get(back, i, n);
+                    EXPECT_EQ(Str(back), (want[{i, n}])) << "round " << round << " record " << i << " field " << n;
+                }
+        }
         DataBuffer* texts = pro.*o.texts;
         TextFlush(texts);
         EXPECT_FALSE(TextHasPending(texts));
