@@ -32,6 +32,17 @@ uint32_t gBeeps = 0;
 uint64_t gDispatchedEvents = 0;
 uint64_t gDispatching = 0;
 
+// The last button release handed to the toolkit rather than read by mouse tracking, until the next press: a drag whose
+// release went to another handler (one that ran the main loop between two tracking steps, or an event read after the
+// tracking's own in one pass) still ends where the button went up.
+struct PassedRelease {
+    bool valid = false;
+    const GdkWindow* window = nullptr; // compared only, never used: the window may be gone
+    double rootX = 0, rootY = 0;
+    guint state = 0;
+};
+PassedRelease gPassedRelease;
+
 // Click counting: GDK reports the second press of a double click as a plain press followed by a double-press event.
 struct ClickMemory {
     guint32 time = 0;
@@ -622,6 +633,10 @@ bool WinEnsureGtk() {
 }
 
 void WinDispatchEvent(GdkEvent* event, gpointer) {
+    if (event->type == GDK_BUTTON_PRESS)
+        gPassedRelease = PassedRelease();
+    else if (event->type == GDK_BUTTON_RELEASE)
+        gPassedRelease = {true, event->button.window, event->button.x_root, event->button.y_root, event->button.state};
     // A handler may run the main loop while it handles the event (a drag tracked to its end): the events handed over
     // meanwhile have numbers of their own, and the one it handles has its own again once they are done.
     const uint64_t outer = gDispatching;
@@ -1720,6 +1735,14 @@ WinTrackResult WinTrackMouse(View* view, GfxPoint* where, double timeoutSeconds,
         bool released = gTrack.gotEvent && gTrack.result == WinTrackMouseUp;
         gTrack.active = false;
         gTrack.draining = false;
+        if (!released && !gTrack.stopped && gPassedRelease.valid && gPassedRelease.window == ViewEventWindow(view)) {
+            // The release went to the view's other handlers before this step: the drag still ends where it happened.
+            gTrack.rootX = gPassedRelease.rootX;
+            gTrack.rootY = gPassedRelease.rootY;
+            gTrack.state = gPassedRelease.state;
+            released = true;
+        }
+        gPassedRelease = PassedRelease();
         if (released) {
             if (where) *where = ViewPointFromRoot(view, gTrack.rootX, gTrack.rootY);
             if (modifiers) *modifiers = WinModifiersFromGdk(gTrack.state);

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -356,6 +357,56 @@ TEST_F(WinTest, RealTrackingWithoutAButtonHeldAnswersReleaseAtOnce) {
     GfxPoint p{-1, -1};
     // No time-out: a loop waiting for an event that never comes would hang here.
     EXPECT_EQ(WinTrackMouse(v, &p, 0), WinTrackMouseUp);
+}
+
+// A drag whose release reached the view's handlers before the next tracking step (another handler ran the main loop
+// meanwhile) ends where the button went up, not where the pointer has gone since; a release that a later press
+// followed, or one in another view, is no end of this drag, and a release is taken once.
+TEST_F(WinTest, AReleaseHandedToTheViewBeforeATrackingStepEndsTheDragWhereItHappened) {
+    Win* w = Make("release");
+    View* v = ViewCreate(WinGetContentView(w), {40, 20, 100, 80});
+    View* other = ViewCreate(WinGetContentView(w), {160, 20, 60, 60});
+    ASSERT_TRUE(ShowAndWait(w));
+    GfxPoint pointer{-1, -1};
+    ASSERT_EQ(WinTrackMouse(v, &pointer, 0), WinTrackMouseUp);
+    // A place in the view the pointer is not at.
+    const double x = pointer.x == 23 ? 37 : 23, y = pointer.y == 31 ? 11 : 31;
+    auto handOver = [](GdkEvent* e) {
+        WinDispatchEvent(e);
+        gdk_event_free(e);
+    };
+    struct Case {
+        const char* what;
+        std::function<void()> before;
+        bool endsAtRelease;
+    } cases[] = {
+        {"a release in the view", [&] { handOver(ButtonEvent(v, GDK_BUTTON_RELEASE, 1, x, y, 7000)); }, true},
+        {"a release, then a press",
+         [&] {
+             handOver(ButtonEvent(v, GDK_BUTTON_RELEASE, 1, x, y, 7100));
+             handOver(ButtonEvent(other, GDK_BUTTON_PRESS, 3, 5, 5, 7200));
+         },
+         false},
+        {"a release in another view", [&] { handOver(ButtonEvent(other, GDK_BUTTON_RELEASE, 1, x, y, 7300)); }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.before();
+        GfxPoint p{-1, -1};
+        ASSERT_EQ(WinTrackMouse(v, &p, 0), WinTrackMouseUp);
+        if (c.endsAtRelease) {
+            EXPECT_DOUBLE_EQ(p.x, x);
+            EXPECT_DOUBLE_EQ(p.y, y);
+        } else {
+            EXPECT_DOUBLE_EQ(p.x, pointer.x);
+            EXPECT_DOUBLE_EQ(p.y, pointer.y);
+        }
+        // Taken once: the next step answers where the pointer is.
+        GfxPoint again{-1, -1};
+        ASSERT_EQ(WinTrackMouse(v, &again, 0), WinTrackMouseUp);
+        EXPECT_DOUBLE_EQ(again.x, pointer.x);
+        EXPECT_DOUBLE_EQ(again.y, pointer.y);
+    }
 }
 
 // A window manager takes a shown window in before it maps it: it reparents the window into a frame of its own and
