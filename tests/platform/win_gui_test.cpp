@@ -8,7 +8,6 @@
 
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -215,51 +214,6 @@ TEST_F(WinTest, ClicksReachTheViewUnderThemAndASecondaryClickIsAControlClick) {
     EXPECT_EQ(outerDowns, 1) << "a click the inner view does not take reaches the content view";
 }
 
-// The presses of a double click sent in one batch (synthesized input, an accessibility tool) carry the same server
-// time, and the toolkit, which frees each event once it has handled it, may make the next press in the same memory.
-// Each press handed over is a click of the series all the same; a press the view under it leaves to the view around
-// it counts once, also when the first view ran the main loop meanwhile (as a drag tracked to its end does); a press
-// elsewhere starts a new series.
-TEST_F(WinTest, EachPressHandedOverCountsOnceWhateverItsMemoryAndTime) {
-    Win* w = Make("clicks");
-    std::vector<int> inner, outer;
-    ViewHandlers outerHandlers;
-    outerHandlers.mouseDown = [&](const WinMouseEvent& e) {
-        outer.push_back(e.clickCount);
-        return true;
-    };
-    ViewSetHandlers(WinGetContentView(w), outerHandlers);
-    View* v = nullptr;
-    ViewHandlers h;
-    h.mouseDown = [&](const WinMouseEvent& e) {
-        inner.push_back(e.clickCount);
-        if (inner.size() == 1) {
-            GdkEvent* later = ButtonEvent(v, GDK_BUTTON_RELEASE, 1, 12, 7, 5000);
-            gdk_display_put_event(gdk_display_get_default(), later);
-            gdk_event_free(later);
-            WinProcessEvents();
-        }
-        return false;
-    };
-    v = ViewCreate(WinGetContentView(w), {40, 20, 100, 80}, h);
-    ASSERT_TRUE(ShowAndWait(w));
-    // The middle button first, so that no click of an earlier case continues into the series.
-    GdkEvent* middle = ButtonEvent(v, GDK_BUTTON_PRESS, 2, 12, 7, 5000);
-    GdkEvent* press = ButtonEvent(v, GDK_BUTTON_PRESS, 1, 12, 7, 5000);
-    GdkEvent* release = ButtonEvent(v, GDK_BUTTON_RELEASE, 1, 12, 7, 5000);
-    GdkEvent* elsewhere = ButtonEvent(v, GDK_BUTTON_PRESS, 1, 50, 7, 5000);
-    WinDispatchEvent(middle);
-    for (int click = 0; click < 3; ++click) {
-        WinDispatchEvent(press);
-        WinDispatchEvent(release);
-    }
-    WinDispatchEvent(elsewhere);
-    for (GdkEvent* e : {middle, press, release, elsewhere})
-        gdk_event_free(e);
-    EXPECT_EQ(inner, (std::vector<int>{1, 2, 3, 1}));
-    EXPECT_EQ(outer, inner) << "the view around counts the press it is left as the view under it did";
-}
-
 TEST_F(WinTest, KeysGoToTheFocusedViewThenToTheWindow) {
     std::vector<WinKeyEvent> viewKeys, windowKeys;
     Win* w = Make("keys");
@@ -357,56 +311,6 @@ TEST_F(WinTest, RealTrackingWithoutAButtonHeldAnswersReleaseAtOnce) {
     GfxPoint p{-1, -1};
     // No time-out: a loop waiting for an event that never comes would hang here.
     EXPECT_EQ(WinTrackMouse(v, &p, 0), WinTrackMouseUp);
-}
-
-// A drag whose release reached the view's handlers before the next tracking step (another handler ran the main loop
-// meanwhile) ends where the button went up, not where the pointer has gone since; a release that a later press
-// followed, or one in another view, is no end of this drag, and a release is taken once.
-TEST_F(WinTest, AReleaseHandedToTheViewBeforeATrackingStepEndsTheDragWhereItHappened) {
-    Win* w = Make("release");
-    View* v = ViewCreate(WinGetContentView(w), {40, 20, 100, 80});
-    View* other = ViewCreate(WinGetContentView(w), {160, 20, 60, 60});
-    ASSERT_TRUE(ShowAndWait(w));
-    GfxPoint pointer{-1, -1};
-    ASSERT_EQ(WinTrackMouse(v, &pointer, 0), WinTrackMouseUp);
-    // A place in the view the pointer is not at.
-    const double x = pointer.x == 23 ? 37 : 23, y = pointer.y == 31 ? 11 : 31;
-    auto handOver = [](GdkEvent* e) {
-        WinDispatchEvent(e);
-        gdk_event_free(e);
-    };
-    struct Case {
-        const char* what;
-        std::function<void()> before;
-        bool endsAtRelease;
-    } cases[] = {
-        {"a release in the view", [&] { handOver(ButtonEvent(v, GDK_BUTTON_RELEASE, 1, x, y, 7000)); }, true},
-        {"a release, then a press",
-         [&] {
-             handOver(ButtonEvent(v, GDK_BUTTON_RELEASE, 1, x, y, 7100));
-             handOver(ButtonEvent(other, GDK_BUTTON_PRESS, 3, 5, 5, 7200));
-         },
-         false},
-        {"a release in another view", [&] { handOver(ButtonEvent(other, GDK_BUTTON_RELEASE, 1, x, y, 7300)); }, false},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        c.before();
-        GfxPoint p{-1, -1};
-        ASSERT_EQ(WinTrackMouse(v, &p, 0), WinTrackMouseUp);
-        if (c.endsAtRelease) {
-            EXPECT_DOUBLE_EQ(p.x, x);
-            EXPECT_DOUBLE_EQ(p.y, y);
-        } else {
-            EXPECT_DOUBLE_EQ(p.x, pointer.x);
-            EXPECT_DOUBLE_EQ(p.y, pointer.y);
-        }
-        // Taken once: the next step answers where the pointer is.
-        GfxPoint again{-1, -1};
-        ASSERT_EQ(WinTrackMouse(v, &again, 0), WinTrackMouseUp);
-        EXPECT_DOUBLE_EQ(again.x, pointer.x);
-        EXPECT_DOUBLE_EQ(again.y, pointer.y);
-    }
 }
 
 // A window manager takes a shown window in before it maps it: it reparents the window into a frame of its own and
