@@ -2,6 +2,7 @@
 #include "render/bounds.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -368,6 +369,103 @@ void MainItemBounds(GraphicRecord* g, ObjectEntry* entry, uint8_t* item, uint16_
     }
 }
 
+// An item's head as the one word it is stored as.
+constexpr uint32_t HeadWord(uint16_t code, uint16_t size) {
+    static_assert(std::endian::native == std::endian::little, "the code is the head's first half");
+    return uint32_t(code) | uint32_t(size) << 16;
+}
+
+[[gnu::always_inline]] inline bool HeadIs(const uint8_t* item, uint16_t code, uint16_t size) {
+    return LoadU32(item) == HeadWord(code, size);
+}
+
+// The pen fields a line style, fill style and text style item set, as PenApplyAttribute sets them from an item that
+// holds every field.
+[[gnu::always_inline]] inline void PenTakeLineStyle(const uint8_t* item) {
+    LineStyleItem style;
+    std::memcpy(&style, item, sizeof style);
+    Pen.lineKind = style.dash;
+    Pen.lineCaps = style.caps;
+    Pen.lineWidth = style.width;
+    Pen.lineColor = style.color;
+}
+
+[[gnu::always_inline]] inline void PenTakeFillStyle(const uint8_t* item) {
+    FillStyleItem style;
+    std::memcpy(&style, item, sizeof style);
+    Pen.fillKind = style.kind;
+    Pen.fillWide = style.wide;
+    Pen.fillColor = style.color;
+}
+
+[[gnu::always_inline]] inline void PenTakeTextStyle(const uint8_t* item) {
+    TextStyleItem style;
+    std::memcpy(&style, item, sizeof style);
+    Pen.font = style.font;
+    Pen.face = style.face;
+    Pen.textSize = style.size;
+    Pen.justification = style.justification;
+    Pen.lineSpacing = style.lineSpacing;
+    Pen.textColor = style.color;
+}
+
+// The blocks the constructors write for a plain line (line style, line), a rectangle or oval (line style, fill style,
+// rotation, frame) and a text laid out as stored (text style, rotation, text), each closed by its end item. When the
+// block of such an object holds exactly those items at their places, its bounds and the pen are taken straight from
+// them: the same steps, in the same order, that the item walk takes over those items, without looking each item up.
+// False for any other block (arrowheads, an item more or less, another size), which the walk then takes.
+bool PlainBlockBounds(ObjectEntry* entry, const uint8_t* block) {
+    uint32_t size = LoadU32(block);
+    switch (ObjStatusKind(entry->status)) {
+    case kKindLine: {
+        if (size != 48 || !HeadIs(block + 8, kItemLineStyle, 16) || !HeadIs(block + 24, kKindLine, 20) ||
+            !HeadIs(block + 44, kItemEnd, 4))
+            return false;
+        Pen.rotation = 0;
+        PenTakeLineStyle(block + 8);
+        float h = Pen.lineWidth / 2, x1 = LoadF32(block + 28), y1 = LoadF32(block + 32), x2 = LoadF32(block + 36),
+              y2 = LoadF32(block + 40);
+        SetBounds(entry, {std::min(x1, x2) - h, std::min(y1, y2) - h, std::max(x1, x2) + h, std::max(y1, y2) + h});
+        return true;
+    }
+    case kKindRect:
+    case kKindOval: {
+        // An oval's main item carries the circle flag of its status; the bounds do not depend on it.
+        if (size != 68) return false;
+        uint32_t main = LoadU32(block + 44);
+        if (!HeadIs(block + 8, kItemLineStyle, 16) || !HeadIs(block + 24, kItemFillStyle, 12) ||
+            !HeadIs(block + 36, kItemRotate, 8) || (main & 0xFF) != ObjStatusKind(entry->status) ||
+            (main >> 16) != 20 || !HeadIs(block + 64, kItemEnd, 4))
+            return false;
+        Pen.rotation = 0;
+        PenTakeLineStyle(block + 8);
+        PenTakeFillStyle(block + 24);
+        Pen.rotation = LoadF32(block + 40);
+        FloatRect r;
+        std::memcpy(&r, block + 48, sizeof r);
+        SetEntryRotated(entry, r, Pen.lineWidth / 2);
+        return true;
+    }
+    case kKindText: {
+        if ((entry->status & kStatusRelayout) || size < 64) return false;
+        uint32_t main = LoadU32(block + 36), itemSize = main >> 16;
+        if (!HeadIs(block + 8, kItemTextStyle, 20) || !HeadIs(block + 28, kItemRotate, 8) ||
+            (main & 0xFF) != kKindText || itemSize != size - 40 || (itemSize & 3) != 0 ||
+            !HeadIs(block + size - 4, kItemEnd, 4))
+            return false;
+        Pen.rotation = 0;
+        PenTakeTextStyle(block + 8);
+        Pen.rotation = LoadF32(block + 32);
+        FloatRect r;
+        std::memcpy(&r, block + 40, sizeof r);
+        SetEntryRotated(entry, r, 0);
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
 } // namespace
 
 void ObjUpdateBounds(GraphicRecord* g, ObjectEntry* entry) {
@@ -378,6 +476,7 @@ void ObjUpdateBounds(GraphicRecord* g, ObjectEntry* entry) {
     // item or at the first item that does not lie whole in the block (a size below 4 or not a multiple of 4).
     uint8_t* block = ObjGetBlock(g, entry->offset);
     if (!block) return;
+    if (PlainBlockBounds(entry, block)) return;
     const uint8_t* end = block + LoadU32(block);
     for (uint8_t* item = block + 8; item + 4 <= end;) {
         uint16_t code = LoadU16(item), size = LoadU16(item + 2);

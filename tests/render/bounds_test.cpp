@@ -7,6 +7,7 @@
 #include <functional>
 #include <limits>
 #include <string>
+#include <vector>
 
 #include "core/data_buffer.h"
 #include "core/object_constructors.h"
@@ -357,4 +358,109 @@ TEST_F(Bounds, DamagedItemsAreSkipped) {
     FloatBounds b = kEmptyBounds;
     ObjVisualBounds(g, e, b);
     EXPECT_EQ(b.left, kEmptyBounds.left);
+}
+
+// A block exactly as a constructor writes it and the same block with a spare word after its end item (which the item
+// walk never reaches) take the same entry bounds and leave the same pen, whatever pen the walk starts from: the
+// bounds of the blocks the constructors write are those of the item walk.
+TEST_F(Bounds, ConstructorBlocksTakeTheItemWalksBoundsAndPen) {
+    struct Case {
+        const char* what;
+        std::function<void(GraphicRecord*)> make;
+    };
+    auto text = [](float rotation, const char* chars, uint32_t flags) {
+        return [=](GraphicRecord* g) {
+            Pen.rotation = rotation;
+            Pen.font = -3; // a negative font number stays negative through the 16-bit item
+            Pen.face = 5;
+            Pen.textSize = 9.5f;
+            Pen.justification = 2;
+            Pen.lineSpacing = 300;
+            Pen.textColor = 0xC00000;
+            TextItemHead head{};
+            head.code = kKindText;
+            head.frame = {12.25f, 40, 90, -9.5f};
+            head.length = int16_t(std::strlen(chars));
+            ObjNewText(g, head, chars, FourCC("text"), flags);
+        };
+    };
+    const Case cases[] = {
+        {"line, odd width, ends in any order",
+         [](GraphicRecord* g) {
+             Pen.lineKind = 2;
+             Pen.lineCaps = 1;
+             Pen.lineWidth = 0.7f;
+             Pen.lineColor = 0x0000C0;
+             ObjNewLine(g, 30.3f, -4.6f, -12.1f, 7.9f, 0);
+         }},
+        {"line with arrows (walked both times)",
+         [](GraphicRecord* g) {
+             Pen.lineWidth = 1;
+             Pen.beginArrow = 0x023;
+             Pen.endArrow = 0x503;
+             ObjNewLine(g, 0, 50, 100, 50, kFlagArrows);
+         }},
+        {"rect, negative height, fill",
+         [](GraphicRecord* g) {
+             Pen.lineWidth = 1.5f;
+             Pen.fillKind = 3;
+             Pen.fillWide = 7;
+             Pen.fillColor = 0x123456;
+             ObjNewRect(g, 10.5f, 20, 30, -40.25f, 0);
+         }},
+        {"rect turned by 30 degrees",
+         [](GraphicRecord* g) {
+             Pen.rotation = 30;
+             Pen.lineWidth = 2;
+             ObjNewRect(g, 100, 100, 60, 20, 0);
+         }},
+        {"oval",
+         [](GraphicRecord* g) {
+             Pen.lineWidth = 0.5f;
+             ObjNewOval(g, {14.2f, 8, 12, 18}, 0);
+         }},
+        {"circle turned by 45 degrees",
+         [](GraphicRecord* g) {
+             Pen.rotation = 45;
+             Pen.lineWidth = 3;
+             ObjNewOval(g, {-20, -20, 12, 12}, 0);
+         }},
+        {"text", text(0, "Motor protection 7", 0)},
+        {"text without characters", text(0, "", 0)},
+        {"text turned a quarter", text(90, "-K12.3", 0)},
+        {"text as a link", text(0, "page 4", kFlagLink)},
+    };
+    for (const Case& c : cases) {
+        PenReset();
+        c.make(g);
+        ObjectEntry* made = Last();
+        const uint8_t* block = ObjGetBlock(g, made->offset);
+        ASSERT_NE(block, nullptr) << c.what;
+        uint32_t size = LoadU32(block);
+        std::vector<uint8_t> bytes(block, block + size);
+        uint32_t status = made->status;
+        // The copy: one spare word after the end item, counted by the block's size.
+        bytes.resize(size + 4, 0xEE);
+        StoreU32(bytes.data(), size + 4);
+        uint32_t offset = ObjNew(g, int32_t(size + 4), status & ~(uint32_t(0xFF) << kStatusLayerShift));
+        uint8_t* copy = StreamPtr(g, offset, int32_t(size + 4));
+        ASSERT_NE(copy, nullptr) << c.what;
+        std::memcpy(copy, bytes.data(), bytes.size());
+        ObjectEntry* plain = Entry(LastIndex() - 1);
+        ObjectEntry* walked = Last();
+        // Any pen the walk may start from: every field set, none to what the blocks hold.
+        PenState start;
+        std::memset(&start, 0x5A, sizeof start);
+        Pen = start;
+        ObjUpdateBounds(g, plain);
+        PenState afterPlain = Pen;
+        Pen = start;
+        ObjUpdateBounds(g, walked);
+        EXPECT_EQ(std::memcmp(&afterPlain, &Pen, sizeof Pen), 0) << c.what;
+        EXPECT_EQ(plain->top, walked->top) << c.what;
+        EXPECT_EQ(plain->left, walked->left) << c.what;
+        EXPECT_EQ(plain->bottom, walked->bottom) << c.what;
+        EXPECT_EQ(plain->right, walked->right) << c.what;
+        EXPECT_LT(plain->top, plain->bottom) << c.what; // bounds were set, not left as they were made
+    }
 }
