@@ -64,9 +64,8 @@ int32_t FileIOOpen(std::string_view path, int32_t flags, uint32_t mode, int64_t*
         return -1;
     }
     // The descriptor's status flags are the ones it was opened with; setting them without O_NONBLOCK takes that one
-    // off and keeps the rest, with no call to ask for them first. A file only read needs no call: reads of a regular
-    // file wait for the disk whether O_NONBLOCK is set or not.
-    if ((flags & 3) != kFileReadOnly && ::fcntl(fd, F_SETFL, PosixFlags(flags)) == -1) {
+    // off and keeps the rest, with no call to ask for them first.
+    if (::fcntl(fd, F_SETFL, PosixFlags(flags)) == -1) {
         int error = errno;
         ::close(fd);
         errno = error;
