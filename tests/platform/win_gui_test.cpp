@@ -214,6 +214,51 @@ TEST_F(WinTest, ClicksReachTheViewUnderThemAndASecondaryClickIsAControlClick) {
     EXPECT_EQ(outerDowns, 1) << "a click the inner view does not take reaches the content view";
 }
 
+// The presses of a double click sent in one batch (synthesized input, an accessibility tool) carry the same server
+// time, and the toolkit, which frees each event once it has handled it, may make the next press in the same memory.
+// Each press handed over is a click of the series all the same; a press the view under it leaves to the view around
+// it counts once, also when the first view ran the main loop meanwhile (as a drag tracked to its end does); a press
+// elsewhere starts a new series.
+TEST_F(WinTest, EachPressHandedOverCountsOnceWhateverItsMemoryAndTime) {
+    Win* w = Make("clicks");
+    std::vector<int> inner, outer;
+    ViewHandlers outerHandlers;
+    outerHandlers.mouseDown = [&](const WinMouseEvent& e) {
+        outer.push_back(e.clickCount);
+        return true;
+    };
+    ViewSetHandlers(WinGetContentView(w), outerHandlers);
+    View* v = nullptr;
+    ViewHandlers h;
+    h.mouseDown = [&](const WinMouseEvent& e) {
+        inner.push_back(e.clickCount);
+        if (inner.size() == 1) {
+            GdkEvent* later = ButtonEvent(v, GDK_BUTTON_RELEASE, 1, 12, 7, 5000);
+            gdk_display_put_event(gdk_display_get_default(), later);
+            gdk_event_free(later);
+            WinProcessEvents();
+        }
+        return false;
+    };
+    v = ViewCreate(WinGetContentView(w), {40, 20, 100, 80}, h);
+    ASSERT_TRUE(ShowAndWait(w));
+    // The middle button first, so that no click of an earlier case continues into the series.
+    GdkEvent* middle = ButtonEvent(v, GDK_BUTTON_PRESS, 2, 12, 7, 5000);
+    GdkEvent* press = ButtonEvent(v, GDK_BUTTON_PRESS, 1, 12, 7, 5000);
+    GdkEvent* release = ButtonEvent(v, GDK_BUTTON_RELEASE, 1, 12, 7, 5000);
+    GdkEvent* elsewhere = ButtonEvent(v, GDK_BUTTON_PRESS, 1, 50, 7, 5000);
+    WinDispatchEvent(middle);
+    for (int click = 0; click < 3; ++click) {
+        WinDispatchEvent(press);
+        WinDispatchEvent(release);
+    }
+    WinDispatchEvent(elsewhere);
+    for (GdkEvent* e : {middle, press, release, elsewhere})
+        gdk_event_free(e);
+    EXPECT_EQ(inner, (std::vector<int>{1, 2, 3, 1}));
+    EXPECT_EQ(outer, inner) << "the view around counts the press it is left as the view under it did";
+}
+
 TEST_F(WinTest, KeysGoToTheFocusedViewThenToTheWindow) {
     std::vector<WinKeyEvent> viewKeys, windowKeys;
     Win* w = Make("keys");
