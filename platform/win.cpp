@@ -1707,7 +1707,12 @@ WinTrackResult WinTrackMouse(View* view, GfxPoint* where, double timeoutSeconds,
         gdk_device_get_position(pointer, nullptr, &rx, &ry);
         if (where) *where = ViewPointFromRoot(view, rx, ry);
     };
-    if (view && WinEnsureGtk() && !WinIsMouseButtonDown()) {
+    // The button's state is asked once per step. Asked a second time, it could have gone up in between with its
+    // release still on its way: the step would take the button for up without reading that release, and the drag
+    // would end where the pointer has gone since. Once the display answers that the button is up, the release has
+    // reached the queue ahead of the answer.
+    const bool buttonDown = view && WinEnsureGtk() && WinIsMouseButtonDown();
+    if (view && WinEnsureGtk() && !buttonDown) {
         // The button went up while the program was busy: its release may still wait in the queue, and the pointer
         // may have moved on since. The drag ends where the release happened, not where the pointer is now.
         gTrack = TrackState();
@@ -1730,7 +1735,7 @@ WinTrackResult WinTrackMouse(View* view, GfxPoint* where, double timeoutSeconds,
             return WinTrackMouseUp;
         }
     }
-    if (!view || !WinEnsureGtk() || !WinIsMouseButtonDown()) {
+    if (!buttonDown) {
         currentPoint();
         if (modifiers) *modifiers = WinGetModifiers();
         if (gGrabbedSeat) {
