@@ -68,6 +68,8 @@ void AppDeliverDocuments(const std::vector<std::string>& paths, bool print) {
 void AppOnStartup(GApplication* app, gpointer) {
     // The program lives without windows until it is told to quit, as a document-based application does.
     g_application_hold(app);
+    // The application's start has set the toolkit up; the program's own event handler takes over from its default.
+    static_cast<void>(WinEnsureGtk());
 }
 
 void AppOnActivate(GApplication*, gpointer) {

@@ -25,6 +25,13 @@ std::deque<WinTrackStep> gTrackScript;
 GdkCursor* gCursor = nullptr; // the program's cursor, null: the default arrow
 uint32_t gBeeps = 0;
 
+// Every event the display delivers is handed to the toolkit by WinDispatchEvent, which numbers it. The number of the
+// innermost hand-over running now (0 outside one) tells a press that views see one after another as it goes up from
+// the view under it apart from the next press: the toolkit frees an event once it has handled it and may make the
+// next one in the same memory, and presses sent together carry the same server time.
+uint64_t gDispatchedEvents = 0;
+uint64_t gDispatching = 0;
+
 // Click counting: GDK reports the second press of a double click as a plain press followed by a double-press event.
 struct ClickMemory {
     guint32 time = 0;
@@ -237,12 +244,15 @@ WinMouseEvent MouseEventFor(View* view, double rootX, double rootY, guint state,
 gboolean PaneButtonPress(GtkWidget*, GdkEventButton* event, gpointer data) {
     View* view = static_cast<View*>(data);
     if (event->type != GDK_BUTTON_PRESS) return TRUE; // double and triple presses are counted below
-    // Count clicks once per physical press, for the view that received it first.
+    // Count clicks once per physical press, for the view that received it first: a press handed over anew is a new
+    // one whatever memory and time it has.
     static guint32 countedTime = 0;
     static const GdkEventButton* countedEvent = nullptr;
-    if (countedEvent != event || countedTime != event->time) {
+    static uint64_t countedDispatch = 0;
+    if (countedEvent != event || countedTime != event->time || countedDispatch != gDispatching) {
         countedEvent = event;
         countedTime = event->time;
+        countedDispatch = gDispatching;
         GtkSettings* settings = gtk_settings_get_default();
         gint doubleTime = 400, doubleDistance = 5;
         if (settings)
@@ -530,11 +540,11 @@ void WinApplyCursor(Win* win) {
 
 void TrackEventHandler(GdkEvent* event, gpointer) {
     if (!gTrack.active || gTrack.gotEvent) {
-        gtk_main_do_event(event);
+        WinDispatchEvent(event);
         return;
     }
     if (gTrack.draining && gTrack.stopped) {
-        gtk_main_do_event(event);
+        WinDispatchEvent(event);
         return;
     }
     switch (event->type) {
@@ -559,7 +569,7 @@ void TrackEventHandler(GdkEvent* event, gpointer) {
         if (gTrack.draining) {
             // A new press belongs to whoever handles presses; the drag ended before it.
             gTrack.stopped = true;
-            gtk_main_do_event(event);
+            WinDispatchEvent(event);
             return;
         }
         gTrack.rootX = event->button.x_root;
@@ -581,10 +591,10 @@ void TrackEventHandler(GdkEvent* event, gpointer) {
             return;
         }
         if (event->type == GDK_KEY_PRESS && event->key.keyval == GDK_KEY_Escape) return;
-        gtk_main_do_event(event);
+        WinDispatchEvent(event);
         return;
     default:
-        gtk_main_do_event(event);
+        WinDispatchEvent(event);
         return;
     }
 }
@@ -603,8 +613,21 @@ GdkSeat* gGrabbedSeat = nullptr;
 bool WinEnsureGtk() {
     // Tried once: without a display every further attempt fails the same way, and each one leaves the display
     // manager's half-made objects behind (a program without a display that shows many alerts would keep growing).
-    static const bool ok = gtk_init_check(nullptr, nullptr);
+    static const bool ok = [] {
+        if (!gtk_init_check(nullptr, nullptr)) return false;
+        gdk_event_handler_set(WinDispatchEvent, nullptr, nullptr);
+        return true;
+    }();
     return ok;
+}
+
+void WinDispatchEvent(GdkEvent* event, gpointer) {
+    // A handler may run the main loop while it handles the event (a drag tracked to its end): the events handed over
+    // meanwhile have numbers of their own, and the one it handles has its own again once they are done.
+    const uint64_t outer = gDispatching;
+    gDispatching = ++gDispatchedEvents;
+    gtk_main_do_event(event);
+    gDispatching = outer;
 }
 
 uint32_t WinModifiersFromGdk(guint state) {
@@ -1684,7 +1707,12 @@ WinTrackResult WinTrackMouse(View* view, GfxPoint* where, double timeoutSeconds,
         gdk_device_get_position(pointer, nullptr, &rx, &ry);
         if (where) *where = ViewPointFromRoot(view, rx, ry);
     };
-    if (view && WinEnsureGtk() && !WinIsMouseButtonDown()) {
+    // The button's state is asked once per step. Asked a second time, it could have gone up in between with its
+    // release still on its way: the step would take the button for up without reading that release, and the drag
+    // would end where the pointer has gone since. Once the display answers that the button is up, the release has
+    // reached the queue ahead of the answer.
+    const bool buttonDown = view && WinEnsureGtk() && WinIsMouseButtonDown();
+    if (view && WinEnsureGtk() && !buttonDown) {
         // The button went up while the program was busy: its release may still wait in the queue, and the pointer
         // may have moved on since. The drag ends where the release happened, not where the pointer is now.
         gTrack = TrackState();
@@ -1693,8 +1721,7 @@ WinTrackResult WinTrackMouse(View* view, GfxPoint* where, double timeoutSeconds,
         gdk_event_handler_set(TrackEventHandler, nullptr, nullptr);
         for (int i = 0; i < 256 && !gTrack.gotEvent && !gTrack.stopped && g_main_context_pending(nullptr); ++i)
             g_main_context_iteration(nullptr, FALSE);
-        gdk_event_handler_set(
-            +[](GdkEvent* event, gpointer) { gtk_main_do_event(event); }, nullptr, nullptr);
+        gdk_event_handler_set(WinDispatchEvent, nullptr, nullptr);
         bool released = gTrack.gotEvent && gTrack.result == WinTrackMouseUp;
         gTrack.active = false;
         gTrack.draining = false;
@@ -1708,7 +1735,7 @@ WinTrackResult WinTrackMouse(View* view, GfxPoint* where, double timeoutSeconds,
             return WinTrackMouseUp;
         }
     }
-    if (!view || !WinEnsureGtk() || !WinIsMouseButtonDown()) {
+    if (!buttonDown) {
         currentPoint();
         if (modifiers) *modifiers = WinGetModifiers();
         if (gGrabbedSeat) {
@@ -1732,8 +1759,7 @@ WinTrackResult WinTrackMouse(View* view, GfxPoint* where, double timeoutSeconds,
     gdk_event_handler_set(TrackEventHandler, nullptr, nullptr);
     while (!gTrack.gotEvent && !gTrack.timedOut)
         g_main_context_iteration(nullptr, TRUE);
-    gdk_event_handler_set(
-        +[](GdkEvent* event, gpointer) { gtk_main_do_event(event); }, nullptr, nullptr);
+    gdk_event_handler_set(WinDispatchEvent, nullptr, nullptr);
     if (timer && !gTrack.timedOut) g_source_remove(timer);
     gTrack.active = false;
     WinTrackResult result = gTrack.gotEvent ? gTrack.result : WinTrackTimedOut;

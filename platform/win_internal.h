@@ -76,8 +76,12 @@ struct ModalRun {
 // The GtkApplication while AppRun runs, else null.
 GtkApplication* AppGtkApplication();
 
-// Makes sure GTK is initialised (tests run without AppRun); false without a display.
+// Makes sure GTK is initialised (tests run without AppRun) and WinDispatchEvent takes the display's events; false
+// without a display.
 bool WinEnsureGtk();
+// The program's handler of every event the display delivers: hands it to the toolkit as an event of its own, so that
+// a press is told from the next one even when the two share memory and server time.
+void WinDispatchEvent(GdkEvent* event, gpointer = nullptr);
 // The key event in the program's terms.
 WinKeyEvent WinKeyEventFromGdk(const GdkEventKey* event);
 uint32_t WinModifiersFromGdk(guint state);

@@ -6,10 +6,36 @@
 #include "support/x_input.h"
 #include "win_gui_testutil.h"
 
+#include <X11/extensions/XInput2.h>
+#include <dlfcn.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
+
+namespace {
+
+// Runs once right after the toolkit's next pointer query has its answer, before the toolkit sees it: the display's
+// state can change between a question and the next one as it does on a busy machine.
+std::function<void()> gAfterNextPointerQuery;
+
+} // namespace
+
+// The toolkit asks the display where the pointer is and which buttons are down through this call; the test binary's
+// own definition comes before the library's and hands each call on to it.
+extern "C" __attribute__((visibility("default"))) Bool
+XIQueryPointer(Display* display, int deviceid, Window win, Window* root, Window* child, double* rootX, double* rootY,
+               double* winX, double* winY, XIButtonState* buttons, XIModifierState* mods, XIGroupState* group) {
+    using Query = Bool (*)(Display*, int, Window, Window*, Window*, double*, double*, double*, double*, XIButtonState*,
+                           XIModifierState*, XIGroupState*);
+    static const Query library = reinterpret_cast<Query>(dlsym(RTLD_NEXT, "XIQueryPointer"));
+    const Bool answered = library(display, deviceid, win, root, child, rootX, rootY, winX, winY, buttons, mods, group);
+    if (gAfterNextPointerQuery) std::exchange(gAfterNextPointerQuery, nullptr)();
+    return answered;
+}
 
 namespace {
 
@@ -214,6 +240,51 @@ TEST_F(WinTest, ClicksReachTheViewUnderThemAndASecondaryClickIsAControlClick) {
     EXPECT_EQ(outerDowns, 1) << "a click the inner view does not take reaches the content view";
 }
 
+// The presses of a double click sent in one batch (synthesized input, an accessibility tool) carry the same server
+// time, and the toolkit, which frees each event once it has handled it, may make the next press in the same memory.
+// Each press handed over is a click of the series all the same; a press the view under it leaves to the view around
+// it counts once, also when the first view ran the main loop meanwhile (as a drag tracked to its end does); a press
+// elsewhere starts a new series.
+TEST_F(WinTest, EachPressHandedOverCountsOnceWhateverItsMemoryAndTime) {
+    Win* w = Make("clicks");
+    std::vector<int> inner, outer;
+    ViewHandlers outerHandlers;
+    outerHandlers.mouseDown = [&](const WinMouseEvent& e) {
+        outer.push_back(e.clickCount);
+        return true;
+    };
+    ViewSetHandlers(WinGetContentView(w), outerHandlers);
+    View* v = nullptr;
+    ViewHandlers h;
+    h.mouseDown = [&](const WinMouseEvent& e) {
+        inner.push_back(e.clickCount);
+        if (inner.size() == 1) {
+            GdkEvent* later = ButtonEvent(v, GDK_BUTTON_RELEASE, 1, 12, 7, 5000);
+            gdk_display_put_event(gdk_display_get_default(), later);
+            gdk_event_free(later);
+            WinProcessEvents();
+        }
+        return false;
+    };
+    v = ViewCreate(WinGetContentView(w), {40, 20, 100, 80}, h);
+    ASSERT_TRUE(ShowAndWait(w));
+    // The middle button first, so that no click of an earlier case continues into the series.
+    GdkEvent* middle = ButtonEvent(v, GDK_BUTTON_PRESS, 2, 12, 7, 5000);
+    GdkEvent* press = ButtonEvent(v, GDK_BUTTON_PRESS, 1, 12, 7, 5000);
+    GdkEvent* release = ButtonEvent(v, GDK_BUTTON_RELEASE, 1, 12, 7, 5000);
+    GdkEvent* elsewhere = ButtonEvent(v, GDK_BUTTON_PRESS, 1, 50, 7, 5000);
+    WinDispatchEvent(middle);
+    for (int click = 0; click < 3; ++click) {
+        WinDispatchEvent(press);
+        WinDispatchEvent(release);
+    }
+    WinDispatchEvent(elsewhere);
+    for (GdkEvent* e : {middle, press, release, elsewhere})
+        gdk_event_free(e);
+    EXPECT_EQ(inner, (std::vector<int>{1, 2, 3, 1}));
+    EXPECT_EQ(outer, inner) << "the view around counts the press it is left as the view under it did";
+}
+
 TEST_F(WinTest, KeysGoToTheFocusedViewThenToTheWindow) {
     std::vector<WinKeyEvent> viewKeys, windowKeys;
     Win* w = Make("keys");
@@ -311,6 +382,44 @@ TEST_F(WinTest, RealTrackingWithoutAButtonHeldAnswersReleaseAtOnce) {
     GfxPoint p{-1, -1};
     // No time-out: a loop waiting for an event that never comes would hang here.
     EXPECT_EQ(WinTrackMouse(v, &p, 0), WinTrackMouseUp);
+}
+
+// A real drag whose button goes up right after a tracking step has asked whether it is down, the pointer moving on
+// at once: the step takes the release on its way and ends the drag where the button went up, not where the pointer
+// has gone since.
+TEST_F(WinTest, AReleaseRightAfterTheStepAskedForTheButtonEndsTheDragWhereItHappened) {
+    xinput::XSession x;
+    ASSERT_TRUE(x.Ready()) << "no X server with the XTest extension on DISPLAY";
+    const std::string title = "released on the way";
+    Win* w = Make(title, WinClass::Document, {60, 60, 240, 160});
+    View* v = ViewCreate(WinGetContentView(w), {0, 0, 240, 160});
+    ASSERT_TRUE(ShowAndWait(w));
+    xinput::XWindow xw = 0;
+    ASSERT_TRUE(xinput::WaitUntil([&] {
+        WinProcessEvents();
+        xw = x.WaitForWindow(getpid(), title, xinput::Millis(50));
+        return xw != 0 && x.Viewable(xw);
+    }));
+    x.MoveTo(xw, {40, 50});
+    x.Press(1);
+    WinProcessEvents();
+    // Where the press is in the view, as a step that waits in vain with the button held tells.
+    GfxPoint pressed{-1, -1};
+    ASSERT_EQ(WinTrackMouse(v, &pressed, 0.05), WinTrackTimedOut);
+    bool asked = false;
+    gAfterNextPointerQuery = [&] {
+        asked = true;
+        x.Release(1);
+        x.MoveTo(xw, {200, 120});
+    };
+    GfxPoint p{-1, -1};
+    const WinTrackResult r = WinTrackMouse(v, &p, 2);
+    gAfterNextPointerQuery = nullptr;
+    ASSERT_TRUE(asked) << "the toolkit did not ask for the pointer's state";
+    EXPECT_EQ(r, WinTrackMouseUp);
+    EXPECT_DOUBLE_EQ(p.x, pressed.x) << "the drag ended where the pointer went after the release";
+    EXPECT_DOUBLE_EQ(p.y, pressed.y);
+    WinProcessEvents();
 }
 
 // A window manager takes a shown window in before it maps it: it reparents the window into a frame of its own and

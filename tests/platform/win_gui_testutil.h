@@ -62,13 +62,13 @@ inline void SendKey(Win* win, guint keyval, guint state) {
     gdk_event_free(e);
 }
 
-// A button press or release at (x, y) of a pane, delivered to the pane's own window.
-inline void SendButton(View* view, GdkEventType type, guint button, double x, double y, guint state = 0) {
+// A button press or release at (x, y) of a pane with the server time given, as the display delivers it; the caller
+// frees it.
+inline GdkEvent* ButtonEvent(View* view, GdkEventType type, guint button, double x, double y, guint32 time) {
     GdkWindow* window = gtk_layout_get_bin_window(GTK_LAYOUT(view->container));
     GdkEvent* e = gdk_event_new(type);
     e->button.window = GDK_WINDOW(g_object_ref(window));
-    e->button.send_event = TRUE;
-    e->button.time = GDK_CURRENT_TIME;
+    e->button.time = time;
     e->button.x = x;
     e->button.y = y;
     int ox = 0, oy = 0;
@@ -76,8 +76,15 @@ inline void SendButton(View* view, GdkEventType type, guint button, double x, do
     e->button.x_root = ox + x;
     e->button.y_root = oy + y;
     e->button.button = button;
-    e->button.state = state;
     if (GdkDevice* pointer = TestPointer()) gdk_event_set_device(e, pointer);
+    return e;
+}
+
+// A button press or release at (x, y) of a pane, delivered to the pane's own window.
+inline void SendButton(View* view, GdkEventType type, guint button, double x, double y, guint state = 0) {
+    GdkEvent* e = ButtonEvent(view, type, button, x, y, GDK_CURRENT_TIME);
+    e->button.send_event = TRUE;
+    e->button.state = state;
     gtk_main_do_event(e);
     gdk_event_free(e);
 }

@@ -60,7 +60,9 @@ protected:
         rest_ = layout.rest;
         ASSERT_GT(pageView_.x + pageView_.w, kRightmost) << "the page view is too narrow for the places the cases use";
         x_.MoveTo(schematic_, rest_);
-        ASSERT_FALSE(x_.WaitForStill(schematic_, pageView_).Empty());
+        // On a busy machine the page view may stand still unpainted for a while: the cases compare with the page as
+        // it was first drawn.
+        ASSERT_FALSE(x_.WaitForPainted(schematic_, pageView_).Empty()) << "the page view was not drawn";
         ASSERT_FALSE(x_.WaitForStill(schematic_, kToolColumn).Empty());
     }
 
