@@ -52,11 +52,7 @@ void ApplyArrows(const PairItem& p) {
     PairItem pair{};
     switch (code) {
     case kItemLineStyle:
-        if (LineStyleItem style{}; ItemLoad(item, style)) {
-            ApplyLineKind({style.head, style.dash, style.caps});
-            Pen.lineWidth = style.width;
-            Pen.lineColor = style.color;
-        }
+        if (LineStyleItem style{}; ItemLoad(item, style)) PenTakeLineStyle(style);
         return true;
     case kItemLineKind:
         if (ItemLoad(item, pair)) ApplyLineKind(pair);
@@ -83,14 +79,7 @@ void ApplyArrows(const PairItem& p) {
         if (ItemFits(item)) Pen.rotation = Value(item);
         return true;
     case kItemTextStyle:
-        if (TextStyleItem style{}; ItemLoad(item, style)) {
-            Pen.font = style.font;
-            Pen.face = style.face;
-            Pen.textSize = style.size;
-            Pen.justification = style.justification;
-            Pen.lineSpacing = style.lineSpacing;
-            Pen.textColor = style.color;
-        }
+        if (TextStyleItem style{}; ItemLoad(item, style)) PenTakeTextStyle(style);
         return true;
     case kItemTextFont:
         if (ItemLoad(item, pair)) ApplyTextFont(pair);
@@ -125,10 +114,7 @@ void PenApplyAttribute(const uint8_t* item) {
         if (ItemFits(item)) Pen.radius = Value(item);
         break;
     case kItemFillStyle:
-        if (FillStyleItem style{}; ItemLoad(item, style)) {
-            ApplyFillKind({style.head, style.kind, style.wide});
-            Pen.fillColor = style.color;
-        }
+        if (FillStyleItem style{}; ItemLoad(item, style)) PenTakeFillStyle(style);
         break;
     case kItemFillKind:
         if (ItemLoad(item, pair)) ApplyFillKind(pair);

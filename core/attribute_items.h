@@ -4,12 +4,36 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "core/object_items.h"
+#include "core/pen_state.h"
+
 // Items of the object stream: the full set, the text items, the line items and the items that change an extent.
 // Each reads the item's fields within its size word; an item shorter than its fields changes nothing.
 void PenApplyAttribute(const uint8_t* item);
 void PenApplyTextAttribute(const uint8_t* item);
 void PenApplyLineAttribute(const uint8_t* item);
 void PenApplyExtentAttribute(const uint8_t* item);
+// The pen fields a whole line style, fill style or text style item sets; inline, for the walkers that read such items
+// by the million.
+inline void PenTakeLineStyle(const LineStyleItem& style) {
+    Pen.lineKind = style.dash;
+    Pen.lineCaps = style.caps;
+    Pen.lineWidth = style.width;
+    Pen.lineColor = style.color;
+}
+inline void PenTakeFillStyle(const FillStyleItem& style) {
+    Pen.fillKind = style.kind;
+    Pen.fillWide = style.wide;
+    Pen.fillColor = style.color;
+}
+inline void PenTakeTextStyle(const TextStyleItem& style) {
+    Pen.font = style.font;
+    Pen.face = style.face;
+    Pen.textSize = style.size;
+    Pen.justification = style.justification;
+    Pen.lineSpacing = style.lineSpacing;
+    Pen.textColor = style.color;
+}
 // Items of a drawing stream; a colour whose low 24 bits are 0 (black) takes the default colour. Both return the
 // item's size so that the caller can step to the next item.
 int32_t StreamApplyAttribute(const uint8_t* item, uint32_t defaultColor);

@@ -379,34 +379,12 @@ constexpr uint32_t HeadWord(uint16_t code, uint16_t size) {
     return LoadU32(item) == HeadWord(code, size);
 }
 
-// The pen fields a line style, fill style and text style item set, as PenApplyAttribute sets them from an item that
-// holds every field.
-[[gnu::always_inline]] inline void PenTakeLineStyle(const uint8_t* item) {
-    LineStyleItem style;
+// A style item of a block whose items were checked to lie whole at their places.
+template <typename Item>
+[[gnu::always_inline]] inline Item StyleAt(const uint8_t* item) {
+    Item style;
     std::memcpy(&style, item, sizeof style);
-    Pen.lineKind = style.dash;
-    Pen.lineCaps = style.caps;
-    Pen.lineWidth = style.width;
-    Pen.lineColor = style.color;
-}
-
-[[gnu::always_inline]] inline void PenTakeFillStyle(const uint8_t* item) {
-    FillStyleItem style;
-    std::memcpy(&style, item, sizeof style);
-    Pen.fillKind = style.kind;
-    Pen.fillWide = style.wide;
-    Pen.fillColor = style.color;
-}
-
-[[gnu::always_inline]] inline void PenTakeTextStyle(const uint8_t* item) {
-    TextStyleItem style;
-    std::memcpy(&style, item, sizeof style);
-    Pen.font = style.font;
-    Pen.face = style.face;
-    Pen.textSize = style.size;
-    Pen.justification = style.justification;
-    Pen.lineSpacing = style.lineSpacing;
-    Pen.textColor = style.color;
+    return style;
 }
 
 // The blocks the constructors write for a plain line (line style, line), a rectangle or oval (line style, fill style,
@@ -422,7 +400,7 @@ bool PlainBlockBounds(ObjectEntry* entry, const uint8_t* block) {
             !HeadIs(block + 44, kItemEnd, 4))
             return false;
         Pen.rotation = 0;
-        PenTakeLineStyle(block + 8);
+        PenTakeLineStyle(StyleAt<LineStyleItem>(block + 8));
         float h = Pen.lineWidth / 2, x1 = LoadF32(block + 28), y1 = LoadF32(block + 32), x2 = LoadF32(block + 36),
               y2 = LoadF32(block + 40);
         SetBounds(entry, {std::min(x1, x2) - h, std::min(y1, y2) - h, std::max(x1, x2) + h, std::max(y1, y2) + h});
@@ -438,8 +416,8 @@ bool PlainBlockBounds(ObjectEntry* entry, const uint8_t* block) {
             (main >> 16) != 20 || !HeadIs(block + 64, kItemEnd, 4))
             return false;
         Pen.rotation = 0;
-        PenTakeLineStyle(block + 8);
-        PenTakeFillStyle(block + 24);
+        PenTakeLineStyle(StyleAt<LineStyleItem>(block + 8));
+        PenTakeFillStyle(StyleAt<FillStyleItem>(block + 24));
         Pen.rotation = LoadF32(block + 40);
         FloatRect r;
         std::memcpy(&r, block + 48, sizeof r);
@@ -454,7 +432,7 @@ bool PlainBlockBounds(ObjectEntry* entry, const uint8_t* block) {
             !HeadIs(block + size - 4, kItemEnd, 4))
             return false;
         Pen.rotation = 0;
-        PenTakeTextStyle(block + 8);
+        PenTakeTextStyle(StyleAt<TextStyleItem>(block + 8));
         Pen.rotation = LoadF32(block + 32);
         FloatRect r;
         std::memcpy(&r, block + 40, sizeof r);
