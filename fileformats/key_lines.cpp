@@ -485,7 +485,7 @@ void KeyReaderInit(KeyReader& reader, int32_t fd, const uint8_t* image, int32_t 
     TransformSetScale(reader.transform, 1.0f);
 }
 
-int32_t ReadKeyLine(KeyReader& reader) {
+int32_t ReadKeyLineGeneral(KeyReader& reader) {
     reader.tokenPosition = 1;
     if (!reader.image) {
         int64_t r = FileReadKeyLine(reader.fd, reader.keyStore, reader.valueStore);

@@ -3,6 +3,7 @@
 // tokenizer, data blocks and the scale-and-flip transform both contexts map coordinates through.
 #pragma once
 
+#include <bit>
 #include <cstdint>
 #include <limits>
 #include <string>
@@ -13,6 +14,10 @@
 #include "core/dates.h"
 #include "core/geometry_types.h"
 #include "core/short_string.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 struct GraphicRecord;
 
@@ -208,8 +213,46 @@ int64_t KeyLineFileSync(KeyLineFile& file);
 DataBuffer* FileReadDataProvider(int32_t fd, int64_t n);
 // Sets up a reader on an image (position 256, scale 1.0, the scale-and-flip transform of scale 1.0).
 void KeyReaderInit(KeyReader& reader, int32_t fd, const uint8_t* image, int32_t size);
-// The next line into key and value: 1 while lines remain in the image, 0 after the last.
-int32_t ReadKeyLine(KeyReader& reader);
+// The next line into key and value (ReadKeyLine below): 1 while lines remain in the image, 0 after the last.
+// ReadKeyLine for every line: lines from a descriptor, near the image's end, with a long key or value, or cut by a
+// control byte other than LF.
+int32_t ReadKeyLineGeneral(KeyReader& reader);
+
+// Most lines of an image are short ("rect 116 972 40 12", "End") and end in LF. While 32 bytes lie inside the image,
+// one look at them finds the key's end (the first byte below '0', taken unsigned: UTF-8 bytes belong to the key) and
+// the first LF from there; a line whose separator is LF or printable and whose LF lies in those bytes is split here,
+// without a branch on what the separator is. Every other line, and a reader without an image, takes the general
+// reader, which gives the same key, value and position for these lines. Inline: the readers call it for every line.
+inline int32_t ReadKeyLine(KeyReader& reader) {
+#if defined(__SSE2__)
+    uint32_t start = reader.position;
+    if (reader.image && reader.size >= 32 && start <= uint32_t(reader.size) - 32) {
+        const uint8_t* from = reader.image + start;
+        const __m128i zero = _mm_set1_epi8('0'), feed = _mm_set1_epi8('\n');
+        __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
+        __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + 16));
+        auto mask = [](__m128i m) { return uint64_t(uint32_t(_mm_movemask_epi8(m))); };
+        uint64_t keyBytes = mask(_mm_cmpeq_epi8(_mm_max_epu8(low, zero), low)) |
+                            mask(_mm_cmpeq_epi8(_mm_max_epu8(high, zero), high)) << 16;
+        uint64_t feeds = mask(_mm_cmpeq_epi8(low, feed)) | mask(_mm_cmpeq_epi8(high, feed)) << 16;
+        uint32_t k = uint32_t(std::countr_zero(~keyBytes)); // 32 when all 32 bytes are key bytes
+        uint64_t ahead = feeds >> k;                        // the LFs from the separator on; none when k is 32
+        if (ahead) {
+            uint8_t separator = from[k];
+            if (separator >= 0x20 || separator == '\n') {
+                uint32_t end = k + uint32_t(std::countr_zero(ahead)); // k itself when the separator is the LF
+                uint32_t next = start + end + 1;
+                reader.tokenPosition = 1;
+                reader.key = {reinterpret_cast<const char*>(from), k};
+                reader.value = {reinterpret_cast<const char*>(from + k + 1), end > k ? end - k - 1 : 0};
+                reader.runStart = reader.runEnd = reader.position = next;
+                return 1;
+            }
+        }
+    }
+#endif
+    return ReadKeyLineGeneral(reader);
+}
 // Inline: the readers call it for every line with a literal, whose length the comparison then knows.
 inline bool KeyIs(const KeyReader& reader, std::string_view key) {
     return ShortStringView(reader.key) == key;

@@ -672,3 +672,95 @@ TEST(KeyLines, BufferedDescriptorLinesMatchTheSingleLineReader) {
         }
     }
 }
+
+// The line reader splits most lines from one look at the 32 bytes where they start, and hands every other line to the
+// general reader. Each line of the table stands in an image with plenty of bytes after it, then at the image's very
+// end, and the whole table is read in one image too: every line must read as the general reader reads it (key, value,
+// result, where the next line starts and where the run of bytes without a line end started), including the lines
+// at the edges of the 32 bytes, with control separators and with long keys.
+TEST(KeyLines, ShortLinesSplitAtOnceReadAsTheGeneralReaderReadsThem) {
+    const std::string u = "\xC3\xA4"; // UTF-8 of a letter with diaeresis
+    const std::string lines[] = {
+        "End\n",
+        "Obj Line\n",
+        "rect 116 972 40 12\n",
+        "line -20 150-20 40\n",
+        "\n",
+        " value without key\n",
+        std::string(29, 'K') + " v\n",       // the LF is the 32nd byte
+        std::string(30, 'K') + " v\n",       // the LF lies past the 32 bytes
+        std::string(31, 'K') + " v\n",       // the longest key
+        std::string(32, 'K') + " v\n",       // the 32nd key byte is dropped
+        std::string(40, 'K') + "\n",         // all 32 bytes are key bytes
+        "k " + std::string(29, 'v') + "\n",  // a value ending at the 32nd byte
+        "k " + std::string(30, 'v') + "\n",  // one byte more
+        "k " + std::string(260, 'v') + "\n", // beyond the 250 bytes kept
+        "k\tvalue\n",                        // a control separator ends the line
+        "END\r\n",                           // CR ends the line, its LF is an empty line
+        "lkind 5_3\r\n",                     // a CR inside the value stays in it
+        "text a\x01"
+        "b\n",                       // so does any other control byte
+        "ab" + u + "cd " + u + "\n", // UTF-8 bytes belong to the key
+        "k\xB0\xFF/v\n",
+        "0123456789 9\n",
+    };
+    struct Step {
+        int32_t read;
+        std::string key, value;
+        uint32_t position, runStart;
+        bool damaged;
+        bool operator==(const Step&) const = default;
+    };
+    auto readAll = [](const std::string& body, bool general) {
+        ImageReader r(body);
+        std::vector<Step> steps;
+        for (int n = 0; n < 1000; ++n) {
+            int32_t read = general ? ReadKeyLineGeneral(r.reader) : ReadKeyLine(r.reader);
+            steps.push_back({read, std::string(ShortStringView(r.reader.key)),
+                             std::string(ShortStringView(r.reader.value)), r.reader.position, r.reader.runStart,
+                             r.reader.damaged});
+            if (read == 0) break;
+        }
+        return steps;
+    };
+    auto same = [&](const std::string& body) {
+        std::vector<Step> quick = readAll(body, false), general = readAll(body, true);
+        ASSERT_EQ(quick.size(), general.size());
+        for (size_t k = 0; k < quick.size(); ++k) {
+            SCOPED_TRACE(testing::Message() << "line " << k << " key " << testing::PrintToString(general[k].key));
+            EXPECT_EQ(quick[k].read, general[k].read);
+            EXPECT_EQ(quick[k].key, general[k].key);
+            EXPECT_EQ(quick[k].value, general[k].value);
+            EXPECT_EQ(quick[k].position, general[k].position);
+            EXPECT_EQ(quick[k].runStart, general[k].runStart);
+            EXPECT_EQ(quick[k].damaged, general[k].damaged);
+        }
+    };
+    const std::string after = std::string(40, 'z') + " 1\nEnd\n";
+    std::string all;
+    for (const std::string& line : lines) {
+        SCOPED_TRACE(testing::Message() << "line " << testing::PrintToString(line));
+        same(line + after);
+        same(after + line);
+        all += line;
+    }
+    same(all + after);
+
+    // Lines split at once, with what they must give whoever reads them.
+    ImageReader r("rect 116 972 40 12\nEnd\n" + std::string(29, 'K') + " v\n\n" + after);
+    ASSERT_EQ(ReadKeyLine(r.reader), 1);
+    EXPECT_EQ(std::string(ShortStringView(r.reader.key)), "rect");
+    EXPECT_EQ(std::string(ShortStringView(r.reader.value)), "116 972 40 12");
+    float rect[4];
+    KeyReaderReadNumbers(r.reader, rect, 4);
+    EXPECT_EQ(rect[3], 12);
+    ASSERT_EQ(ReadKeyLine(r.reader), 1);
+    EXPECT_EQ(std::string(ShortStringView(r.reader.key)), "End");
+    EXPECT_EQ(r.reader.value.length, 0);
+    ASSERT_EQ(ReadKeyLine(r.reader), 1);
+    EXPECT_EQ(std::string(ShortStringView(r.reader.key)), std::string(29, 'K'));
+    EXPECT_EQ(std::string(ShortStringView(r.reader.value)), "v");
+    ASSERT_EQ(ReadKeyLine(r.reader), 1);
+    EXPECT_EQ(r.reader.key.length, 0);
+    EXPECT_EQ(r.reader.position, 256 + 19 + 4 + 32 + 1);
+}
