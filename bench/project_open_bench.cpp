@@ -1,6 +1,7 @@
 // Opening a generated project of 250, 500 and 1,000 pages: the project opened from its package (index read, tables
 // repaired) up to its first page loaded and drawn into a view bitmap, and up to every page loaded; side by side with
-// the floor of that work, the same files read whole as bytes. `project_open_bench process [runs] [pages]` times the
+// the floor of that work, the same files read whole as bytes. The close of the project with every page loaded is
+// timed apart, beside the release of the bytes of every file. `project_open_bench process [runs] [pages]` times the
 // open as a whole process: a process of its own opening the project up to every page loaded beside a bare reader
 // process (project_open_floor) reading the same files.
 #include <spawn.h>
@@ -70,6 +71,26 @@ void DrawPage(GraphicRecord* g, GfxContext* ctx, const GfxRect& all) {
     GfxContextFlush(ctx);
 }
 
+// One unrecorded warm-up of each, then `runs` pairs, ours and the baseline alternating, printed as BenchCompare
+// prints them. Each side returns the processor time of its timed part, so that what it does before or after (the
+// close of the project opened, the release of the bytes read) stays out of the figure.
+template <class Ours, class Baseline>
+void ComparePhases(const char* name, int runs, Ours ours, Baseline baseline, const char* baselineName) {
+    ours();
+    baseline();
+    std::vector<double> a, b, ratios;
+    for (int i = 0; i < runs; ++i) {
+        double ta = ours();
+        double tb = baseline();
+        a.push_back(ta);
+        b.push_back(tb);
+        ratios.push_back(tb > 0 ? ta / tb : 0);
+    }
+    std::printf("%-28s ours %9.2f ms   %s %9.2f ms   ratio %.3f   (%d runs, medians)\n", name, BenchMedian(a) * 1e3,
+                baselineName, BenchMedian(b) * 1e3, BenchMedian(ratios), runs);
+    std::fflush(stdout);
+}
+
 void Run(int pages, int runs) {
     std::string folder = std::filesystem::temp_directory_path() /
                          ("orvanta-open-bench-" + std::to_string(getpid()) + "-" + std::to_string(pages) + ".vrf");
@@ -79,13 +100,18 @@ void Run(int pages, int runs) {
     GfxContext* ctx = GfxViewBitmapContextCreate(width, height);
     GfxRect all{0, 0, double(width), double(height)};
 
+    // The open up to the first page drawn, and on to every page loaded. The project is closed after the timed part:
+    // the close is timed on a line of its own.
     auto openFirst = [&] {
+        double start = BenchNow();
         ProjectPrepare(folder);
         if (ProOpenMain(pro.url) == 0) {
             uint32_t first = PgeFindFirst();
             if (DocLoadPage(first) == 0) DrawPage(PgeGetView(first), ctx, all);
         }
+        double time = BenchNow() - start;
         ProjectDispose();
+        return time;
     };
     auto openAll = [&] {
         ProjectPrepare(folder);
@@ -95,24 +121,53 @@ void Run(int pages, int runs) {
             for (uint32_t i = 1; i <= PgeCount(); ++i)
                 static_cast<void>(DocLoadPage(i));
         }
+    };
+    auto openAllTimed = [&] {
+        double time = BenchTime(openAll);
         ProjectDispose();
+        return time;
+    };
+    // The close of the project with every page loaded (its tables, every page's drawing record).
+    auto closeAll = [&] {
+        openAll();
+        double start = BenchNow();
+        ProjectDispose();
+        return BenchNow() - start;
     };
     std::vector<std::string> files;
     for (int n = 1; n <= pages; ++n)
         files.push_back(folder + "/" + std::string(ShortStringView(PageFileName(n))));
     size_t sink = 0;
-    auto bytesFirst = [&] { sink += ReadWhole(folder + "/main.vrm") + ReadWhole(files[0]); };
+    auto bytesFirst = [&] {
+        double start = BenchNow();
+        sink += ReadWhole(folder + "/main.vrm") + ReadWhole(files[0]);
+        return BenchNow() - start;
+    };
     auto bytesAll = [&] {
+        double start = BenchNow();
         sink += ReadWhole(folder + "/main.vrm");
         for (const std::string& f : files)
             sink += ReadWhole(f);
+        return BenchNow() - start;
+    };
+    // The floor of a close: the bytes of every file, read and held, released again.
+    auto releaseAll = [&] {
+        std::vector<std::vector<uint8_t>> held(files.size() + 1);
+        FilesReadAll(folder + "/main.vrm", held[0]);
+        for (size_t k = 0; k < files.size(); ++k)
+            FilesReadAll(files[k], held[k + 1]);
+        double start = BenchNow();
+        std::vector<std::vector<uint8_t>>().swap(held);
+        return BenchNow() - start;
     };
     std::printf("Project of %d pages\n", pages);
     char name[64];
     std::snprintf(name, sizeof name, "%d pages: first page drawn", pages);
-    BenchCompare(name, runs, openFirst, bytesFirst, "bytes read");
+    ComparePhases(name, runs, openFirst, bytesFirst, "bytes read");
     std::snprintf(name, sizeof name, "%d pages: all loaded", pages);
-    BenchCompare(name, runs, openAll, bytesAll, "bytes read");
+    ComparePhases(name, runs, openAllTimed, bytesAll, "bytes read");
+    std::snprintf(name, sizeof name, "%d pages: closed", pages);
+    ComparePhases(name, runs, closeAll, releaseAll, "bytes released");
     if (sink == 0) std::printf("(nothing read)\n");
     GfxContextRelease(ctx);
     std::filesystem::remove_all(folder);

@@ -1242,8 +1242,12 @@ namespace {
 // the pen as its bounds are taken, so the pen is left as the page's last objects set it.
 void DocFixObjects(GraphicRecord* g) {
     int32_t n = ObjIndexCount(g);
+    // Nothing below adds to the index or moves it (bounds, kinds and label fields are written in place), so its
+    // entries are walked by pointer; an index whose records do not lie one after the other is walked by number.
+    ObjectEntry* first = n > 0 ? ObjIndexEntry(g, 1) : nullptr;
+    if (first && ObjIndexEntry(g, n) != first + (n - 1)) first = nullptr;
     for (int32_t i = 1; i <= n; ++i) {
-        ObjectEntry* e = ObjIndexEntry(g, i);
+        ObjectEntry* e = first ? first + (i - 1) : ObjIndexEntry(g, i);
         if (!e) continue;
         ObjUpdateBounds(g, e);
         if ((e->status & 0xFF) == kKindBegSymbol) {
