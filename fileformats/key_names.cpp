@@ -3,6 +3,7 @@
 // grid, memo side, symbol identifiers).
 #include "fileformats/key_names.h"
 
+#include <algorithm>
 #include <string>
 
 #include "core/graphic_record.h"
@@ -32,8 +33,8 @@ void WriteKeyWord(DataBuffer* buffer, std::string_view key, std::string_view wor
 // Calls f for each token of a word list, up to the first empty token.
 template <class F> void ForEachToken(std::string_view text, F f) {
     size_t index = 0;
+    ShortString token; // made once: each token overwrites the one before from its start
     while (index < text.size()) {
-        ShortString token;
         index = NameNextToken(text, index, token);
         if (token.length == 0) break;
         f(SV(token));
@@ -494,10 +495,19 @@ int32_t DataWriteHide(DataBuffer* buffer, std::string_view key, uint32_t hide) {
 }
 
 uint32_t HideFromName(std::string_view text) {
+    // Every word of the list has three bytes: a token is compared as its three bytes in one number, and only a
+    // three-byte token can be one of them.
+    auto packed = [](std::string_view word) {
+        return uint32_t(uint8_t(word[0])) | uint32_t(uint8_t(word[1])) << 8 | uint32_t(uint8_t(word[2])) << 16;
+    };
+    static_assert(
+        std::all_of(std::begin(kHideWords), std::end(kHideWords), [](const WordBit& w) { return w.word.size() == 3; }));
     uint32_t shown = 0;
     ForEachToken(text, [&](std::string_view token) {
+        if (token.size() != 3) return;
+        uint32_t key = packed(token);
         for (const WordBit& w : kHideWords)
-            if (token == w.word) shown |= w.bit;
+            if (key == packed(w.word)) shown |= w.bit;
     });
     return ~shown & 0xFFFF;
 }

@@ -127,6 +127,8 @@ TEST(KeyNames, HeaderWords) {
     EXPECT_EQ(Line(DataWriteHide, 0xFFFF), "k\n");
     EXPECT_EQ(HideFromName(""), 0xFFFFu);
     EXPECT_EQ(HideFromName("ken typ"), 0xFFBEu);
+    // Only whole words count: a longer or shorter token that begins like one, or one in another case, is none.
+    EXPECT_EQ(HideFromName("kenx ke ORT ort_tx4"), 0xF7FBu);
     for (uint32_t hide : {0x8000u, 0xFFBEu, 0x8FF0u})
         EXPECT_EQ(HideFromName(Line(DataWriteHide, hide).substr(2)), hide | 0x8000);
     EXPECT_EQ(Line(DataWriteConnum, 1), "k path\n");
