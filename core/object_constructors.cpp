@@ -56,13 +56,16 @@ int32_t ItemWriteBytes(uint8_t* address, const void* bytesOrNull, int32_t n) {
     return n;
 }
 
-uint8_t* ItemWriteLineStyle(uint8_t* address) {
+namespace {
+
+// The pen's line and text style items, inline in the constructors below.
+[[gnu::always_inline]] inline uint8_t* WriteLineStyle(uint8_t* address) {
     LineStyleItem item{
         {kItemLineStyle, sizeof(LineStyleItem)}, Pen.lineKind, Pen.lineCaps, Pen.lineWidth, Pen.lineColor};
     return address + WriteRecord(address, item);
 }
 
-uint8_t* ItemWriteTextStyle(uint8_t* address) {
+[[gnu::always_inline]] inline uint8_t* WriteTextStyle(uint8_t* address) {
     TextStyleItem item{{kItemTextStyle, sizeof(TextStyleItem)},
                        int16_t(Pen.font),
                        int16_t(Pen.face),
@@ -71,6 +74,16 @@ uint8_t* ItemWriteTextStyle(uint8_t* address) {
                        Pen.lineSpacing,
                        Pen.textColor};
     return address + WriteRecord(address, item);
+}
+
+} // namespace
+
+uint8_t* ItemWriteLineStyle(uint8_t* address) {
+    return WriteLineStyle(address);
+}
+
+uint8_t* ItemWriteTextStyle(uint8_t* address) {
+    return WriteTextStyle(address);
 }
 
 int32_t ItemWriteEnd(uint8_t* address) {
@@ -85,15 +98,13 @@ struct BlockWriter {
     uint32_t offset = 0;
 
     BlockWriter(GraphicRecord* g, int32_t size, uint32_t status, uint32_t tag) {
-        offset = ObjNew(g, size, status);
-        if (offset < 1) return;
-        p = StreamPtr(g, offset, size);
-        if (p) p += BlockWriteHead(p, tag, uint32_t(size));
+        p = ObjNewBlock(g, size, status, tag, offset);
+        if (p) p += 8;
     }
     explicit operator bool() const { return p != nullptr; }
 
-    void LineStyle() { p = ItemWriteLineStyle(p); }
-    void TextStyle() { p = ItemWriteTextStyle(p); }
+    void LineStyle() { p = WriteLineStyle(p); }
+    void TextStyle() { p = WriteTextStyle(p); }
     void LineArrow() {
         p += WriteRecord(p, PairItem{{kItemLineArrow, sizeof(PairItem)}, Pen.beginArrow, Pen.endArrow});
     }
@@ -376,11 +387,14 @@ uint32_t ObjNewStreamPict(GraphicRecord* g, const FloatRect& frame, uint32_t ext
 }
 
 // The text item: the head with its size set, then the text padded with zero bytes.
-static void WriteTextItem(BlockWriter& w, TextItemHead head, const void* text, int32_t itemSize) {
+[[gnu::always_inline]] static inline void WriteTextItem(BlockWriter& w, TextItemHead head, const void* text,
+                                                        int32_t itemSize) {
     head.size = uint16_t(itemSize);
     w.Bytes(&head, 24);
-    w.Bytes(text, head.length);
-    w.Bytes(nullptr, itemSize - 24 - head.length);
+    // The last word of the text's room zeroed first, then the text over it: the padding is the zero bytes left.
+    if (itemSize > 24) StoreU32(w.p + itemSize - 24 - 4, 0);
+    if (head.length > 0) std::memcpy(w.p, text, size_t(head.length));
+    w.p += itemSize - 24;
 }
 
 static int32_t TextLength(const TextItemHead& head, const void* text) {

@@ -1243,8 +1243,9 @@ namespace {
 void DocFixObjects(GraphicRecord* g) {
     int32_t n = ObjIndexCount(g);
     for (int32_t i = 1; i <= n; ++i) {
-        ObjectEntry* e = ObjIndexEntry(g, i);
-        if (!e) continue;
+        // The first n entries lie whole in the index, and nothing below takes entries out of it: each is found from
+        // the index's start, taken again for each (a symbol's links may change the project and the drawing).
+        ObjectEntry* e = reinterpret_cast<ObjectEntry*>(DataBytes(g->objects) + kRecordArrayHeaderSize) + (i - 1);
         ObjUpdateBounds(g, e);
         if ((e->status & 0xFF) == kKindBegSymbol) {
             DocConvertSymbolKinds(g, i);

@@ -41,14 +41,18 @@ void AddPoint(FloatBounds& b, float x, float y) {
     b.bottom = std::max(b.bottom, y);
 }
 
-FloatBounds RotatedBounds(const FloatRect& r) {
+// An unturned rect's bounds are taken inline: most objects are not turned.
+[[gnu::always_inline]] inline FloatBounds RotatedBounds(const FloatRect& r) {
     FloatBounds b;
-    RectRotatedBounds(b, r, Pen.rotation);
+    if (Pen.rotation == 0)
+        RectUnrotatedBounds(b, r);
+    else
+        RectRotatedBounds(b, r, Pen.rotation);
     return b;
 }
 
-int16_t Clamp16(int32_t v) {
-    return int16_t(std::clamp(v, -32768, 32767));
+[[gnu::always_inline]] inline int16_t Clamp16(int32_t v) {
+    return int16_t(v < -32768 ? -32768 : (v > 32767 ? 32767 : v));
 }
 
 // Clamp16 of FloatToIntBelow (shift -0.99) or FloatToIntAbove (shift 0.99): the shifted value rounded to the nearest
@@ -126,7 +130,7 @@ FloatRect TextItemFrame(const uint8_t* item, int32_t anchor) {
     return frame;
 }
 
-void SetEntryRotated(ObjectEntry* e, const FloatRect& r, float grow) {
+[[gnu::always_inline]] inline void SetEntryRotated(ObjectEntry* e, const FloatRect& r, float grow) {
     FloatBounds b = RotatedBounds(r);
     Grow(b, grow);
     SetBounds(e, b);
@@ -392,7 +396,7 @@ template <typename Item>
 // block of such an object holds exactly those items at their places, its bounds and the pen are taken straight from
 // them: the same steps, in the same order, that the item walk takes over those items, without looking each item up.
 // False for any other block (arrowheads, an item more or less, another size), which the walk then takes.
-bool PlainBlockBounds(ObjectEntry* entry, const uint8_t* block) {
+[[gnu::always_inline]] inline bool PlainBlockBounds(ObjectEntry* entry, const uint8_t* block) {
     uint32_t size = LoadU32(block);
     switch (ObjStatusKind(entry->status)) {
     case kKindLine: {
