@@ -4,9 +4,12 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 #include <vector>
-#if defined(__SSE__)
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#elif defined(__SSE__)
 #include <xmmintrin.h>
 #endif
 
@@ -66,8 +69,22 @@ void AddPoint(FloatBounds& b, float x, float y) {
     return Clamp16(shift < 0 ? FloatToIntBelow(x) : FloatToIntAbove(x));
 }
 
-// The entry's bounds from float bounds, in place wherever the bounds of an object are set.
+// The entry's bounds from float bounds, in place wherever the bounds of an object are set. When all four moved edges
+// lie well inside the 16-bit range (the usual case), they are rounded together by the processor's conversion, which
+// rounds each as ShortOfShifted does; the 16-bit packing holds a rounded 32768 to 32767 as Clamp16 does.
 [[gnu::always_inline]] inline void SetBounds(ObjectEntry* entry, const FloatBounds& b) {
+#if defined(__SSE2__)
+    static_assert(offsetof(ObjectEntry, left) == offsetof(ObjectEntry, top) + 2 &&
+                  offsetof(ObjectEntry, bottom) == offsetof(ObjectEntry, top) + 4 &&
+                  offsetof(ObjectEntry, right) == offsetof(ObjectEntry, top) + 6);
+    __m128 moved = _mm_add_ps(_mm_setr_ps(b.top, b.left, b.bottom, b.right), _mm_setr_ps(-0.99f, -0.99f, 0.99f, 0.99f));
+    __m128 magnitude = _mm_andnot_ps(_mm_set1_ps(-0.0f), moved);
+    if (_mm_movemask_ps(_mm_cmplt_ps(magnitude, _mm_set1_ps(32768.0f))) == 0xF) {
+        __m128i edges = _mm_packs_epi32(_mm_cvtps_epi32(moved), _mm_setzero_si128());
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(&entry->top), edges);
+        return;
+    }
+#endif
     entry->top = ShortOfShifted(b.top, -0.99f);
     entry->left = ShortOfShifted(b.left, -0.99f);
     entry->bottom = ShortOfShifted(b.bottom, 0.99f);

@@ -194,6 +194,32 @@ TEST_F(Bounds, EntryEdgesRoundTheMovedValueHalfToEven) {
     }
 }
 
+// Each edge takes its own value, whether the four are converted together (all well inside the 16-bit range) or one by
+// one (one of them near or past the range's ends, or not a number).
+TEST_F(Bounds, EntryEdgesEachTakeTheirOwnEdge) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const FloatBounds cases[] = {
+        {10.2f, -3.0f, 2.49f, 0.51f},
+        {-10.2f, 1.49f, 32766.6f, -32767.5f},
+        {-32768.6f, 4.0f, 5.0f, 6.0f},
+        {1.0f, 2.0f, 40000.0f, 3.0f},
+        {7.5f, nan, 8.5f, 9.5f},
+        {-1.49f, 0.49f, 32767.5f, 100.25f},
+    };
+    auto expected = [](float moved) {
+        double r = std::rint(moved);
+        return r != r ? 0 : int(std::clamp(r, -32768.0, 32767.0));
+    };
+    for (const FloatBounds& b : cases) {
+        ObjectEntry e{};
+        EntrySetBounds(&e, b);
+        EXPECT_EQ(e.left, expected(b.left - 0.99f)) << b.left;
+        EXPECT_EQ(e.top, expected(b.top - 0.99f)) << b.top;
+        EXPECT_EQ(e.right, expected(b.right + 0.99f)) << b.right;
+        EXPECT_EQ(e.bottom, expected(b.bottom + 0.99f)) << b.bottom;
+    }
+}
+
 TEST_F(Bounds, SelectionBoxOfOnePointIsThatPoint) {
     ObjNewPoint(g, {5, 7}, kStatusSelected);
     FloatBounds b;
