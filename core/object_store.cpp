@@ -3,6 +3,7 @@
 #include "core/object_store.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <utility>
 #include <vector>
 
@@ -68,18 +69,24 @@ uint32_t ObjIndexLastOffset(GraphicRecord* g) {
 
 namespace {
 
-// The usual index (16-byte entries) takes an entry as it is: the count becomes the entries that lie wholly in the
-// buffer, plus the new one, whose bytes go in as they are. False, and nothing added, for any other index.
-[[gnu::always_inline]] inline bool AppendUsualEntry(std::vector<uint8_t>& v, const ObjectEntry& entry,
-                                                    int32_t& offset) {
+// The usual index (16-byte entries) takes an entry: the count becomes the entries that lie wholly in the buffer, plus
+// the new one, whose room `fill` writes. False, and nothing added, for any other index.
+template <class Fill>
+[[gnu::always_inline]] inline bool AppendUsualEntry(std::vector<uint8_t>& v, int32_t& offset, Fill fill) {
     if (v.size() < kRecordArrayHeaderSize || LoadI32(v.data() + 4) != int32_t(kEntrySize)) return false;
     auto held = int32_t((v.size() - kRecordArrayHeaderSize) / kEntrySize);
     int32_t count = std::min(LoadI32(v.data()), held);
     offset = int32_t(v.size());
     v.resize(v.size() + kEntrySize);
-    std::memcpy(v.data() + offset, &entry, kEntrySize);
+    fill(v.data() + offset);
     StoreI32(v.data(), count + 1);
     return true;
+}
+
+// An entry's bytes as they are.
+[[gnu::always_inline]] inline bool AppendUsualEntry(std::vector<uint8_t>& v, const ObjectEntry& entry,
+                                                    int32_t& offset) {
+    return AppendUsualEntry(v, offset, [&](uint8_t* room) { std::memcpy(room, &entry, kEntrySize); });
 }
 
 } // namespace
@@ -325,9 +332,15 @@ namespace {
         layer->used += 1;
         status += uint32_t(uint8_t(g->layer)) << kStatusLayerShift;
     }
-    ObjectEntry entry{status, offset, 0, 0, 0, 0};
+    // The new entry's words are stored straight into its room, which the growth zeroed (its bounds stay zero), not
+    // gathered first and copied.
     int32_t entryOffset = 0;
-    if (!AppendUsualEntry(g->objects->bytes, entry, entryOffset)) ObjIndexAppend(g, entry);
+    auto fill = [&](uint8_t* room) {
+        StoreU32(room + offsetof(ObjectEntry, status), status);
+        StoreU32(room + offsetof(ObjectEntry, offset), offset);
+    };
+    if (!AppendUsualEntry(g->objects->bytes, entryOffset, fill))
+        ObjIndexAppend(g, ObjectEntry{status, offset, 0, 0, 0, 0});
     if (status & kStatusSelected) {
         g->selCount += 1;
         g->objKind = int16_t(status & 0xFFFF);
