@@ -398,8 +398,8 @@ uint32_t ObjNewStreamPict(GraphicRecord* g, const FloatRect& frame, uint32_t ext
     return 0;
 }
 
-// The text item: the head with its size set, then the text padded with zero bytes.
-// The head's fields are stored one by one, as the style items are.
+// The text item: the head with its size set, its fields stored one by one as the style items' are, then the text
+// padded with zero bytes.
 [[gnu::always_inline]] static inline void WriteTextItem(BlockWriter& w, const TextItemHead& head, int16_t length,
                                                         const void* text, int32_t itemSize) {
     uint8_t* item = w.p;
