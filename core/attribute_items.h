@@ -14,25 +14,35 @@ void PenApplyTextAttribute(const uint8_t* item);
 void PenApplyLineAttribute(const uint8_t* item);
 void PenApplyExtentAttribute(const uint8_t* item);
 // The pen fields a whole line style, fill style or text style item sets; inline, for the walkers that read such items
-// by the million.
+// by the million. Each field is read from the item's bytes as wide as it is stored (the item may lie in a block or be
+// a checked copy of one).
+inline void PenTakeLineStyle(const uint8_t* item) {
+    Pen.lineKind = LoadU16(item + offsetof(LineStyleItem, dash));
+    Pen.lineCaps = LoadU16(item + offsetof(LineStyleItem, caps));
+    Pen.lineWidth = LoadF32(item + offsetof(LineStyleItem, width));
+    Pen.lineColor = LoadU32(item + offsetof(LineStyleItem, color));
+}
+inline void PenTakeFillStyle(const uint8_t* item) {
+    Pen.fillKind = LoadU16(item + offsetof(FillStyleItem, kind));
+    Pen.fillWide = LoadU16(item + offsetof(FillStyleItem, wide));
+    Pen.fillColor = LoadU32(item + offsetof(FillStyleItem, color));
+}
+inline void PenTakeTextStyle(const uint8_t* item) {
+    Pen.font = LoadI16(item + offsetof(TextStyleItem, font));
+    Pen.face = LoadI16(item + offsetof(TextStyleItem, face));
+    Pen.textSize = LoadF32(item + offsetof(TextStyleItem, size));
+    Pen.justification = LoadU16(item + offsetof(TextStyleItem, justification));
+    Pen.lineSpacing = LoadU16(item + offsetof(TextStyleItem, lineSpacing));
+    Pen.textColor = LoadU32(item + offsetof(TextStyleItem, color));
+}
 inline void PenTakeLineStyle(const LineStyleItem& style) {
-    Pen.lineKind = style.dash;
-    Pen.lineCaps = style.caps;
-    Pen.lineWidth = style.width;
-    Pen.lineColor = style.color;
+    PenTakeLineStyle(reinterpret_cast<const uint8_t*>(&style));
 }
 inline void PenTakeFillStyle(const FillStyleItem& style) {
-    Pen.fillKind = style.kind;
-    Pen.fillWide = style.wide;
-    Pen.fillColor = style.color;
+    PenTakeFillStyle(reinterpret_cast<const uint8_t*>(&style));
 }
 inline void PenTakeTextStyle(const TextStyleItem& style) {
-    Pen.font = style.font;
-    Pen.face = style.face;
-    Pen.textSize = style.size;
-    Pen.justification = style.justification;
-    Pen.lineSpacing = style.lineSpacing;
-    Pen.textColor = style.color;
+    PenTakeTextStyle(reinterpret_cast<const uint8_t*>(&style));
 }
 // Items of a drawing stream; a colour whose low 24 bits are 0 (black) takes the default colour. Both return the
 // item's size so that the caller can step to the next item.

@@ -30,10 +30,6 @@ void GraphicDisposeLayers(GraphicRecord* g) {
     g->layerNames = ReleaseRef(g->layerNames);
 }
 
-GraphicLayer* LayerRecord(RecordArray* table, int32_t i) {
-    return RecordArrayAtAs<GraphicLayer>(table, i + 1);
-}
-
 static GraphicLayer* Layer(GraphicRecord* g, int32_t i) {
     return g ? LayerRecord(g->layers, i) : nullptr;
 }

@@ -32,7 +32,9 @@ void GraphicCreateLayers(GraphicRecord* g);
 // With a layer table: appends layer 0, shown and plotted, named by the list text for layer 0, and makes it current.
 void GraphicAddDefaultLayer(GraphicRecord* g);
 void GraphicDisposeLayers(GraphicRecord* g);
-GraphicLayer* LayerRecord(RecordArray* table, int32_t i);
+inline GraphicLayer* LayerRecord(RecordArray* table, int32_t i) {
+    return RecordArrayAtAs<GraphicLayer>(table, i + 1);
+}
 int32_t LayerCount(const GraphicRecord* g);
 int32_t LayerAdd(GraphicRecord* g, const GraphicLayer& layer, const ShortString& name);
 void LayerRemove(GraphicRecord* g, int32_t n, uint32_t nameOffset);

@@ -2,6 +2,7 @@
 #include "core/object_constructors.h"
 
 #include <algorithm>
+#include <cstddef>
 
 #include "core/geometry.h"
 #include "core/graphic_extension.h"
@@ -56,21 +57,39 @@ int32_t ItemWriteBytes(uint8_t* address, const void* bytesOrNull, int32_t n) {
     return n;
 }
 
+namespace {
+
+// The pen's line and text style items, inline in the constructors below. Each field is stored into the item on its
+// own, as wide as the pen holds it: a record gathered first and copied whole would be read back in wider words than
+// it was just written in, which the processor cannot hand on from its pending stores and so waits for.
+[[gnu::always_inline]] inline uint8_t* WriteLineStyle(uint8_t* address) {
+    ItemWriteHead(address, kItemLineStyle, sizeof(LineStyleItem));
+    StoreU16(address + offsetof(LineStyleItem, dash), Pen.lineKind);
+    StoreU16(address + offsetof(LineStyleItem, caps), Pen.lineCaps);
+    StoreF32(address + offsetof(LineStyleItem, width), Pen.lineWidth);
+    StoreU32(address + offsetof(LineStyleItem, color), Pen.lineColor);
+    return address + sizeof(LineStyleItem);
+}
+
+[[gnu::always_inline]] inline uint8_t* WriteTextStyle(uint8_t* address) {
+    ItemWriteHead(address, kItemTextStyle, sizeof(TextStyleItem));
+    StoreI16(address + offsetof(TextStyleItem, font), int16_t(Pen.font));
+    StoreI16(address + offsetof(TextStyleItem, face), int16_t(Pen.face));
+    StoreF32(address + offsetof(TextStyleItem, size), Pen.textSize);
+    StoreU16(address + offsetof(TextStyleItem, justification), Pen.justification);
+    StoreU16(address + offsetof(TextStyleItem, lineSpacing), Pen.lineSpacing);
+    StoreU32(address + offsetof(TextStyleItem, color), Pen.textColor);
+    return address + sizeof(TextStyleItem);
+}
+
+} // namespace
+
 uint8_t* ItemWriteLineStyle(uint8_t* address) {
-    LineStyleItem item{
-        {kItemLineStyle, sizeof(LineStyleItem)}, Pen.lineKind, Pen.lineCaps, Pen.lineWidth, Pen.lineColor};
-    return address + WriteRecord(address, item);
+    return WriteLineStyle(address);
 }
 
 uint8_t* ItemWriteTextStyle(uint8_t* address) {
-    TextStyleItem item{{kItemTextStyle, sizeof(TextStyleItem)},
-                       int16_t(Pen.font),
-                       int16_t(Pen.face),
-                       Pen.textSize,
-                       Pen.justification,
-                       Pen.lineSpacing,
-                       Pen.textColor};
-    return address + WriteRecord(address, item);
+    return WriteTextStyle(address);
 }
 
 int32_t ItemWriteEnd(uint8_t* address) {
@@ -85,23 +104,27 @@ struct BlockWriter {
     uint32_t offset = 0;
 
     BlockWriter(GraphicRecord* g, int32_t size, uint32_t status, uint32_t tag) {
-        offset = ObjNew(g, size, status);
-        if (offset < 1) return;
-        p = StreamPtr(g, offset, size);
-        if (p) p += BlockWriteHead(p, tag, uint32_t(size));
+        p = ObjNewBlock(g, size, status, tag, offset);
+        if (p) p += 8;
     }
     explicit operator bool() const { return p != nullptr; }
 
-    void LineStyle() { p = ItemWriteLineStyle(p); }
-    void TextStyle() { p = ItemWriteTextStyle(p); }
+    void LineStyle() { p = WriteLineStyle(p); }
+    void TextStyle() { p = WriteTextStyle(p); }
     void LineArrow() {
-        p += WriteRecord(p, PairItem{{kItemLineArrow, sizeof(PairItem)}, Pen.beginArrow, Pen.endArrow});
+        ItemWriteHead(p, kItemLineArrow, sizeof(PairItem));
+        StoreU16(p + offsetof(PairItem, first), Pen.beginArrow);
+        StoreU16(p + offsetof(PairItem, second), Pen.endArrow);
+        p += sizeof(PairItem);
     }
     void LineSize() { p += ItemWriteFloat(p, kItemLineSize, Pen.lineWidth); }
     void LineColor() { p += ItemWriteValue(p, kItemLineColor, Pen.lineColor); }
     void FillStyle() {
-        p += WriteRecord(
-            p, FillStyleItem{{kItemFillStyle, sizeof(FillStyleItem)}, Pen.fillKind, Pen.fillWide, Pen.fillColor});
+        ItemWriteHead(p, kItemFillStyle, sizeof(FillStyleItem));
+        StoreU16(p + offsetof(FillStyleItem, kind), Pen.fillKind);
+        StoreU16(p + offsetof(FillStyleItem, wide), Pen.fillWide);
+        StoreU32(p + offsetof(FillStyleItem, color), Pen.fillColor);
+        p += sizeof(FillStyleItem);
     }
     void FillColor() { p += ItemWriteValue(p, kItemFillColor, Pen.fillColor); }
     void Rotate() { p += ItemWriteFloat(p, kItemRotate, Pen.rotation); }
@@ -375,12 +398,23 @@ uint32_t ObjNewStreamPict(GraphicRecord* g, const FloatRect& frame, uint32_t ext
     return 0;
 }
 
-// The text item: the head with its size set, then the text padded with zero bytes.
-static void WriteTextItem(BlockWriter& w, TextItemHead head, const void* text, int32_t itemSize) {
-    head.size = uint16_t(itemSize);
-    w.Bytes(&head, 24);
-    w.Bytes(text, head.length);
-    w.Bytes(nullptr, itemSize - 24 - head.length);
+// The text item: the head with its size set, its fields stored one by one as the style items' are, then the text
+// padded with zero bytes.
+[[gnu::always_inline]] static inline void WriteTextItem(BlockWriter& w, const TextItemHead& head, int16_t length,
+                                                        const void* text, int32_t itemSize) {
+    uint8_t* item = w.p;
+    ItemWriteHead(item, head.code, uint16_t(itemSize));
+    StoreF32(item + offsetof(TextItemHead, frame.x), head.frame.x);
+    StoreF32(item + offsetof(TextItemHead, frame.y), head.frame.y);
+    StoreF32(item + offsetof(TextItemHead, frame.w), head.frame.w);
+    StoreF32(item + offsetof(TextItemHead, frame.h), head.frame.h);
+    StoreU16(item + offsetof(TextItemHead, fieldCode), head.fieldCode);
+    StoreI16(item + offsetof(TextItemHead, length), length);
+    // The last word of the text's room zeroed first, then the text over it: the padding is the zero bytes left.
+    uint8_t* chars = item + sizeof(TextItemHead);
+    if (itemSize > int32_t(sizeof(TextItemHead))) StoreU32(item + itemSize - 4, 0);
+    if (length > 0) std::memcpy(chars, text, size_t(length));
+    w.p = item + itemSize;
 }
 
 static int32_t TextLength(const TextItemHead& head, const void* text) {
@@ -388,14 +422,13 @@ static int32_t TextLength(const TextItemHead& head, const void* text) {
 }
 
 uint32_t ObjNewText(GraphicRecord* g, const TextItemHead& head, const void* text, uint32_t tag, uint32_t flags) {
-    TextItemHead h = head;
-    h.length = int16_t(TextLength(head, text));
-    int32_t itemSize = 24 + RoundUp4(h.length);
+    auto length = int16_t(TextLength(head, text));
+    int32_t itemSize = 24 + RoundUp4(length);
     BlockWriter w(g, 40 + itemSize, head.code + flags, tag);
     if (!w) return 0;
     w.TextStyle();
     w.Rotate();
-    WriteTextItem(w, h, text, itemSize);
+    WriteTextItem(w, head, length, text, itemSize);
     w.End();
     return 0;
 }
@@ -403,13 +436,13 @@ uint32_t ObjNewText(GraphicRecord* g, const TextItemHead& head, const void* text
 uint32_t ObjNewMemo(GraphicRecord* g, const TextItemHead& head, const void* text, uint32_t flags) {
     TextItemHead h = head;
     h.code = kKindMemo;
-    h.length = int16_t(TextLength(head, text));
-    int32_t itemSize = 24 + RoundUp4(h.length);
+    auto length = int16_t(TextLength(head, text));
+    int32_t itemSize = 24 + RoundUp4(length);
     BlockWriter w(g, 40 + itemSize, kKindMemo + flags, FourCC("memo"));
     if (!w) return 0;
     w.FillColor();
     w.TextStyle();
-    WriteTextItem(w, h, text, itemSize);
+    WriteTextItem(w, h, length, text, itemSize);
     w.End();
     return 0;
 }

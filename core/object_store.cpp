@@ -3,6 +3,7 @@
 #include "core/object_store.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <utility>
 #include <vector>
 
@@ -66,28 +67,42 @@ uint32_t ObjIndexLastOffset(GraphicRecord* g) {
     return ObjIndexOffset(g, ObjIndexCount(g));
 }
 
+namespace {
+
+// The usual index (16-byte entries) takes an entry: the count becomes the entries that lie wholly in the buffer, plus
+// the new one, whose room `fill` writes. False, and nothing added, for any other index.
+template <class Fill>
+[[gnu::always_inline]] inline bool AppendUsualEntry(std::vector<uint8_t>& v, int32_t& offset, Fill fill) {
+    if (v.size() < kRecordArrayHeaderSize || LoadI32(v.data() + 4) != int32_t(kEntrySize)) return false;
+    auto held = int32_t((v.size() - kRecordArrayHeaderSize) / kEntrySize);
+    int32_t count = std::min(LoadI32(v.data()), held);
+    offset = int32_t(v.size());
+    v.resize(v.size() + kEntrySize);
+    fill(v.data() + offset);
+    StoreI32(v.data(), count + 1);
+    return true;
+}
+
+// An entry's bytes as they are.
+[[gnu::always_inline]] inline bool AppendUsualEntry(std::vector<uint8_t>& v, const ObjectEntry& entry,
+                                                    int32_t& offset) {
+    return AppendUsualEntry(v, offset, [&](uint8_t* room) { std::memcpy(room, &entry, kEntrySize); });
+}
+
+} // namespace
+
 int32_t ObjIndexAppend(GraphicRecord* g, const ObjectEntry& entry) {
     if (!g || !g->objects) return 0;
-    std::vector<uint8_t>& v = g->objects->bytes;
-    if (v.size() >= kRecordArrayHeaderSize && LoadI32(v.data() + 4) == int32_t(kEntrySize)) {
-        // The usual index, worked on directly: the count becomes the entries that lie wholly in the buffer, plus the
-        // new one, whose bytes go in as they are.
-        auto held = int32_t((v.size() - kRecordArrayHeaderSize) / kEntrySize);
-        int32_t count = std::min(LoadI32(v.data()), held);
-        auto offset = int32_t(v.size());
-        auto* bytes = reinterpret_cast<const uint8_t*>(&entry);
-        v.insert(v.end(), bytes, bytes + kEntrySize);
-        StoreI32(v.data(), count + 1);
-        return offset;
-    }
+    int32_t offset = 0;
+    if (AppendUsualEntry(g->objects->bytes, entry, offset)) return offset;
     RecordArraySetCount(g->objects, ObjIndexCount(g));
     if (RecordArrayElementSize(g->objects) == int32_t(kEntrySize)) {
         // The entry's bytes go in as they are, with no zeroed room to copy them into.
-        auto offset = int32_t(DataLength(g->objects));
+        offset = int32_t(DataLength(g->objects));
         RecordArrayAppendBytes(g->objects, &entry, int32_t(kEntrySize));
         return offset;
     }
-    int32_t offset = RecordArrayAppend(g->objects, nullptr);
+    offset = RecordArrayAppend(g->objects, nullptr);
     std::memcpy(DataBytes(g->objects) + offset, &entry, kEntrySize);
     return offset;
 }
@@ -141,17 +156,8 @@ static int64_t StreamLength(const GraphicRecord* g) {
     return g ? int64_t(DataLength(g->stream)) : 0;
 }
 
-// A block exists at offset when its head lies in the stream and its size word covers at least the head and stays
-// inside the stream.
 static bool BlockExists(const GraphicRecord* g, uint32_t offset) {
-    int64_t length = StreamLength(g);
-    if (offset < kRecordArrayHeaderSize || int64_t(offset) + 8 > length) return false;
-    uint32_t size = LoadU32(DataBytes(g->stream) + offset);
-    return size >= 8 && int64_t(offset) + size <= length;
-}
-
-uint8_t* ObjGetBlock(GraphicRecord* g, uint32_t offset) {
-    return BlockExists(g, offset) ? DataBytes(g->stream) + offset : nullptr;
+    return ObjBlockExists(g, offset);
 }
 
 uint8_t* StreamPtr(GraphicRecord* g, uint32_t offset, int32_t n) {
@@ -233,14 +239,21 @@ uint32_t ObjMainItemOffset(GraphicRecord* g, uint32_t offset) {
     return 0;
 }
 
-uint32_t StreamAddBlock(GraphicRecord* g, int32_t size) {
-    if (!g || !g->stream || size < 1) return 0;
-    // The block's bytes start zeroed; the count in the stream's header (when it has one) counts it.
-    std::vector<uint8_t>& v = g->stream->bytes;
+namespace {
+
+// The block's bytes start zeroed; the count in the stream's header (when it has one) counts it.
+[[gnu::always_inline]] inline uint32_t AddZeroedBlock(std::vector<uint8_t>& v, int32_t size) {
     auto offset = uint32_t(v.size());
     v.resize(v.size() + size_t(size));
     if (offset >= kRecordArrayHeaderSize) StoreI32(v.data(), LoadI32(v.data()) + 1);
     return offset;
+}
+
+} // namespace
+
+uint32_t StreamAddBlock(GraphicRecord* g, int32_t size) {
+    if (!g || !g->stream || size < 1) return 0;
+    return AddZeroedBlock(g->stream->bytes, size);
 }
 
 void GraphicReserve(GraphicRecord* g, int64_t objects, int64_t streamBytes) {
@@ -308,21 +321,50 @@ void ObjShiftOffsets(GraphicRecord* g, uint32_t offset, int32_t change) {
 
 // Objects
 
-uint32_t ObjNew(GraphicRecord* g, int32_t size, uint32_t status) {
-    if (!g || !g->objects) return 0;
-    uint32_t offset = StreamAddBlock(g, size);
+namespace {
+
+// The block (zeroed), the layer's use and the entry, each looked up once.
+[[gnu::always_inline]] inline uint32_t NewObject(GraphicRecord* g, int32_t size, uint32_t status) {
+    if (!g || !g->objects || !g->stream || size < 1) return 0;
+    uint32_t offset = AddZeroedBlock(g->stream->bytes, size);
     if (offset < 1) return offset;
-    if (LayerRecord(g->layers, g->layer)) {
-        LayerRetain(g, g->layer);
+    if (GraphicLayer* layer = LayerRecord(g->layers, g->layer)) {
+        layer->used += 1;
         status += uint32_t(uint8_t(g->layer)) << kStatusLayerShift;
     }
-    ObjIndexAppend(g, ObjectEntry{status, offset, 0, 0, 0, 0});
+    // The new entry's words are stored straight into its room, which the growth zeroed (its bounds stay zero), not
+    // gathered first and copied.
+    int32_t entryOffset = 0;
+    auto fill = [&](uint8_t* room) {
+        StoreU32(room + offsetof(ObjectEntry, status), status);
+        StoreU32(room + offsetof(ObjectEntry, offset), offset);
+    };
+    if (!AppendUsualEntry(g->objects->bytes, entryOffset, fill))
+        ObjIndexAppend(g, ObjectEntry{status, offset, 0, 0, 0, 0});
     if (status & kStatusSelected) {
         g->selCount += 1;
         g->objKind = int16_t(status & 0xFFFF);
         g->selIndex = ObjIndexCount(g);
     }
     return offset;
+}
+
+} // namespace
+
+// Flattened: the growth of the stream and the index is compiled in here rather than called, as readers and importers
+// make their objects by the thousand.
+[[gnu::flatten]] uint32_t ObjNew(GraphicRecord* g, int32_t size, uint32_t status) {
+    return NewObject(g, size, status);
+}
+
+[[gnu::flatten]] uint8_t* ObjNewBlock(GraphicRecord* g, int32_t size, uint32_t status, uint32_t tag, uint32_t& offset) {
+    offset = NewObject(g, size, status);
+    // The block lies whole at the stream's end; a stream without its header holds no block.
+    if (offset < kRecordArrayHeaderSize) return nullptr;
+    uint8_t* block = DataBytes(g->stream) + offset;
+    StoreU32(block, uint32_t(size));
+    StoreU32(block + 4, tag);
+    return block;
 }
 
 // Field slots of a canvas: deleting a label field frees a slot of its kind, undeleting takes it again.

@@ -158,7 +158,17 @@ int32_t ObjIndexOfEntry(GraphicRecord* g, const ObjectEntry* entry); // 1-based,
 void GraphicCreateStream(GraphicRecord* g);
 void GraphicDisposeStream(GraphicRecord* g);
 int32_t StreamBlockCount(const GraphicRecord* g);
-uint8_t* ObjGetBlock(GraphicRecord* g, uint32_t offset); // none unless a whole block lies there
+// A block exists at offset when its head lies in the stream and its size word covers at least the head and stays
+// inside the stream. Inline with ObjGetBlock: every walk over the objects looks their blocks up.
+inline bool ObjBlockExists(const GraphicRecord* g, uint32_t offset) {
+    int64_t length = g ? int64_t(DataLength(g->stream)) : 0;
+    if (offset < kRecordArrayHeaderSize || int64_t(offset) + 8 > length) return false;
+    uint32_t size = LoadU32(DataBytes(g->stream) + offset);
+    return size >= 8 && int64_t(offset) + size <= length;
+}
+inline uint8_t* ObjGetBlock(GraphicRecord* g, uint32_t offset) { // none unless a whole block lies there
+    return ObjBlockExists(g, offset) ? DataBytes(g->stream) + offset : nullptr;
+}
 // Pointer to n bytes of the stream at offset, none unless they lie inside it (a block being written has no size yet).
 uint8_t* StreamPtr(GraphicRecord* g, uint32_t offset, int32_t n);
 uint8_t* ObjGetItems(GraphicRecord* g, uint32_t offset);
@@ -192,6 +202,9 @@ uint8_t* ObjBlockItemNext(uint8_t* block, uint8_t* item);
 
 // Objects.
 uint32_t ObjNew(GraphicRecord* g, int32_t size, uint32_t status);
+// ObjNew, then the new block's size and tag written: returns the block (its head written, its items zero) and its
+// offset, or none (offset as ObjNew returned it) when no block was made.
+uint8_t* ObjNewBlock(GraphicRecord* g, int32_t size, uint32_t status, uint32_t tag, uint32_t& offset);
 void ObjDelete(GraphicRecord* g, ObjectEntry* entry);
 void ObjUndelete(GraphicRecord* g, ObjectEntry* entry);
 // A label field of a symbol editor's drawing deleted gives its kind's allowance one back; one undeleted takes one

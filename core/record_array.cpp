@@ -58,13 +58,8 @@ void RecordArraySetCount(RecordArray* array, int32_t count) {
     if (HasHeader(array)) StoreI32(array->bytes.data(), count);
 }
 
-// Element i exists when it lies in 1..count and, whatever the stored count says, inside the buffer.
 static bool ElementExists(const RecordArray* a, int32_t i) {
-    if (!HasHeader(a) || i < 1 || i > HeaderWord(a, 0)) return false;
-    int32_t size = HeaderWord(a, 1);
-    if (size < 1) return false;
-    int64_t end = kRecordArrayHeaderSize + int64_t(i) * size;
-    return end <= int64_t(a->bytes.size());
+    return RecordArrayElementExists(a, i);
 }
 
 int32_t RecordArrayAppend(RecordArray* array, const void* elementOrNull) {
@@ -117,21 +112,6 @@ int32_t RecordArraySwap(RecordArray* array, int32_t i, int32_t j) {
 uint8_t* RecordArrayFirst(RecordArray* array) {
     if (!HasHeader(array) || array->bytes.size() == kRecordArrayHeaderSize) return nullptr;
     return array->bytes.data() + kRecordArrayHeaderSize;
-}
-
-int32_t RecordArrayOffset(const RecordArray* array, int32_t i) {
-    if (!ElementExists(array, i)) return 0;
-    return kRecordArrayHeaderSize + (i - 1) * HeaderWord(array, 1);
-}
-
-uint8_t* RecordArrayAt(RecordArray* array, int32_t i) {
-    int32_t offset = RecordArrayOffset(array, i);
-    return offset ? array->bytes.data() + offset : nullptr;
-}
-
-const uint8_t* RecordArrayAt(const RecordArray* array, int32_t i) {
-    int32_t offset = RecordArrayOffset(array, i);
-    return offset ? array->bytes.data() + offset : nullptr;
 }
 
 // Walks the size words; a size word that is not a positive multiple of four, or that runs past the buffer, ends the

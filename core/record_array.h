@@ -35,9 +35,26 @@ int32_t RecordArrayPut(RecordArray* array, int32_t i, const void* element);
 int32_t RecordArrayClear(RecordArray* array, int32_t i); // keeps the element's last word (its text link)
 int32_t RecordArraySwap(RecordArray* array, int32_t i, int32_t j);
 uint8_t* RecordArrayFirst(RecordArray* array);
-int32_t RecordArrayOffset(const RecordArray* array, int32_t i);
-uint8_t* RecordArrayAt(RecordArray* array, int32_t i);
-const uint8_t* RecordArrayAt(const RecordArray* array, int32_t i);
+// Element i exists when it lies in 1..count and, whatever the stored count says, inside the buffer. Inline with the
+// lookups below: every indexed read of a table and of a drawing's object index goes through them.
+inline bool RecordArrayElementExists(const RecordArray* array, int32_t i) {
+    if (!array || array->bytes.size() < size_t(kRecordArrayHeaderSize) || i < 1 || i > LoadI32(array->bytes.data()))
+        return false;
+    int32_t size = LoadI32(array->bytes.data() + 4);
+    return size >= 1 && kRecordArrayHeaderSize + int64_t(i) * size <= int64_t(array->bytes.size());
+}
+inline int32_t RecordArrayOffset(const RecordArray* array, int32_t i) {
+    if (!RecordArrayElementExists(array, i)) return 0;
+    return kRecordArrayHeaderSize + (i - 1) * LoadI32(array->bytes.data() + 4);
+}
+inline uint8_t* RecordArrayAt(RecordArray* array, int32_t i) {
+    int32_t offset = RecordArrayOffset(array, i);
+    return offset ? array->bytes.data() + offset : nullptr;
+}
+inline const uint8_t* RecordArrayAt(const RecordArray* array, int32_t i) {
+    int32_t offset = RecordArrayOffset(array, i);
+    return offset ? array->bytes.data() + offset : nullptr;
+}
 
 template <class T> T* RecordArrayAtAs(RecordArray* array, int32_t i) {
     return reinterpret_cast<T*>(RecordArrayAt(array, i));

@@ -173,12 +173,7 @@ void RectGetEdgeMidpoints(const FloatRect& r, FloatPoint out[5], float degrees) 
 
 void RectRotatedBounds(FloatBounds& out, const FloatRect& r, float degrees) {
     if (degrees == 0) {
-        // The corners' bounds as BoundsOfPoints takes them, corner by corner, without the corners.
-        float x2 = r.x + r.w, y2 = r.y + r.h;
-        out.left = std::min(std::min(std::min(r.x, x2), x2), r.x);
-        out.top = std::min(std::min(std::min(r.y, r.y), y2), y2);
-        out.right = std::max(std::max(std::max(r.x, x2), x2), r.x);
-        out.bottom = std::max(std::max(std::max(r.y, r.y), y2), y2);
+        RectUnrotatedBounds(out, r);
         return;
     }
     FloatPoint corners[4];

@@ -4,6 +4,7 @@
 
 #include "core/geometry_types.h"
 
+#include <algorithm>
 #include <cstdint>
 
 // Colour word 0xTTRRGGBB: RGB in the low 24 bits, transparency in the top byte (0 opaque, 0xFF invisible).
@@ -57,6 +58,15 @@ inline constexpr auto& PolyBufGetBounds = BoundsOfPoints;
 inline constexpr auto& PointListBounds = BoundsOfPoints;
 // Bounds of the rect's corners rotated about its origin.
 void RectRotatedBounds(FloatBounds& out, const FloatRect& r, float degrees);
+// The same for a rect not rotated (degrees 0), inline for the bounds walks: the corners' bounds as BoundsOfPoints
+// takes them, corner by corner, without the corners.
+[[gnu::always_inline]] inline void RectUnrotatedBounds(FloatBounds& out, const FloatRect& r) {
+    float x2 = r.x + r.w, y2 = r.y + r.h;
+    out.left = std::min(std::min(std::min(r.x, x2), x2), r.x);
+    out.top = std::min(std::min(std::min(r.y, r.y), y2), y2);
+    out.right = std::max(std::max(std::max(r.x, x2), x2), r.x);
+    out.bottom = std::max(std::max(std::max(r.y, r.y), y2), y2);
+}
 // Moves a negative width or height to the other side along the rect's own rotated axes.
 void RectNormalizeRotated(FloatRect& r, float degrees);
 float RadiusClamp(float radius, float w, float h);

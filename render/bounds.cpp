@@ -4,9 +4,12 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 #include <vector>
-#if defined(__SSE__)
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#elif defined(__SSE__)
 #include <xmmintrin.h>
 #endif
 
@@ -41,14 +44,18 @@ void AddPoint(FloatBounds& b, float x, float y) {
     b.bottom = std::max(b.bottom, y);
 }
 
-FloatBounds RotatedBounds(const FloatRect& r) {
+// An unturned rect's bounds are taken inline: most objects are not turned.
+[[gnu::always_inline]] inline FloatBounds RotatedBounds(const FloatRect& r) {
     FloatBounds b;
-    RectRotatedBounds(b, r, Pen.rotation);
+    if (Pen.rotation == 0)
+        RectUnrotatedBounds(b, r);
+    else
+        RectRotatedBounds(b, r, Pen.rotation);
     return b;
 }
 
-int16_t Clamp16(int32_t v) {
-    return int16_t(std::clamp(v, -32768, 32767));
+[[gnu::always_inline]] inline int16_t Clamp16(int32_t v) {
+    return int16_t(v < -32768 ? -32768 : (v > 32767 ? 32767 : v));
 }
 
 // Clamp16 of FloatToIntBelow (shift -0.99) or FloatToIntAbove (shift 0.99): the shifted value rounded to the nearest
@@ -62,12 +69,45 @@ int16_t Clamp16(int32_t v) {
     return Clamp16(shift < 0 ? FloatToIntBelow(x) : FloatToIntAbove(x));
 }
 
-// The entry's bounds from float bounds, in place wherever the bounds of an object are set.
-[[gnu::always_inline]] inline void SetBounds(ObjectEntry* entry, const FloatBounds& b) {
+// The entry's bounds from float bounds one edge at a time.
+[[gnu::always_inline]] inline void SetEachBound(ObjectEntry* entry, const FloatBounds& b) {
     entry->top = ShortOfShifted(b.top, -0.99f);
     entry->left = ShortOfShifted(b.left, -0.99f);
     entry->bottom = ShortOfShifted(b.bottom, 0.99f);
     entry->right = ShortOfShifted(b.right, 0.99f);
+}
+
+#if defined(__SSE2__)
+// The four edges in the entry's order (top, left, bottom, right), each moved out by 0.99 and rounded by the processor's
+// conversion, which rounds as ShortOfShifted does; the 16-bit packing holds a rounded 32768 to 32767 as Clamp16 does.
+// Only when all four moved edges lie well inside the 16-bit range (the usual case): false, and nothing set, otherwise.
+[[gnu::always_inline]] inline bool SetBoundsTogether(ObjectEntry* entry, __m128 edges) {
+    static_assert(offsetof(ObjectEntry, left) == offsetof(ObjectEntry, top) + 2 &&
+                  offsetof(ObjectEntry, bottom) == offsetof(ObjectEntry, top) + 4 &&
+                  offsetof(ObjectEntry, right) == offsetof(ObjectEntry, top) + 6);
+    __m128 moved = _mm_add_ps(edges, _mm_setr_ps(-0.99f, -0.99f, 0.99f, 0.99f));
+    __m128 magnitude = _mm_andnot_ps(_mm_set1_ps(-0.0f), moved);
+    if (_mm_movemask_ps(_mm_cmplt_ps(magnitude, _mm_set1_ps(32768.0f))) != 0xF) return false;
+    __m128i rounded = _mm_packs_epi32(_mm_cvtps_epi32(moved), _mm_setzero_si128());
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(&entry->top), rounded);
+    return true;
+}
+
+// Edges in the entry's order that SetBoundsTogether refused, one at a time.
+[[gnu::noinline]] void SetEdgesOneByOne(ObjectEntry* entry, __m128 edges) {
+    alignas(16) float e[4];
+    _mm_store_ps(e, edges);
+    SetEachBound(entry, FloatBounds{e[1], e[0], e[3], e[2]});
+}
+#endif
+
+// The entry's bounds from float bounds, in place wherever the bounds of an object are set: all four edges together
+// when they allow it.
+[[gnu::always_inline]] inline void SetBounds(ObjectEntry* entry, const FloatBounds& b) {
+#if defined(__SSE2__)
+    if (SetBoundsTogether(entry, _mm_setr_ps(b.top, b.left, b.bottom, b.right))) return;
+#endif
+    SetEachBound(entry, b);
 }
 
 void EntryUnionShort(ObjectEntry* e, const QDRect& r) {
@@ -126,10 +166,33 @@ FloatRect TextItemFrame(const uint8_t* item, int32_t anchor) {
     return frame;
 }
 
-void SetEntryRotated(ObjectEntry* e, const FloatRect& r, float grow) {
+[[gnu::always_inline]] inline void SetEntryRotated(ObjectEntry* e, const FloatRect& r, float grow) {
     FloatBounds b = RotatedBounds(r);
     Grow(b, grow);
     SetBounds(e, b);
+}
+
+// SetEntryRotated for the frame (four floats) at `frame`, read in place. An unturned frame's bounds are taken in
+// registers: each low edge of RectUnrotatedBounds comes to (far < near ? far : near) of the frame's near and far side,
+// each high edge to (near < far ? far : near), which the packed minimum and maximum take with the far side first; the
+// growth is added to the high edges and its negative to the low ones, as subtracting it does.
+[[gnu::always_inline]] inline void SetEntryFrame(ObjectEntry* e, const uint8_t* frame, float grow) {
+#if defined(__SSE2__)
+    if (Pen.rotation == 0) {
+        __m128 r = _mm_loadu_ps(reinterpret_cast<const float*>(frame));    // x, y, w, h
+        __m128 nearSide = _mm_movelh_ps(r, r);                             // x, y, x, y
+        __m128 farSide = _mm_add_ps(nearSide, _mm_movehl_ps(r, r));        // x + w, y + h, x + w, y + h
+        __m128 low = _mm_min_ps(farSide, nearSide);                        // left, top, left, top
+        __m128 high = _mm_max_ps(farSide, nearSide);                       // right, bottom, right, bottom
+        __m128 edges = _mm_shuffle_ps(low, high, _MM_SHUFFLE(0, 1, 0, 1)); // top, left, bottom, right
+        edges = _mm_add_ps(edges, _mm_setr_ps(-grow, -grow, grow, grow));
+        if (!SetBoundsTogether(e, edges)) SetEdgesOneByOne(e, edges);
+        return;
+    }
+#endif
+    FloatRect r;
+    std::memcpy(&r, frame, sizeof r);
+    SetEntryRotated(e, r, grow);
 }
 
 void SetEntryShort(ObjectEntry* e, const FloatRect& r) {
@@ -379,20 +442,12 @@ constexpr uint32_t HeadWord(uint16_t code, uint16_t size) {
     return LoadU32(item) == HeadWord(code, size);
 }
 
-// A style item of a block whose items were checked to lie whole at their places.
-template <typename Item>
-[[gnu::always_inline]] inline Item StyleAt(const uint8_t* item) {
-    Item style;
-    std::memcpy(&style, item, sizeof style);
-    return style;
-}
-
 // The blocks the constructors write for a plain line (line style, line), a rectangle or oval (line style, fill style,
 // rotation, frame) and a text laid out as stored (text style, rotation, text), each closed by its end item. When the
 // block of such an object holds exactly those items at their places, its bounds and the pen are taken straight from
 // them: the same steps, in the same order, that the item walk takes over those items, without looking each item up.
 // False for any other block (arrowheads, an item more or less, another size), which the walk then takes.
-bool PlainBlockBounds(ObjectEntry* entry, const uint8_t* block) {
+[[gnu::always_inline]] inline bool PlainBlockBounds(ObjectEntry* entry, const uint8_t* block) {
     uint32_t size = LoadU32(block);
     switch (ObjStatusKind(entry->status)) {
     case kKindLine: {
@@ -400,7 +455,7 @@ bool PlainBlockBounds(ObjectEntry* entry, const uint8_t* block) {
             !HeadIs(block + 44, kItemEnd, 4))
             return false;
         Pen.rotation = 0;
-        PenTakeLineStyle(StyleAt<LineStyleItem>(block + 8));
+        PenTakeLineStyle(block + 8);
         float h = Pen.lineWidth / 2, x1 = LoadF32(block + 28), y1 = LoadF32(block + 32), x2 = LoadF32(block + 36),
               y2 = LoadF32(block + 40);
         SetBounds(entry, {std::min(x1, x2) - h, std::min(y1, y2) - h, std::max(x1, x2) + h, std::max(y1, y2) + h});
@@ -416,12 +471,10 @@ bool PlainBlockBounds(ObjectEntry* entry, const uint8_t* block) {
             (main >> 16) != 20 || !HeadIs(block + 64, kItemEnd, 4))
             return false;
         Pen.rotation = 0;
-        PenTakeLineStyle(StyleAt<LineStyleItem>(block + 8));
-        PenTakeFillStyle(StyleAt<FillStyleItem>(block + 24));
+        PenTakeLineStyle(block + 8);
+        PenTakeFillStyle(block + 24);
         Pen.rotation = LoadF32(block + 40);
-        FloatRect r;
-        std::memcpy(&r, block + 48, sizeof r);
-        SetEntryRotated(entry, r, Pen.lineWidth / 2);
+        SetEntryFrame(entry, block + 48, Pen.lineWidth / 2);
         return true;
     }
     case kKindText: {
@@ -432,11 +485,9 @@ bool PlainBlockBounds(ObjectEntry* entry, const uint8_t* block) {
             !HeadIs(block + size - 4, kItemEnd, 4))
             return false;
         Pen.rotation = 0;
-        PenTakeTextStyle(StyleAt<TextStyleItem>(block + 8));
+        PenTakeTextStyle(block + 8);
         Pen.rotation = LoadF32(block + 32);
-        FloatRect r;
-        std::memcpy(&r, block + 40, sizeof r);
-        SetEntryRotated(entry, r, 0);
+        SetEntryFrame(entry, block + 40, 0);
         return true;
     }
     default:
@@ -444,17 +495,11 @@ bool PlainBlockBounds(ObjectEntry* entry, const uint8_t* block) {
     }
 }
 
-} // namespace
-
-void ObjUpdateBounds(GraphicRecord* g, ObjectEntry* entry) {
-    if (!g || !entry) return;
-    Pen.rotation = 0;
-    // The block is found once: nothing below moves the stream (the items are read in place). The items are stepped
-    // as ObjBlockItemFirst and ObjBlockItemNext step them, with the block's end taken once: the walk ends at the end
-    // item or at the first item that does not lie whole in the block (a size below 4 or not a multiple of 4).
-    uint8_t* block = ObjGetBlock(g, entry->offset);
-    if (!block) return;
-    if (PlainBlockBounds(entry, block)) return;
+// The item walk over a block ObjGetBlock found: nothing below moves the stream (the items are read in place). The
+// items are stepped as ObjBlockItemFirst and ObjBlockItemNext step them, with the block's end taken once: the walk ends
+// at the end item or at the first item that does not lie whole in the block (a size below 4 or not a multiple of 4).
+// Kept apart from ObjUpdateBounds, which takes the plain blocks without the walk's setup.
+[[gnu::noinline]] void WalkBlockBounds(GraphicRecord* g, ObjectEntry* entry, uint8_t* block) {
     const uint8_t* end = block + LoadU32(block);
     for (uint8_t* item = block + 8; item + 4 <= end;) {
         uint16_t code = LoadU16(item), size = LoadU16(item + 2);
@@ -473,6 +518,17 @@ void ObjUpdateBounds(GraphicRecord* g, ObjectEntry* entry) {
         MainItemBounds(g, entry, item, code);
         item = next;
     }
+}
+
+} // namespace
+
+void ObjUpdateBounds(GraphicRecord* g, ObjectEntry* entry) {
+    if (!g || !entry) return;
+    Pen.rotation = 0;
+    // The block is found once, then taken whole when it is plain, else walked item by item.
+    uint8_t* block = ObjGetBlock(g, entry->offset);
+    if (!block || PlainBlockBounds(entry, block)) return;
+    WalkBlockBounds(g, entry, block);
 }
 
 namespace {

@@ -25,6 +25,46 @@ struct Box16 {
     int top, left, bottom, right;
 };
 
+// The object made last and a copy of its block with one spare word after its end item (counted by the block's size,
+// never reached by the item walk): the first takes its bounds straight from its block as a constructor wrote it, the
+// copy from the item walk. Both start from any pen (every field set, none to what the blocks hold) and must leave the
+// same pen and the same bounds. Returns the first one's bounds.
+Box16 PlainAgainstWalk(GraphicRecord* g, const char* what) {
+    ObjectEntry* made = ObjIndexEntry(g, ObjIndexCount(g));
+    const uint8_t* block = made ? ObjGetBlock(g, made->offset) : nullptr;
+    if (!block) {
+        ADD_FAILURE() << what << ": no block made";
+        return {};
+    }
+    uint32_t size = LoadU32(block);
+    std::vector<uint8_t> bytes(block, block + size);
+    bytes.resize(size + 4, 0xEE);
+    StoreU32(bytes.data(), size + 4);
+    uint32_t offset = ObjNew(g, int32_t(size + 4), made->status & ~(uint32_t(0xFF) << kStatusLayerShift));
+    uint8_t* copy = StreamPtr(g, offset, int32_t(size + 4));
+    if (!copy) {
+        ADD_FAILURE() << what << ": no copy made";
+        return {};
+    }
+    std::memcpy(copy, bytes.data(), bytes.size());
+    int32_t n = ObjIndexCount(g);
+    ObjectEntry* plain = ObjIndexEntry(g, n - 1);
+    ObjectEntry* walked = ObjIndexEntry(g, n);
+    PenState start;
+    std::memset(&start, 0x5A, sizeof start);
+    Pen = start;
+    ObjUpdateBounds(g, plain);
+    PenState afterPlain = Pen;
+    Pen = start;
+    ObjUpdateBounds(g, walked);
+    EXPECT_EQ(std::memcmp(&afterPlain, &Pen, sizeof Pen), 0) << what;
+    EXPECT_EQ(plain->top, walked->top) << what;
+    EXPECT_EQ(plain->left, walked->left) << what;
+    EXPECT_EQ(plain->bottom, walked->bottom) << what;
+    EXPECT_EQ(plain->right, walked->right) << what;
+    return {plain->top, plain->left, plain->bottom, plain->right};
+}
+
 } // namespace
 
 // One object per case, made with the pen as given, then ObjUpdateBounds; the expected 16-bit bounds include line
@@ -191,6 +231,29 @@ TEST_F(Bounds, EntryEdgesRoundTheMovedValueHalfToEven) {
         EXPECT_EQ(e.top, c.below) << c.value;
         EXPECT_EQ(e.right, c.above) << c.value;
         EXPECT_EQ(e.bottom, c.above) << c.value;
+    }
+}
+
+// Each edge takes its own value, whether the four are converted together (all well inside the 16-bit range) or one by
+// one (one of them near or past the range's ends, or not a number).
+TEST_F(Bounds, EntryEdgesEachTakeTheirOwnEdge) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const FloatBounds cases[] = {
+        {10.2f, -3.0f, 2.49f, 0.51f},  {-10.2f, 1.49f, 32766.6f, -32767.5f},
+        {-32768.6f, 4.0f, 5.0f, 6.0f}, {1.0f, 2.0f, 40000.0f, 3.0f},
+        {7.5f, nan, 8.5f, 9.5f},       {-1.49f, 0.49f, 32767.5f, 100.25f},
+    };
+    auto expected = [](float moved) {
+        double r = std::rint(moved);
+        return r != r ? 0 : int(std::clamp(r, -32768.0, 32767.0));
+    };
+    for (const FloatBounds& b : cases) {
+        ObjectEntry e{};
+        EntrySetBounds(&e, b);
+        EXPECT_EQ(e.left, expected(b.left - 0.99f)) << b.left;
+        EXPECT_EQ(e.top, expected(b.top - 0.99f)) << b.top;
+        EXPECT_EQ(e.right, expected(b.right + 0.99f)) << b.right;
+        EXPECT_EQ(e.bottom, expected(b.bottom + 0.99f)) << b.bottom;
     }
 }
 
@@ -433,34 +496,52 @@ TEST_F(Bounds, ConstructorBlocksTakeTheItemWalksBoundsAndPen) {
     for (const Case& c : cases) {
         PenReset();
         c.make(g);
-        ObjectEntry* made = Last();
-        const uint8_t* block = ObjGetBlock(g, made->offset);
-        ASSERT_NE(block, nullptr) << c.what;
-        uint32_t size = LoadU32(block);
-        std::vector<uint8_t> bytes(block, block + size);
-        uint32_t status = made->status;
-        // The copy: one spare word after the end item, counted by the block's size.
-        bytes.resize(size + 4, 0xEE);
-        StoreU32(bytes.data(), size + 4);
-        uint32_t offset = ObjNew(g, int32_t(size + 4), status & ~(uint32_t(0xFF) << kStatusLayerShift));
-        uint8_t* copy = StreamPtr(g, offset, int32_t(size + 4));
-        ASSERT_NE(copy, nullptr) << c.what;
-        std::memcpy(copy, bytes.data(), bytes.size());
-        ObjectEntry* plain = Entry(LastIndex() - 1);
-        ObjectEntry* walked = Last();
-        // Any pen the walk may start from: every field set, none to what the blocks hold.
-        PenState start;
-        std::memset(&start, 0x5A, sizeof start);
-        Pen = start;
-        ObjUpdateBounds(g, plain);
-        PenState afterPlain = Pen;
-        Pen = start;
-        ObjUpdateBounds(g, walked);
-        EXPECT_EQ(std::memcmp(&afterPlain, &Pen, sizeof Pen), 0) << c.what;
-        EXPECT_EQ(plain->top, walked->top) << c.what;
-        EXPECT_EQ(plain->left, walked->left) << c.what;
-        EXPECT_EQ(plain->bottom, walked->bottom) << c.what;
-        EXPECT_EQ(plain->right, walked->right) << c.what;
-        EXPECT_LT(plain->top, plain->bottom) << c.what; // bounds were set, not left as they were made
+        Box16 plain = PlainAgainstWalk(g, c.what);
+        EXPECT_LT(plain.top, plain.bottom) << c.what; // bounds were set, not left as they were made
+    }
+}
+
+// Unturned rectangles, ovals and texts whose frames hold any numbers (negative sizes, halves, signed zeros, the ends
+// of the 16-bit range and beyond, infinities, not a number) take the same bounds from their plain blocks as from the
+// item walk.
+TEST_F(Bounds, UnturnedFramesTakeTheItemWalksBoundsWhateverTheirNumbers) {
+    const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+    const FloatRect frames[] = {
+        {10.5f, 20, 30, -40.25f},
+        {-0.0f, 0.0f, -0.0f, 0.0f},
+        {1.49f, -2.51f, 0.5f, 2.5f},
+        {32766, -32767, 1.5f, -1},
+        {32767.5f, 0, 1, 1},
+        {-40000, 5, 80000, 3},
+        {nan, 5, 6, 7},
+        {5, 6, nan, 8},
+        {inf, 1, 2, 3},
+        {1, 2, -inf, 4},
+        {1e30f, -1e30f, 1e30f, 2e30f},
+    };
+    const float widths[] = {0, 0.7f, 3};
+    for (const FloatRect& f : frames) {
+        for (float width : widths) {
+            for (int kind = 0; kind < 3; ++kind) {
+                PenReset();
+                Pen.lineWidth = width;
+                if (kind == 0) {
+                    ObjNewRect(g, f.x, f.y, f.w, f.h, 0);
+                } else if (kind == 1) {
+                    ObjNewOval(g, f, 0);
+                } else {
+                    TextItemHead head{};
+                    head.code = kKindText;
+                    head.frame = f;
+                    head.length = 3;
+                    ObjNewText(g, head, "-K1", FourCC("text"), 0);
+                }
+                const char* kinds[] = {"rect", "oval", "text"};
+                std::string what = std::string(kinds[kind]) + " " + std::to_string(f.x) + " " + std::to_string(f.y) +
+                                   " " + std::to_string(f.w) + " " + std::to_string(f.h) + " width " +
+                                   std::to_string(width);
+                PlainAgainstWalk(g, what.c_str());
+            }
+        }
     }
 }
