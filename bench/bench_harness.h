@@ -35,16 +35,17 @@ template <class Work> double BenchTime(Work& work) {
 }
 
 // One unrecorded warm-up of each, then `runs` pairs, ours and the baseline alternating so that a drift in the
-// machine's speed touches both alike.
+// machine's speed touches both alike. Each side times itself and returns the seconds of its timed part, so that what
+// it does before or after (closing what it opened, releasing what it read) stays out of the figure.
 template <class Ours, class Baseline>
-BenchFigures BenchCompare(const char* name, int runs, Ours ours, Baseline baseline,
-                          const char* baselineName = "raw cairo") {
+BenchFigures BenchCompareTimed(const char* name, int runs, Ours ours, Baseline baseline,
+                               const char* baselineName = "raw cairo") {
     ours();
     baseline();
     std::vector<double> a, b, ratios;
     for (int i = 0; i < runs; ++i) {
-        double ta = BenchTime(ours);
-        double tb = BenchTime(baseline);
+        double ta = ours();
+        double tb = baseline();
         a.push_back(ta);
         b.push_back(tb);
         ratios.push_back(tb > 0 ? ta / tb : 0);
@@ -54,6 +55,14 @@ BenchFigures BenchCompare(const char* name, int runs, Ours ours, Baseline baseli
                 baselineName, f.baseline * 1e3, f.ratio, runs);
     std::fflush(stdout);
     return f;
+}
+
+// The same with each side timed whole.
+template <class Ours, class Baseline>
+BenchFigures BenchCompare(const char* name, int runs, Ours ours, Baseline baseline,
+                          const char* baselineName = "raw cairo") {
+    return BenchCompareTimed(
+        name, runs, [&] { return BenchTime(ours); }, [&] { return BenchTime(baseline); }, baselineName);
 }
 
 // The number of runs: the first argument, else the default.

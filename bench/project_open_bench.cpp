@@ -71,26 +71,6 @@ void DrawPage(GraphicRecord* g, GfxContext* ctx, const GfxRect& all) {
     GfxContextFlush(ctx);
 }
 
-// One unrecorded warm-up of each, then `runs` pairs, ours and the baseline alternating, printed as BenchCompare
-// prints them. Each side returns the processor time of its timed part, so that what it does before or after (the
-// close of the project opened, the release of the bytes read) stays out of the figure.
-template <class Ours, class Baseline>
-void ComparePhases(const char* name, int runs, Ours ours, Baseline baseline, const char* baselineName) {
-    ours();
-    baseline();
-    std::vector<double> a, b, ratios;
-    for (int i = 0; i < runs; ++i) {
-        double ta = ours();
-        double tb = baseline();
-        a.push_back(ta);
-        b.push_back(tb);
-        ratios.push_back(tb > 0 ? ta / tb : 0);
-    }
-    std::printf("%-28s ours %9.2f ms   %s %9.2f ms   ratio %.3f   (%d runs, medians)\n", name, BenchMedian(a) * 1e3,
-                baselineName, BenchMedian(b) * 1e3, BenchMedian(ratios), runs);
-    std::fflush(stdout);
-}
-
 void Run(int pages, int runs) {
     std::string folder = std::filesystem::temp_directory_path() /
                          ("orvanta-open-bench-" + std::to_string(getpid()) + "-" + std::to_string(pages) + ".vrf");
@@ -163,11 +143,11 @@ void Run(int pages, int runs) {
     std::printf("Project of %d pages\n", pages);
     char name[64];
     std::snprintf(name, sizeof name, "%d pages: first page drawn", pages);
-    ComparePhases(name, runs, openFirst, bytesFirst, "bytes read");
+    BenchCompareTimed(name, runs, openFirst, bytesFirst, "bytes read");
     std::snprintf(name, sizeof name, "%d pages: all loaded", pages);
-    ComparePhases(name, runs, openAllTimed, bytesAll, "bytes read");
+    BenchCompareTimed(name, runs, openAllTimed, bytesAll, "bytes read");
     std::snprintf(name, sizeof name, "%d pages: closed", pages);
-    ComparePhases(name, runs, closeAll, releaseAll, "bytes released");
+    BenchCompareTimed(name, runs, closeAll, releaseAll, "bytes released");
     if (sink == 0) std::printf("(nothing read)\n");
     GfxContextRelease(ctx);
     std::filesystem::remove_all(folder);
