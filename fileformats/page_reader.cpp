@@ -876,13 +876,15 @@ struct ObjectReaderEntry {
         : key(ObjectWordKey(word)), read(r), code(c) {}
 };
 
+// The words of pages' commonest objects come first: the table is searched from its start.
 constexpr ObjectReaderEntry kObjectReaders[] = {
-    {"Point", DocReadPoint, kKindPnt},
     {"Line", DocReadLine, kKindLine},
-    {"Curve", DocReadCurve, kKindCrve},
+    {"Text", DocReadText, kKindText},
     {"Rect", DocReadRect, kKindRect},
-    {"RRect", DocReadRect, kKindRRct},
     {"Oval", DocReadOval, kKindOval},
+    {"Point", DocReadPoint, kKindPnt},
+    {"Curve", DocReadCurve, kKindCrve},
+    {"RRect", DocReadRect, kKindRRct},
     {"Form", DocReadForm, kKindForm},
     {"Arc", DocReadArc, kKindArc},
     {"Poly", DocReadPoly, kKindPoly},
@@ -891,7 +893,6 @@ constexpr ObjectReaderEntry kObjectReaders[] = {
     {"SPath", DocReadPath, 0x2A9},
     {"Free", DocReadPath, kKindFree},
     {"Pict", DocReadPict, kKindPict},
-    {"Text", DocReadText, kKindText},
     {"Feld", DocReadFeld, kKindFeld},
     {"Memo", DocReadMemo, kKindMemo},
     {"Logo", DocReadLogo, kKindLogo},
@@ -960,9 +961,24 @@ size_t DocReadObjectFlags(std::string_view value, char (&kind)[31], uint32_t& fl
 int32_t DocReadObjects(KeyReader& r, uint32_t addedFlags) {
     char kind[31];
     uint32_t flags = addedFlags;
-    size_t kindLength = DocReadObjectFlags(SV(r.value), kind, flags);
+    std::string_view value = SV(r.value);
+    // Most "Obj" lines hold one short word ("Line", "Text"): its key is gathered as its bytes are looked at, and only
+    // a value with more words or a longer word is split into them.
+    uint64_t key = 0;
+    size_t k = 0;
+    for (; k < value.size() && k < 8; ++k) {
+        uint8_t b = uint8_t(value[k]);
+        if (b <= ' ' || b == '_') break;
+        key |= uint64_t(b) << (8 * k);
+    }
+    size_t kindLength = k;
+    if (k == value.size()) {
+        std::memcpy(kind, value.data(), k);
+    } else {
+        kindLength = DocReadObjectFlags(value, kind, flags);
+        key = ObjectWordKey(std::string_view(kind, kindLength));
+    }
     ObjectRead o{r, std::string_view(kind, kindLength), flags};
-    uint64_t key = ObjectWordKey(o.name);
     for (const ObjectReaderEntry& e : kObjectReaders)
         if (e.key == key) return e.read(o, e.code);
     KeyReaderReportUnknown("DocReadObjects", r.key, r.value);

@@ -614,3 +614,35 @@ TEST_F(PageFile, PagesOfTheFirstReleasesHaveKeysConvertedAndTitleLinesRecounted)
         EXPECT_EQ(lines, c.titleLines) << c.release;
     }
 }
+
+// The word of an "Obj" line picks the object's reader whether it stands alone, is followed by flag words after a
+// blank or '_', or is a longer word that only begins like a known one; an unknown word's object is stepped over.
+TEST_F(PageFile, ObjectWordsPickTheirReaderWithOrWithoutFlags) {
+    std::string image = std::string(256, '\0') + "HEADER\nrelease 2\nEND\nOBJECTS 9\n"
+                                                 "Obj Line\nline 0 0 10 10\nEnd\n"
+                                                 "Obj Line lck\nline 0 0 10 10\nEnd\n"
+                                                 "Obj Line_arr\nline 0 0 10 10\nEnd\n"
+                                                 "Obj Rectangle\nrect 0 0 5 5\nEnd\n"
+                                                 "Obj LineLine\nline 0 0 1 1\nEnd\n"
+                                                 "Obj Lines\nline 0 0 1 1\nEnd\n"
+                                                 "Obj\nline 0 0 1 1\nEnd\n"
+                                                 "Obj Rect\nrect 0 0 5 5\nEnd\n"
+                                                 "Obj Text_lck_arr\nrect 0 0 10 10\ntext 2\nab\nEnd\n"
+                                                 "END\nEOF\n";
+    GraphicHandle g = NewTestPage();
+    ASSERT_EQ(DocReadImage(reinterpret_cast<const uint8_t*>(image.data()), int32_t(image.size()), g.get()), 0);
+    struct Made {
+        uint32_t kind, flags;
+    };
+    const Made made[] = {{kKindLine, 0},
+                         {kKindLine, kStatusLocked},
+                         {kKindLine, kFlagArrows},
+                         {kKindRect, 0},
+                         {kKindText, kStatusLocked | kFlagArrows}};
+    ASSERT_EQ(ObjIndexCount(g.get()), int32_t(std::size(made)));
+    for (int32_t i = 1; i <= ObjIndexCount(g.get()); ++i) {
+        uint32_t status = ObjIndexEntry(g.get(), i)->status;
+        EXPECT_EQ(status & 0xFF, made[i - 1].kind) << i;
+        EXPECT_EQ(status & (kStatusLocked | kFlagArrows), made[i - 1].flags) << i;
+    }
+}
