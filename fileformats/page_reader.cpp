@@ -973,7 +973,7 @@ int32_t DocReadObjects(KeyReader& r, uint32_t addedFlags) {
     }
     size_t kindLength = k;
     if (k == value.size()) {
-        std::memcpy(kind, value.data(), k);
+        if (k > 0) std::memcpy(kind, value.data(), k); // an empty value may have no bytes at all
     } else {
         kindLength = DocReadObjectFlags(value, kind, flags);
         key = ObjectWordKey(std::string_view(kind, kindLength));
