@@ -1262,14 +1262,31 @@ void DocFixObjects(GraphicRecord* g) {
     // entries are walked by pointer; an index whose records do not lie one after the other is walked by number.
     ObjectEntry* first = n > 0 ? ObjIndexEntry(g, 1) : nullptr;
     if (first && ObjIndexEntry(g, n) != first + (n - 1)) first = nullptr;
-    for (int32_t i = 1; i <= n; ++i) {
-        ObjectEntry* e = first ? first + (i - 1) : ObjIndexEntry(g, i);
-        if (!e) continue;
-        ObjUpdateBounds(g, e);
-        if ((e->status & 0xFF) == kKindBegSymbol) {
-            DocConvertSymbolKinds(g, i);
-            DocLinkSymbolFields(g, i + 1);
+    if (!first) {
+        for (int32_t i = 1; i <= n; ++i) {
+            ObjectEntry* e = ObjIndexEntry(g, i);
+            if (!e) continue;
+            ObjUpdateBounds(g, e);
+            if ((e->status & 0xFF) == kKindBegSymbol) {
+                DocConvertSymbolKinds(g, i);
+                DocLinkSymbolFields(g, i + 1);
+            }
         }
+        return;
+    }
+    // The objects up to and including the next symbol head take their bounds in one run; the symbol's kinds and fields
+    // are then made whole before the objects after it are looked at, which their kinds decide how.
+    for (int32_t i = 1; i <= n;) {
+        int32_t head = i;
+        while (head <= n && (first[head - 1].status & 0xFF) != kKindBegSymbol)
+            ++head;
+        int32_t last = std::min(head, n);
+        ObjUpdateBoundsOfEntries(g, first + (i - 1), last - i + 1);
+        if (head <= n) {
+            DocConvertSymbolKinds(g, head);
+            DocLinkSymbolFields(g, head + 1);
+        }
+        i = last + 1;
     }
 }
 

@@ -545,3 +545,84 @@ TEST_F(Bounds, UnturnedFramesTakeTheItemWalksBoundsWhateverTheirNumbers) {
         }
     }
 }
+
+// A run of entries takes, entry by entry, the bounds and the pen that ObjUpdateBounds gives each in turn: plain blocks,
+// walked blocks (arrowheads, a group head, a symbol, a field, a memo), blocks turned, and entries whose offsets find
+// no block (none, inside the stream's header, a head past the end, a size word below a head, a size past the end).
+// Every prefix of the run is compared, each from the same pen and the same index.
+TEST_F(Bounds, EntriesInARunTakeWhatEachTakesAlone) {
+    PenReset();
+    Pen.lineWidth = 0.7f;
+    ObjNewLine(g, 30.3f, -4.6f, -12.1f, 7.9f, 0);
+    Pen.beginArrow = 0x023;
+    Pen.endArrow = 0x503;
+    ObjNewLine(g, 0, 50, 100, 50, kFlagArrows);
+    Pen.rotation = 30;
+    Pen.fillColor = 0x123456;
+    ObjNewRect(g, 100, 100, 60, 20, 0);
+    Pen.rotation = 0;
+    ObjNewOval(g, {14.2f, 8, 12, 18}, 0);
+    AddGroup(2);
+    TextItemHead head{};
+    head.code = kKindText;
+    head.frame = {12.25f, 40, 90, -9.5f};
+    head.length = 6;
+    Pen.textSize = 9.5f;
+    ObjNewText(g, head, "-K12.3", FourCC("text"), 0);
+    Pen.rotation = 90;
+    ObjNewText(g, head, "-K12.4", FourCC("text"), 0);
+    AddSymbol(200, 200);
+    AddField(0xC1, "-Q1");
+    TextItemHead memo{};
+    memo.frame = {5, 5, 40, 20};
+    memo.fieldCode = 3;
+    ObjNewMemo(g, memo, "m", 0);
+    Pen.lineWidth = 2;
+    ObjNewRect(g, -5, -6, 7, 8, 0);
+    // Blocks to break: a short one whose size word drops below a head, and the last one, whose size word runs past
+    // the stream's end.
+    uint32_t shortBlock = ObjNew(g, 12, kKindRect);
+    StoreU32(StreamPtr(g, shortBlock, 12), 4);
+    ObjNewOval(g, {1, 2, 3, 4}, 0);
+    uint32_t lastOffset = ObjIndexEntry(g, ObjIndexCount(g))->offset;
+    auto streamLength = uint32_t(DataLength(g->stream));
+    uint8_t* last = StreamPtr(g, lastOffset, 8);
+    StoreU32(last, streamLength - lastOffset + 4);
+    const uint32_t noBlock[] = {0, 4, streamLength - 4, streamLength, 0xFFFFFFF0u};
+    for (uint32_t offset : noBlock) {
+        ObjNewLine(g, 1, 2, 3, 4, 0);
+        ObjIndexEntry(g, ObjIndexCount(g))->offset = offset;
+    }
+    ObjNewLine(g, -1, -2, 3, 4, 0);
+
+    int32_t n = ObjIndexCount(g);
+    ObjectEntry* first = ObjIndexEntry(g, 1);
+    ASSERT_EQ(ObjIndexEntry(g, n), first + (n - 1));
+    const std::vector<uint8_t> index(g->objects->bytes);
+    const std::vector<uint8_t> stream(g->stream->bytes);
+    PenState start;
+    std::memset(&start, 0x5A, sizeof start);
+    for (int32_t k = 1; k <= n; ++k) {
+        g->objects->bytes = index;
+        g->nesting = 0;
+        Pen = start;
+        for (int32_t i = 1; i <= k; ++i)
+            ObjUpdateBounds(g, ObjIndexEntry(g, i));
+        const std::vector<uint8_t> alone(g->objects->bytes);
+        const PenState penAlone = Pen;
+        const int32_t nestingAlone = g->nesting;
+        g->objects->bytes = index;
+        g->nesting = 0;
+        Pen = start;
+        ObjUpdateBoundsOfEntries(g, ObjIndexEntry(g, 1), k);
+        EXPECT_EQ(g->objects->bytes, alone) << "entries 1 to " << k;
+        EXPECT_EQ(std::memcmp(&Pen, &penAlone, sizeof Pen), 0) << "entries 1 to " << k;
+        EXPECT_EQ(g->nesting, nestingAlone) << "entries 1 to " << k;
+        EXPECT_EQ(g->stream->bytes, stream) << "entries 1 to " << k;
+    }
+    // No entries, or none given, change nothing.
+    g->objects->bytes = index;
+    ObjUpdateBoundsOfEntries(g, ObjIndexEntry(g, 1), 0);
+    ObjUpdateBoundsOfEntries(g, nullptr, n);
+    EXPECT_EQ(g->objects->bytes, index);
+}
