@@ -646,3 +646,57 @@ TEST_F(PageFile, ObjectWordsPickTheirReaderWithOrWithoutFlags) {
         EXPECT_EQ(status & (kStatusLocked | kFlagArrows), made[i - 1].flags) << i;
     }
 }
+
+// The objects a page image makes, each as its kind and its Locked and Arrows flags; "damaged" when the read failed.
+std::string ObjectKinds(const std::string& image) {
+    GraphicHandle g = NewTestPage();
+    OSStatusCode status = DocReadImage(reinterpret_cast<const uint8_t*>(image.data()), int32_t(image.size()), g.get());
+    std::string kinds = status == kStatusOK ? "" : "damaged";
+    for (int32_t i = 1; i <= ObjIndexCount(g.get()); ++i) {
+        uint32_t status = ObjIndexEntry(g.get(), i)->status;
+        kinds += " " + std::to_string(status & 0xFF) + "/" + std::to_string(status & (kStatusLocked | kFlagArrows));
+    }
+    return kinds;
+}
+
+// An "Obj" line's word picks the same reader whether eight bytes from its start lie in the file (the word looked at
+// in one piece) or the line ends the file (looked at byte by byte), and the same one the split into words picks: a
+// word that only begins like a known one, a longer word, a word ended by a blank, a control byte or '_', a word in
+// other case, bytes of UTF-8 and an empty word.
+TEST_F(PageFile, ObjectWordsReadTheSameInsideTheFileAndAtItsEnd) {
+    struct Case {
+        std::string word;
+        std::string made; // by the line inside the file
+    };
+    auto made = [](uint32_t kind, uint32_t flags) {
+        return " " + std::to_string(kind) + "/" + std::to_string(flags);
+    };
+    const Case cases[] = {{"Line", made(kKindLine, 0)},
+                          {"Rect", made(kKindRect, 0)},
+                          {"Oval", made(kKindOval, 0)},
+                          {"Curve", made(kKindCrve, 0)},
+                          {"Line_arr", made(kKindLine, kFlagArrows)},
+                          {"Line lck", made(kKindLine, kStatusLocked)},
+                          {"Oval\tlck", made(kKindOval, kStatusLocked)},
+                          {"Rect_", made(kKindRect, 0)},
+                          {"Rect x", made(kKindRect, 0)},
+                          {"Oval\t", made(kKindOval, 0)},
+                          {"Oval_lck_arr", made(kKindOval, kStatusLocked | kFlagArrows)},
+                          {"Line\x7f", ""},
+                          {"Lines", ""},
+                          {"LineLine", ""},
+                          {"Rectangle", ""},
+                          {"Lin", ""},
+                          {"line", ""},
+                          {"LINE", ""},
+                          {"Rect\xC3\xA9", ""},
+                          {"\xC3\xA9", ""},
+                          {"_Line", ""},
+                          {"", ""}};
+    const std::string head = std::string(256, '\0') + "HEADER\nrelease 2\nEND\nOBJECTS 1\nObj ";
+    for (const Case& c : cases) {
+        EXPECT_EQ(ObjectKinds(head + c.word + "\nEnd\nEND\nEOF\n"), c.made) << c.word;
+        // The object block is cut short: the object is made, and the file is damaged.
+        EXPECT_EQ(ObjectKinds(head + c.word), c.made.empty() ? "damaged" : "damaged" + c.made) << c.word;
+    }
+}
