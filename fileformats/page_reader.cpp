@@ -61,6 +61,22 @@ int32_t ValueInt(const KeyReader& r) {
     return KeyReaderValueInt(r);
 }
 
+// The byte count of a text's "text" line. Most are one to four decimal digits, read here; any other value goes
+// through the number conversion, which reads such digits as the same number.
+int32_t TextLength(const KeyReader& r) {
+    uint32_t n = r.value.length;
+    if (n - 1 < 4) {
+        int32_t length = 0;
+        for (uint32_t k = 0; k < n; ++k) {
+            uint32_t digit = uint32_t(uint8_t(r.value.text[k])) - '0';
+            if (digit > 9) return ValueInt(r);
+            length = length * 10 + int32_t(digit);
+        }
+        return length;
+    }
+    return ValueInt(r);
+}
+
 // ---- The record's constructors as the reader uses them
 
 // A placed symbol's position in its reference, as the page gives it.
@@ -99,13 +115,22 @@ void DocSetLineStyle(KeyReader& r) {
     Pen.lineWidth = a.lineSize;
 }
 
+// A text's line spacing in 1/256 of a line. The spacing of most texts (one line, one and a half) is a whole number of
+// 1/256 already and needs no rounding: for such a number rounding gives the number itself.
+uint16_t PenLineSpacing(float textLine) {
+    if (textLine == 0) return 256;
+    double spacing = double(textLine) * 256;
+    if (spacing >= 0 && spacing <= 65535 && spacing == double(uint16_t(spacing))) return uint16_t(spacing);
+    return KeyNumberClamp<uint16_t>(std::round(spacing));
+}
+
 void DocSetTextStyle(KeyReader& r) {
     const KeyReaderAttributes& a = r.attr;
     Pen.font = int32_t(int16_t(a.font));
     Pen.face = int32_t(a.face | (a.kern < 0 ? 0x20 : 0) | (a.kern > 0 ? 0x40 : 0));
     Pen.textSize = a.textSize;
     Pen.justification = uint16_t(a.textJust);
-    Pen.lineSpacing = a.textLine == 0 ? 256 : KeyNumberClamp<uint16_t>(std::round(double(a.textLine) * 256));
+    Pen.lineSpacing = PenLineSpacing(a.textLine);
     Pen.textColor = a.textColor;
 }
 
@@ -355,7 +380,7 @@ int32_t DocReadText(ObjectRead& o, uint16_t code) {
         else if (key == "kind")
             head.fieldCode = uint16_t(code == kKindMemo ? SideFromName(SV(r.value)) : FeldKindFromName(SV(r.value)));
         else if (key == "text") {
-            length = ValueInt(r);
+            length = TextLength(r);
             text = KeyReaderGetData(r, length);
             if (!text) length = -1;
         } else
