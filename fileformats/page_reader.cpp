@@ -1,5 +1,6 @@
 // Page file reader: fills an empty drawing record from a page file, then repairs what the file does not carry.
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -51,12 +52,29 @@ std::string_view SV(KeyLineText s) {
     return ShortStringView(s);
 }
 
-bool Next(KeyReader& r) {
+// Inline everywhere: every line of a page goes through it.
+[[gnu::always_inline]] inline bool Next(KeyReader& r) {
     return ReadKeyLine(r) > 0 || r.key.length > 0;
 }
 
 int32_t ValueInt(const KeyReader& r) {
     return KeyReaderValueInt(r);
+}
+
+// The byte count of a text's "text" line. Most are one to four decimal digits, read here; any other value goes
+// through the number conversion, which reads such digits as the same number.
+int32_t TextLength(const KeyReader& r) {
+    uint32_t n = r.value.length;
+    if (n - 1 < 4) {
+        int32_t length = 0;
+        for (uint32_t k = 0; k < n; ++k) {
+            uint32_t digit = uint32_t(uint8_t(r.value.text[k])) - '0';
+            if (digit > 9) return ValueInt(r);
+            length = length * 10 + int32_t(digit);
+        }
+        return length;
+    }
+    return ValueInt(r);
 }
 
 // ---- The record's constructors as the reader uses them
@@ -97,13 +115,22 @@ void DocSetLineStyle(KeyReader& r) {
     Pen.lineWidth = a.lineSize;
 }
 
+// A text's line spacing in 1/256 of a line. The spacing of most texts (one line, one and a half) is a whole number of
+// 1/256 already and needs no rounding: for such a number rounding gives the number itself.
+uint16_t PenLineSpacing(float textLine) {
+    if (textLine == 0) return 256;
+    double spacing = double(textLine) * 256;
+    if (spacing >= 0 && spacing <= 65535 && spacing == double(uint16_t(spacing))) return uint16_t(spacing);
+    return KeyNumberClamp<uint16_t>(std::round(spacing));
+}
+
 void DocSetTextStyle(KeyReader& r) {
     const KeyReaderAttributes& a = r.attr;
     Pen.font = int32_t(int16_t(a.font));
     Pen.face = int32_t(a.face | (a.kern < 0 ? 0x20 : 0) | (a.kern > 0 ? 0x40 : 0));
     Pen.textSize = a.textSize;
     Pen.justification = uint16_t(a.textJust);
-    Pen.lineSpacing = a.textLine == 0 ? 256 : KeyNumberClamp<uint16_t>(std::round(double(a.textLine) * 256));
+    Pen.lineSpacing = PenLineSpacing(a.textLine);
     Pen.textColor = a.textColor;
 }
 
@@ -353,7 +380,7 @@ int32_t DocReadText(ObjectRead& o, uint16_t code) {
         else if (key == "kind")
             head.fieldCode = uint16_t(code == kKindMemo ? SideFromName(SV(r.value)) : FeldKindFromName(SV(r.value)));
         else if (key == "text") {
-            length = ValueInt(r);
+            length = TextLength(r);
             text = KeyReaderGetData(r, length);
             if (!text) length = -1;
         } else
@@ -956,25 +983,54 @@ size_t DocReadObjectFlags(std::string_view value, char (&kind)[31], uint32_t& fl
     return kindLength;
 }
 
+// Of eight bytes in memory order, each byte that ends an object word (a blank or control byte, or '_') gets its top
+// bit set, and the lowest byte marked is the first such byte; bytes above it may be marked as well. Bytes from 0x80
+// up (UTF-8) belong to words.
+constexpr uint64_t ObjectWordEnds(uint64_t bytes) {
+    constexpr uint64_t ones = 0x0101010101010101, tops = 0x8080808080808080;
+    uint64_t belowBang = (bytes - 0x21 * ones) & ~bytes & tops;
+    uint64_t underscore = bytes ^ (uint64_t('_') * ones);
+    return belowBang | ((underscore - ones) & ~underscore & tops);
+}
+
+// An "Obj" line whose value is one word of at most eight bytes: the word's ObjectWordKey into `key` and its bytes into
+// `kind`. Where eight bytes from the value's start lie inside the image they are looked at with one load, otherwise
+// byte by byte. False for every other value (flag words after the word, a longer word), which is split into words.
+bool ObjectWordAlone(const KeyReader& r, std::string_view value, char (&kind)[31], uint64_t& key) {
+    size_t n = value.size();
+    if (n > 8) return false;
+    const uint8_t* p = reinterpret_cast<const uint8_t*>(value.data());
+    if constexpr (std::endian::native == std::endian::little) {
+        uintptr_t at = reinterpret_cast<uintptr_t>(p), image = reinterpret_cast<uintptr_t>(r.image);
+        if (r.image && at >= image && at - image + 8 <= uint32_t(r.size)) {
+            uint64_t bytes;
+            std::memcpy(&bytes, p, 8);
+            uint64_t mask = n == 8 ? ~uint64_t(0) : (uint64_t(1) << (8 * n)) - 1;
+            if (ObjectWordEnds(bytes) & mask) return false;
+            std::memcpy(kind, p, 8);
+            key = bytes & mask;
+            return true;
+        }
+    }
+    key = 0;
+    for (size_t k = 0; k < n; ++k) {
+        if (p[k] <= ' ' || p[k] == '_') return false;
+        key |= uint64_t(p[k]) << (8 * k);
+    }
+    if (n > 0) std::memcpy(kind, p, n); // an empty value may have no bytes at all
+    return true;
+}
+
 } // namespace
 
 int32_t DocReadObjects(KeyReader& r, uint32_t addedFlags) {
     char kind[31];
     uint32_t flags = addedFlags;
     std::string_view value = SV(r.value);
-    // Most "Obj" lines hold one short word ("Line", "Text"): its key is gathered as its bytes are looked at, and only
-    // a value with more words or a longer word is split into them.
+    // Most "Obj" lines hold one short word ("Line", "Text"); only a value with more words or a longer word is split.
     uint64_t key = 0;
-    size_t k = 0;
-    for (; k < value.size() && k < 8; ++k) {
-        uint8_t b = uint8_t(value[k]);
-        if (b <= ' ' || b == '_') break;
-        key |= uint64_t(b) << (8 * k);
-    }
-    size_t kindLength = k;
-    if (k == value.size()) {
-        if (k > 0) std::memcpy(kind, value.data(), k); // an empty value may have no bytes at all
-    } else {
+    size_t kindLength = value.size();
+    if (!ObjectWordAlone(r, value, kind, key)) {
         kindLength = DocReadObjectFlags(value, kind, flags);
         key = ObjectWordKey(std::string_view(kind, kindLength));
     }

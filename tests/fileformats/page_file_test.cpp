@@ -2,10 +2,14 @@
 // bytes on a second save, safe replacement of the file, and damaged files refused with a status.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -23,7 +27,9 @@
 #include "core/page_table.h"
 #include "core/pen_state.h"
 #include "core/project.h"
+#include "fileformats/key_lines.h"
 #include "fileformats/page_file.h"
+#include "fileformats/page_sections.h"
 #include "page_dump_testutil.h"
 #include "platform/dialog.h"
 #include "render/drawing_stream.h"
@@ -644,5 +650,175 @@ TEST_F(PageFile, ObjectWordsPickTheirReaderWithOrWithoutFlags) {
         uint32_t status = ObjIndexEntry(g.get(), i)->status;
         EXPECT_EQ(status & 0xFF, made[i - 1].kind) << i;
         EXPECT_EQ(status & (kStatusLocked | kFlagArrows), made[i - 1].flags) << i;
+    }
+}
+
+// The objects a page image makes, each as its kind and its Locked and Arrows flags; "damaged" when the read failed.
+std::string ObjectKinds(const std::string& image) {
+    GraphicHandle g = NewTestPage();
+    OSStatusCode status = DocReadImage(reinterpret_cast<const uint8_t*>(image.data()), int32_t(image.size()), g.get());
+    std::string kinds = status == kStatusOK ? "" : "damaged";
+    for (int32_t i = 1; i <= ObjIndexCount(g.get()); ++i) {
+        uint32_t status = ObjIndexEntry(g.get(), i)->status;
+        kinds += " " + std::to_string(status & 0xFF) + "/" + std::to_string(status & (kStatusLocked | kFlagArrows));
+    }
+    return kinds;
+}
+
+// An "Obj" line's word picks the same reader whether eight bytes from its start lie in the file (the word looked at
+// in one piece) or the line ends the file (looked at byte by byte), and the same one the split into words picks: a
+// word that only begins like a known one, a longer word, a word ended by a blank, a control byte or '_', a word in
+// other case, bytes of UTF-8 and an empty word.
+TEST_F(PageFile, ObjectWordsReadTheSameInsideTheFileAndAtItsEnd) {
+    struct Case {
+        std::string word;
+        std::string made; // by the line inside the file
+    };
+    auto made = [](uint32_t kind, uint32_t flags) {
+        return " " + std::to_string(kind) + "/" + std::to_string(flags);
+    };
+    const Case cases[] = {{"Line", made(kKindLine, 0)},
+                          {"Rect", made(kKindRect, 0)},
+                          {"Oval", made(kKindOval, 0)},
+                          {"Curve", made(kKindCrve, 0)},
+                          {"Line_arr", made(kKindLine, kFlagArrows)},
+                          {"Line lck", made(kKindLine, kStatusLocked)},
+                          {"Oval\tlck", made(kKindOval, kStatusLocked)},
+                          {"Rect_", made(kKindRect, 0)},
+                          {"Rect x", made(kKindRect, 0)},
+                          {"Oval\t", made(kKindOval, 0)},
+                          {"Oval_lck_arr", made(kKindOval, kStatusLocked | kFlagArrows)},
+                          {"Line\x7f", ""},
+                          {"Lines", ""},
+                          {"LineLine", ""},
+                          {"Rectangle", ""},
+                          {"Lin", ""},
+                          {"line", ""},
+                          {"LINE", ""},
+                          {"Rect\xC3\xA9", ""},
+                          {"\xC3\xA9", ""},
+                          {"_Line", ""},
+                          {"", ""}};
+    const std::string head = std::string(256, '\0') + "HEADER\nrelease 2\nEND\nOBJECTS 1\nObj ";
+    for (const Case& c : cases) {
+        EXPECT_EQ(ObjectKinds(head + c.word + "\nEnd\nEND\nEOF\n"), c.made) << c.word;
+        // The object block is cut short: the object is made, and the file is damaged.
+        EXPECT_EQ(ObjectKinds(head + c.word), c.made.empty() ? "damaged" : "damaged" + c.made) << c.word;
+    }
+}
+
+// An attribute line sets its own field of the reader's attributes and no other; every key that is not an attribute's
+// (one that only begins or ends like one, is one byte longer or shorter, in other case, with UTF-8 bytes, empty) is
+// refused and changes nothing. Each line is read from the middle of an image and as its last bytes.
+TEST_F(PageFile, AttributeLinesSetTheirFieldAndOnlyTheirKeysDo) {
+    struct Field {
+        std::string key;
+        size_t offset, size;
+    };
+#define FIELD(key, member) {key, offsetof(KeyReaderAttributes, member), sizeof(KeyReaderAttributes::member)}
+    const Field fields[] = {FIELD("layer", layer),      FIELD("lkind", lineKind),  FIELD("lcaps", caps),
+                            FIELD("ljoin", join),       FIELD("lsize", lineSize),  FIELD("lcolor", lineColor),
+                            FIELD("rotate", rotation),  FIELD("radius", radius),   FIELD("arrbeg", arrowBegin),
+                            FIELD("arrend", arrowEnd),  FIELD("fkind", fillKind),  FIELD("fcolor", fillColor),
+                            FIELD("tfont", font),       FIELD("tface", face),      FIELD("tkern", kern),
+                            FIELD("tsize", textSize),   FIELD("tjust", textJust),  FIELD("tline", textLine),
+                            FIELD("tcolor", textColor)};
+#undef FIELD
+    std::vector<std::string> probes = {"", "l", "End", "rect", "line", "text", "kind", "lsizes", "tcolour", "fkin",
+                                       "Ljoin", "LAYER", "lay\xC3\xA9", "\xC3\xA9\xC3\xA9\xC3", "layer1", "rotate2"};
+    for (const Field& f : fields) {
+        const std::string& k = f.key;
+        size_t n = k.size();
+        std::string upper = k;
+        upper[0] = char(upper[0] - 'a' + 'A');
+        // The same first four and last two bytes with one byte more between them.
+        std::string longer = k.substr(0, n - 1) + k[n - 2] + k[n - 1];
+        std::string shorter = k.substr(0, n - 2) + k[n - 1];
+        std::string middle = k;
+        middle[n - 3] = '0';
+        for (const std::string& p : {k, k + "x", k.substr(0, n - 1), k.substr(1), upper, longer, shorter, middle,
+                                     k.substr(0, n - 1) + "\xC3"})
+            probes.push_back(p);
+    }
+    GraphicHandle g = NewTestPage();
+    for (const std::string& probe : probes) {
+        const std::string line = probe + " 7";
+        for (const std::string& image : {std::string(256, '\0') + line + "\nEnd\nEnd\nEnd\nEnd\nEnd\nEnd\nEnd\nEnd\n",
+                                         std::string(256, '\0') + line}) {
+            KeyReader r;
+            KeyReaderInit(r, -1, reinterpret_cast<const uint8_t*>(image.data()), int32_t(image.size()));
+            r.record = g.get();
+            ReadKeyLine(r);
+            ASSERT_EQ(ShortStringView(r.key), probe);
+            std::memset(&r.attr, 0xA5, sizeof r.attr);
+            KeyReaderAttributes before = r.attr;
+            bool taken = ReadObjectAttribute(r, true);
+            std::string expected, changed;
+            for (const Field& f : fields) {
+                if (f.key == probe) expected = f.key;
+                if (std::memcmp(reinterpret_cast<const uint8_t*>(&r.attr) + f.offset,
+                                reinterpret_cast<const uint8_t*>(&before) + f.offset, f.size) != 0)
+                    changed += f.key;
+            }
+            EXPECT_EQ(taken, !expected.empty()) << probe;
+            EXPECT_EQ(changed, expected) << probe;
+            EXPECT_EQ(std::memcmp(&r.attr, &before, sizeof before) != 0, !expected.empty()) << probe;
+        }
+    }
+}
+
+// A text's byte count reads as the number conversion reads its value, whether it is a few plain digits or any other
+// form (leading zeros, signs, blanks, a fraction, an exponent, hexadecimal, digits of other scripts, more digits); the
+// text then holds that many bytes, and a count below zero is a damaged file.
+TEST_F(PageFile, TextByteCountsReadAsTheNumberConversionReadsThem) {
+    const std::string values[] = {"0",   "7",    "12",    "0012",  "9999", "10000", "31999", "",    "1a",
+                                  "a1",  "-1",   "-0",    "+3",    " 4",   "5 ",    "2.0",   "2.7", "1e1",
+                                  "&10", "0x10", "1\x7f", "\xD9\xA3", "0003", "00000", "1/2"};
+    const std::string head = std::string(256, '\0') + "HEADER\nrelease 2\nEND\nOBJECTS 1\nObj Text\nrect 0 0 10 10\n";
+    for (const std::string& v : values) {
+        std::string line = "text " + v + "\n";
+        KeyReader r;
+        KeyReaderInit(r, -1, reinterpret_cast<const uint8_t*>(line.data()), int32_t(line.size()));
+        r.position = 0;
+        ReadKeyLine(r);
+        ASSERT_EQ(ShortStringView(r.value), v);
+        int32_t count = KeyReaderValueInt(r);
+        std::string image = head + line + std::string(size_t(std::max(count, 0)), 'x') + "\nEnd\nEND\nEOF\n";
+        GraphicHandle g = NewTestPage();
+        OSStatusCode status =
+            DocReadImage(reinterpret_cast<const uint8_t*>(image.data()), int32_t(image.size()), g.get());
+        if (count < 0) {
+            EXPECT_NE(status, kStatusOK) << v;
+            EXPECT_EQ(ObjIndexCount(g.get()), 0) << v;
+            continue;
+        }
+        EXPECT_EQ(status, kStatusOK) << v;
+        ASSERT_EQ(ObjIndexCount(g.get()), 1) << v;
+        int32_t length = -1;
+        uint32_t offset = ObjIndexEntry(g.get(), 1)->offset;
+        for (uint8_t* item = ObjItemFirst(g.get(), offset); item; item = ObjItemNext(g.get(), offset, item))
+            if (ItemCode(item) == kKindText) length = ItemU16(item, offsetof(TextItemHead, length));
+        EXPECT_EQ(length, count) << v;
+    }
+}
+
+// A text's line spacing is its "tline" value in 1/256 of a line, rounded half away from zero and held to 0..65535;
+// 0 is single spacing. Whole numbers of 1/256 and every other value read alike.
+TEST_F(PageFile, TextLineSpacingsAreRoundedToTheirStep) {
+    const std::string values[] = {"0",    "1",     "1.5",   "1.3",  "0.999", "2.00390625", "1.001953125", "0.5",
+                                  "255.99", "256", "300",   "-1",   "-0.001", "1e-9",      "0.00390625",  "-0"};
+    const std::string head = std::string(256, '\0') + "HEADER\nrelease 2\nEND\nOBJECTS 1\nObj Text\n";
+    for (const std::string& v : values) {
+        std::string image = head + "tline " + v + "\nrect 0 0 10 10\ntext 1\nx\nEnd\nEND\nEOF\n";
+        GraphicHandle g = NewTestPage();
+        ASSERT_EQ(DocReadImage(reinterpret_cast<const uint8_t*>(image.data()), int32_t(image.size()), g.get()), 0);
+        ASSERT_EQ(ObjIndexCount(g.get()), 1) << v;
+        int32_t spacing = -1;
+        uint32_t offset = ObjIndexEntry(g.get(), 1)->offset;
+        for (uint8_t* item = ObjItemFirst(g.get(), offset); item; item = ObjItemNext(g.get(), offset, item))
+            if (ItemCode(item) == kItemTextStyle) spacing = ItemU16(item, offsetof(TextStyleItem, lineSpacing));
+        double step = double(std::stof(v)) * 256;
+        int32_t expected = step == 0 ? 256 : int32_t(std::clamp(std::round(step), 0.0, 65535.0));
+        EXPECT_EQ(spacing, expected) << v;
     }
 }
