@@ -703,13 +703,146 @@ float KeyReaderNextNumber(KeyReader& reader) {
     return NextNumberOf(reader.value.text, reader.value.length, reader.tokenPosition);
 }
 
-void KeyReaderReadNumbers(KeyReader& reader, float* out, int32_t n) {
-    // The value's text, its length and the position stay at hand from one number to the next.
+namespace {
+
+// Whether the byte just past the reader's value lies in its image and ends a token (a byte up to '-': the value's LF
+// for every line that ends in one). A scan of digits then stops at that byte at the latest, and needs no look at the
+// value's length byte by byte.
+[[gnu::always_inline]] inline bool ValueEndsInImage(const KeyReader& reader) {
+    if (!reader.image || !reader.value.text) return false;
+    uintptr_t image = uintptr_t(reader.image), text = uintptr_t(reader.value.text);
+    return text >= image && uint64_t(text - image) + reader.value.length < uint64_t(uint32_t(reader.size)) &&
+           uint8_t(reader.value.text[reader.value.length]) <= '-';
+}
+
+// The short decimal token at q (q before the value's end, whose following byte ends a token), as NextNumberOf reads
+// it: false for any other token, which NextNumberOf then reads. On success q moves to the byte that ended the token.
+[[gnu::always_inline]] inline bool ShortToken(const uint8_t*& q, float& out) {
+    uint8_t c = *q;
+    bool negative = c == '-';
+    const uint8_t* first = q + (c <= '-'); // a separator or the sign
+    const uint8_t* t = first;
+    uint64_t digits = 0;
+    for (uint32_t d; (d = uint32_t(*t) - '0') < 10; ++t)
+        digits = digits * 10 + d;
+    size_t count = size_t(t - first), fraction = 0;
+    if (*t == '.') {
+        const uint8_t* after = ++t;
+        for (uint32_t d; (d = uint32_t(*t) - '0') < 10; ++t)
+            digits = digits * 10 + d;
+        fraction = size_t(t - after);
+        count += fraction;
+    }
+    if (*t > '-' || count - 1 >= 15) return false;
+    // At most 15 digits: a whole number below 2^53, which converts to the float its double rounds to.
+    float v = fraction ? float(double(int64_t(digits)) / kPowers[fraction]) : float(int64_t(digits));
+    out = negative ? -v : v;
+    q = t;
+    return true;
+}
+
+#if defined(__SSE2__)
+// The whole number of `count` digits (one to eight) from `first`, the eight bytes there in the image: the bytes after
+// the digits are shifted out (with any borrow their subtraction passed on, which only goes to the bytes after them),
+// zeros come in before the digits as leading zeros, and the digits are joined pairwise in two multiplies (three for
+// more than four digits).
+[[gnu::always_inline]] inline uint32_t DigitsAt(const uint8_t* first, uint32_t count) {
+    uint64_t word;
+    std::memcpy(&word, first, sizeof word);
+    if (count <= 4) {
+        uint32_t d = (uint32_t(word) - 0x30303030u) << (32 - 8 * count);
+        d = (d * 10 + (d >> 8)) & 0x00FF00FFu;
+        return (d * 100 + (d >> 16)) & 0xFFFFu;
+    }
+    uint64_t d = (word - 0x3030303030303030ull) << (64 - 8 * count);
+    d = (d * 10 + (d >> 8)) & 0x00FF00FF00FF00FFull;
+    d = (d * 100 + (d >> 16)) & 0x0000FFFF0000FFFFull;
+    return uint32_t((d * 10000 + (d >> 32)) & 0xFFFFFFFFull);
+}
+
+// The numbers of the rest of a value read at once, when all of it is integer tokens of one to eight digits: `rest`
+// bytes (1 to 31) from q, whose following byte ends a token; the 40 bytes from q lie in the image. One look sorts the
+// bytes into digits and bytes up to '-'. Where no other byte comes, each of the latter ends the token before it and
+// starts the next one (as its separator or its sign), so every token's place is known from the look and the tokens
+// are converted independently of one another. Fills out (0 past the last token) and gives the offset from q of the
+// byte that ended the last token read. False for every other rest, among them two separators side by side (an empty
+// token) and longer tokens, which the tokenizer then reads token by token from q, writing out again.
+[[gnu::always_inline]] inline bool IntegersAtOnce(const uint8_t* q, uint32_t rest, float* out, int32_t n,
+                                                  uint32_t& used) {
+    const __m128i zero = _mm_set1_epi8('0'), nine = _mm_set1_epi8(9), dash = _mm_set1_epi8('-');
+    __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q));
+    __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q + 16));
+    auto mask = [](__m128i m) { return uint32_t(_mm_movemask_epi8(m)); };
+    auto digits = [&](__m128i b) {
+        __m128i d = _mm_sub_epi8(b, zero);
+        return _mm_cmpeq_epi8(_mm_min_epu8(d, nine), d);
+    };
+    auto upToDash = [&](__m128i b) { return _mm_cmpeq_epi8(_mm_min_epu8(b, dash), b); };
+    uint32_t range = (2u << rest) - 1; // the bytes up to the one after the value (all 32 when rest is 31)
+    uint32_t digit = (mask(digits(low)) | mask(digits(high)) << 16) & range;
+    uint32_t ends = (mask(upToDash(low)) | mask(upToDash(high)) << 16) & range;
+    uint32_t minus = (mask(_mm_cmpeq_epi8(low, dash)) | mask(_mm_cmpeq_epi8(high, dash)) << 16) & range;
+    uint32_t other = ~digit & range;
+    if (other & ~ends) return false;
+    // Tokens end at the bytes up to '-' after the first byte; the first byte, when one of them, starts the first.
+    uint32_t terms = other & ~1u;
+    int32_t start = int32_t(other & 1u) - 1; // the byte before the first token's digits: -1 when it has none
+    for (int32_t k = 0; k < n; ++k) {
+        if (!terms) {
+            out[k] = 0; // past the value's last token
+            continue;
+        }
+        int32_t term = std::countr_zero(terms);
+        terms &= terms - 1;
+        uint32_t count = uint32_t(term - start - 1);
+        if (count - 1 > 7) return false;
+        // The sign: the byte before the digits is a '-'.
+        uint32_t sign = (minus << 1 >> (start + 1)) << 31;
+        out[k] = std::bit_cast<float>(std::bit_cast<uint32_t>(float(int32_t(DigitsAt(q + start + 1, count)))) ^ sign);
+        start = term;
+    }
+    used = uint32_t(start);
+    return true;
+}
+#endif
+
+// The next n numbers of the value, as n calls of NextNumberOf read them: short decimal tokens read here while the
+// value's end lies in the image, every other token (and the rest of the value from there) by NextNumberOf.
+[[gnu::always_inline]] inline void ReadNumbersOf(KeyReader& reader, float* out, int32_t n) {
     const char* text = reader.value.text;
     uint32_t length = reader.value.length, position = reader.tokenPosition;
-    for (int32_t k = 0; k < n; ++k)
+    int32_t k = 0;
+    if (n >= 1 && position - 1 < length && ValueEndsInImage(reader)) {
+        const uint8_t* base = reinterpret_cast<const uint8_t*>(text);
+        const uint8_t* end = base + length;
+        const uint8_t* q = base + (position - 1);
+#if defined(__SSE2__)
+        uint32_t rest = length - (position - 1), used;
+        if (rest <= 31 && reader.image + uint32_t(reader.size) - q >= 40 && IntegersAtOnce(q, rest, out, n, used)) {
+            reader.tokenPosition = position + used;
+            return;
+        }
+#endif
+        for (; k < n; ++k) {
+            if (q == end) {
+                // Past the value's last token every number reads as 0 and the position stays.
+                for (; k < n; ++k)
+                    out[k] = 0;
+                break;
+            }
+            if (!ShortToken(q, out[k])) break;
+        }
+        position = uint32_t(q - base) + 1;
+    }
+    for (; k < n; ++k)
         out[k] = NextNumberOf(text, length, position);
     reader.tokenPosition = position;
+}
+
+} // namespace
+
+void KeyReaderReadNumbers(KeyReader& reader, float* out, int32_t n) {
+    ReadNumbersOf(reader, out, n);
 }
 
 int32_t KeyReaderValueInt(const KeyReader& reader) {
@@ -717,16 +850,16 @@ int32_t KeyReaderValueInt(const KeyReader& reader) {
 }
 
 void KeyReaderReadRect(KeyReader& reader, float rect[4]) {
-    KeyReaderReadNumbers(reader, rect, 4);
+    ReadNumbersOf(reader, rect, 4);
 }
 
 void KeyReaderReadRectMapped(KeyReader& reader, float rect[4]) {
-    KeyReaderReadRect(reader, rect);
+    ReadNumbersOf(reader, rect, 4);
     TransformRect(reader.transform, rect);
 }
 
 void KeyReaderReadPointMapped(KeyReader& reader, float point[2]) {
-    KeyReaderReadNumbers(reader, point, 2);
+    ReadNumbersOf(reader, point, 2);
     TransformPoint(reader.transform, point);
 }
 

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <filesystem>
 #include <limits>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,17 @@ struct ImageReader {
     KeyReader reader;
     explicit ImageReader(const std::string& body) : bytes(std::string(256, '\0') + body) {
         KeyReaderInit(reader, -1, reinterpret_cast<const uint8_t*>(bytes.data()), int32_t(bytes.size()));
+    }
+};
+
+// The same in an allocation of exactly the image's bytes, so that the sanitizer build finds any read past its end.
+struct ExactImageReader {
+    std::unique_ptr<uint8_t[]> bytes;
+    KeyReader reader;
+    explicit ExactImageReader(const std::string& body) : bytes(new uint8_t[256 + body.size()]) {
+        std::memset(bytes.get(), 0, 256);
+        std::memcpy(bytes.get() + 256, body.data(), body.size());
+        KeyReaderInit(reader, -1, bytes.get(), int32_t(256 + body.size()));
     }
 };
 
@@ -183,6 +195,93 @@ TEST(KeyLines, NumberRunsOfALineReadAsTheFullConversionReadsThem) {
             ASSERT_EQ(got[k], float(expected)) << "token " << k << " of \"" << value << "\"";
         }
     }
+}
+
+// Numbers read several at once from an image's line take the same values and leave the same token position as the
+// same count read one by one: every value below, asked for from 1 to 8 numbers, from the first byte and after one
+// number read singly, with the line placed so that its value lies at each distance from the end of the image (where
+// fewer bytes than a reading of many bytes at once needs remain), and after a value of the 250 bytes kept, whose next
+// byte is no LF.
+TEST(KeyLines, NumbersReadTogetherReadAsSingleNumbers) {
+    const std::vector<std::string> values = {
+        "172 1352 40 12",
+        "400 1290 540 1290",
+        "-20 150-20 40",
+        "-1-2 -3 4",
+        "1  2 3",                          // two separators: an empty token between them
+        "1 2 ",                            // a separator last
+        " 5 6",                            // a separator first
+        "7",                               // one token, fewer than asked
+        "0 -0 00 007",                     // zeros and leading zeros, the sign kept on zero
+        "12345678 87654321 1",             // the longest digit runs taken at once
+        "1234567 7654321 1234567 76543 1", // a token at the end of one look
+        "1 -1234567 7654321 12345678 -1",  //
+        "123456789 2",                     // one digit more
+        "999999999999999 1",               // the longest short decimal
+        "16777217 -16777217",              // beyond a float's whole numbers: rounded as the full conversion rounds
+        "1.5 2 3",                         // a fraction
+        "10.25-3.5 .5 5.",                 // fraction forms
+        "4e2 5",                           // an exponent
+        "&00C00000 1",                     // the hexadecimal form
+        "0x1F 2",                          //
+        "12abc 3",                         // letters after digits
+        "5:3 2",                           // a byte above '-' ends no token
+        "1,2\t3\r4",                       // other separators below '-'
+        "1+2",                             // '+' separates
+        "-",                               // a sign alone
+        "- 3",                             //
+        "--4 5",                           //
+        "1\x80 2",                         // a byte of 0x80 and more
+        "1 2 3 4 5 6 7 8 9 10 11",         // more tokens than asked
+        "1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17", // a value longer than one look
+        std::string(31, '1'),                        // a token of 31 bytes
+        std::string(33, '2') + " 3",                 // a token longer than 31 bytes
+        "",
+    };
+    // Reads the line after skipLines others, from the token position `from` (0: as the line was read; -1: after
+    // one number read singly), with both kinds of reading.
+    auto check = [](const std::string& body, size_t skipLines, int32_t from, const std::string& what) {
+        for (int32_t n = 1; n <= 8; ++n) {
+            ExactImageReader together(body), single(body);
+            for (size_t k = 0; k <= skipLines; ++k) {
+                ReadKeyLine(together.reader);
+                ReadKeyLine(single.reader);
+            }
+            if (from < 0) {
+                KeyReaderNextNumber(together.reader);
+                KeyReaderNextNumber(single.reader);
+            } else if (from > 0) {
+                together.reader.tokenPosition = single.reader.tokenPosition = uint32_t(from);
+            }
+            float got[8], want[8];
+            KeyReaderReadNumbers(together.reader, got, n);
+            for (int32_t k = 0; k < n; ++k)
+                want[k] = KeyReaderNextNumber(single.reader);
+            SCOPED_TRACE(testing::Message() << what << ", " << n << " numbers from " << from);
+            ASSERT_EQ(std::memcmp(got, want, sizeof(float) * size_t(n)), 0)
+                << testing::PrintToString(std::vector<float>(got, got + n)) << " not "
+                << testing::PrintToString(std::vector<float>(want, want + n));
+            ASSERT_EQ(together.reader.tokenPosition, single.reader.tokenPosition);
+        }
+    };
+    for (const std::string& value : values) {
+        std::string line = "v " + value + "\n";
+        // The value in a long image, then with 0 to 48 bytes after its LF up to the image's end.
+        for (int32_t from : {0, -1}) {
+            check(line + std::string(64, 'x') + "\n", 0, from, testing::PrintToString(value));
+            for (size_t tail = 0; tail <= 48; ++tail)
+                check(line + std::string(tail, '9'), 0, from,
+                      testing::PrintToString(value) + " and " + std::to_string(tail) + " bytes");
+        }
+    }
+    // Digits right after the value's LF; a value that ends the image without a LF; a value cut to the 250 bytes kept
+    // inside a number, whose next byte is a digit of it.
+    check("v 12 34\n5678 9\n", 0, 0, "digits after the line end");
+    check("k 1\nv 12 34", 1, 0, "no LF at the image's end");
+    std::string ones;
+    for (int k = 0; k < 123; ++k)
+        ones += "1 ";
+    check("v " + ones + "123456\n" + std::string(64, '\n'), 0, 246, "a value cut inside a number");
 }
 
 // Numbers from a file may lie far beyond any drawing: reading holds them to the float range, the writer puts any
