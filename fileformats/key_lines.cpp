@@ -2,6 +2,7 @@
 #include "fileformats/key_lines.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <charconv>
 #include <cmath>
@@ -538,31 +539,43 @@ namespace {
 constexpr double kPowers[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
 
 [[gnu::always_inline]] inline bool ShortDecimal(std::string_view text, double& value) {
-    const char* p = text.data();
-    const char* end = p + text.size();
+    const uint8_t* p = reinterpret_cast<const uint8_t*>(text.data());
+    const uint8_t* end = p + text.size();
     bool negative = p < end && *p == '-';
-    if (negative) ++p;
+    p += negative;
     // The digits before and after the point, gathered into one whole number (it wraps harmlessly past 19 digits,
     // which are refused below).
     uint64_t digits = 0;
-    const char* start = p;
-    while (p < end && uint8_t(*p - '0') < 10)
-        digits = digits * 10 + uint64_t(*p++ - '0');
+    const uint8_t* start = p;
+    for (uint32_t d; p < end && (d = uint32_t(*p) - '0') < 10; ++p)
+        digits = digits * 10 + d;
     size_t whole = size_t(p - start);
     size_t fraction = 0;
     if (p < end && *p == '.') {
-        const char* first = ++p;
-        while (p < end && uint8_t(*p - '0') < 10)
-            digits = digits * 10 + uint64_t(*p++ - '0');
+        const uint8_t* first = ++p;
+        for (uint32_t d; p < end && (d = uint32_t(*p) - '0') < 10; ++p)
+            digits = digits * 10 + d;
         fraction = size_t(p - first);
     }
     size_t count = whole + fraction;
     if (p != end || count == 0 || count > 15) return false;
-    // A whole number needs no division (dividing by 1 changes nothing).
-    double v = fraction ? double(digits) / kPowers[fraction] : double(digits);
+    // A whole number needs no division (dividing by 1 changes nothing). At most 15 digits: below 2^53, exact in a
+    // double whether converted signed or unsigned.
+    double v = fraction ? double(int64_t(digits)) / kPowers[fraction] : double(int64_t(digits));
     value = negative ? -v : v;
     return true;
 }
+
+// The value of each byte as a digit of up to base 16 ('0'-'9', 'A'-'F', 'a'-'f'); 255 for every other byte.
+constexpr auto kRadixDigits = [] {
+    std::array<uint8_t, 256> table{};
+    for (int c = 0; c < 256; ++c)
+        table[size_t(c)] = c >= '0' && c <= '9'   ? uint8_t(c - '0')
+                           : c >= 'A' && c <= 'F' ? uint8_t(c - 'A' + 10)
+                           : c >= 'a' && c <= 'f' ? uint8_t(c - 'a' + 10)
+                                                  : uint8_t(255);
+    return table;
+}();
 
 double KeyNumberParse(std::string_view text) {
     size_t k = 0;
@@ -570,18 +583,20 @@ double KeyNumberParse(std::string_view text) {
         ++k;
     text.remove_prefix(k);
     if (text.empty()) return 0;
-    auto radixValue = [](std::string_view digits, int radix) {
-        double v = 0;
-        for (char ch : digits) {
-            int d;
-            if (ch >= '0' && ch <= '9')
-                d = ch - '0';
-            else if (ch >= 'A' && ch <= 'F')
-                d = ch - 'A' + 10;
-            else if (ch >= 'a' && ch <= 'f')
-                d = ch - 'a' + 10;
-            else
-                break;
+    // The digits up to the first byte that is none of the radix's, each step v * radix + digit. The first 13 digits
+    // (52 bits at most) are gathered as a whole number, which a double holds exactly just as it holds every step of
+    // theirs; the steps after them are taken in doubles.
+    auto radixValue = [](std::string_view digits, uint32_t radix) {
+        size_t k = 0, fast = std::min<size_t>(digits.size(), 13);
+        uint64_t whole = 0;
+        for (; k < fast; ++k) {
+            uint32_t d = kRadixDigits[uint8_t(digits[k])];
+            if (d >= radix) return double(whole);
+            whole = whole * radix + d;
+        }
+        double v = double(whole);
+        for (; k < digits.size(); ++k) {
+            uint32_t d = kRadixDigits[uint8_t(digits[k])];
             if (d >= radix) break;
             v = v * radix + d;
         }
@@ -929,7 +944,16 @@ void TransformPoint(const AffineMatrix& m, float point[2]) {
 }
 
 void TransformPoints(const AffineMatrix& m, float* points, int32_t n) {
-    for (int32_t k = 0; k < n; ++k)
+    int32_t k = 0;
+#if defined(__SSE2__)
+    // Two points at once: each coordinate takes the same multiply and add as TransformPoint's.
+    const __m128 scale = _mm_setr_ps(m.a, m.d, m.a, m.d), shift = _mm_setr_ps(m.tx, m.ty, m.tx, m.ty);
+    for (; k + 2 <= n; k += 2) {
+        __m128 p = _mm_loadu_ps(points + 2 * k);
+        _mm_storeu_ps(points + 2 * k, _mm_add_ps(_mm_mul_ps(p, scale), shift));
+    }
+#endif
+    for (; k < n; ++k)
         TransformPoint(m, points + 2 * k);
 }
 

@@ -1,6 +1,7 @@
 // Key/value lines and the file header: exact bytes written, lines parsed back, numbers tokenized, blocks bounded.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -99,6 +100,65 @@ TEST(KeyLines, NumberTextsFollowTheirRules) {
                  {"7/2", 7}};
     for (const ReadCase& c : reads)
         EXPECT_EQ(KeyNumberFromText(c.text), c.value) << c.text;
+}
+
+// The '&' and "0x" forms read each digit as the value so far times the radix plus the digit, in doubles, up to the
+// first byte that is no digit of the radix, the result held to the float range: digit runs of every length from none to
+// far beyond a double's exact whole numbers, in every radix, each compared with those steps taken one by one.
+TEST(KeyLines, RadixFormsReadDigitByDigit) {
+    auto stepwise = [](const std::string& digits, int radix) {
+        double v = 0;
+        for (char c : digits) {
+            int d = c >= '0' && c <= '9'   ? c - '0'
+                    : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                    : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                                           : 99;
+            if (d >= radix) break;
+            v = v * radix + d;
+        }
+        constexpr double kLimit = std::numeric_limits<float>::max();
+        return std::clamp(v, -kLimit, kLimit);
+    };
+    struct Form {
+        const char* prefix;
+        int radix;
+        const char* alphabet;
+    } forms[] = {{"&", 16, "0123456789ABCDEFabcdef"},
+                 {"&H", 16, "0123456789abcdefABCDEF"},
+                 {"&h", 16, "0123456789ABCDEF"},
+                 {"0x", 16, "0123456789abcdef"},
+                 {"0X", 16, "FEDCBA9876543210"},
+                 {"&O", 8, "01234567"},
+                 {"&o", 8, "76543210"},
+                 {"&X", 2, "01"},
+                 {"&x", 2, "10"}};
+    uint32_t seed = 3;
+    auto next = [&](uint32_t n) {
+        seed = seed * 1664525u + 1013904223u;
+        return (seed >> 9) % n;
+    };
+    for (const Form& f : forms) {
+        std::string alphabet = f.alphabet;
+        for (int length = 0; length <= 40; ++length) {
+            for (int round = 0; round < 20; ++round) {
+                std::string digits;
+                for (int k = 0; k < length; ++k)
+                    digits += alphabet[next(uint32_t(alphabet.size()))];
+                // Most runs end with the text; some go on with a byte that is no digit of the radix, and more digits.
+                std::string tail = round % 4 == 3 ? std::string(1, "G9:8 "[next(5)]) + "123" : "";
+                std::string text = f.prefix + digits + tail;
+                double expected = stepwise(digits + tail, f.radix), got = KeyNumberFromText(text);
+                ASSERT_EQ(std::memcmp(&got, &expected, sizeof got), 0)
+                    << text << " read " << got << ", not " << expected;
+            }
+        }
+        std::string ones(40, '1');
+        for (std::string digits : {std::string(13, 'F'), "1" + std::string(13, 'F'), "2" + std::string(13, '0') + "1",
+                                   std::string(17, 'F'), ones}) {
+            double expected = stepwise(digits, f.radix), got = KeyNumberFromText(f.prefix + digits);
+            EXPECT_EQ(std::memcmp(&got, &expected, sizeof got), 0) << f.prefix << digits;
+        }
+    }
 }
 
 // Short decimals take a quicker way than the full conversion; both must give the same double, bit for bit, for
@@ -564,6 +624,28 @@ TEST(KeyLines, TransformsTurnTheYAxis) {
     float page[4] = {0, 100, 10, 40};
     TransformRect(m, page);
     EXPECT_EQ(page[1], 1860);
+
+    // A run of points turns each point exactly as TransformPoint turns it alone, whatever the count: signed zeros,
+    // fractions that round, the float range's ends and values below its normal range, under several transforms.
+    const float kMax = std::numeric_limits<float>::max(), kTiny = std::numeric_limits<float>::denorm_min();
+    const float values[] = {0.0f, -0.0f, 1.5f, -37.25f, 0.1f, 1e-30f, kTiny, -kTiny, kMax, -kMax, 16777217.0f, 1380};
+    AffineMatrix transforms[3];
+    TransformSetScaleFlip(transforms[0], 0, 1380, 1.0f);
+    TransformSetScaleFlip(transforms[1], 12.5f, -3.3f, 0.3f);
+    TransformSetScaleFlip(transforms[2], -0.0f, 0.0f, 3e38f);
+    for (const AffineMatrix& t : transforms) {
+        for (int32_t n = 0; n <= 7; ++n) {
+            std::vector<float> run(size_t(2 * n) + 2), alone;
+            for (size_t k = 0; k < run.size(); ++k)
+                run[k] = values[(k * 5 + size_t(n)) % std::size(values)];
+            alone = run;
+            TransformPoints(t, run.data(), n);
+            for (int32_t k = 0; k < n; ++k)
+                TransformPoint(t, alone.data() + 2 * k);
+            // The floats after the n points stay as they were.
+            EXPECT_EQ(std::memcmp(run.data(), alone.data(), run.size() * sizeof(float)), 0) << n << " points";
+        }
+    }
 }
 
 TEST(KeyLines, FlushOfAnEmptySectionCountsAsFailure) {
