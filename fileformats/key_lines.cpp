@@ -801,7 +801,8 @@ namespace {
     if (other & ~ends) return false;
     // Tokens end at the bytes up to '-' after the first byte; the first byte, when one of them, starts the first.
     uint32_t terms = other & ~1u;
-    int32_t start = int32_t(other & 1u) - 1; // the byte before the first token's digits: -1 when it has none
+    uint32_t signs = minus << 1;         // bit k: the byte before byte k is a '-'
+    int32_t first = int32_t(other & 1u); // the first token's first digit
     for (int32_t k = 0; k < n; ++k) {
         if (!terms) {
             out[k] = 0; // past the value's last token
@@ -809,14 +810,13 @@ namespace {
         }
         int32_t term = std::countr_zero(terms);
         terms &= terms - 1;
-        uint32_t count = uint32_t(term - start - 1);
+        uint32_t count = uint32_t(term - first);
         if (count - 1 > 7) return false;
-        // The sign: the byte before the digits is a '-'.
-        uint32_t sign = (minus << 1 >> (start + 1)) << 31;
-        out[k] = std::bit_cast<float>(std::bit_cast<uint32_t>(float(int32_t(DigitsAt(q + start + 1, count)))) ^ sign);
-        start = term;
+        uint32_t sign = (signs >> first) << 31; // the token's sign, the byte before its digits
+        out[k] = std::bit_cast<float>(std::bit_cast<uint32_t>(float(int32_t(DigitsAt(q + first, count)))) ^ sign);
+        first = term + 1;
     }
-    used = uint32_t(start);
+    used = uint32_t(first - 1);
     return true;
 }
 #endif
