@@ -2,6 +2,7 @@
 #include "fileformats/key_lines.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <charconv>
 #include <cmath>
@@ -538,31 +539,43 @@ namespace {
 constexpr double kPowers[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
 
 [[gnu::always_inline]] inline bool ShortDecimal(std::string_view text, double& value) {
-    const char* p = text.data();
-    const char* end = p + text.size();
+    const uint8_t* p = reinterpret_cast<const uint8_t*>(text.data());
+    const uint8_t* end = p + text.size();
     bool negative = p < end && *p == '-';
-    if (negative) ++p;
+    p += negative;
     // The digits before and after the point, gathered into one whole number (it wraps harmlessly past 19 digits,
     // which are refused below).
     uint64_t digits = 0;
-    const char* start = p;
-    while (p < end && uint8_t(*p - '0') < 10)
-        digits = digits * 10 + uint64_t(*p++ - '0');
+    const uint8_t* start = p;
+    for (uint32_t d; p < end && (d = uint32_t(*p) - '0') < 10; ++p)
+        digits = digits * 10 + d;
     size_t whole = size_t(p - start);
     size_t fraction = 0;
     if (p < end && *p == '.') {
-        const char* first = ++p;
-        while (p < end && uint8_t(*p - '0') < 10)
-            digits = digits * 10 + uint64_t(*p++ - '0');
+        const uint8_t* first = ++p;
+        for (uint32_t d; p < end && (d = uint32_t(*p) - '0') < 10; ++p)
+            digits = digits * 10 + d;
         fraction = size_t(p - first);
     }
     size_t count = whole + fraction;
     if (p != end || count == 0 || count > 15) return false;
-    // A whole number needs no division (dividing by 1 changes nothing).
-    double v = fraction ? double(digits) / kPowers[fraction] : double(digits);
+    // A whole number needs no division (dividing by 1 changes nothing). At most 15 digits: below 2^53, exact in a
+    // double whether converted signed or unsigned.
+    double v = fraction ? double(int64_t(digits)) / kPowers[fraction] : double(int64_t(digits));
     value = negative ? -v : v;
     return true;
 }
+
+// The value of each byte as a digit of up to base 16 ('0'-'9', 'A'-'F', 'a'-'f'); 255 for every other byte.
+constexpr auto kRadixDigits = [] {
+    std::array<uint8_t, 256> table{};
+    for (int c = 0; c < 256; ++c)
+        table[size_t(c)] = c >= '0' && c <= '9'   ? uint8_t(c - '0')
+                           : c >= 'A' && c <= 'F' ? uint8_t(c - 'A' + 10)
+                           : c >= 'a' && c <= 'f' ? uint8_t(c - 'a' + 10)
+                                                  : uint8_t(255);
+    return table;
+}();
 
 double KeyNumberParse(std::string_view text) {
     size_t k = 0;
@@ -570,18 +583,20 @@ double KeyNumberParse(std::string_view text) {
         ++k;
     text.remove_prefix(k);
     if (text.empty()) return 0;
-    auto radixValue = [](std::string_view digits, int radix) {
-        double v = 0;
-        for (char ch : digits) {
-            int d;
-            if (ch >= '0' && ch <= '9')
-                d = ch - '0';
-            else if (ch >= 'A' && ch <= 'F')
-                d = ch - 'A' + 10;
-            else if (ch >= 'a' && ch <= 'f')
-                d = ch - 'a' + 10;
-            else
-                break;
+    // The digits up to the first byte that is none of the radix's, each step v * radix + digit. The first 13 digits
+    // (52 bits at most) are gathered as a whole number, which a double holds exactly just as it holds every step of
+    // theirs; the steps after them are taken in doubles.
+    auto radixValue = [](std::string_view digits, uint32_t radix) {
+        size_t k = 0, fast = std::min<size_t>(digits.size(), 13);
+        uint64_t whole = 0;
+        for (; k < fast; ++k) {
+            uint32_t d = kRadixDigits[uint8_t(digits[k])];
+            if (d >= radix) return double(whole);
+            whole = whole * radix + d;
+        }
+        double v = double(whole);
+        for (; k < digits.size(); ++k) {
+            uint32_t d = kRadixDigits[uint8_t(digits[k])];
             if (d >= radix) break;
             v = v * radix + d;
         }
@@ -703,13 +718,146 @@ float KeyReaderNextNumber(KeyReader& reader) {
     return NextNumberOf(reader.value.text, reader.value.length, reader.tokenPosition);
 }
 
-void KeyReaderReadNumbers(KeyReader& reader, float* out, int32_t n) {
-    // The value's text, its length and the position stay at hand from one number to the next.
+namespace {
+
+// Whether the byte just past the reader's value lies in its image and ends a token (a byte up to '-': the value's LF
+// for every line that ends in one). A scan of digits then stops at that byte at the latest, and needs no look at the
+// value's length byte by byte.
+[[gnu::always_inline]] inline bool ValueEndsInImage(const KeyReader& reader) {
+    if (!reader.image || !reader.value.text) return false;
+    uintptr_t image = uintptr_t(reader.image), text = uintptr_t(reader.value.text);
+    return text >= image && uint64_t(text - image) + reader.value.length < uint64_t(uint32_t(reader.size)) &&
+           uint8_t(reader.value.text[reader.value.length]) <= '-';
+}
+
+// The short decimal token at q (q before the value's end, whose following byte ends a token), as NextNumberOf reads
+// it: false for any other token, which NextNumberOf then reads. On success q moves to the byte that ended the token.
+[[gnu::always_inline]] inline bool ShortToken(const uint8_t*& q, float& out) {
+    uint8_t c = *q;
+    bool negative = c == '-';
+    const uint8_t* first = q + (c <= '-'); // a separator or the sign
+    const uint8_t* t = first;
+    uint64_t digits = 0;
+    for (uint32_t d; (d = uint32_t(*t) - '0') < 10; ++t)
+        digits = digits * 10 + d;
+    size_t count = size_t(t - first), fraction = 0;
+    if (*t == '.') {
+        const uint8_t* after = ++t;
+        for (uint32_t d; (d = uint32_t(*t) - '0') < 10; ++t)
+            digits = digits * 10 + d;
+        fraction = size_t(t - after);
+        count += fraction;
+    }
+    if (*t > '-' || count - 1 >= 15) return false;
+    // At most 15 digits: a whole number below 2^53, which converts to the float its double rounds to.
+    float v = fraction ? float(double(int64_t(digits)) / kPowers[fraction]) : float(int64_t(digits));
+    out = negative ? -v : v;
+    q = t;
+    return true;
+}
+
+#if defined(__SSE2__)
+// The whole number of `count` digits (one to eight) from `first`, the eight bytes there in the image: the bytes after
+// the digits are shifted out (with any borrow their subtraction passed on, which only goes to the bytes after them),
+// zeros come in before the digits as leading zeros, and the digits are joined pairwise in two multiplies (three for
+// more than four digits).
+[[gnu::always_inline]] inline uint32_t DigitsAt(const uint8_t* first, uint32_t count) {
+    uint64_t word;
+    std::memcpy(&word, first, sizeof word);
+    if (count <= 4) {
+        uint32_t d = (uint32_t(word) - 0x30303030u) << (32 - 8 * count);
+        d = (d * 10 + (d >> 8)) & 0x00FF00FFu;
+        return (d * 100 + (d >> 16)) & 0xFFFFu;
+    }
+    uint64_t d = (word - 0x3030303030303030ull) << (64 - 8 * count);
+    d = (d * 10 + (d >> 8)) & 0x00FF00FF00FF00FFull;
+    d = (d * 100 + (d >> 16)) & 0x0000FFFF0000FFFFull;
+    return uint32_t((d * 10000 + (d >> 32)) & 0xFFFFFFFFull);
+}
+
+// The numbers of the rest of a value read at once, when all of it is integer tokens of one to eight digits: `rest`
+// bytes (1 to 31) from q, whose following byte ends a token; the 40 bytes from q lie in the image. One look sorts the
+// bytes into digits and bytes up to '-'. Where no other byte comes, each of the latter ends the token before it and
+// starts the next one (as its separator or its sign), so every token's place is known from the look and the tokens
+// are converted independently of one another. Fills out (0 past the last token) and gives the offset from q of the
+// byte that ended the last token read. False for every other rest, among them two separators side by side (an empty
+// token) and longer tokens, which the tokenizer then reads token by token from q, writing out again.
+[[gnu::always_inline]] inline bool IntegersAtOnce(const uint8_t* q, uint32_t rest, float* out, int32_t n,
+                                                  uint32_t& used) {
+    const __m128i zero = _mm_set1_epi8('0'), nine = _mm_set1_epi8(9), dash = _mm_set1_epi8('-');
+    __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q));
+    __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q + 16));
+    auto mask = [](__m128i m) { return uint32_t(_mm_movemask_epi8(m)); };
+    auto digits = [&](__m128i b) {
+        __m128i d = _mm_sub_epi8(b, zero);
+        return _mm_cmpeq_epi8(_mm_min_epu8(d, nine), d);
+    };
+    auto upToDash = [&](__m128i b) { return _mm_cmpeq_epi8(_mm_min_epu8(b, dash), b); };
+    uint32_t range = (2u << rest) - 1; // the bytes up to the one after the value (all 32 when rest is 31)
+    uint32_t digit = (mask(digits(low)) | mask(digits(high)) << 16) & range;
+    uint32_t ends = (mask(upToDash(low)) | mask(upToDash(high)) << 16) & range;
+    uint32_t minus = (mask(_mm_cmpeq_epi8(low, dash)) | mask(_mm_cmpeq_epi8(high, dash)) << 16) & range;
+    uint32_t other = ~digit & range;
+    if (other & ~ends) return false;
+    // Tokens end at the bytes up to '-' after the first byte; the first byte, when one of them, starts the first.
+    uint32_t terms = other & ~1u;
+    uint32_t signs = minus << 1;         // bit k: the byte before byte k is a '-'
+    int32_t first = int32_t(other & 1u); // the first token's first digit
+    for (int32_t k = 0; k < n; ++k) {
+        if (!terms) {
+            out[k] = 0; // past the value's last token
+            continue;
+        }
+        int32_t term = std::countr_zero(terms);
+        terms &= terms - 1;
+        uint32_t count = uint32_t(term - first);
+        if (count - 1 > 7) return false;
+        uint32_t sign = (signs >> first) << 31; // the token's sign, the byte before its digits
+        out[k] = std::bit_cast<float>(std::bit_cast<uint32_t>(float(int32_t(DigitsAt(q + first, count)))) ^ sign);
+        first = term + 1;
+    }
+    used = uint32_t(first - 1);
+    return true;
+}
+#endif
+
+// The next n numbers of the value, as n calls of NextNumberOf read them: short decimal tokens read here while the
+// value's end lies in the image, every other token (and the rest of the value from there) by NextNumberOf.
+[[gnu::always_inline]] inline void ReadNumbersOf(KeyReader& reader, float* out, int32_t n) {
     const char* text = reader.value.text;
     uint32_t length = reader.value.length, position = reader.tokenPosition;
-    for (int32_t k = 0; k < n; ++k)
+    int32_t k = 0;
+    if (n >= 1 && position - 1 < length && ValueEndsInImage(reader)) {
+        const uint8_t* base = reinterpret_cast<const uint8_t*>(text);
+        const uint8_t* end = base + length;
+        const uint8_t* q = base + (position - 1);
+#if defined(__SSE2__)
+        uint32_t rest = length - (position - 1), used;
+        if (rest <= 31 && reader.image + uint32_t(reader.size) - q >= 40 && IntegersAtOnce(q, rest, out, n, used)) {
+            reader.tokenPosition = position + used;
+            return;
+        }
+#endif
+        for (; k < n; ++k) {
+            if (q == end) {
+                // Past the value's last token every number reads as 0 and the position stays.
+                for (; k < n; ++k)
+                    out[k] = 0;
+                break;
+            }
+            if (!ShortToken(q, out[k])) break;
+        }
+        position = uint32_t(q - base) + 1;
+    }
+    for (; k < n; ++k)
         out[k] = NextNumberOf(text, length, position);
     reader.tokenPosition = position;
+}
+
+} // namespace
+
+void KeyReaderReadNumbers(KeyReader& reader, float* out, int32_t n) {
+    ReadNumbersOf(reader, out, n);
 }
 
 int32_t KeyReaderValueInt(const KeyReader& reader) {
@@ -717,16 +865,16 @@ int32_t KeyReaderValueInt(const KeyReader& reader) {
 }
 
 void KeyReaderReadRect(KeyReader& reader, float rect[4]) {
-    KeyReaderReadNumbers(reader, rect, 4);
+    ReadNumbersOf(reader, rect, 4);
 }
 
 void KeyReaderReadRectMapped(KeyReader& reader, float rect[4]) {
-    KeyReaderReadRect(reader, rect);
+    ReadNumbersOf(reader, rect, 4);
     TransformRect(reader.transform, rect);
 }
 
 void KeyReaderReadPointMapped(KeyReader& reader, float point[2]) {
-    KeyReaderReadNumbers(reader, point, 2);
+    ReadNumbersOf(reader, point, 2);
     TransformPoint(reader.transform, point);
 }
 
@@ -796,7 +944,16 @@ void TransformPoint(const AffineMatrix& m, float point[2]) {
 }
 
 void TransformPoints(const AffineMatrix& m, float* points, int32_t n) {
-    for (int32_t k = 0; k < n; ++k)
+    int32_t k = 0;
+#if defined(__SSE2__)
+    // Two points at once: each coordinate takes the same multiply and add as TransformPoint's.
+    const __m128 scale = _mm_setr_ps(m.a, m.d, m.a, m.d), shift = _mm_setr_ps(m.tx, m.ty, m.tx, m.ty);
+    for (; k + 2 <= n; k += 2) {
+        __m128 p = _mm_loadu_ps(points + 2 * k);
+        _mm_storeu_ps(points + 2 * k, _mm_add_ps(_mm_mul_ps(p, scale), shift));
+    }
+#endif
+    for (; k < n; ++k)
         TransformPoint(m, points + 2 * k);
 }
 

@@ -1,11 +1,13 @@
 // Key/value lines and the file header: exact bytes written, lines parsed back, numbers tokenized, blocks bounded.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <limits>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -28,6 +30,17 @@ struct ImageReader {
     KeyReader reader;
     explicit ImageReader(const std::string& body) : bytes(std::string(256, '\0') + body) {
         KeyReaderInit(reader, -1, reinterpret_cast<const uint8_t*>(bytes.data()), int32_t(bytes.size()));
+    }
+};
+
+// The same in an allocation of exactly the image's bytes, so that the sanitizer build finds any read past its end.
+struct ExactImageReader {
+    std::unique_ptr<uint8_t[]> bytes;
+    KeyReader reader;
+    explicit ExactImageReader(const std::string& body) : bytes(new uint8_t[256 + body.size()]) {
+        std::memset(bytes.get(), 0, 256);
+        std::memcpy(bytes.get() + 256, body.data(), body.size());
+        KeyReaderInit(reader, -1, bytes.get(), int32_t(256 + body.size()));
     }
 };
 
@@ -87,6 +100,65 @@ TEST(KeyLines, NumberTextsFollowTheirRules) {
                  {"7/2", 7}};
     for (const ReadCase& c : reads)
         EXPECT_EQ(KeyNumberFromText(c.text), c.value) << c.text;
+}
+
+// The '&' and "0x" forms read each digit as the value so far times the radix plus the digit, in doubles, up to the
+// first byte that is no digit of the radix, the result held to the float range: digit runs of every length from none to
+// far beyond a double's exact whole numbers, in every radix, each compared with those steps taken one by one.
+TEST(KeyLines, RadixFormsReadDigitByDigit) {
+    auto stepwise = [](const std::string& digits, int radix) {
+        double v = 0;
+        for (char c : digits) {
+            int d = c >= '0' && c <= '9'   ? c - '0'
+                    : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                    : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                                           : 99;
+            if (d >= radix) break;
+            v = v * radix + d;
+        }
+        constexpr double kLimit = std::numeric_limits<float>::max();
+        return std::clamp(v, -kLimit, kLimit);
+    };
+    struct Form {
+        const char* prefix;
+        int radix;
+        const char* alphabet;
+    } forms[] = {{"&", 16, "0123456789ABCDEFabcdef"},
+                 {"&H", 16, "0123456789abcdefABCDEF"},
+                 {"&h", 16, "0123456789ABCDEF"},
+                 {"0x", 16, "0123456789abcdef"},
+                 {"0X", 16, "FEDCBA9876543210"},
+                 {"&O", 8, "01234567"},
+                 {"&o", 8, "76543210"},
+                 {"&X", 2, "01"},
+                 {"&x", 2, "10"}};
+    uint32_t seed = 3;
+    auto next = [&](uint32_t n) {
+        seed = seed * 1664525u + 1013904223u;
+        return (seed >> 9) % n;
+    };
+    for (const Form& f : forms) {
+        std::string alphabet = f.alphabet;
+        for (int length = 0; length <= 40; ++length) {
+            for (int round = 0; round < 20; ++round) {
+                std::string digits;
+                for (int k = 0; k < length; ++k)
+                    digits += alphabet[next(uint32_t(alphabet.size()))];
+                // Most runs end with the text; some go on with a byte that is no digit of the radix, and more digits.
+                std::string tail = round % 4 == 3 ? std::string(1, "G9:8 "[next(5)]) + "123" : "";
+                std::string text = f.prefix + digits + tail;
+                double expected = stepwise(digits + tail, f.radix), got = KeyNumberFromText(text);
+                ASSERT_EQ(std::memcmp(&got, &expected, sizeof got), 0)
+                    << text << " read " << got << ", not " << expected;
+            }
+        }
+        std::string ones(40, '1');
+        for (std::string digits : {std::string(13, 'F'), "1" + std::string(13, 'F'), "2" + std::string(13, '0') + "1",
+                                   std::string(17, 'F'), ones}) {
+            double expected = stepwise(digits, f.radix), got = KeyNumberFromText(f.prefix + digits);
+            EXPECT_EQ(std::memcmp(&got, &expected, sizeof got), 0) << f.prefix << digits;
+        }
+    }
 }
 
 // Short decimals take a quicker way than the full conversion; both must give the same double, bit for bit, for
@@ -183,6 +255,93 @@ TEST(KeyLines, NumberRunsOfALineReadAsTheFullConversionReadsThem) {
             ASSERT_EQ(got[k], float(expected)) << "token " << k << " of \"" << value << "\"";
         }
     }
+}
+
+// Numbers read several at once from an image's line take the same values and leave the same token position as the
+// same count read one by one: every value below, asked for from 1 to 8 numbers, from the first byte and after one
+// number read singly, with the line placed so that its value lies at each distance from the end of the image (where
+// fewer bytes than a reading of many bytes at once needs remain), and after a value of the 250 bytes kept, whose next
+// byte is no LF.
+TEST(KeyLines, NumbersReadTogetherReadAsSingleNumbers) {
+    const std::vector<std::string> values = {
+        "172 1352 40 12",
+        "400 1290 540 1290",
+        "-20 150-20 40",
+        "-1-2 -3 4",
+        "1  2 3",                          // two separators: an empty token between them
+        "1 2 ",                            // a separator last
+        " 5 6",                            // a separator first
+        "7",                               // one token, fewer than asked
+        "0 -0 00 007",                     // zeros and leading zeros, the sign kept on zero
+        "12345678 87654321 1",             // the longest digit runs taken at once
+        "1234567 7654321 1234567 76543 1", // a token at the end of one look
+        "1 -1234567 7654321 12345678 -1",  //
+        "123456789 2",                     // one digit more
+        "999999999999999 1",               // the longest short decimal
+        "16777217 -16777217",              // beyond a float's whole numbers: rounded as the full conversion rounds
+        "1.5 2 3",                         // a fraction
+        "10.25-3.5 .5 5.",                 // fraction forms
+        "4e2 5",                           // an exponent
+        "&00C00000 1",                     // the hexadecimal form
+        "0x1F 2",                          //
+        "12abc 3",                         // letters after digits
+        "5:3 2",                           // a byte above '-' ends no token
+        "1,2\t3\r4",                       // other separators below '-'
+        "1+2",                             // '+' separates
+        "-",                               // a sign alone
+        "- 3",                             //
+        "--4 5",                           //
+        "1\x80 2",                         // a byte of 0x80 and more
+        "1 2 3 4 5 6 7 8 9 10 11",         // more tokens than asked
+        "1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17", // a value longer than one look
+        std::string(31, '1'),                        // a token of 31 bytes
+        std::string(33, '2') + " 3",                 // a token longer than 31 bytes
+        "",
+    };
+    // Reads the line after skipLines others, from the token position `from` (0: as the line was read; -1: after
+    // one number read singly), with both kinds of reading.
+    auto check = [](const std::string& body, size_t skipLines, int32_t from, const std::string& what) {
+        for (int32_t n = 1; n <= 8; ++n) {
+            ExactImageReader together(body), single(body);
+            for (size_t k = 0; k <= skipLines; ++k) {
+                ReadKeyLine(together.reader);
+                ReadKeyLine(single.reader);
+            }
+            if (from < 0) {
+                KeyReaderNextNumber(together.reader);
+                KeyReaderNextNumber(single.reader);
+            } else if (from > 0) {
+                together.reader.tokenPosition = single.reader.tokenPosition = uint32_t(from);
+            }
+            float got[8], want[8];
+            KeyReaderReadNumbers(together.reader, got, n);
+            for (int32_t k = 0; k < n; ++k)
+                want[k] = KeyReaderNextNumber(single.reader);
+            SCOPED_TRACE(testing::Message() << what << ", " << n << " numbers from " << from);
+            ASSERT_EQ(std::memcmp(got, want, sizeof(float) * size_t(n)), 0)
+                << testing::PrintToString(std::vector<float>(got, got + n)) << " not "
+                << testing::PrintToString(std::vector<float>(want, want + n));
+            ASSERT_EQ(together.reader.tokenPosition, single.reader.tokenPosition);
+        }
+    };
+    for (const std::string& value : values) {
+        std::string line = "v " + value + "\n";
+        // The value in a long image, then with 0 to 48 bytes after its LF up to the image's end.
+        for (int32_t from : {0, -1}) {
+            check(line + std::string(64, 'x') + "\n", 0, from, testing::PrintToString(value));
+            for (size_t tail = 0; tail <= 48; ++tail)
+                check(line + std::string(tail, '9'), 0, from,
+                      testing::PrintToString(value) + " and " + std::to_string(tail) + " bytes");
+        }
+    }
+    // Digits right after the value's LF; a value that ends the image without a LF; a value cut to the 250 bytes kept
+    // inside a number, whose next byte is a digit of it.
+    check("v 12 34\n5678 9\n", 0, 0, "digits after the line end");
+    check("k 1\nv 12 34", 1, 0, "no LF at the image's end");
+    std::string ones;
+    for (int k = 0; k < 123; ++k)
+        ones += "1 ";
+    check("v " + ones + "123456\n" + std::string(64, '\n'), 0, 246, "a value cut inside a number");
 }
 
 // Numbers from a file may lie far beyond any drawing: reading holds them to the float range, the writer puts any
@@ -465,6 +624,28 @@ TEST(KeyLines, TransformsTurnTheYAxis) {
     float page[4] = {0, 100, 10, 40};
     TransformRect(m, page);
     EXPECT_EQ(page[1], 1860);
+
+    // A run of points turns each point exactly as TransformPoint turns it alone, whatever the count: signed zeros,
+    // fractions that round, the float range's ends and values below its normal range, under several transforms.
+    const float kMax = std::numeric_limits<float>::max(), kTiny = std::numeric_limits<float>::denorm_min();
+    const float values[] = {0.0f, -0.0f, 1.5f, -37.25f, 0.1f, 1e-30f, kTiny, -kTiny, kMax, -kMax, 16777217.0f, 1380};
+    AffineMatrix transforms[3];
+    TransformSetScaleFlip(transforms[0], 0, 1380, 1.0f);
+    TransformSetScaleFlip(transforms[1], 12.5f, -3.3f, 0.3f);
+    TransformSetScaleFlip(transforms[2], -0.0f, 0.0f, 3e38f);
+    for (const AffineMatrix& t : transforms) {
+        for (int32_t n = 0; n <= 7; ++n) {
+            std::vector<float> run(size_t(2 * n) + 2), alone;
+            for (size_t k = 0; k < run.size(); ++k)
+                run[k] = values[(k * 5 + size_t(n)) % std::size(values)];
+            alone = run;
+            TransformPoints(t, run.data(), n);
+            for (int32_t k = 0; k < n; ++k)
+                TransformPoint(t, alone.data() + 2 * k);
+            // The floats after the n points stay as they were.
+            EXPECT_EQ(std::memcmp(run.data(), alone.data(), run.size() * sizeof(float)), 0) << n << " points";
+        }
+    }
 }
 
 TEST(KeyLines, FlushOfAnEmptySectionCountsAsFailure) {
