@@ -1,6 +1,8 @@
 // Pages of the open project loaded on demand.
 #include "fileformats/page_loading.h"
 
+#include <bit>
+
 #include "core/object_items.h"
 #include "core/page_table.h"
 #include "core/project.h"
@@ -47,6 +49,53 @@ void AtLeastSingleSpacing(uint8_t* item, size_t at) {
         ItemSetU16(item, at, kSingleLineSpacing);
 }
 
+// A text style's or text view's line spacing raised to single spacing; other items are left alone.
+void NormalizeTextItem(uint8_t* item) {
+    if (ItemCode(item) == kItemTextView)
+        AtLeastSingleSpacing(item, offsetof(PairItem, second));
+    else if (ItemCode(item) == kItemTextStyle)
+        AtLeastSingleSpacing(item, offsetof(TextStyleItem, lineSpacing));
+}
+
+// An item's head as the one word it is stored as: its code, then its size.
+constexpr uint32_t HeadWord(uint16_t code, uint16_t size) {
+    static_assert(std::endian::native == std::endian::little, "the code is the head's first half");
+    return uint32_t(code) | uint32_t(size) << 16;
+}
+
+bool HeadIs(const uint8_t* item, uint16_t code, uint16_t size) {
+    return LoadU32(item) == HeadWord(code, size);
+}
+
+// The blocks the constructors write for a plain line (line style, line) and a rectangle or oval (line style, fill
+// style, rotation, frame) hold no text style or text view: their walk changes nothing. A text laid out as stored
+// (text style, rotation, text) holds one text style, right after the block's head. Each is closed by its end item,
+// which ends the walk; a main item's code is never that of a text style or text view. Any other block is walked.
+void NormalizeBlockTextItems(uint8_t* block) {
+    uint32_t size = LoadU32(block);
+    if (size == 48) {
+        if (HeadIs(block + 8, kItemLineStyle, 16) && HeadIs(block + 24, kKindLine, 20) &&
+            HeadIs(block + 44, kItemEnd, 4))
+            return;
+    } else if (size == 68) {
+        uint32_t main = LoadU32(block + 44), kind = main & 0xFF;
+        if (HeadIs(block + 8, kItemLineStyle, 16) && HeadIs(block + 24, kItemFillStyle, 12) &&
+            HeadIs(block + 36, kItemRotate, 8) && (kind == kKindRect || kind == kKindOval) && (main >> 16) == 20 &&
+            HeadIs(block + 64, kItemEnd, 4))
+            return;
+    }
+    if (size >= 64) {
+        uint32_t main = LoadU32(block + 36), itemSize = main >> 16;
+        if (HeadIs(block + 8, kItemTextStyle, 20) && HeadIs(block + 28, kItemRotate, 8) &&
+            (main & 0xFF) == kKindText && itemSize == size - 40 && (itemSize & 3) == 0 &&
+            HeadIs(block + size - 4, kItemEnd, 4)) {
+            AtLeastSingleSpacing(block + 8, offsetof(TextStyleItem, lineSpacing));
+            return;
+        }
+    }
+    ForEachBlockItem(block, NormalizeTextItem);
+}
+
 } // namespace
 
 OSStatusCode DocLoadPage(uint32_t page) {
@@ -73,12 +122,18 @@ void DocRefreshPageObjects(GraphicRecord* g) {
     // The index is walked by pointer. Refreshing a list table or a symbol's fields may move later blocks and the
     // index and add entries: after such a step the entries are taken again. An index whose records are not laid out
     // as entries one after the other is walked by number.
+    // The stream's start and length are taken with the index, and each block looked for as ObjGetBlock looks: its
+    // head and its whole size inside the stream, past the stream's header.
     ObjectEntry* first = nullptr;
     int32_t count = 0;
+    uint8_t* base = nullptr;
+    int64_t length = 0;
     auto take = [&] {
         count = ObjIndexCount(g);
         first = count > 0 ? ObjIndexEntry(g, 1) : nullptr;
         if (first && ObjIndexEntry(g, count) != first + (count - 1)) first = nullptr;
+        base = DataBytes(g->stream);
+        length = int64_t(DataLength(g->stream));
     };
     take();
     // Wire-trace marks are cleared on the way (the relink below clears what its own tracing marks); only a page
@@ -103,7 +158,10 @@ void DocRefreshPageObjects(GraphicRecord* g) {
             e->status &= ~TraceMark;
         }
         if (kind == kKindAns) points = true;
-        ObjNormalizeTextItems(g, e);
+        uint32_t offset = e->offset;
+        if (offset < kRecordArrayHeaderSize || int64_t(offset) + 8 > length) continue;
+        uint32_t size = LoadU32(base + offset);
+        if (size >= 8 && int64_t(offset) + size <= length) NormalizeBlockTextItems(base + offset);
     }
     if (points) GraphicRelinkWires(g);
 }
@@ -118,10 +176,5 @@ void DocSetLogoItems(GraphicRecord* g, ObjectEntry* entry) {
 }
 
 void ObjNormalizeTextItems(GraphicRecord* g, ObjectEntry* entry) {
-    ForEachItem(g, entry, [](uint8_t* item) {
-        if (ItemCode(item) == kItemTextView)
-            AtLeastSingleSpacing(item, offsetof(PairItem, second));
-        else if (ItemCode(item) == kItemTextStyle)
-            AtLeastSingleSpacing(item, offsetof(TextStyleItem, lineSpacing));
-    });
+    ForEachItem(g, entry, NormalizeTextItem);
 }

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "core/object_constructors.h"
 #include "core/page_table.h"
@@ -114,6 +115,92 @@ TEST_F(PageLoading, RefreshingGivesLogosTheProjectLogoAndTextsAtLeastSingleLineS
     EXPECT_EQ(LoadU16(item(3, kItemTextStyle) + 14), 256);
     EXPECT_EQ(LoadU16(item(4, kItemTextStyle) + 14), 384);
     GraphicDispose(g);
+}
+
+// The refresh takes the blocks of plain lines, rectangles, ovals and texts laid out as stored without walking their
+// items; it must leave every block exactly as the item walk does, blocks that only look plain included.
+TEST_F(PageLoading, RefreshedBlocksMatchTheItemWalk) {
+    struct Item {
+        uint16_t code, size;
+        uint16_t at = 0, word = 0; // a word written into the item (0: none)
+    };
+    const uint16_t oval = kKindOval | 0x100; // an oval's circle flag in its main item's code
+    const uint16_t ts = kItemTextStyle, tv = kItemTextView, ls = kItemLineStyle, fs = kItemFillStyle;
+    struct Case {
+        const char* name;
+        uint32_t kind;
+        std::vector<Item> items; // the end item follows
+        bool raised;             // some line spacing is raised
+    } cases[] = {
+        {"plain line", kKindLine, {{ls, 16, 14, 100}, {kKindLine, 20}}, false},
+        {"line with a text style first", kKindLine, {{ts, 16, 14, 100}, {kKindLine, 20}}, true},
+        {"line with a text view main", kKindLine, {{ls, 16}, {tv, 20, 6, 100}}, true},
+        {"line with one more item", kKindLine, {{ls, 16}, {kKindLine, 20}, {ts, 20, 14, 100}}, true},
+        {"plain rectangle", kKindRect, {{ls, 16, 14, 100}, {fs, 12}, {kItemRotate, 8}, {kKindRect, 20}}, false},
+        {"plain oval", kKindOval, {{ls, 16}, {fs, 12}, {kItemRotate, 8}, {oval, 20}}, false},
+        {"rectangle with a text view fill", kKindRect, {{ls, 16}, {tv, 12, 6, 100}, {kItemRotate, 8}, {kKindRect, 20}},
+         true},
+        {"rectangle with a text view rotation", kKindRect, {{ls, 16}, {fs, 12}, {tv, 8, 6, 100}, {kKindRect, 20}},
+         true},
+        {"rectangle with a text main", kKindRect,
+         {{ls, 16}, {fs, 12}, {kItemRotate, 8}, {kKindText, 20}, {ts, 20, 14, 100}}, true},
+        {"rectangle with one more item", kKindRect,
+         {{ls, 16}, {fs, 12}, {kItemRotate, 8}, {kKindRect, 20}, {ts, 20, 14, 100}}, true},
+        {"text below single spacing", kKindText, {{ts, 20, 14, 128}, {kItemRotate, 8}, {kKindText, 24}}, true},
+        {"text at single spacing", kKindText, {{ts, 20, 14, 256}, {kItemRotate, 8}, {kKindText, 24}}, false},
+        {"text above single spacing", kKindText, {{ts, 20, 14, 384}, {kItemRotate, 8}, {kKindText, 24}}, false},
+        {"text with a text view rotation", kKindText,
+         {{ts, 20, 14, 384}, {tv, 8, 6, 100}, {kKindText, 24}}, true},
+        {"text with a style after its text", kKindText,
+         {{ts, 20, 14, 384}, {kItemRotate, 8}, {kKindText, 24}, {ts, 20, 14, 100}}, true},
+        {"text with a text view after its text", kKindText,
+         {{ts, 20, 14, 384}, {kItemRotate, 8}, {kKindText, 24}, {tv, 8, 6, 100}}, true},
+        {"text whose main is a line", kKindText, {{ts, 20, 14, 128}, {kItemRotate, 8}, {kKindLine, 24}}, true},
+        {"short text style", kKindText, {{ts, 16, 14, 128}, {kItemRotate, 8}, {kKindText, 28}}, true},
+    };
+    auto make = [&] {
+        GraphicRecord* g = GraphicCreatePage(1, 0);
+        for (const Case& c : cases) {
+            uint32_t size = 12;
+            for (const Item& i : c.items)
+                size += i.size;
+            uint32_t offset = 0;
+            uint8_t* block = ObjNewBlock(g, int32_t(size), c.kind, FourCC("test"), offset);
+            EXPECT_NE(block, nullptr);
+            if (!block) continue;
+            uint8_t* at = block + 8;
+            for (const Item& i : c.items) {
+                StoreU16(at, i.code);
+                StoreU16(at + 2, i.size);
+                if (i.at) StoreU16(at + i.at, i.word);
+                at += i.size;
+            }
+            StoreU16(at, kItemEnd);
+            StoreU16(at + 2, 4);
+        }
+        return g;
+    };
+    GraphicRecord* refreshed = make();
+    GraphicRecord* walked = make();
+    GraphicRecord* before = make();
+    DocRefreshPageObjects(refreshed);
+    ASSERT_EQ(ObjIndexCount(refreshed), int32_t(std::size(cases)));
+    for (int32_t i = 1; i <= ObjIndexCount(walked); ++i)
+        ObjNormalizeTextItems(walked, ObjIndexEntry(walked, i));
+    for (int32_t i = 1; i <= ObjIndexCount(refreshed); ++i) {
+        const Case& c = cases[i - 1];
+        uint32_t offset = ObjIndexEntry(refreshed, i)->offset, size = ObjBlockSize(refreshed, offset);
+        ASSERT_EQ(ObjIndexEntry(walked, i)->offset, offset);
+        std::vector<uint8_t> r(ObjGetBlock(refreshed, offset), ObjGetBlock(refreshed, offset) + size),
+            w(ObjGetBlock(walked, offset), ObjGetBlock(walked, offset) + size),
+            b(ObjGetBlock(before, offset), ObjGetBlock(before, offset) + size);
+        EXPECT_EQ(r, w) << c.name;
+        EXPECT_EQ(r != b, c.raised) << c.name;
+    }
+    EXPECT_EQ(DataLength(refreshed->stream), DataLength(walked->stream));
+    GraphicDispose(refreshed);
+    GraphicDispose(walked);
+    GraphicDispose(before);
 }
 
 class PageRefresh : public ProjectTest {};
