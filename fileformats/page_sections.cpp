@@ -262,8 +262,8 @@ double AttributeValueNumber(std::string_view value) {
 bool ReadObjectAttribute(KeyReader& r, bool turned) {
     std::string_view key = SV(r.key), value = SV(r.value);
     KeyReaderAttributes& a = r.attr;
-    auto number = [&]() { return float(AttributeNumber(value)); };
-    auto word = [&]() {
+    auto number = [&]() __attribute__((always_inline)) { return float(AttributeNumber(value)); };
+    auto word = [&]() __attribute__((always_inline)) {
         double v = AttributeNumber(value);
         return v >= 0 && v < 4294967296.0 ? uint32_t(v) : v < 0 && v >= -2147483648.0 ? uint32_t(int32_t(v)) : 0;
     };
