@@ -2,6 +2,7 @@
 #include "fileformats/page_sections.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -195,12 +196,75 @@ void DocWriteLayerNumber(KeyWriter& w, uint32_t layer) {
     if (CacheUpdate(w.cache.layer, layer)) DataWriteInt(w.buffer, "layer", int32_t(layer));
 }
 
+namespace {
+
+// The value of each byte as a hex digit ('0'-'9', 'A'-'F', 'a'-'f'); 16 or more for every other byte.
+constexpr auto kHexDigits = [] {
+    std::array<uint8_t, 256> table{};
+    for (int c = 0; c < 256; ++c)
+        table[size_t(c)] = c >= '0' && c <= '9'   ? uint8_t(c - '0')
+                           : c >= 'A' && c <= 'F' ? uint8_t(c - 'A' + 10)
+                           : c >= 'a' && c <= 'f' ? uint8_t(c - 'a' + 10)
+                                                  : uint8_t(255);
+    return table;
+}();
+
+// Attribute values are almost all a colour written as '&' and eight hex digits or a plain decimal of a few digits
+// ("0.5", "8", "-90"). Those are read here in place; every other value goes through KeyNumberFromText, whose double
+// each of these equals: eight hex digits are below 2^32, exact in a double; a decimal of at most six digits is its
+// digits as a whole number divided by 10 or 100, the one correctly rounded division the general conversion makes.
+[[gnu::always_inline]] inline double AttributeNumber(std::string_view value) {
+    const uint8_t* p = reinterpret_cast<const uint8_t*>(value.data());
+    size_t n = value.size();
+    if (n == 9 && p[0] == '&') {
+        uint32_t v = 0, bad = 0;
+#pragma GCC unroll 8
+        for (size_t k = 1; k < 9; ++k) {
+            uint32_t d = kHexDigits[p[k]];
+            bad |= d;
+            v = v * 16 + d;
+        }
+        if (bad < 16) return double(v);
+    } else if (n >= 1 && n <= 8) {
+        // One digit, two digits, and a digit, a point and a digit are taken without a scan.
+        uint32_t first = uint32_t(p[0]) - '0', last = uint32_t(p[n - 1]) - '0';
+        if (first < 10 && last < 10) {
+            if (n == 1) return double(first);
+            if (n == 2) return double(first * 10 + last);
+            if (n == 3 && p[1] == '.') return double(first * 10 + last) / 10.0;
+        }
+        bool negative = p[0] == '-';
+        size_t k = negative;
+        uint32_t digits = 0;
+        for (uint32_t d; k < n && (d = uint32_t(p[k]) - '0') < 10; ++k)
+            digits = digits * 10 + d;
+        size_t whole = k - size_t(negative), fraction = 0;
+        if (k < n && p[k] == '.') {
+            size_t first = ++k;
+            for (uint32_t d; k < n && (d = uint32_t(p[k]) - '0') < 10; ++k)
+                digits = digits * 10 + d;
+            fraction = k - first;
+        }
+        if (k == n && whole <= 4 && fraction <= 2 && whole + fraction >= 1) {
+            double v = fraction == 0 ? double(digits) : double(digits) / (fraction == 1 ? 10.0 : 100.0);
+            return negative ? -v : v;
+        }
+    }
+    return KeyNumberFromText(value);
+}
+
+} // namespace
+
+double AttributeValueNumber(std::string_view value) {
+    return AttributeNumber(value);
+}
+
 bool ReadObjectAttribute(KeyReader& r, bool turned) {
     std::string_view key = SV(r.key), value = SV(r.value);
     KeyReaderAttributes& a = r.attr;
-    auto number = [&]() { return float(KeyNumberFromText(value)); };
-    auto word = [&]() {
-        double v = KeyNumberFromText(value);
+    auto number = [&]() __attribute__((always_inline)) { return float(AttributeNumber(value)); };
+    auto word = [&]() __attribute__((always_inline)) {
+        double v = AttributeNumber(value);
         return v >= 0 && v < 4294967296.0 ? uint32_t(v) : v < 0 && v >= -2147483648.0 ? uint32_t(int32_t(v)) : 0;
     };
     // Every attribute key has four bytes or more; the first byte picks the few keys to compare with.

@@ -42,6 +42,8 @@ ShortString FontGetNameOrDefault(uint32_t font);
 // Takes one attribute line into the reader's current attributes; false when the key is not an attribute.
 // `turned`: the rotation is written turned about the y axis (objects), not as stored (drawing streams).
 bool ReadObjectAttribute(KeyReader& r, bool turned);
+// The number an attribute value stands for: the same double KeyNumberFromText gives, short values read in place.
+double AttributeValueNumber(std::string_view value);
 // Writes one attribute item (rotation, line, fill and text attributes, reference points as "pt") through the cache.
 void AttributeWrite(KeyWriter& w, const uint8_t* item);
 

@@ -767,6 +767,39 @@ TEST_F(PageFile, AttributeLinesSetTheirFieldAndOnlyTheirKeysDo) {
     }
 }
 
+// An attribute value stands for the very double the number conversion gives, whatever its form: the short decimals
+// and eight-digit colours read in place, and every form next to them that must take the general conversion.
+TEST_F(PageFile, AttributeValuesReadAsTheNumberConversionReadsThem) {
+    const std::string values[] = {
+        "",          "0",         "-0",        "8",         "0.5",       "0.7",       "-0.7",      ".5",
+        "-.5",       "5.",        "-5.",       "-",         ".",         "-.",        "1234",      "12345",
+        "-9999",     "00012",     "0012",      "0.05",      "0.123",     "12.34",     "1234.56",   "1234.567",
+        "99.99",     "0.01",      "9999.99",   "+3",        " 4",        "4 ",        "1e1",       "1.5e2",
+        "2E-1",      "4a",        "a4",        "1.2.3",     "1-2",       "--1",       "0x10",      "1\x7f",
+        "&00C00000", "&000000C0", "&FFFFFFFF", "&ffffffff", "&AbCdEf01", "&0",        "&7",        "&12",
+        "&123",      "&1234",     "&12345",    "&123456",   "&1234567",  "&12345678", "&123456789", "&",
+        "&H0000FFF", "&h1234567", "&O1234567", "&X1010101", "&0000000G", "&G0000000", "&0000 000", "&0000000g",
+        "&-1234567", "& 1234567", "\xD9\xA3",  "8\xD9\xA3", "-123.4",    "-1234.56",  "-12345",    "99999999"};
+    for (const std::string& v : values) {
+        double expected = KeyNumberFromText(v), got = AttributeValueNumber(v);
+        EXPECT_EQ(std::memcmp(&expected, &got, sizeof got), 0) << '"' << v << "\" " << expected << " != " << got;
+    }
+    // Every value of up to six digits with a point and a sign placed anywhere.
+    for (int whole = 0; whole <= 5; ++whole)
+        for (int fraction = -1; fraction <= 3; ++fraction)
+            for (uint32_t seed : {0u, 1u, 7u, 42u, 99u, 12345u, 67890u, 999999u, 500000u, 100001u}) {
+                std::string digits = std::to_string(seed);
+                digits = std::string(size_t(std::max(0, whole + std::max(fraction, 0) - int(digits.size()))), '0') +
+                         digits;
+                std::string v = digits.substr(0, size_t(whole));
+                if (fraction >= 0) v += "." + digits.substr(size_t(whole), size_t(fraction));
+                for (const std::string& s : {v, "-" + v}) {
+                    double expected = KeyNumberFromText(s), got = AttributeValueNumber(s);
+                    EXPECT_EQ(std::memcmp(&expected, &got, sizeof got), 0) << '"' << s << '"';
+                }
+            }
+}
+
 // A text's byte count reads as the number conversion reads its value, whether it is a few plain digits or any other
 // form (leading zeros, signs, blanks, a fraction, an exponent, hexadecimal, digits of other scripts, more digits); the
 // text then holds that many bytes, and a count below zero is a damaged file.
