@@ -805,6 +805,7 @@ template <bool Whole>
     uint32_t terms = other & ~1u;
     uint32_t before = minus << 1;        // bit k: the byte before byte k is a '-'
     int32_t first = int32_t(other & 1u); // the first token's first digit
+#pragma GCC unroll 4
     for (int32_t k = 0; k < n; ++k) {
         if (!terms) {
             // Past the value's last token.
@@ -841,44 +842,57 @@ template <bool Whole>
 }
 
 // The next n numbers of the value, as n calls of NextNumberOf read them: short decimal tokens read here while the
-// value's end lies in the image, every other token (and the rest of the value from there) by NextNumberOf.
-[[gnu::always_inline]] inline void ReadNumbersOf(KeyReader& reader, float* out, int32_t n) {
+// value's end lies in the image, every other token (and the rest of the value from there) by NextNumberOf. Out of
+// line, so that the whole-number look below keeps few registers and saves none.
+[[gnu::noinline]] void NumbersTokenByToken(KeyReader& reader, float* out, int32_t n) {
     const char* text = reader.value.text;
     uint32_t length = reader.value.length, position = reader.tokenPosition;
     int32_t k = 0;
-    if (n >= 1 && position - 1 < length) {
+    if (n >= 1 && position - 1 < length && ValueEndsInImage(reader)) {
         const uint8_t* base = reinterpret_cast<const uint8_t*>(text);
+        const uint8_t* end = base + length;
         const uint8_t* q = base + (position - 1);
-#if defined(__SSE2__)
-        uint32_t rest = length - (position - 1), used;
-        if (LookFits(reader, q, rest) && IntegersAtOnce<false>(q, rest, out, nullptr, nullptr, n, used)) {
-            reader.tokenPosition = position + used;
-            return;
-        }
-#endif
-        if (ValueEndsInImage(reader)) {
-            const uint8_t* end = base + length;
-            for (; k < n; ++k) {
-                if (q == end) {
-                    // Past the value's last token every number reads as 0 and the position stays.
-                    for (; k < n; ++k)
-                        out[k] = 0;
-                    break;
-                }
-                if (!ShortToken(q, out[k])) break;
+        for (; k < n; ++k) {
+            if (q == end) {
+                // Past the value's last token every number reads as 0 and the position stays.
+                for (; k < n; ++k)
+                    out[k] = 0;
+                break;
             }
-            position = uint32_t(q - base) + 1;
+            if (!ShortToken(q, out[k])) break;
         }
+        position = uint32_t(q - base) + 1;
     }
     for (; k < n; ++k)
         out[k] = NextNumberOf(text, length, position);
     reader.tokenPosition = position;
 }
 
+// The same, whole-number values read at once first.
+[[gnu::always_inline]] inline void ReadNumbersOf(KeyReader& reader, float* out, int32_t n) {
+#if defined(__SSE2__)
+    uint32_t length = reader.value.length, position = reader.tokenPosition;
+    if (n >= 1 && position - 1 < length) {
+        const uint8_t* q = reinterpret_cast<const uint8_t*>(reader.value.text) + (position - 1);
+        uint32_t rest = length - (position - 1), used;
+        if (LookFits(reader, q, rest) && IntegersAtOnce<false>(q, rest, out, nullptr, nullptr, n, used)) {
+            reader.tokenPosition = position + used;
+            return;
+        }
+    }
+#endif
+    NumbersTokenByToken(reader, out, n);
+}
+
 } // namespace
 
 void KeyReaderReadNumbers(KeyReader& reader, float* out, int32_t n) {
-    ReadNumbersOf(reader, out, n);
+    // The counts the readers ask for, each with its loop laid out for it.
+    switch (n) {
+    case 2: return ReadNumbersOf(reader, out, 2);
+    case 6: return ReadNumbersOf(reader, out, 6);
+    default: return ReadNumbersOf(reader, out, n);
+    }
 }
 
 int32_t KeyReaderValueInt(const KeyReader& reader) {
@@ -888,6 +902,17 @@ int32_t KeyReaderValueInt(const KeyReader& reader) {
 void KeyReaderReadRect(KeyReader& reader, float rect[4]) {
     ReadNumbersOf(reader, rect, 4);
 }
+
+namespace {
+
+// Every other rectangle: its numbers token by token, then mapped. Out of line, so that the look above needs to keep
+// nothing across a call.
+[[gnu::noinline]] void RectMappedTokenByToken(KeyReader& reader, float rect[4]) {
+    NumbersTokenByToken(reader, rect, 4);
+    TransformRect(reader.transform, rect);
+}
+
+} // namespace
 
 void KeyReaderReadRectMapped(KeyReader& reader, float rect[4]) {
 #if defined(__SSE2__)
@@ -916,8 +941,7 @@ void KeyReaderReadRectMapped(KeyReader& reader, float rect[4]) {
         return;
     }
 #endif
-    ReadNumbersOf(reader, rect, 4);
-    TransformRect(reader.transform, rect);
+    RectMappedTokenByToken(reader, rect);
 }
 
 void KeyReaderReadPointMapped(KeyReader& reader, float point[2]) {
