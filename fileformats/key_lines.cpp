@@ -921,14 +921,16 @@ void KeyReaderReadRectMapped(KeyReader& reader, float rect[4]) {
     uint32_t length = reader.value.length, position = reader.tokenPosition;
     const uint8_t* q = reinterpret_cast<const uint8_t*>(reader.value.text);
     uint32_t rest = length - (position - 1), used;
-    alignas(16) int32_t whole[4];
-    alignas(16) uint32_t signs[4];
+    int32_t whole[4];
+    uint32_t signs[4];
     if (position - 1 < length && LookFits(reader, q += position - 1, rest) &&
         IntegersAtOnce<true>(q, rest, nullptr, whole, signs, 4, used)) {
         reader.tokenPosition = position + used;
         const AffineMatrix& m = reader.transform;
-        __m128 v = _mm_xor_ps(_mm_cvtepi32_ps(_mm_load_si128(reinterpret_cast<const __m128i*>(whole))),
-                              _mm_castsi128_ps(_mm_load_si128(reinterpret_cast<const __m128i*>(signs))));
+        // Gathered in registers: a load of the four stores just made would wait for them to reach the cache.
+        __m128 v = _mm_xor_ps(_mm_cvtepi32_ps(_mm_setr_epi32(whole[0], whole[1], whole[2], whole[3])),
+                              _mm_castsi128_ps(_mm_setr_epi32(int32_t(signs[0]), int32_t(signs[1]),
+                                                              int32_t(signs[2]), int32_t(signs[3]))));
         // x: a*x + tx; y: (d*y + ty) + d*h; w: a*w; h: -(d*h). Adding -0 leaves every value as it is, -0 too.
         __m128 p = _mm_mul_ps(v, _mm_setr_ps(m.a, m.d, m.a, m.d));
         __m128 t = _mm_add_ps(p, _mm_setr_ps(m.tx, m.ty, -0.0f, -0.0f));
