@@ -779,7 +779,8 @@ namespace {
 // bytes (1 to 31) from q, whose following byte ends a token; the 40 bytes from q lie in the image. One look sorts the
 // bytes into digits and bytes up to '-'. Where no other byte comes, each of the latter ends the token before it and
 // starts the next one (as its separator or its sign), so every token's place is known from the look and the tokens
-// are converted independently of one another. Fills out (0 past the last token) and gives the offset from q of the
+// are converted independently of one another. Fills out (0 past the last token), or with Whole each token's whole
+// number and sign bit (both 0 past the last token) for the caller to convert, and gives the offset from q of the
 // byte that ended the last token read. False for every other rest, among them two separators side by side (an empty
 // token) and longer tokens, which the tokenizer then reads token by token from q, writing out again.
 template <bool Whole>
