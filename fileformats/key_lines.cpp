@@ -779,11 +779,13 @@ namespace {
 // bytes (1 to 31) from q, whose following byte ends a token; the 40 bytes from q lie in the image. One look sorts the
 // bytes into digits and bytes up to '-'. Where no other byte comes, each of the latter ends the token before it and
 // starts the next one (as its separator or its sign), so every token's place is known from the look and the tokens
-// are converted independently of one another. Fills out (0 past the last token) and gives the offset from q of the
+// are converted independently of one another. Fills out (0 past the last token), or with Whole each token's whole
+// number and sign bit (both 0 past the last token) for the caller to convert, and gives the offset from q of the
 // byte that ended the last token read. False for every other rest, among them two separators side by side (an empty
 // token) and longer tokens, which the tokenizer then reads token by token from q, writing out again.
-[[gnu::always_inline]] inline bool IntegersAtOnce(const uint8_t* q, uint32_t rest, float* out, int32_t n,
-                                                  uint32_t& used) {
+template <bool Whole>
+[[gnu::always_inline]] inline bool IntegersAtOnce(const uint8_t* q, uint32_t rest, float* out, int32_t* whole,
+                                                  uint32_t* signs, int32_t n, uint32_t& used) {
     const __m128i zero = _mm_set1_epi8('0'), nine = _mm_set1_epi8(9), dash = _mm_set1_epi8('-');
     __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q));
     __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q + 16));
@@ -795,25 +797,36 @@ namespace {
     auto upToDash = [&](__m128i b) { return _mm_cmpeq_epi8(_mm_min_epu8(b, dash), b); };
     uint32_t range = (2u << rest) - 1; // the bytes up to the one after the value (all 32 when rest is 31)
     uint32_t digit = (mask(digits(low)) | mask(digits(high)) << 16) & range;
-    uint32_t ends = (mask(upToDash(low)) | mask(upToDash(high)) << 16) & range;
+    uint32_t ends = mask(upToDash(low)) | mask(upToDash(high)) << 16;
     uint32_t minus = (mask(_mm_cmpeq_epi8(low, dash)) | mask(_mm_cmpeq_epi8(high, dash)) << 16) & range;
     uint32_t other = ~digit & range;
-    if (other & ~ends) return false;
+    // Every byte a digit or one up to '-', and the byte after the value one up to '-'.
+    if ((other | (1u << rest)) & ~ends) return false;
     // Tokens end at the bytes up to '-' after the first byte; the first byte, when one of them, starts the first.
     uint32_t terms = other & ~1u;
-    uint32_t signs = minus << 1;         // bit k: the byte before byte k is a '-'
+    uint32_t before = minus << 1;        // bit k: the byte before byte k is a '-'
     int32_t first = int32_t(other & 1u); // the first token's first digit
+#pragma GCC unroll 4
     for (int32_t k = 0; k < n; ++k) {
         if (!terms) {
-            out[k] = 0; // past the value's last token
+            // Past the value's last token.
+            if constexpr (Whole) {
+                whole[k] = 0;
+                signs[k] = 0;
+            } else
+                out[k] = 0;
             continue;
         }
         int32_t term = std::countr_zero(terms);
         terms &= terms - 1;
         uint32_t count = uint32_t(term - first);
         if (count - 1 > 7) return false;
-        uint32_t sign = (signs >> first) << 31; // the token's sign, the byte before its digits
-        out[k] = std::bit_cast<float>(std::bit_cast<uint32_t>(float(int32_t(DigitsAt(q + first, count)))) ^ sign);
+        uint32_t sign = (before >> first) << 31; // the token's sign, the byte before its digits
+        if constexpr (Whole) {
+            whole[k] = int32_t(DigitsAt(q + first, count));
+            signs[k] = sign;
+        } else
+            out[k] = std::bit_cast<float>(std::bit_cast<uint32_t>(float(int32_t(DigitsAt(q + first, count)))) ^ sign);
         first = term + 1;
     }
     used = uint32_t(first - 1);
@@ -821,9 +834,18 @@ namespace {
 }
 #endif
 
+// Whether the value's bytes from the token position q on can take the look of IntegersAtOnce: they are at most 31,
+// and the 40 bytes from q lie in the image (so does the byte after the value, then).
+[[gnu::always_inline]] inline bool LookFits(const KeyReader& reader, const uint8_t* q, uint32_t rest) {
+    uintptr_t offset = uintptr_t(q) - uintptr_t(reader.image); // huge when q lies before the image or there is none
+    uint32_t size = uint32_t(reader.size);
+    return rest <= 31 && size >= 40 && offset <= size - 40 && reader.image;
+}
+
 // The next n numbers of the value, as n calls of NextNumberOf read them: short decimal tokens read here while the
-// value's end lies in the image, every other token (and the rest of the value from there) by NextNumberOf.
-[[gnu::always_inline]] inline void ReadNumbersOf(KeyReader& reader, float* out, int32_t n) {
+// value's end lies in the image, every other token (and the rest of the value from there) by NextNumberOf. Out of
+// line, so that the whole-number look below keeps few registers and saves none.
+[[gnu::noinline]] void NumbersTokenByToken(KeyReader& reader, float* out, int32_t n) {
     const char* text = reader.value.text;
     uint32_t length = reader.value.length, position = reader.tokenPosition;
     int32_t k = 0;
@@ -831,13 +853,6 @@ namespace {
         const uint8_t* base = reinterpret_cast<const uint8_t*>(text);
         const uint8_t* end = base + length;
         const uint8_t* q = base + (position - 1);
-#if defined(__SSE2__)
-        uint32_t rest = length - (position - 1), used;
-        if (rest <= 31 && reader.image + uint32_t(reader.size) - q >= 40 && IntegersAtOnce(q, rest, out, n, used)) {
-            reader.tokenPosition = position + used;
-            return;
-        }
-#endif
         for (; k < n; ++k) {
             if (q == end) {
                 // Past the value's last token every number reads as 0 and the position stays.
@@ -854,10 +869,31 @@ namespace {
     reader.tokenPosition = position;
 }
 
+// The same, whole-number values read at once first.
+[[gnu::always_inline]] inline void ReadNumbersOf(KeyReader& reader, float* out, int32_t n) {
+#if defined(__SSE2__)
+    uint32_t length = reader.value.length, position = reader.tokenPosition;
+    if (n >= 1 && position - 1 < length) {
+        const uint8_t* q = reinterpret_cast<const uint8_t*>(reader.value.text) + (position - 1);
+        uint32_t rest = length - (position - 1), used;
+        if (LookFits(reader, q, rest) && IntegersAtOnce<false>(q, rest, out, nullptr, nullptr, n, used)) {
+            reader.tokenPosition = position + used;
+            return;
+        }
+    }
+#endif
+    NumbersTokenByToken(reader, out, n);
+}
+
 } // namespace
 
 void KeyReaderReadNumbers(KeyReader& reader, float* out, int32_t n) {
-    ReadNumbersOf(reader, out, n);
+    // The counts the readers ask for, each with its loop laid out for it.
+    switch (n) {
+    case 2: return ReadNumbersOf(reader, out, 2);
+    case 6: return ReadNumbersOf(reader, out, 6);
+    default: return ReadNumbersOf(reader, out, n);
+    }
 }
 
 int32_t KeyReaderValueInt(const KeyReader& reader) {
@@ -868,9 +904,47 @@ void KeyReaderReadRect(KeyReader& reader, float rect[4]) {
     ReadNumbersOf(reader, rect, 4);
 }
 
-void KeyReaderReadRectMapped(KeyReader& reader, float rect[4]) {
-    ReadNumbersOf(reader, rect, 4);
+namespace {
+
+// Every other rectangle: its numbers token by token, then mapped. Out of line, so that the look above needs to keep
+// nothing across a call.
+[[gnu::noinline]] void RectMappedTokenByToken(KeyReader& reader, float rect[4]) {
+    NumbersTokenByToken(reader, rect, 4);
     TransformRect(reader.transform, rect);
+}
+
+} // namespace
+
+void KeyReaderReadRectMapped(KeyReader& reader, float rect[4]) {
+#if defined(__SSE2__)
+    // Four whole numbers read at once are converted, signed and mapped together, with the same multiply and add per
+    // coordinate as TransformRect's.
+    uint32_t length = reader.value.length, position = reader.tokenPosition;
+    const uint8_t* q = reinterpret_cast<const uint8_t*>(reader.value.text);
+    uint32_t rest = length - (position - 1), used;
+    int32_t whole[4];
+    uint32_t signs[4];
+    if (position - 1 < length && LookFits(reader, q += position - 1, rest) &&
+        IntegersAtOnce<true>(q, rest, nullptr, whole, signs, 4, used)) {
+        reader.tokenPosition = position + used;
+        const AffineMatrix& m = reader.transform;
+        // Gathered in registers: a load of the four stores just made would wait for them to reach the cache.
+        __m128 v = _mm_xor_ps(_mm_cvtepi32_ps(_mm_setr_epi32(whole[0], whole[1], whole[2], whole[3])),
+                              _mm_castsi128_ps(_mm_setr_epi32(int32_t(signs[0]), int32_t(signs[1]),
+                                                              int32_t(signs[2]), int32_t(signs[3]))));
+        // x: a*x + tx; y: (d*y + ty) + d*h; w: a*w; h: -(d*h). Adding -0 leaves every value as it is, -0 too.
+        __m128 p = _mm_mul_ps(v, _mm_setr_ps(m.a, m.d, m.a, m.d));
+        __m128 t = _mm_add_ps(p, _mm_setr_ps(m.tx, m.ty, -0.0f, -0.0f));
+        __m128 h = _mm_shuffle_ps(p, p, _MM_SHUFFLE(3, 3, 3, 3));
+        const __m128 onlyY = _mm_castsi128_ps(_mm_setr_epi32(0, -1, 0, 0));
+        const __m128 negZero = _mm_setr_ps(-0.0f, 0.0f, -0.0f, -0.0f);
+        t = _mm_add_ps(t, _mm_or_ps(_mm_and_ps(h, onlyY), negZero));
+        t = _mm_xor_ps(t, _mm_castsi128_ps(_mm_setr_epi32(0, 0, 0, int32_t(0x80000000u))));
+        _mm_storeu_ps(rect, t);
+        return;
+    }
+#endif
+    RectMappedTokenByToken(reader, rect);
 }
 
 void KeyReaderReadPointMapped(KeyReader& reader, float point[2]) {

@@ -322,6 +322,32 @@ TEST(KeyLines, NumbersReadTogetherReadAsSingleNumbers) {
                 << testing::PrintToString(std::vector<float>(got, got + n)) << " not "
                 << testing::PrintToString(std::vector<float>(want, want + n));
             ASSERT_EQ(together.reader.tokenPosition, single.reader.tokenPosition);
+            if (n != 4) continue;
+            // A rectangle read and mapped at once is mapped as its single numbers are, signed zeros included, under
+            // transforms of signed zero shifts, fractions that round and a scale that overflows.
+            AffineMatrix transforms[4];
+            TransformSetScaleFlip(transforms[0], 0, 1380, 1.0f);
+            TransformSetScaleFlip(transforms[1], 12.5f, -3.3f, 0.3f);
+            TransformSetScaleFlip(transforms[2], -0.0f, -0.0f, 3e38f);
+            TransformSetScaleFlip(transforms[3], 0.0f, 0.0f, -0.0f);
+            for (const AffineMatrix& t : transforms) {
+                ExactImageReader mapped(body);
+                for (size_t k = 0; k <= skipLines; ++k)
+                    ReadKeyLine(mapped.reader);
+                if (from < 0)
+                    KeyReaderNextNumber(mapped.reader);
+                else if (from > 0)
+                    mapped.reader.tokenPosition = uint32_t(from);
+                mapped.reader.transform = t;
+                float rect[4], alone[4];
+                std::memcpy(alone, want, sizeof alone);
+                KeyReaderReadRectMapped(mapped.reader, rect);
+                TransformRect(t, alone);
+                ASSERT_EQ(std::memcmp(rect, alone, sizeof rect), 0)
+                    << "mapped " << testing::PrintToString(std::vector<float>(rect, rect + 4)) << " not "
+                    << testing::PrintToString(std::vector<float>(alone, alone + 4));
+                ASSERT_EQ(mapped.reader.tokenPosition, single.reader.tokenPosition);
+            }
         }
     };
     for (const std::string& value : values) {
