@@ -566,17 +566,6 @@ constexpr double kPowers[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 
     return true;
 }
 
-// The value of each byte as a digit of up to base 16 ('0'-'9', 'A'-'F', 'a'-'f'); 255 for every other byte.
-constexpr auto kRadixDigits = [] {
-    std::array<uint8_t, 256> table{};
-    for (int c = 0; c < 256; ++c)
-        table[size_t(c)] = c >= '0' && c <= '9'   ? uint8_t(c - '0')
-                           : c >= 'A' && c <= 'F' ? uint8_t(c - 'A' + 10)
-                           : c >= 'a' && c <= 'f' ? uint8_t(c - 'a' + 10)
-                                                  : uint8_t(255);
-    return table;
-}();
-
 double KeyNumberParse(std::string_view text) {
     size_t k = 0;
     while (k < text.size() && text[k] == ' ')
@@ -590,13 +579,13 @@ double KeyNumberParse(std::string_view text) {
         size_t k = 0, fast = std::min<size_t>(digits.size(), 13);
         uint64_t whole = 0;
         for (; k < fast; ++k) {
-            uint32_t d = kRadixDigits[uint8_t(digits[k])];
+            uint32_t d = kHexDigitValues[uint8_t(digits[k])];
             if (d >= radix) return double(whole);
             whole = whole * radix + d;
         }
         double v = double(whole);
         for (; k < digits.size(); ++k) {
-            uint32_t d = kRadixDigits[uint8_t(digits[k])];
+            uint32_t d = kHexDigitValues[uint8_t(digits[k])];
             if (d >= radix) break;
             v = v * radix + d;
         }
@@ -890,9 +879,12 @@ template <bool Whole>
 void KeyReaderReadNumbers(KeyReader& reader, float* out, int32_t n) {
     // The counts the readers ask for, each with its loop laid out for it.
     switch (n) {
-    case 2: return ReadNumbersOf(reader, out, 2);
-    case 6: return ReadNumbersOf(reader, out, 6);
-    default: return ReadNumbersOf(reader, out, n);
+    case 2:
+        return ReadNumbersOf(reader, out, 2);
+    case 6:
+        return ReadNumbersOf(reader, out, 6);
+    default:
+        return ReadNumbersOf(reader, out, n);
     }
 }
 
@@ -930,8 +922,8 @@ void KeyReaderReadRectMapped(KeyReader& reader, float rect[4]) {
         const AffineMatrix& m = reader.transform;
         // Gathered in registers: a load of the four stores just made would wait for them to reach the cache.
         __m128 v = _mm_xor_ps(_mm_cvtepi32_ps(_mm_setr_epi32(whole[0], whole[1], whole[2], whole[3])),
-                              _mm_castsi128_ps(_mm_setr_epi32(int32_t(signs[0]), int32_t(signs[1]),
-                                                              int32_t(signs[2]), int32_t(signs[3]))));
+                              _mm_castsi128_ps(_mm_setr_epi32(int32_t(signs[0]), int32_t(signs[1]), int32_t(signs[2]),
+                                                              int32_t(signs[3]))));
         // x: a*x + tx; y: (d*y + ty) + d*h; w: a*w; h: -(d*h). Adding -0 leaves every value as it is, -0 too.
         __m128 p = _mm_mul_ps(v, _mm_setr_ps(m.a, m.d, m.a, m.d));
         __m128 t = _mm_add_ps(p, _mm_setr_ps(m.tx, m.ty, -0.0f, -0.0f));

@@ -3,6 +3,7 @@
 // tokenizer, data blocks and the scale-and-flip transform both contexts map coordinates through.
 #pragma once
 
+#include <array>
 #include <bit>
 #include <cstdint>
 #include <limits>
@@ -261,6 +262,18 @@ void KeyReaderReportUnknown(std::string_view readerName, KeyLineText key, KeyLin
 inline constexpr auto& DiagnosticUnknownKey = KeyReaderReportUnknown;
 
 // ---- Numbers and coordinates from the current value
+
+// The value of each byte as a digit of up to base 16 ('0'-'9', 'A'-'F', 'a'-'f'); 255 for every other byte.
+inline constexpr std::array<uint8_t, 256> kHexDigitValues = [] {
+    std::array<uint8_t, 256> table{};
+    for (int c = 0; c < 256; ++c)
+        table[size_t(c)] = c >= '0' && c <= '9'   ? uint8_t(c - '0')
+                           : c >= 'A' && c <= 'F' ? uint8_t(c - 'A' + 10)
+                           : c >= 'a' && c <= 'f' ? uint8_t(c - 'a' + 10)
+                                                  : uint8_t(255);
+    return table;
+}();
+
 // One number conversion of a text: decimal with fraction and exponent, '&' hexadecimal, "&H", "&O", "&X", "0x".
 // The result always fits a float: a larger magnitude reads as the largest float of its sign.
 double KeyNumberFromText(std::string_view text);

@@ -2,7 +2,6 @@
 #include "fileformats/page_sections.h"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -198,17 +197,6 @@ void DocWriteLayerNumber(KeyWriter& w, uint32_t layer) {
 
 namespace {
 
-// The value of each byte as a hex digit ('0'-'9', 'A'-'F', 'a'-'f'); 16 or more for every other byte.
-constexpr auto kHexDigits = [] {
-    std::array<uint8_t, 256> table{};
-    for (int c = 0; c < 256; ++c)
-        table[size_t(c)] = c >= '0' && c <= '9'   ? uint8_t(c - '0')
-                           : c >= 'A' && c <= 'F' ? uint8_t(c - 'A' + 10)
-                           : c >= 'a' && c <= 'f' ? uint8_t(c - 'a' + 10)
-                                                  : uint8_t(255);
-    return table;
-}();
-
 // Attribute values are almost all a colour written as '&' and eight hex digits or a plain decimal of a few digits
 // ("0.5", "8", "-90"). Those are read here in place; every other value goes through KeyNumberFromText, whose double
 // each of these equals: eight hex digits are below 2^32, exact in a double; a decimal of at most six digits is its
@@ -220,7 +208,7 @@ constexpr auto kHexDigits = [] {
         uint32_t v = 0, bad = 0;
 #pragma GCC unroll 8
         for (size_t k = 1; k < 9; ++k) {
-            uint32_t d = kHexDigits[p[k]];
+            uint32_t d = kHexDigitValues[p[k]];
             bad |= d;
             v = v * 16 + d;
         }
@@ -262,7 +250,9 @@ double AttributeValueNumber(std::string_view value) {
 bool ReadObjectAttribute(KeyReader& r, bool turned) {
     std::string_view key = SV(r.key), value = SV(r.value);
     KeyReaderAttributes& a = r.attr;
-    auto number = [&]() __attribute__((always_inline)) { return float(AttributeNumber(value)); };
+    auto number = [&]() __attribute__((always_inline)) {
+        return float(AttributeNumber(value));
+    };
     auto word = [&]() __attribute__((always_inline)) {
         double v = AttributeNumber(value);
         return v >= 0 && v < 4294967296.0 ? uint32_t(v) : v < 0 && v >= -2147483648.0 ? uint32_t(int32_t(v)) : 0;
