@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -352,6 +353,40 @@ inline uint16_t ItemCode(const uint8_t* item) {
 }
 inline size_t ItemSize(const uint8_t* item) {
     return LoadU16(item + 2);
+}
+// An item's head (its code, then its size) compared as the one word it is stored as.
+[[gnu::always_inline]] inline bool ItemHeadIs(const uint8_t* item, uint16_t code, uint16_t size) {
+    static_assert(std::endian::native == std::endian::little, "the code is the head's first half");
+    return LoadU32(item) == (uint32_t(code) | uint32_t(size) << 16);
+}
+// Whether a block of `kind` (whose whole size lies in the stream) holds exactly the items the constructors write for a
+// plain object of that kind, each at its place and closed by the end item: a line (line style, line), a rectangle or
+// oval (line style, fill style, rotation, frame; an oval's main item carries its circle flag above the kind byte) or a
+// text laid out as stored (text style, rotation, text). False for any other block or kind.
+[[gnu::always_inline]] inline bool BlockIsPlain(const uint8_t* block, uint32_t kind) {
+    uint32_t size = LoadU32(block);
+    switch (kind) {
+    case kKindLine:
+        return size == 48 && ItemHeadIs(block + 8, kItemLineStyle, 16) && ItemHeadIs(block + 24, kKindLine, 20) &&
+               ItemHeadIs(block + 44, kItemEnd, 4);
+    case kKindRect:
+    case kKindOval: {
+        if (size != 68) return false;
+        uint32_t main = LoadU32(block + 44);
+        return ItemHeadIs(block + 8, kItemLineStyle, 16) && ItemHeadIs(block + 24, kItemFillStyle, 12) &&
+               ItemHeadIs(block + 36, kItemRotate, 8) && (main & 0xFF) == kind && (main >> 16) == 20 &&
+               ItemHeadIs(block + 64, kItemEnd, 4);
+    }
+    case kKindText: {
+        if (size < 64) return false;
+        uint32_t main = LoadU32(block + 36), itemSize = main >> 16;
+        return ItemHeadIs(block + 8, kItemTextStyle, 20) && ItemHeadIs(block + 28, kItemRotate, 8) &&
+               (main & 0xFF) == kKindText && itemSize == size - 40 && (itemSize & 3) == 0 &&
+               ItemHeadIs(block + size - 4, kItemEnd, 4);
+    }
+    default:
+        return false;
+    }
 }
 // True when the item is long enough for every field its kind has.
 inline bool ItemFits(const uint8_t* item) {

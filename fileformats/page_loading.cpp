@@ -1,8 +1,6 @@
 // Pages of the open project loaded on demand.
 #include "fileformats/page_loading.h"
 
-#include <bit>
-
 #include "core/object_items.h"
 #include "core/page_table.h"
 #include "core/project.h"
@@ -57,43 +55,14 @@ void NormalizeTextItem(uint8_t* item) {
         AtLeastSingleSpacing(item, offsetof(TextStyleItem, lineSpacing));
 }
 
-// An item's head as the one word it is stored as: its code, then its size.
-constexpr uint32_t HeadWord(uint16_t code, uint16_t size) {
-    static_assert(std::endian::native == std::endian::little, "the code is the head's first half");
-    return uint32_t(code) | uint32_t(size) << 16;
-}
-
-bool HeadIs(const uint8_t* item, uint16_t code, uint16_t size) {
-    return LoadU32(item) == HeadWord(code, size);
-}
-
-// The blocks the constructors write for a plain line (line style, line) and a rectangle or oval (line style, fill
-// style, rotation, frame) hold no text style or text view: their walk changes nothing. A text laid out as stored
-// (text style, rotation, text) holds one text style, right after the block's head. Each is closed by its end item,
-// which ends the walk; a main item's code is never that of a text style or text view. Any other block is walked.
-void NormalizeBlockTextItems(uint8_t* block) {
-    uint32_t size = LoadU32(block);
-    if (size == 48) {
-        if (HeadIs(block + 8, kItemLineStyle, 16) && HeadIs(block + 24, kKindLine, 20) &&
-            HeadIs(block + 44, kItemEnd, 4))
-            return;
-    } else if (size == 68) {
-        uint32_t main = LoadU32(block + 44), kind = main & 0xFF;
-        if (HeadIs(block + 8, kItemLineStyle, 16) && HeadIs(block + 24, kItemFillStyle, 12) &&
-            HeadIs(block + 36, kItemRotate, 8) && (kind == kKindRect || kind == kKindOval) && (main >> 16) == 20 &&
-            HeadIs(block + 64, kItemEnd, 4))
-            return;
-    }
-    if (size >= 64) {
-        uint32_t main = LoadU32(block + 36), itemSize = main >> 16;
-        if (HeadIs(block + 8, kItemTextStyle, 20) && HeadIs(block + 28, kItemRotate, 8) &&
-            (main & 0xFF) == kKindText && itemSize == size - 40 && (itemSize & 3) == 0 &&
-            HeadIs(block + size - 4, kItemEnd, 4)) {
-            AtLeastSingleSpacing(block + 8, offsetof(TextStyleItem, lineSpacing));
-            return;
-        }
-    }
-    ForEachBlockItem(block, NormalizeTextItem);
+// The blocks the constructors write for a plain line, rectangle or oval hold no text style or text view: their walk
+// changes nothing. A text laid out as stored holds one text style, right after the block's head. Any other block of
+// any kind is walked.
+void NormalizeBlockTextItems(uint8_t* block, uint32_t kind) {
+    if (!BlockIsPlain(block, kind))
+        ForEachBlockItem(block, NormalizeTextItem);
+    else if (kind == kKindText)
+        AtLeastSingleSpacing(block + 8, offsetof(TextStyleItem, lineSpacing));
 }
 
 } // namespace
@@ -161,7 +130,8 @@ void DocRefreshPageObjects(GraphicRecord* g) {
         uint32_t offset = e->offset;
         if (offset < kRecordArrayHeaderSize || int64_t(offset) + 8 > length) continue;
         uint32_t size = LoadU32(base + offset);
-        if (size >= 8 && int64_t(offset) + size <= length) NormalizeBlockTextItems(base + offset);
+        if (size >= 8 && int64_t(offset) + size <= length)
+            NormalizeBlockTextItems(base + offset, ObjStatusKind(e->status));
     }
     if (points) GraphicRelinkWires(g);
 }

@@ -432,28 +432,15 @@ void MainItemBounds(GraphicRecord* g, ObjectEntry* entry, uint8_t* item, uint16_
     }
 }
 
-// An item's head as the one word it is stored as.
-constexpr uint32_t HeadWord(uint16_t code, uint16_t size) {
-    static_assert(std::endian::native == std::endian::little, "the code is the head's first half");
-    return uint32_t(code) | uint32_t(size) << 16;
-}
-
-[[gnu::always_inline]] inline bool HeadIs(const uint8_t* item, uint16_t code, uint16_t size) {
-    return LoadU32(item) == HeadWord(code, size);
-}
-
 // The blocks the constructors write for a plain line (line style, line), a rectangle or oval (line style, fill style,
 // rotation, frame) and a text laid out as stored (text style, rotation, text), each closed by its end item. When the
 // block of such an object holds exactly those items at their places, its bounds and the pen are taken straight from
 // them: the same steps, in the same order, that the item walk takes over those items, without looking each item up.
 // False for any other block (arrowheads, an item more or less, another size), which the walk then takes.
 [[gnu::always_inline]] inline bool PlainBlockBounds(ObjectEntry* entry, const uint8_t* block) {
-    uint32_t size = LoadU32(block);
     switch (ObjStatusKind(entry->status)) {
     case kKindLine: {
-        if (size != 48 || !HeadIs(block + 8, kItemLineStyle, 16) || !HeadIs(block + 24, kKindLine, 20) ||
-            !HeadIs(block + 44, kItemEnd, 4))
-            return false;
+        if (!BlockIsPlain(block, kKindLine)) return false;
         Pen.rotation = 0;
         PenTakeLineStyle(block + 8);
         float h = Pen.lineWidth / 2, x1 = LoadF32(block + 28), y1 = LoadF32(block + 32), x2 = LoadF32(block + 36),
@@ -464,12 +451,7 @@ constexpr uint32_t HeadWord(uint16_t code, uint16_t size) {
     case kKindRect:
     case kKindOval: {
         // An oval's main item carries the circle flag of its status; the bounds do not depend on it.
-        if (size != 68) return false;
-        uint32_t main = LoadU32(block + 44);
-        if (!HeadIs(block + 8, kItemLineStyle, 16) || !HeadIs(block + 24, kItemFillStyle, 12) ||
-            !HeadIs(block + 36, kItemRotate, 8) || (main & 0xFF) != ObjStatusKind(entry->status) ||
-            (main >> 16) != 20 || !HeadIs(block + 64, kItemEnd, 4))
-            return false;
+        if (!BlockIsPlain(block, ObjStatusKind(entry->status))) return false;
         Pen.rotation = 0;
         PenTakeLineStyle(block + 8);
         PenTakeFillStyle(block + 24);
@@ -478,12 +460,7 @@ constexpr uint32_t HeadWord(uint16_t code, uint16_t size) {
         return true;
     }
     case kKindText: {
-        if ((entry->status & kStatusRelayout) || size < 64) return false;
-        uint32_t main = LoadU32(block + 36), itemSize = main >> 16;
-        if (!HeadIs(block + 8, kItemTextStyle, 20) || !HeadIs(block + 28, kItemRotate, 8) ||
-            (main & 0xFF) != kKindText || itemSize != size - 40 || (itemSize & 3) != 0 ||
-            !HeadIs(block + size - 4, kItemEnd, 4))
-            return false;
+        if ((entry->status & kStatusRelayout) || !BlockIsPlain(block, kKindText)) return false;
         Pen.rotation = 0;
         PenTakeTextStyle(block + 8);
         Pen.rotation = LoadF32(block + 32);
