@@ -448,8 +448,10 @@ void TextViewFitFrameHeight(View* textView) {
     if (minimum <= frameHeight) return;
     GtkStyleContext* style = gtk_widget_get_style_context(s->entry);
     GtkCssProvider* provider = gtk_css_provider_new();
-    gtk_css_provider_load_from_data(provider, "entry { min-height: 0; padding-top: 0; padding-bottom: 0; }", -1,
-                                    nullptr);
+    // Without a transition: the theme animates an entry's changes of style, and the field would shrink into its
+    // cell over a fifth of a second, drawn over the ruler below the bar meanwhile.
+    gtk_css_provider_load_from_data(
+        provider, "entry { min-height: 0; padding-top: 0; padding-bottom: 0; transition: none; }", -1, nullptr);
     gtk_style_context_add_provider(style, GTK_STYLE_PROVIDER(provider), GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
     g_object_set_data_full(G_OBJECT(s->entry), "orvanta-fit", provider, g_object_unref);
     // The toolkit works the new style out only at the next frame: the height without padding is the text's line

@@ -183,9 +183,15 @@ TEST_F(BarLabelLayout, AnOpenFindBarFieldKeepsWithinItsCell) {
             if (ItemBarGetItemId(w->findBar, i) == field)
                 ItemBarGetItemFrame(w->findBar, ItemBarGetItem(w->findBar, i), cell);
         ASSERT_GT(cell.w, 0);
+        int below = int(bar.y + bar.h);
+        // From the moment it opens (the toolkit may animate a change of style), the field never reaches the ruler.
+        for (int step = 0; step < 10; ++step) {
+            Drawn now = DrawWindow(ProjectWindow);
+            EXPECT_EQ(Differing(closed, now, int(cell.x), below, int(cell.w), 12), 0) << "drawing " << step;
+            WinRunUntil([] { return false; }, 0.025);
+        }
         Drawn open = DrawSettled(ProjectWindow, cell);
         // The ruler under the bar, along the field: untouched by the open field.
-        int below = int(bar.y + bar.h);
         EXPECT_EQ(Differing(closed, open, int(cell.x), below, int(cell.w), 12), 0) << "the field reaches the ruler";
         // Above the cell, the info bar's row: untouched too.
         EXPECT_EQ(Differing(closed, open, int(cell.x), int(bar.y) - 8, int(cell.w), 8), 0);
