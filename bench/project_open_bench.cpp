@@ -28,6 +28,7 @@
 #include "fileformats/project_package.h"
 #include "platform/files.h"
 #include "platform/gfx.h"
+#include "platform/text.h"
 #include "render/render_state.h"
 #include "render/renderer.h"
 #include "shell/project_lifecycle.h"
@@ -155,7 +156,10 @@ void Run(int pages, int runs) {
 
 // The open path of the program without windows, as a process of its own: the project opened, its first page loaded
 // and drawn, every page loaded. The process ends without taking anything down, as the figures are the open's. With
-// no folder the process starts, makes the same set-up and ends: the start-up alone.
+// no folder the process starts, makes the same set-up and ends: the start-up alone. The program lays out the texts of
+// its bars and menus before any project can be opened, so its start-up has set up the fonts (the font configuration
+// read, the font map made) by then: both processes measure one interface text in their set-up, and the open's first
+// drawing does not pay for that.
 int OpenInProcess(const char* folder) {
     PenReset();
     PenSetMode(kModeColor);
@@ -163,6 +167,13 @@ int OpenInProcess(const char* folder) {
     int width = int(sample.width * kViewScale) + 1, height = int(sample.height * kViewScale) + 1;
     GfxContext* ctx = GfxViewBitmapContextCreate(width, height);
     GfxRect all{0, 0, double(width), double(height)};
+    TextFont* font = TextFontCreateUI(TextUIFontType::System, 0);
+    TextAttrString* label = TextAttrStringCreate("Pages List");
+    TextAttrStringSetFont(label, 0, TextAttrStringGetLength(label), font);
+    double labelWidth = TextAttrStringMeasureLine(label);
+    TextAttrStringRelease(label);
+    TextFontRelease(font);
+    if (!(labelWidth > 0)) return 1;
     if (!folder) return ctx ? 0 : 1;
     ProjectPrepare(folder);
     if (ProOpenMain(pro.url) != 0) return 1;
