@@ -5,6 +5,7 @@
 
 #include <fontconfig/fontconfig.h>
 #include <pango/pangocairo.h>
+#include <pango/pangofc-fontmap.h>
 
 #include <algorithm>
 #include <cmath>
@@ -16,6 +17,11 @@
 #include <unordered_set>
 
 namespace {
+
+// The font configuration of the text engine's font map. The font map loads it in a thread of its own as it is made,
+// and asking the font map for it waits for that load; the font library asked directly, while that thread still
+// works, would read the whole configuration a second time beside it.
+FcConfig* TextFontConfig();
 
 // ---- Font names ----
 
@@ -100,7 +106,7 @@ bool TextFaceFromInstalled(const std::string& postScriptName, TextFace* face) {
     FcPattern* pattern = FcPatternCreate();
     FcPatternAddString(pattern, FC_POSTSCRIPT_NAME, reinterpret_cast<const FcChar8*>(postScriptName.c_str()));
     FcObjectSet* objects = FcObjectSetBuild(FC_FAMILY, FC_WEIGHT, FC_SLANT, FC_WIDTH, nullptr);
-    FcFontSet* fonts = FcFontList(nullptr, pattern, objects);
+    FcFontSet* fonts = FcFontList(TextFontConfig(), pattern, objects);
     bool found = false;
     if (fonts && fonts->nfont > 0) {
         FcPattern* font = fonts->fonts[0];
@@ -275,6 +281,10 @@ TextEngine& TextEngineGet() {
         return e;
     }();
     return *engine;
+}
+
+FcConfig* TextFontConfig() {
+    return pango_fc_font_map_get_config(PANGO_FC_FONT_MAP(TextEngineGet().fontMap));
 }
 
 std::shared_ptr<TextFontData> TextFontLookup(const std::string& name, double size) {
@@ -736,7 +746,7 @@ std::vector<std::string> TextCopyFontFamilies() {
     std::vector<std::string> families;
     FcPattern* pattern = FcPatternCreate();
     FcObjectSet* objects = FcObjectSetBuild(FC_FAMILY, nullptr);
-    FcFontSet* fonts = FcFontList(nullptr, pattern, objects);
+    FcFontSet* fonts = FcFontList(TextFontConfig(), pattern, objects);
     if (fonts) {
         for (int i = 0; i < fonts->nfont; ++i) {
             FcChar8* family = nullptr;
