@@ -197,10 +197,11 @@ void DocWriteLayerNumber(KeyWriter& w, uint32_t layer) {
 
 namespace {
 
-// Attribute values are almost all a colour written as '&' and eight hex digits or a plain decimal of a few digits
-// ("0.5", "8", "-90"). Those are read here in place; every other value goes through KeyNumberFromText, whose double
-// each of these equals: eight hex digits are below 2^32, exact in a double; a decimal of at most six digits is its
-// digits as a whole number divided by 10 or 100, the one correctly rounded division the general conversion makes.
+// Attribute values are almost all a colour written as '&' and eight hex digits or a short decimal ("0.5", "8", "10").
+// A colour and the shortest decimals (one or two digits, a digit, a point and a digit) are read here in place; every
+// other value goes through KeyNumberFromText, whose double each of these equals: eight hex digits are below 2^32,
+// exact in a double, and a digit, a point and a digit are their two digits divided by ten, the one correctly rounded
+// division the general conversion makes.
 [[gnu::always_inline]] inline double AttributeNumber(std::string_view value) {
     const uint8_t* p = reinterpret_cast<const uint8_t*>(value.data());
     size_t n = value.size();
@@ -213,29 +214,12 @@ namespace {
             v = v * 16 + d;
         }
         if (bad < 16) return double(v);
-    } else if (n >= 1 && n <= 8) {
-        // One digit, two digits, and a digit, a point and a digit are taken without a scan.
+    } else if (n >= 1 && n <= 3) {
         uint32_t first = uint32_t(p[0]) - '0', last = uint32_t(p[n - 1]) - '0';
         if (first < 10 && last < 10) {
             if (n == 1) return double(first);
             if (n == 2) return double(first * 10 + last);
-            if (n == 3 && p[1] == '.') return double(first * 10 + last) / 10.0;
-        }
-        bool negative = p[0] == '-';
-        size_t k = negative;
-        uint32_t digits = 0;
-        for (uint32_t d; k < n && (d = uint32_t(p[k]) - '0') < 10; ++k)
-            digits = digits * 10 + d;
-        size_t whole = k - size_t(negative), fraction = 0;
-        if (k < n && p[k] == '.') {
-            size_t first = ++k;
-            for (uint32_t d; k < n && (d = uint32_t(p[k]) - '0') < 10; ++k)
-                digits = digits * 10 + d;
-            fraction = k - first;
-        }
-        if (k == n && whole <= 4 && fraction <= 2 && whole + fraction >= 1) {
-            double v = fraction == 0 ? double(digits) : double(digits) / (fraction == 1 ? 10.0 : 100.0);
-            return negative ? -v : v;
+            if (p[1] == '.') return double(first * 10 + last) / 10.0;
         }
     }
     return KeyNumberFromText(value);
