@@ -58,6 +58,7 @@ struct PopUpRun {
 } gPopUp;
 
 const char* kItemKey = "orvanta-menu-item";
+const char* kUnfilledKey = "orvanta-menu-unfilled"; // set on a submenu's shell until it is filled
 
 // Items are check menu items so that any of them can take a mark, but a check menu item draws an empty box while
 // it is off. Items without a mark carry this style class, and the rule below leaves their indicator blank; its
@@ -214,6 +215,8 @@ void ItemActivated(GtkMenuItem* widget, gpointer data) {
 void ShellShow(GtkWidget* shell, gpointer data) {
     auto* menu = static_cast<Menu*>(data);
     if (menu->update) menu->update();
+    // A submenu is filled from its items the first time it opens, after the program has set their state.
+    MenuShellFill(shell);
     MenuShellModifiersChanged(shell, WinGetModifiers());
 }
 
@@ -248,7 +251,8 @@ gboolean ShellModifierKey(GtkWidget* shell, GdkEventKey* event, gpointer) {
     return FALSE;
 }
 
-GtkWidget* BuildShell(Menu* menu, GtkWidget* shell);
+enum class Fill { Now, WhenShown };
+GtkWidget* BuildShell(Menu* menu, GtkWidget* shell, Fill fill = Fill::Now);
 
 // ---- Custom-drawn items ----
 
@@ -342,7 +346,7 @@ GtkWidget* BuildItemWidget(MenuItem* item, bool inBar) {
     g_signal_connect(w, "destroy", G_CALLBACK(ItemWidgetDestroyed), item);
     if (!item->separator) g_signal_connect(w, "activate", G_CALLBACK(ItemActivated), item);
     if (item->submenu) {
-        GtkWidget* sub = BuildShell(item->submenu, gtk_menu_new());
+        GtkWidget* sub = BuildShell(item->submenu, gtk_menu_new(), Fill::WhenShown);
         gtk_menu_item_set_submenu(GTK_MENU_ITEM(w), sub);
     }
     SyncItemWidget(item, w);
@@ -358,7 +362,16 @@ void FillShell(Menu* menu, GtkWidget* shell) {
     if (GTK_IS_MENU(shell)) gtk_menu_set_reserve_toggle_size(GTK_MENU(shell), menu->showsCheckColumn);
 }
 
-GtkWidget* BuildShell(Menu* menu, GtkWidget* shell) {
+// Whether the shell still waits to be filled (a submenu that has not opened yet).
+bool ShellUnfilled(GtkWidget* shell) {
+    return g_object_get_data(G_OBJECT(shell), kUnfilledKey) != nullptr;
+}
+
+// Every window's bar holds the whole tree of menus, and every GtkMenu is a window of the toolkit's own: made at once,
+// the menus of a bar would cost each new document window some thirty such windows and every item of them, and the
+// toolkit's bookkeeping of those windows grows with every window open. A submenu's shell is therefore made empty with
+// the item that opens it, and takes its items (and its own submenus' empty shells) when it first opens.
+GtkWidget* BuildShell(Menu* menu, GtkWidget* shell, Fill fill) {
     menu->shells.push_back(shell);
     g_signal_connect(shell, "destroy", G_CALLBACK(ShellDestroyed), menu);
     if (GTK_IS_MENU(shell)) {
@@ -366,13 +379,20 @@ GtkWidget* BuildShell(Menu* menu, GtkWidget* shell) {
         g_signal_connect(shell, "key-press-event", G_CALLBACK(ShellModifierKey), nullptr);
         g_signal_connect(shell, "key-release-event", G_CALLBACK(ShellModifierKey), nullptr);
     }
-    FillShell(menu, shell);
+    if (fill == Fill::WhenShown && GTK_IS_MENU(shell)) {
+        g_object_set_data(G_OBJECT(shell), kUnfilledKey, menu);
+        gtk_menu_set_reserve_toggle_size(GTK_MENU(shell), menu->showsCheckColumn);
+    } else {
+        FillShell(menu, shell);
+    }
     return shell;
 }
 
-// The menu's items changed: every widget set showing it is made again.
+// The menu's items changed: every widget set showing it is made again; a shell not filled yet takes them when it
+// opens.
 void RebuildShells(Menu* menu) {
     for (GtkWidget* shell : std::vector<GtkWidget*>(menu->shells)) {
+        if (ShellUnfilled(shell)) continue;
         GList* children = gtk_container_get_children(GTK_CONTAINER(shell));
         for (GList* c = children; c; c = c->next)
             gtk_widget_destroy(GTK_WIDGET(c->data));
@@ -396,7 +416,8 @@ GtkWidget* ItemWidgetIn(MenuItem* item, GtkWidget* shell) {
 void InsertIntoShells(Menu* menu, MenuItem* item) {
     int position = MenuItemGetIndex(item) - 1;
     for (GtkWidget* shell : std::vector<GtkWidget*>(menu->shells))
-        gtk_menu_shell_insert(GTK_MENU_SHELL(shell), BuildItemWidget(item, GTK_IS_MENU_BAR(shell)), position);
+        if (!ShellUnfilled(shell))
+            gtk_menu_shell_insert(GTK_MENU_SHELL(shell), BuildItemWidget(item, GTK_IS_MENU_BAR(shell)), position);
 }
 
 // An item leaves every shell; its submenus' shells go with its widgets.
@@ -411,6 +432,7 @@ void RebuildItemInShells(MenuItem* item) {
     if (!menu) return;
     int position = MenuItemGetIndex(item) - 1;
     for (GtkWidget* shell : std::vector<GtkWidget*>(menu->shells)) {
+        if (ShellUnfilled(shell)) continue;
         if (GtkWidget* old = ItemWidgetIn(item, shell)) gtk_widget_destroy(old);
         gtk_menu_shell_insert(GTK_MENU_SHELL(shell), BuildItemWidget(item, GTK_IS_MENU_BAR(shell)), position);
     }
@@ -525,6 +547,13 @@ void MenuShellModifiersChanged(GtkWidget* shell, uint32_t held) {
     }
 }
 
+void MenuShellFill(GtkWidget* shell) {
+    auto* menu = shell ? static_cast<Menu*>(g_object_get_data(G_OBJECT(shell), kUnfilledKey)) : nullptr;
+    if (!menu) return;
+    g_object_set_data(G_OBJECT(shell), kUnfilledKey, nullptr);
+    FillShell(menu, shell);
+}
+
 // ---- Menus ----
 
 Menu* MenuCreate(const std::string& title) {
@@ -540,8 +569,10 @@ void MenuRetain(Menu* menu) {
 
 void MenuRelease(Menu* menu) {
     if (!menu || --menu->refs > 0) return;
-    for (GtkWidget* shell : std::vector<GtkWidget*>(menu->shells))
+    for (GtkWidget* shell : std::vector<GtkWidget*>(menu->shells)) {
         g_signal_handlers_disconnect_by_data(shell, menu);
+        g_object_set_data(G_OBJECT(shell), kUnfilledKey, nullptr); // nothing left to fill it from
+    }
     for (MenuItem* item : menu->items)
         ItemFree(item);
     delete menu;

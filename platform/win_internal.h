@@ -102,6 +102,8 @@ View* TextViewCreateField(View* parent, const GfxRect& frame, bool multiline, bo
 
 // Menu bar of a window, built from the program's menus (menu.cpp); null when there is no menu bar.
 GtkWidget* MenuBarWidgetCreate();
+// A submenu's shell is filled with its items when it first opens; this fills it at once (nothing when it is filled).
+void MenuShellFill(GtkWidget* shell);
 // An open menu shows, for each item with alternates, the alternate whose modifiers are `held` (WinMod bits).
 void MenuShellModifiersChanged(GtkWidget* shell, uint32_t held);
 // Handles a key as the menu bar's key equivalent; true when an item took it.

@@ -2,8 +2,8 @@
 // menu bar, scripted pop-up choices through submenus and custom-drawn items.
 #include "platform/menu.h"
 #include "platform/textview.h"
-#include "win_gui_testutil.h"
 #include "support/test_paths.h"
+#include "win_gui_testutil.h"
 
 #include <gtest/gtest.h>
 
@@ -52,6 +52,7 @@ std::vector<GtkWidget*> FileMenuWidgets(Win* w) {
     GtkWidget* fileItem = GTK_WIDGET(g_list_nth_data(top, 1));
     g_list_free(top);
     GtkWidget* sub = gtk_menu_item_get_submenu(GTK_MENU_ITEM(fileItem));
+    MenuShellFill(sub); // the items it shows once it opens
     GList* items = gtk_container_get_children(GTK_CONTAINER(sub));
     for (GList* i = items; i; i = i->next)
         out.push_back(GTK_WIDGET(i->data));
@@ -275,6 +276,7 @@ TEST_F(MenuTest, ChangingOneItemTouchesOnlyItsWidgetInEveryBar) {
     // The submenu shows in both bars and is reached through its item.
     for (Win* w : {first, second}) {
         GtkWidget* menu = gtk_menu_item_get_submenu(GTK_MENU_ITEM(FileMenuWidgets(w)[1]));
+        MenuShellFill(menu);
         GList* inner = gtk_container_get_children(GTK_CONTAINER(menu));
         ASSERT_EQ(g_list_length(inner), 1u);
         EXPECT_STREQ(gtk_menu_item_get_label(GTK_MENU_ITEM(inner->data)), "inner");
@@ -581,6 +583,76 @@ TEST_F(MenuTest, MarksShowInsideTheSubmenuOfAnUnmarkedItem) {
     g_list_free(children);
     WriteWidgetPicture(prefsMenu, "menu-marks-in-submenu.png");
     gtk_menu_shell_cancel(GTK_MENU_SHELL(w->menuBar));
+}
+
+// The titles of a shell's item widgets, in order.
+std::vector<std::string> ShellTitles(GtkWidget* shell) {
+    std::vector<std::string> out;
+    GList* children = gtk_container_get_children(GTK_CONTAINER(shell));
+    for (GList* c = children; c; c = c->next) {
+        const char* label = gtk_menu_item_get_label(GTK_MENU_ITEM(c->data));
+        out.emplace_back(label ? label : "");
+    }
+    g_list_free(children);
+    return out;
+}
+
+// A window's bar holds its menus' titles; a menu takes its items when it first opens, as the program's update has
+// just set them, and the changes made to the menu before that show once, not twice.
+TEST_F(MenuTest, ASubmenuTakesItsItemsWhenItFirstOpens) {
+    Menu* file = InstallBar();
+    int updates = 0;
+    MenuItem* close = MenuAppendItem(file, "Close", [] {});
+    MenuAppendItem(file, "Save", [] {});
+    Menu* recent = MenuCreate("Recent");
+    MenuAppendItem(recent, "a.vrd", [] {});
+    MenuItemSetSubmenu(MenuAppendItem(file, "Open Recent"), recent);
+    MenuRelease(recent);
+    MenuSetUpdateHandler(file, [&] {
+        ++updates;
+        MenuItemSetTitle(close, "Close All");
+    });
+    Win* one = ShownWindow();
+    Win* two = ShownWindow();
+    auto fileShell = [](Win* w) {
+        GList* top = gtk_container_get_children(GTK_CONTAINER(w->menuBar));
+        GtkWidget* item = GTK_WIDGET(g_list_nth_data(top, 1));
+        g_list_free(top);
+        return std::make_pair(item, gtk_menu_item_get_submenu(GTK_MENU_ITEM(item)));
+    };
+    auto [oneItem, oneShell] = fileShell(one);
+    GtkWidget* twoShell = fileShell(two).second;
+    ASSERT_TRUE(oneShell && twoShell) << "each bar item has its submenu";
+    EXPECT_TRUE(ShellTitles(oneShell).empty()) << "no item widgets before the menu opens";
+    // Changes to the menu before it opens: an item inserted, one removed.
+    MenuInsertItem(file, 1, "New", [] {});
+    MenuRemoveItem(file, 3); // "Save"
+    EXPECT_TRUE(ShellTitles(twoShell).empty());
+
+    ASSERT_TRUE(PressBarItem(one->menuBar, oneItem));
+    ASSERT_TRUE(WinRunUntil([&] { return gtk_widget_get_mapped(oneShell); }, 5)) << "the menu opened";
+    WinProcessEvents();
+    EXPECT_GE(updates, 1);
+    EXPECT_EQ(ShellTitles(oneShell), (std::vector<std::string>{"New", "Close All", "Open Recent"}));
+    GList* children = gtk_container_get_children(GTK_CONTAINER(oneShell));
+    GtkWidget* recentShell = gtk_menu_item_get_submenu(GTK_MENU_ITEM(g_list_nth_data(children, 2)));
+    g_list_free(children);
+    ASSERT_TRUE(recentShell) << "the item opening a submenu has its (empty) submenu";
+    EXPECT_TRUE(ShellTitles(recentShell).empty());
+    WriteWidgetPicture(oneShell, "menu-filled-when-opened.png");
+    gtk_menu_shell_cancel(GTK_MENU_SHELL(one->menuBar));
+    WinProcessEvents();
+    EXPECT_TRUE(ShellTitles(twoShell).empty()) << "the other window's menu has not opened";
+
+    // Opened again after a change: the change shows, and nothing twice.
+    MenuAppendItem(file, "Quit", [] {});
+    ASSERT_TRUE(WinRunUntil([&] { return !gtk_widget_get_mapped(oneShell); }, 5));
+    ASSERT_TRUE(PressBarItem(one->menuBar, oneItem));
+    ASSERT_TRUE(WinRunUntil([&] { return gtk_widget_get_mapped(oneShell); }, 5)) << "the menu opened again";
+    EXPECT_EQ(ShellTitles(oneShell), (std::vector<std::string>{"New", "Close All", "Open Recent", "Quit"}));
+    gtk_menu_shell_cancel(GTK_MENU_SHELL(one->menuBar));
+    MenuShellFill(twoShell);
+    EXPECT_EQ(ShellTitles(twoShell), ShellTitles(oneShell));
 }
 
 } // namespace
