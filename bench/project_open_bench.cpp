@@ -25,6 +25,7 @@
 #include "core/project.h"
 #include "fileformats/page_file.h"
 #include "fileformats/page_loading.h"
+#include "fileformats/page_read_ahead.h"
 #include "fileformats/project_package.h"
 #include "platform/files.h"
 #include "platform/gfx.h"
@@ -99,6 +100,8 @@ void Run(int pages, int runs) {
         if (ProOpenMain(pro.url) == 0) {
             uint32_t first = PgeFindFirst();
             if (DocLoadPage(first) == 0) DrawPage(PgeGetView(first), ctx, all);
+            // As the program's loops over every page load them: the files read ahead of the page being read.
+            PageReadAhead ahead(PageReadAheadNumbered(1, int32_t(pro.pages)));
             for (uint32_t i = 1; i <= PgeCount(); ++i)
                 static_cast<void>(DocLoadPage(i));
         }
@@ -180,6 +183,7 @@ int OpenInProcess(const char* folder) {
     uint32_t first = PgeFindFirst();
     if (DocLoadPage(first) != 0) return 1;
     DrawPage(PgeGetView(first), ctx, all);
+    PageReadAhead ahead(PageReadAheadNumbered(1, int32_t(pro.pages)));
     for (uint32_t i = 1; i <= PgeCount(); ++i)
         if (DocLoadPage(i) != 0) return 1;
     return 0;

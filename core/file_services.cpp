@@ -199,10 +199,15 @@ int32_t URLCreateFile(const std::string& url) {
     return FileIOCreateAtomic(url, kFileMode);
 }
 
-int32_t FolderOpenFile(const std::string& folder, const ShortString& name, int32_t flags, int64_t* size) {
-    if (folder.empty() || !PlainName(View(name))) return -1;
+std::string FolderFilePath(const std::string& folder, const ShortString& name) {
+    if (folder.empty() || !PlainName(View(name))) return {};
     std::string path = Join(folder, View(name));
-    return Fits(path) ? FileIOOpen(path, flags, kFileMode, size) : -1;
+    return Fits(path) ? path : std::string();
+}
+
+int32_t FolderOpenFile(const std::string& folder, const ShortString& name, int32_t flags, int64_t* size) {
+    std::string path = FolderFilePath(folder, name);
+    return path.empty() ? -1 : FileIOOpen(path, flags, kFileMode, size);
 }
 
 int32_t FileCreateIn(const std::string& folder, const ShortString& name) {

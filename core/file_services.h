@@ -40,6 +40,9 @@ inline constexpr auto& FileRefRename = FSRefRename;
 int32_t URLOpenFile(const std::string& url, int32_t flags, int64_t* size = nullptr);
 int32_t URLCreateFile(const std::string& url);
 int32_t FolderOpenFile(const std::string& folder, const ShortString& name, int32_t flags, int64_t* size = nullptr);
+// The path FolderOpenFile opens for that name in the folder; empty when it opens none (a name that leaves the folder,
+// a path too long).
+std::string FolderFilePath(const std::string& folder, const ShortString& name);
 int32_t FolderCreateFile(const std::string& folder, const ShortString& name);
 // A new or emptied file of that name in the folder with mode 0644 (the library's symbol files), and the file of
 // that name removed (FolderRemoveFile).

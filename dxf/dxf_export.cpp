@@ -18,6 +18,7 @@
 #include "core/window_layer.h"
 #include "dxf/dxf_objects_out.h"
 #include "fileformats/page_loading.h"
+#include "fileformats/page_read_ahead.h"
 #include "fileformats/pdf_export.h"
 #include "platform/files.h"
 #include "render/render_state.h"
@@ -158,6 +159,7 @@ OSStatusCode DXFExportPages(const std::string& path, int32_t first, int32_t last
     OSStatusCode result = kStatusOK;
     // A range shows its progress page by page; the window closes also when a page stops the run.
     if (folder) ProgressOpen(int(used), kProgressExportPages);
+    PageReadAhead ahead(PageReadAheadNumbered(first, last));
     for (int32_t n = first; n <= last; ++n) {
         uint32_t index = PgeMapGet(uint32_t(n));
         if (index == 0) continue;

@@ -23,6 +23,7 @@
 #include "core/window_layer.h"
 #include "fileformats/key_names.h"
 #include "fileformats/page_loading.h"
+#include "fileformats/page_read_ahead.h"
 #include "fileformats/pdf_export.h"
 #include "platform/files.h"
 #include "render/drawing_stream.h"
@@ -554,6 +555,7 @@ OSStatusCode SVGExportPages(const std::string& path, int32_t first, int32_t last
         if (std::filesystem::exists(path, error) || !std::filesystem::create_directory(path, error) || error)
             return kStatusFolderNotMade;
     }
+    PageReadAhead ahead(PageReadAheadNumbered(first, last));
     for (int32_t n = first; n <= last; ++n) {
         uint32_t index = PgeMapGet(uint32_t(n));
         if (index == 0) continue;

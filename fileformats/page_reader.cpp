@@ -30,6 +30,7 @@
 #include "fileformats/package_journal.h"
 #include "fileformats/page_document_files.h"
 #include "fileformats/page_file.h"
+#include "fileformats/page_read_ahead.h"
 #include "fileformats/page_sections.h"
 #include "fileformats/project_package.h"
 #include "fileformats/rail_locations.h"
@@ -1739,8 +1740,33 @@ OSStatusCode DocReadFile(const std::string& url, GraphicRecord* g) {
     return status;
 }
 
+std::unique_ptr<uint8_t[]> DocReadPageBytes(const std::string& path, uint32_t& size) {
+    size = 0;
+    int64_t length = -1;
+    int32_t fd = FileIOOpen(path, kFileReadOnly, 0, &length);
+    if (fd < 0) return nullptr;
+    std::unique_ptr<uint8_t[]> image;
+    if (length > 0 && length <= kWholeReadMax) {
+        image = ReadSmallPageImage(fd, length, size);
+        FileHeader header;
+        if (image && FileHeaderFromBytes(image.get(), size, header) != kFileVersionText) image.reset();
+    }
+    FileIOClose(fd);
+    if (!image) size = 0;
+    return image;
+}
+
 OSStatusCode DocReadPage(const std::string& folder, GraphicRecord* g, int32_t n) {
     ShortString name = PageFileName(n);
+    // A file read ahead while the pages before it were read is taken as it is; its statuses are those of any page.
+    std::unique_ptr<uint8_t[]> ahead;
+    uint32_t aheadSize = 0;
+    if (PageReadAheadTake(folder, n, ahead, aheadSize)) {
+        OSStatusCode status = DocReadBytes(ahead.get(), aheadSize, g);
+        if (status == kStatusOK) DocReadFinish(g);
+        if (status != kStatusOK) AlertFileErrorText(folder, 5120, status, name);
+        return status;
+    }
     int64_t length = -1;
     int32_t fd = FolderOpenFile(folder, ShortStringFrom(PackageCommittedName(folder, ShortStringView(name))),
                                 kFileReadOnly, &length);

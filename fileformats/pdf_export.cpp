@@ -13,6 +13,7 @@
 #include "core/project.h"
 #include "core/window_layer.h"
 #include "fileformats/page_loading.h"
+#include "fileformats/page_read_ahead.h"
 #include "render/render_state.h"
 #include "render/renderer.h"
 #include "render/slot_symbols.h"
@@ -120,6 +121,7 @@ int32_t PDFDrawPageFitted(GraphicRecord* g, const GfxRect& box) {
 
 OSStatusCode PDFDrawPages(const GfxRect& box, int32_t first, int32_t last) {
     OSStatusCode result = kStatusOK;
+    PageReadAhead ahead(PageReadAheadNumbered(first, last));
     for (int32_t n = std::max(first, 1); n <= last && n < kPageMapSlots; ++n) {
         uint32_t index = PgeMapGet(uint32_t(n));
         if (index == 0) continue;
@@ -189,6 +191,7 @@ int32_t TranslateCollectAllPages(Win* window) {
         return 0;
     }
     uint32_t before = Translation.state & kTranslationAddedMask;
+    PageReadAhead ahead(PageReadAheadNumbered(1, int32_t(pro.pages)));
     for (uint32_t n = 1; n <= pro.pages && n < uint32_t(kPageMapSlots); ++n) {
         uint32_t index = PgeMapGet(n);
         if (index == 0 || DocLoadPage(index) != kStatusOK) continue;

@@ -8,6 +8,7 @@
 #include "core/pen_state.h"
 #include "core/project.h"
 #include "fileformats/page_loading.h"
+#include "fileformats/page_read_ahead.h"
 #include "fileformats/pdf_export.h"
 #include "render/render_state.h"
 #include "render/renderer.h"
@@ -53,6 +54,7 @@ OSStatusCode PrintPages(GraphicPrint* record, const ShortString* jobName, bool m
         }
         PrintFormatValues format = PrintSessionGetPageFormat(session);
         OSStatusCode loadFailure = kStatusOK;
+        PageReadAhead ahead(pages);
         int status = PrintSessionRunJob(session, int(pages.size()), [&](GfxContext* ctx, int i) {
             uint32_t index = pages[size_t(i)];
             OSStatusCode loaded = DocLoadPage(index);

@@ -20,6 +20,7 @@
 #include "core/window_kinds.h"
 #include "core/window_layer.h"
 #include "fileformats/page_loading.h"
+#include "fileformats/page_read_ahead.h"
 #include "lists/label_refresh.h"
 #include "lists/list_window_refresh.h"
 #include "platform/win.h"
@@ -345,6 +346,10 @@ int32_t KleCreatePlanFromWiring(bool clearOnly) {
     }
     int32_t lastStatus = 0;
     ProgressOpen(int(PgeCount()), kProgressTerminalPlan);
+    std::vector<uint32_t> used;
+    for (uint32_t page = 1; page <= PgeCount(); ++page)
+        if (PgeGetFlags(page) & kPageUsed) used.push_back(page);
+    PageReadAhead ahead(used);
     for (uint32_t page = 1; page <= PgeCount(); ++page) {
         if (page > 1) ProgressIncrement();
         if (!(PgeGetFlags(page) & kPageUsed)) continue;
@@ -388,6 +393,7 @@ void ConCalculateFromWiring(bool clearOnly) {
     // In the editions without projects every registered page belongs to an open document: its drawing is there,
     // and nothing is read from or given back to disk.
     const bool loads = EditionCurrent() == Edition::Zarvo;
+    PageReadAhead ahead(loads ? PageReadAheadNumbered(1, int32_t(pro.pages)) : std::vector<uint32_t>());
     for (uint32_t number = 1; number <= pro.pages && number < uint32_t(kPageMapSlots); ++number) {
         uint32_t page = PgeMapGet(number);
         if (page == 0 || (loads && DocLoadPage(page) != 0)) continue;

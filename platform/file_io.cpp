@@ -8,6 +8,8 @@
 
 #include <cerrno>
 #include <map>
+#include <mutex>
+#include <optional>
 #include <random>
 
 #include "platform/files.h"
@@ -20,9 +22,28 @@ struct PendingFile {
     bool failed = false;   // a write to it failed
 };
 
+// The files made under a temporary name that their close renames into place. Kept behind a lock: a descriptor
+// opened for reading may be closed on another thread (page files read ahead) while a save makes one.
 std::map<int32_t, PendingFile>& Pending() {
     static std::map<int32_t, PendingFile> pending;
     return pending;
+}
+std::mutex gPendingLock;
+
+// The pending file of the descriptor taken out of the table; none for a descriptor without one.
+std::optional<PendingFile> TakePending(int32_t fd) {
+    std::lock_guard<std::mutex> hold(gPendingLock);
+    auto it = Pending().find(fd);
+    if (it == Pending().end()) return std::nullopt;
+    PendingFile file = std::move(it->second);
+    Pending().erase(it);
+    return file;
+}
+
+// A failed write marks the descriptor's pending file, when it has one, so that its close leaves the target alone.
+void MarkPendingFailed(int32_t fd) {
+    std::lock_guard<std::mutex> hold(gPendingLock);
+    if (auto it = Pending().find(fd); it != Pending().end()) it->second.failed = true;
 }
 
 int PosixFlags(int32_t flags) {
@@ -97,6 +118,7 @@ int32_t FileIOCreateAtomic(std::string_view path, uint32_t mode) {
             mode_t m = ::lstat(target.c_str(), &st) == 0 && S_ISREG(st.st_mode) ? (st.st_mode & 07777)
                                                                                 : mode_t(FilesNewFileMode(mode));
             ::fchmod(fd, m);
+            std::lock_guard<std::mutex> hold(gPendingLock);
             Pending()[fd] = {temporary, target, false};
             return fd;
         }
@@ -107,10 +129,9 @@ int32_t FileIOCreateAtomic(std::string_view path, uint32_t mode) {
 
 int32_t FileIOClose(int32_t fd) {
     if (fd < 0) return -1;
-    auto it = Pending().find(fd);
-    if (it == Pending().end()) return ::close(fd) == 0 ? 0 : -1;
-    PendingFile file = it->second;
-    Pending().erase(it);
+    std::optional<PendingFile> pending = TakePending(fd);
+    if (!pending) return ::close(fd) == 0 ? 0 : -1;
+    const PendingFile& file = *pending;
     bool ok = !file.failed && FilesStep() == 0 && ::fsync(fd) == 0;
     ok = ::close(fd) == 0 && ok;
     ok = ok && FilesStep() == 0;
@@ -163,7 +184,7 @@ int32_t FileIOTruncate(int32_t fd, int64_t length) {
 }
 
 void FileIOAbandon(int32_t fd) {
-    if (auto it = Pending().find(fd); it != Pending().end()) it->second.failed = true;
+    MarkPendingFailed(fd);
 }
 
 int64_t FileIORead(int32_t fd, void* bytes, int64_t n) {
@@ -194,14 +215,14 @@ int64_t FileIOWrite(int32_t fd, const void* bytes, int64_t n) {
     const char* p = static_cast<const char*>(bytes);
     int64_t left = n;
     if (n > 0 && FilesStep() != 0) {
-        if (auto it = Pending().find(fd); it != Pending().end()) it->second.failed = true;
+        MarkPendingFailed(fd);
         return -1;
     }
     while (left > 0) {
         ssize_t w = ::write(fd, p, size_t(left));
         if (w < 0 && errno == EINTR) continue;
         if (w <= 0) {
-            if (auto it = Pending().find(fd); it != Pending().end()) it->second.failed = true;
+            MarkPendingFailed(fd);
             return -1;
         }
         p += w;

@@ -1,13 +1,15 @@
 // System facts: ticks, system version, machine and user names.
 #include "platform/sys.h"
+#include <algorithm>
 
+#include <cerrno>
 #include <chrono>
 #include <climits>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
-#include <cerrno>
 #include <pwd.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/utsname.h>
 #include <unistd.h>
@@ -192,4 +194,11 @@ int32_t SysProcessId() {
 bool SysProcessRuns(int32_t pid) {
     if (pid <= 0) return false;
     return kill(pid_t(pid), 0) == 0 || errno == EPERM;
+}
+
+int32_t SysProcessorsAvailable() {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) != 0) return 1;
+    return std::max(1, CPU_COUNT(&set));
 }

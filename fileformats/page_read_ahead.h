@@ -1,0 +1,38 @@
+// Page files of the open package read ahead: while the page reader makes one page file into a drawing, a thread of
+// its own reads the files of the pages that come next, so that reading the bytes and making the drawings overlap. A
+// loop that loads many pages one after the other names them first; a page file asked for that was read ahead, and is
+// still the file it was then, comes from memory; any other is read as always.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+class PageReadAhead {
+public:
+    // The pages (indexes of the page table) in the order the loop loads them; pages whose drawing is in memory
+    // already and pages without a page file are left out. Reads nothing while another read-ahead is active, without
+    // an open package, or when no thread can be started.
+    explicit PageReadAhead(const std::vector<uint32_t>& pages);
+    ~PageReadAhead();
+    PageReadAhead(const PageReadAhead&) = delete;
+    PageReadAhead& operator=(const PageReadAhead&) = delete;
+    // The page files the loop took from what was read ahead.
+    int32_t Taken() const;
+
+    struct State;
+
+private:
+    std::unique_ptr<State> state_;
+};
+
+// The bytes of the page file with that file number in `folder` from the active read-ahead, waiting for them when they
+// are being read now: true with the bytes, when the file was read ahead and nothing changed it since. False when no
+// read-ahead holds that file, it could not be read whole, or it changed; the caller then reads it itself. Files named
+// before it that the loop passed over are let go.
+bool PageReadAheadTake(const std::string& folder, int32_t fileNumber, std::unique_ptr<uint8_t[]>& image,
+                       uint32_t& size);
+
+// Every page of the page map from first to last page number, in that order: the pages a loop over page numbers loads.
+std::vector<uint32_t> PageReadAheadNumbered(int32_t first, int32_t last);

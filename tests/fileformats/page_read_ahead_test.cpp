@@ -1,0 +1,197 @@
+// Page files read ahead while a loop loads the pages of the open package: the drawings are those the plain reads
+// give, files the loop passes over or asks for out of turn are read as always, and a page file the program rewrites
+// after it was read ahead is read anew.
+#include "fileformats/page_read_ahead.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+#include "core/graphic_record.h"
+#include "core/object_constructors.h"
+#include "core/object_store.h"
+#include "core/page_table.h"
+#include "core/project.h"
+#include "fileformats/page_file.h"
+#include "fileformats/page_loading.h"
+#include "platform/file_io.h"
+#include "platform/files.h"
+#include "platform/folder_watch.h"
+#include "platform/sys.h"
+#include "support/project_fixture.h"
+
+namespace {
+
+constexpr int kPages = 6;
+
+DataBuffer* NoPreview(GraphicRecord*) {
+    return nullptr;
+}
+
+class PageReadAheadTest : public ::testing::Test {
+protected:
+    std::string folder;
+
+    void SetUp() override {
+        TestProjectOpen();
+        DocSetPreviewMaker(NoPreview);
+        folder = (std::filesystem::temp_directory_path() /
+                  ("orvanta-read-ahead-" + std::to_string(getpid()) + "-" +
+                   ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".vrf"))
+                     .string();
+        std::filesystem::remove_all(folder);
+        std::filesystem::create_directories(folder);
+        pro.url = folder;
+        pro.pages = 999;
+        for (int n = 1; n <= kPages; ++n) {
+            PageRecord r{};
+            r.state = kPageUsed;
+            r.number = int16_t(n);
+            r.file = int16_t(n);
+            PgeAdd(r);
+            WritePage(n, n);
+        }
+        PgeMapRebuild();
+    }
+    void TearDown() override {
+        for (uint32_t i = 1; i <= PgeCount(); ++i)
+            PgeDisposeView(i);
+        pro.url.clear();
+        DocSetPreviewMaker(nullptr);
+        TestProjectClose();
+        std::filesystem::remove_all(folder);
+    }
+
+    // Page file n holding `rects` rectangles, written as the program writes page files.
+    void WritePage(int n, int rects) {
+        GraphicRecord* g = GraphicCreatePage(uint16_t(n), 0);
+        for (int k = 0; k < rects; ++k)
+            ObjNewRect(g, float(10 * k), float(n), 5, 5, 0);
+        ASSERT_EQ(DocWritePage(folder, g, n), 0);
+        GraphicDispose(g);
+    }
+
+    // The page loaded, as its bytes in memory, and released again.
+    static std::vector<uint8_t> Load(uint32_t page) {
+        EXPECT_EQ(DocLoadPage(page), 0) << page;
+        GraphicRecord* g = PgeGetView(page);
+        if (!g) return {};
+        const uint8_t* bytes = DataBytes(g->stream);
+        std::vector<uint8_t> stream(bytes, bytes + DataLength(g->stream));
+        bytes = DataBytes(g->objects);
+        stream.insert(stream.end(), bytes, bytes + DataLength(g->objects));
+        PgeDisposeView(page);
+        return stream;
+    }
+    static int32_t Objects(uint32_t page) {
+        EXPECT_EQ(DocLoadPage(page), 0) << page;
+        GraphicRecord* g = PgeGetView(page);
+        int32_t n = g ? ObjIndexCount(g) : -1;
+        PgeDisposeView(page);
+        return n;
+    }
+    static std::vector<uint32_t> AllPages() { return PageReadAheadNumbered(1, kPages); }
+};
+
+bool TwoProcessors() {
+    return SysProcessorsAvailable() >= 2;
+}
+
+TEST_F(PageReadAheadTest, PagesReadAheadAreThePagesThePlainReadGives) {
+    if (!TwoProcessors()) GTEST_SKIP() << "one processor: nothing is read ahead";
+    std::vector<std::vector<uint8_t>> plain;
+    for (uint32_t page = 1; page <= kPages; ++page)
+        plain.push_back(Load(page));
+    PageReadAhead ahead(AllPages());
+    for (uint32_t page = 1; page <= kPages; ++page)
+        EXPECT_EQ(Load(page), plain[page - 1]) << page;
+    EXPECT_EQ(ahead.Taken(), kPages);
+    EXPECT_EQ(PageReadAheadNumbered(2, 4), (std::vector<uint32_t>{PgeMapGet(2), PgeMapGet(3), PgeMapGet(4)}));
+}
+
+TEST_F(PageReadAheadTest, FilesPassedOverOrAskedAgainAreReadAsAlways) {
+    if (!TwoProcessors()) GTEST_SKIP() << "one processor: nothing is read ahead";
+    // A page whose drawing is in memory is not read ahead; one loaded out of turn is read from its file.
+    ASSERT_EQ(DocLoadPage(PgeMapGet(2)), 0);
+    {
+        PageReadAhead ahead(AllPages());
+        EXPECT_EQ(Objects(PgeMapGet(1)), 1);
+        EXPECT_EQ(Objects(PgeMapGet(4)), 4); // 3 passed over
+        EXPECT_EQ(Objects(PgeMapGet(3)), 3); // behind the loop now
+        EXPECT_EQ(Objects(PgeMapGet(1)), 1); // asked again
+        EXPECT_EQ(ahead.Taken(), 2);
+        // The read-ahead ends with files 5 and 6 read and never taken.
+    }
+    EXPECT_EQ(Objects(PgeMapGet(5)), 5);
+    // Another read-ahead while one is active reads nothing.
+    PageReadAhead outer(AllPages());
+    PageReadAhead inner(AllPages());
+    EXPECT_EQ(Objects(PgeMapGet(1)), 1);
+    EXPECT_EQ(inner.Taken(), 0);
+    EXPECT_EQ(outer.Taken(), 1);
+}
+
+TEST_F(PageReadAheadTest, APageFileRewrittenAfterItWasReadAheadIsReadAnew) {
+    if (!TwoProcessors()) GTEST_SKIP() << "one processor: nothing is read ahead";
+    PageReadAhead ahead(AllPages());
+    EXPECT_EQ(Objects(PgeMapGet(1)), 1);
+    // Time for the thread to read the files after the first before one of them is saved again.
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    WritePage(3, 9);
+    EXPECT_EQ(Objects(PgeMapGet(2)), 2);
+    EXPECT_EQ(Objects(PgeMapGet(3)), 9);
+    EXPECT_EQ(Objects(PgeMapGet(4)), 4);
+    EXPECT_EQ(ahead.Taken(), 1) << "after the change nothing more is taken from memory";
+}
+
+TEST_F(PageReadAheadTest, AMissingOrDamagedPageFileGivesTheStatusOfThePlainRead) {
+    std::filesystem::remove(folder + "/" + std::string(ShortStringView(PageFileName(2))));
+    {
+        std::string damaged = folder + "/" + std::string(ShortStringView(PageFileName(4)));
+        std::vector<uint8_t> bytes;
+        ASSERT_EQ(FilesReadAll(damaged, bytes), 0);
+        bytes.resize(bytes.size() / 2); // cut before its objects end
+        ASSERT_EQ(FilesWriteAtomic(damaged, bytes.data(), bytes.size()), 0);
+    }
+    std::vector<OSStatusCode> plain;
+    for (uint32_t page = 1; page <= kPages; ++page) {
+        plain.push_back(DocLoadPage(page));
+        PgeDisposeView(page);
+    }
+    EXPECT_NE(plain[1], 0);
+    EXPECT_NE(plain[3], 0);
+    PageReadAhead ahead(AllPages());
+    for (uint32_t page = 1; page <= kPages; ++page) {
+        EXPECT_EQ(DocLoadPage(page), plain[page - 1]) << page;
+        EXPECT_EQ(PgeGetView(page) != nullptr, plain[page - 1] == 0) << page;
+        PgeDisposeView(page);
+    }
+}
+
+// The platform pieces: a folder watch sees changes of its items, not reads; the process counts its own changes.
+TEST_F(PageReadAheadTest, FolderWatchesSeeChangesNotReads) {
+    std::string path = folder + "/" + std::string(ShortStringView(PageFileName(1)));
+    FolderWatch* watch = FolderWatchStart(folder);
+    ASSERT_NE(watch, nullptr);
+    std::vector<uint8_t> bytes;
+    ASSERT_EQ(FilesReadAll(path, bytes), 0);
+    int32_t fd = FileIOOpen(path, kFileReadOnly, 0);
+    ASSERT_GE(fd, 0);
+    FileIOClose(fd);
+    EXPECT_FALSE(FolderWatchChanged(watch));
+    uint64_t changes = FilesChangeCount();
+    ASSERT_EQ(FilesWriteAtomic(path, bytes.data(), bytes.size()), 0); // the same bytes, a new file
+    EXPECT_GT(FilesChangeCount(), changes);
+    EXPECT_TRUE(FolderWatchChanged(watch));
+    EXPECT_TRUE(FolderWatchChanged(watch)) << "stays changed";
+    FolderWatchStop(watch);
+    EXPECT_EQ(FolderWatchStart(folder + "/none"), nullptr);
+    EXPECT_TRUE(FolderWatchChanged(nullptr)) << "without a watch nothing is certain";
+}
+
+} // namespace
