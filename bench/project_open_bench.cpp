@@ -1,5 +1,6 @@
 // Opening a generated project of 250, 500 and 1,000 pages: the project opened from its package (index read, tables
-// repaired) up to its first page loaded and drawn into a view bitmap, and up to every page loaded; side by side with
+// repaired) up to its first page loaded and drawn into a view bitmap, and up to every page loaded as the program's
+// loops over every page load them (the page files read ahead on a thread of their own); side by side with
 // the floor of that work, the same files read whole as bytes. The close of the project with every page loaded is
 // timed apart, beside the release of the bytes of every file. `project_open_bench process [runs] [pages]` times the
 // open as a whole process: a process of its own opening the project up to every page loaded beside a bare reader

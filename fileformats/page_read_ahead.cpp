@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <condition_variable>
 #include <mutex>
+#include <new>
 #include <system_error>
 #include <thread>
 
@@ -66,7 +67,12 @@ struct PageReadAhead::State {
                 path = files[i].path;
             }
             uint32_t size = 0;
-            std::unique_ptr<uint8_t[]> image = DocReadPageBytes(path, size);
+            std::unique_ptr<uint8_t[]> image;
+            try {
+                image = DocReadPageBytes(path, size);
+            } catch (const std::bad_alloc&) {
+                // The loop reads the file itself, and meets the shortage there.
+            }
             {
                 std::lock_guard<std::mutex> hold(lock);
                 AheadFile& file = files[i];
