@@ -3,9 +3,9 @@
 
 #include <algorithm>
 #include <condition_variable>
+#include <exception>
 #include <mutex>
 #include <new>
-#include <system_error>
 #include <thread>
 
 #include "core/file_services.h"
@@ -144,6 +144,14 @@ PageReadAhead::State* gActive = nullptr;
 PageReadAhead::PageReadAhead(const std::vector<uint32_t>& pages) {
     // On one processor the thread would only take turns with the loop.
     if (gActive || pro.url.empty() || SysProcessorsAvailable() < 2) return;
+    try {
+        Start(pages);
+    } catch (const std::bad_alloc&) {
+        // Without the memory for the list the loop reads every file itself.
+    }
+}
+
+void PageReadAhead::Start(const std::vector<uint32_t>& pages) {
     auto state = std::make_unique<State>();
     state->folder = pro.url;
     for (uint32_t page : pages) {
@@ -161,7 +169,8 @@ PageReadAhead::PageReadAhead(const std::vector<uint32_t>& pages) {
     state->changesSeen = FilesChangeCount();
     try {
         state->worker = std::thread([s = state.get()] { s->Run(); });
-    } catch (const std::system_error&) {
+    } catch (const std::exception&) {
+        // No thread to be had (system_error) or no memory for it.
         FolderWatchStop(state->watch);
         return;
     }

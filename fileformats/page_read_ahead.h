@@ -24,6 +24,7 @@ public:
     struct State;
 
 private:
+    void Start(const std::vector<uint32_t>& pages);
     std::unique_ptr<State> state_;
 };
 
