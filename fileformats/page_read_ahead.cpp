@@ -21,7 +21,7 @@
 namespace {
 
 // Files read ahead of the one the loop takes next, at most, and the bytes they may hold at most: the thread waits
-// for the loop beyond either.
+// for the loop beyond either, until the loop has taken half of them, so that the two threads seldom wake each other.
 constexpr size_t kFilesAhead = 16;
 constexpr uint64_t kBytesAhead = 8 * 1024 * 1024;
 
@@ -46,10 +46,21 @@ struct PageReadAhead::State {
     int32_t taken = 0; // files the loop took from memory
     uint64_t held = 0; // bytes of files read and not yet taken
     bool stop = false;
+    bool threadWaits = false; // the thread waits for room to read file `waitsAt`
+    size_t waitsAt = 0;
+    bool loopWaits = false; // the loop waits for a file the thread is reading
     std::thread worker;
     // Changes in the package folder, watched from before the first file is read.
     FolderWatch* watch = nullptr;
     uint64_t changesSeen = 0; // the process's count of file changes when the package was last found unchanged
+
+    // Whether the thread may read file i: the loop passed over it (then it is only marked), or it lies in the window
+    // and the bytes held leave room; after a wait, half the window and half the bytes must be free.
+    bool MayRead(size_t i, bool afterWait) const {
+        if (stop || i < next) return true;
+        if (afterWait) return i + kFilesAhead / 2 < next + kFilesAhead && held <= kBytesAhead / 2;
+        return i < next + kFilesAhead && held < kBytesAhead;
+    }
 
     // The thread: the files in order, each once the loop is near enough; a file the loop has passed over meanwhile
     // is not read, or let go when it was being read.
@@ -58,7 +69,12 @@ struct PageReadAhead::State {
             std::string path;
             {
                 std::unique_lock<std::mutex> hold(lock);
-                changed.wait(hold, [&] { return stop || i < next || (i < next + kFilesAhead && held < kBytesAhead); });
+                if (!MayRead(i, false)) {
+                    threadWaits = true;
+                    waitsAt = i;
+                    changed.wait(hold, [&] { return MayRead(i, true); });
+                    threadWaits = false;
+                }
                 if (stop) return;
                 if (i < next) {
                     files[i].done = true;
@@ -73,6 +89,7 @@ struct PageReadAhead::State {
             } catch (const std::bad_alloc&) {
                 // The loop reads the file itself, and meets the shortage there.
             }
+            bool wake = false;
             {
                 std::lock_guard<std::mutex> hold(lock);
                 AheadFile& file = files[i];
@@ -82,9 +99,15 @@ struct PageReadAhead::State {
                     held += size;
                 }
                 file.done = true;
+                wake = loopWaits;
             }
-            changed.notify_all();
+            if (wake) changed.notify_all();
         }
+    }
+
+    // Wakes the thread when it waits and may go on now (under the lock).
+    void WakeThread() {
+        if (threadWaits && MayRead(waitsAt, true)) changed.notify_all();
     }
 
     // The bytes of the file at `at` (the loop's thread); the files before it are let go.
@@ -93,14 +116,18 @@ struct PageReadAhead::State {
         for (size_t k = next; k < at; ++k)
             Release(files[k]);
         next = at;
-        changed.notify_all();
-        changed.wait(hold, [&] { return files[at].done; });
+        if (!files[at].done) {
+            WakeThread();
+            loopWaits = true;
+            changed.wait(hold, [&] { return files[at].done; });
+            loopWaits = false;
+        }
         AheadFile& file = files[at];
         size = file.size;
         std::unique_ptr<uint8_t[]> image = std::move(file.image);
         Release(file);
         next = at + 1;
-        changed.notify_all();
+        WakeThread();
         return image;
     }
 
