@@ -48,7 +48,11 @@ protected:
         std::filesystem::create_directories(folder);
         pro.url = folder;
         pro.pages = 999;
-        for (int n = 1; n <= kPages; ++n) {
+        AddPages(1, kPages);
+    }
+    // Pages first to last, page n with page file n of n rectangles.
+    void AddPages(int first, int last) {
+        for (int n = first; n <= last; ++n) {
             PageRecord r{};
             r.state = kPageUsed;
             r.number = int16_t(n);
@@ -134,6 +138,26 @@ TEST_F(PageReadAheadTest, FilesPassedOverOrAskedAgainAreReadAsAlways) {
     EXPECT_EQ(Objects(PgeMapGet(1)), 1);
     EXPECT_EQ(inner.Taken(), 0);
     EXPECT_EQ(outer.Taken(), 1);
+}
+
+// More files than the thread reads ahead at once: it waits for the loop and goes on, also after the loop passed
+// over more files than it holds.
+TEST_F(PageReadAheadTest, ALongLoopIsCarriedThroughTheWindowOfFilesAhead) {
+    if (!TwoProcessors()) GTEST_SKIP() << "one processor: nothing is read ahead";
+    constexpr int kMany = 60;
+    AddPages(kPages + 1, kMany);
+    {
+        PageReadAhead ahead(PageReadAheadNumbered(1, kMany));
+        for (int n = 1; n <= kMany; ++n)
+            EXPECT_EQ(Objects(PgeMapGet(uint32_t(n))), n);
+        EXPECT_EQ(ahead.Taken(), kMany);
+    }
+    PageReadAhead ahead(PageReadAheadNumbered(1, kMany));
+    EXPECT_EQ(Objects(PgeMapGet(1)), 1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50)); // the thread fills its window and waits
+    for (int n = 40; n <= kMany; ++n)
+        EXPECT_EQ(Objects(PgeMapGet(uint32_t(n))), n);
+    EXPECT_EQ(ahead.Taken(), 1 + kMany - 40 + 1);
 }
 
 TEST_F(PageReadAheadTest, APageFileRewrittenAfterItWasReadAheadIsReadAnew) {
