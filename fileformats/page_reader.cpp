@@ -1763,8 +1763,10 @@ OSStatusCode DocReadPage(const std::string& folder, GraphicRecord* g, int32_t n)
     uint32_t aheadSize = 0;
     if (PageReadAheadTake(folder, n, ahead, aheadSize)) {
         OSStatusCode status = DocReadBytes(ahead.get(), aheadSize, g);
-        if (status == kStatusOK) DocReadFinish(g);
-        if (status != kStatusOK) AlertFileErrorText(folder, 5120, status, name);
+        if (status == kStatusOK)
+            DocReadFinish(g);
+        else
+            AlertFileErrorText(folder, 5120, status, name);
         return status;
     }
     int64_t length = -1;

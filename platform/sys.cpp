@@ -1,7 +1,7 @@
 // System facts: ticks, system version, machine and user names.
 #include "platform/sys.h"
-#include <algorithm>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <climits>
