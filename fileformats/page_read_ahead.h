@@ -13,7 +13,7 @@ class PageReadAhead {
 public:
     // The pages (indexes of the page table) in the order the loop loads them; pages whose drawing is in memory
     // already and pages without a page file are left out. Reads nothing while another read-ahead is active, without
-    // an open package, or when no thread can be started.
+    // an open package, on a single processor, when the package folder cannot be watched or no thread can be started.
     explicit PageReadAhead(const std::vector<uint32_t>& pages);
     ~PageReadAhead();
     PageReadAhead(const PageReadAhead&) = delete;
