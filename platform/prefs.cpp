@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <unistd.h>
 
 #include "platform/files.h"
 
@@ -17,7 +18,14 @@ std::string gPathOverride;
 GKeyFile* gKeyFile = nullptr; // the values in memory; null until first needed
 bool gChanged = false;        // something was set or removed since the file was read or written
 
+// The values in memory are GLib's, which does not make them safe to reach from two threads: only the thread that
+// started the program (whose thread id is the process id) reads or changes them.
+bool PrefsOnOwnThread() {
+    return gettid() == getpid();
+}
+
 bool PrefsKeyIsValid(std::string_view key) {
+    if (!PrefsOnOwnThread()) return false;
     if (key.empty() || key.size() > 255) return false;
     for (char c : key) {
         bool ok = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '.' || c == '_' ||
@@ -245,6 +253,7 @@ void PrefsRemove(std::string_view key) {
 }
 
 int PrefsSynchronize() {
+    if (!PrefsOnOwnThread()) return EPERM;
     if (!gKeyFile || !gChanged) return 0;
     std::string path = PrefsFilePath();
     if (path.empty()) return ENOENT;
@@ -263,6 +272,7 @@ int PrefsSynchronize() {
 }
 
 void PrefsDiscard() {
+    if (!PrefsOnOwnThread()) return;
     if (gKeyFile) g_key_file_free(gKeyFile);
     gKeyFile = nullptr;
     gChanged = false;

@@ -8,6 +8,9 @@
 #include <string_view>
 #include <vector>
 
+// The values are read and changed only on the thread that started the program: from any other thread a getter finds
+// nothing, a setter stores nothing and PrefsSynchronize gives EPERM. Work done apart takes what it needs with it.
+
 // Names the preferences domain (the edition's short name, e.g. "zarvo"); the file is read again on the next access.
 void PrefsSetDomain(std::string_view domain);
 // Uses the given file instead of the one of the domain (tests); an empty path goes back to the domain's file.

@@ -137,13 +137,27 @@ bool AnyShipped(const DocumentNames& names) {
 
 } // namespace
 
+UpdateRequest UpdateRequestFromPreferences() {
+    UpdateRequest request;
+    request.url = UpdateURL(kBuildFilePath);
+    request.user = PrefString(kPrfKeyUpdateUser);
+    request.password = PrefString(kPrfKeyUpdatePassword);
+    return request;
+}
+
 int32_t FTPReadURL(const std::string& url, std::vector<uint8_t>& data) {
+    UpdateRequest request = UpdateRequestFromPreferences();
+    request.url = url;
+    return UpdateRead(request, data);
+}
+
+int32_t UpdateRead(const UpdateRequest& request, std::vector<uint8_t>& data) {
     NetReadLimits limits;
     limits.maxBytes = kBuildFileLimit;
-    limits.user = PrefString(kPrfKeyUpdateUser);
-    limits.password = PrefString(kPrfKeyUpdatePassword);
+    limits.user = request.user;
+    limits.password = request.password;
     NetError error;
-    return NetReadURL(url, data, kBuildReadSeconds, error, limits);
+    return NetReadURL(request.url, data, kBuildReadSeconds, error, limits);
 }
 
 std::string UpdateServer() {
@@ -186,11 +200,14 @@ int32_t UpdateParseBuild(std::string_view data, std::string& version) {
 }
 
 int32_t UpdateReadBuild(std::string& version) {
+    return UpdateReadBuildWith(UpdateRequestFromPreferences(), version);
+}
+
+int32_t UpdateReadBuildWith(const UpdateRequest& request, std::string& version) {
     version.clear();
-    std::string url = UpdateURL(kBuildFilePath);
-    if (url.empty()) return 0;
+    if (request.url.empty()) return 0;
     std::vector<uint8_t> data;
-    int32_t status = FTPReadURL(url, data);
+    int32_t status = UpdateRead(request, data);
     // A failed read is the same as no newer build; its description is not shown anywhere.
     if (status != 0) return 0;
     return UpdateParseBuild(std::string_view(reinterpret_cast<const char*>(data.data()), data.size()), version);
@@ -223,10 +240,11 @@ bool UpdateCheckWeekly(uint32_t today, const std::function<void()>& run) {
 
 void UpdateCheckWeeklyAtStart() {
     UpdateCheckWeekly(DaysSince1904(), [] {
-        // The read waits on the network: it runs apart, and only its answer comes back to the main thread.
-        std::thread([] {
+        // The read waits on the network: it runs apart, and only its answer comes back to the main thread. What it
+        // needs of the preferences is read here: they are not to be reached from another thread.
+        std::thread([request = UpdateRequestFromPreferences()] {
             std::string version;
-            int32_t build = UpdateReadBuild(version);
+            int32_t build = UpdateReadBuildWith(request, version);
             AppRunOnMainThread([build, version] { UpdateShowAnswer(build, version, false); });
         }).detach();
     });

@@ -34,9 +34,22 @@ std::string UpdateURL(std::string_view path);
 // The build number at the start of the data and the version text after it (up to the first control character);
 // 0 for data shorter than 4 bytes. Never reads past the data.
 int32_t UpdateParseBuild(std::string_view data, std::string& version);
+// What a read of the build file needs of the preferences: the file's address under the server (empty without a
+// server) and the account PrfUpdateUser and PrfUpdatePassword, read on the main thread before a read that runs apart.
+struct UpdateRequest {
+    std::string url;
+    std::string user;
+    std::string password;
+};
+UpdateRequest UpdateRequestFromPreferences();
 // Reads the build file from the server (at most kBuildFileLimit bytes, signing in with PrfUpdateUser and
-// PrfUpdatePassword when set); 0 when it cannot be read.
+// PrfUpdatePassword when set); 0 when it cannot be read. The second form takes nothing from the preferences and
+// may run on any thread.
 int32_t UpdateReadBuild(std::string& version);
+int32_t UpdateReadBuildWith(const UpdateRequest& request, std::string& version);
+// The request's file read into the empty buffer with its account, at most the build file's size and within the
+// check's time-out; 0 or the read's error code. Takes nothing from the preferences.
+int32_t UpdateRead(const UpdateRequest& request, std::vector<uint8_t>& data);
 // Reads the update server's file at the address into the empty buffer, with the server's account, at most the build
 // file's size and within the check's time-out; 0 or the read's error code.
 int32_t FTPReadURL(const std::string& url, std::vector<uint8_t>& data);

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <climits>
 #include <fstream>
+#include <thread>
 
 #include "platform/files.h"
 #include "support/temp_folder.h"
@@ -232,4 +233,32 @@ TEST(Prefs, EachDomainHasItsOwnFileInTheConfigurationFolder) {
     EXPECT_TRUE(zarvo.ends_with("/orvanta/zarvo.conf")) << zarvo;
     EXPECT_TRUE(fennik.ends_with("/orvanta/fennik.conf")) << fennik;
     EXPECT_TRUE(PrefsFilePath().empty());
+}
+
+// GLib's key file is not safe from two threads: another thread finds nothing, stores nothing and writes nothing, and
+// the values stay as the program's own thread left them.
+TEST_F(PrefsTest, AnotherThreadNeitherReadsNorChangesThem) {
+    ASSERT_TRUE(PrefsSetString("PrfUpdateServer", "https://example.org"));
+    ASSERT_TRUE(PrefsSetInt("Count", 3));
+    std::string text = "unchanged";
+    int32_t number = -1;
+    bool found = true, stored = true;
+    int written = 0;
+    std::thread([&] {
+        found = PrefsGetString("PrfUpdateServer", text) || PrefsGetInt("Count", number) || PrefsHasKey("Count");
+        stored = PrefsSetInt("Count", 4) || PrefsSetString("Other", "x");
+        PrefsRemove("PrfUpdateServer");
+        written = PrefsSynchronize();
+        PrefsDiscard();
+    }).join();
+    EXPECT_FALSE(found);
+    EXPECT_EQ(text, "unchanged");
+    EXPECT_EQ(number, -1);
+    EXPECT_FALSE(stored);
+    EXPECT_EQ(written, EPERM);
+    ASSERT_TRUE(PrefsGetString("PrfUpdateServer", text));
+    EXPECT_EQ(text, "https://example.org");
+    ASSERT_TRUE(PrefsGetInt("Count", number));
+    EXPECT_EQ(number, 3);
+    EXPECT_FALSE(PrefsHasKey("Other"));
 }
