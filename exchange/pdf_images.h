@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "exchange/pdf_import_state.h"
+#include "platform/pdf.h"
 
 struct PdfDict;
 struct PdfStream;
@@ -18,7 +19,7 @@ struct GfxImage;
 
 // Nesting of forms drawn inside forms, and forms run per page at most; beyond them a form is skipped and counted.
 constexpr int32_t kPdfMaxFormDepth = 12;
-constexpr int32_t kPdfMaxFormRuns = 4096;
+constexpr int32_t kPdfMaxFormRuns = kPdfFormRunsMax;
 // Inline images read per page at most; beyond them an inline image is skipped and counted.
 constexpr int32_t kPdfMaxInlineImages = 4096;
 // Pixels of one raw image at most.

@@ -406,8 +406,10 @@ template <typename T> bool PdfGetAs(const PdfObject* o, PdfObjectType type, T** 
 // ---- What the page renderer is given
 // Poppler draws what it is handed for as long as that takes, with no way to stop it. Before a page goes to it, the
 // page is measured here: its content streams and form XObjects decoded within their bounds, each form counted as
-// often as the content paints it, images by the pixels they claim, against fixed ceilings and a deadline. A page
-// beyond them is not drawn.
+// often as the content paints it, with its bytes, its operators and the forms it paints in turn, images by the pixels
+// they claim, against fixed ceilings and a deadline. A page beyond them is not drawn. The bytes alone do not bound
+// the work: a few kilobytes of forms painting forms a hundred times each, three deep, run a million forms in six
+// megabytes, and every one of them costs the renderer more than a hundred bytes of plain content would.
 constexpr uint64_t kPdfDrawContentMax = uint64_t(64) << 20; // content bytes run, forms counted per use
 constexpr uint64_t kPdfDrawPixelsMax = uint64_t(1) << 28;   // image pixels drawn, images counted per use
 constexpr uint64_t kPdfImagePixelsMax = uint64_t(1) << 27;  // pixels of one image
@@ -418,6 +420,8 @@ constexpr auto kPdfDrawCheckTime = std::chrono::seconds(2);
 struct PdfDrawCost {
     uint64_t bytes = 0;
     uint64_t pixels = 0;
+    uint64_t forms = 0;     // form uses, the forms they paint included
+    uint64_t operators = 0; // operators run, those of every form use included
     bool ok = true;
 };
 
@@ -431,12 +435,19 @@ uint64_t PdfSaturatingMultiply(uint64_t a, uint64_t b) {
     return b != 0 && a > UINT64_MAX / b ? UINT64_MAX : a * b;
 }
 
+uint64_t PdfSaturatingAdd(uint64_t a, uint64_t b) {
+    return b > UINT64_MAX - a ? UINT64_MAX : a + b;
+}
+
 // Adds `times` uses of the part; false once the total passes a ceiling.
 bool PdfCostAdd(PdfDrawCost& total, const PdfDrawCost& part, uint64_t times) {
-    uint64_t bytes = PdfSaturatingMultiply(part.bytes, times), pixels = PdfSaturatingMultiply(part.pixels, times);
-    total.bytes = bytes > UINT64_MAX - total.bytes ? UINT64_MAX : total.bytes + bytes;
-    total.pixels = pixels > UINT64_MAX - total.pixels ? UINT64_MAX : total.pixels + pixels;
-    if (!part.ok || total.bytes > kPdfDrawContentMax || total.pixels > kPdfDrawPixelsMax) total.ok = false;
+    total.bytes = PdfSaturatingAdd(total.bytes, PdfSaturatingMultiply(part.bytes, times));
+    total.pixels = PdfSaturatingAdd(total.pixels, PdfSaturatingMultiply(part.pixels, times));
+    total.forms = PdfSaturatingAdd(total.forms, PdfSaturatingMultiply(part.forms, times));
+    total.operators = PdfSaturatingAdd(total.operators, PdfSaturatingMultiply(part.operators, times));
+    if (!part.ok || total.bytes > kPdfDrawContentMax || total.pixels > kPdfDrawPixelsMax ||
+        total.forms > uint64_t(kPdfFormRunsMax) || total.operators > kPdfDrawOperatorsMax)
+        total.ok = false;
     return total.ok;
 }
 
@@ -470,24 +481,118 @@ std::string PdfNameFromContent(const std::vector<uint8_t>& content, size_t start
     return name;
 }
 
-// The XObject names the content paints ("/Name Do"), with how often. Names inside strings or inline images may be
-// counted too; that only makes the measure larger.
-std::map<std::string, uint64_t> PdfPaintedNames(const std::vector<uint8_t>& content) {
-    std::map<std::string, uint64_t> names;
+struct PdfContentScan {
+    std::map<std::string, uint64_t> painted; // the XObject names painted ("/Name Do"), with how often
+    uint64_t operators = 0;                  // operators, and operands as much work as operators (see below)
+};
+
+// The renderer keeps at most this many operands for an operator; each one more is dropped with an error, which costs
+// as much as running an operator.
+constexpr uint64_t kPdfOperandsKept = 33;
+// Elements of arrays and dictionaries counted as one operator.
+constexpr uint64_t kPdfElementsPerOperator = 8;
+
+// The operators of the content and the XObjects it paints, read with the renderer's own reading of strings,
+// comments and inline images, so that nothing it runs is passed over here. Where the two could part (the end of an
+// inline image's data, a word inside an array), this reading counts more, never less. Operands are work too:
+// content of numbers alone, or one array of millions of numbers, would run without a single operator.
+PdfContentScan PdfScanContent(const std::vector<uint8_t>& content) {
+    PdfContentScan scan;
     size_t n = content.size();
-    for (size_t i = 0; i < n; ++i) {
-        if (content[i] != '/') continue;
-        size_t end = i + 1;
-        while (end < n && !PdfIsDelimiter(content[end]))
-            ++end;
-        size_t k = end;
-        while (k < n && PdfIsSpace(content[k]))
-            ++k;
-        if (k + 1 < n && content[k] == 'D' && content[k + 1] == 'o' && (k + 2 == n || PdfIsDelimiter(content[k + 2])))
-            ++names[PdfNameFromContent(content, i, end)];
-        i = end - 1;
+    size_t lastName = 0, lastNameEnd = 0; // the name read last, when it is the operand just before the operator
+    bool nameBefore = false;
+    int64_t nesting = 0;    // arrays and dictionaries open
+    uint64_t operands = 0;  // operands since the last operator
+    uint64_t elements = 0;  // tokens inside arrays and dictionaries
+    auto operand = [&] {
+        if (nesting > 0)
+            ++elements;
+        else if (++operands > kPdfOperandsKept)
+            ++scan.operators;
+    };
+    size_t i = 0;
+    while (i < n) {
+        uint8_t c = content[i];
+        if (PdfIsSpace(c)) {
+            ++i;
+            continue;
+        }
+        bool name = false;
+        if (c == '%') {
+            while (i < n && content[i] != '\n' && content[i] != '\r')
+                ++i;
+            continue;
+        } else if (c == '(') {
+            // Balanced parentheses; a backslash takes the byte after it with it.
+            int open = 1;
+            for (++i; i < n && open > 0; ++i) {
+                if (content[i] == '\\')
+                    ++i;
+                else if (content[i] == '(')
+                    ++open;
+                else if (content[i] == ')')
+                    --open;
+            }
+            operand();
+        } else if ((c == '<' || c == '>') && i + 1 < n && content[i + 1] == c) {
+            // A dictionary opens or closes.
+            if (c == '<') operand();
+            nesting = c == '<' ? nesting + 1 : std::max<int64_t>(0, nesting - 1);
+            i += 2;
+        } else if (c == '<') {
+            while (i < n && content[i] != '>')
+                ++i;
+            ++i;
+            operand();
+        } else if (c == '[' || c == ']') {
+            if (c == '[') operand();
+            nesting = c == '[' ? nesting + 1 : std::max<int64_t>(0, nesting - 1);
+            ++i;
+        } else if (c == '/') {
+            size_t end = i + 1;
+            while (end < n && !PdfIsDelimiter(content[end]))
+                ++end;
+            lastName = i, lastNameEnd = end, name = true;
+            operand();
+            i = end;
+        } else if (c == '{' || c == '}') {
+            // Words of their own to the renderer, which it runs as unknown operators.
+            ++scan.operators;
+            operands = 0;
+            ++i;
+        } else if (PdfIsDelimiter(c)) {
+            ++i;
+        } else {
+            size_t end = i;
+            while (end < n && !PdfIsDelimiter(content[end]))
+                ++end;
+            std::string_view word(reinterpret_cast<const char*>(content.data()) + i, end - i);
+            bool number = c == '+' || c == '-' || c == '.' || (c >= '0' && c <= '9');
+            if (number || word == "true" || word == "false" || word == "null") {
+                operand();
+            } else {
+                // A word inside an array is an element to the renderer; counted as an operator all the same.
+                ++scan.operators;
+                operands = 0;
+                if (word == "Do" && nameBefore) ++scan.painted[PdfNameFromContent(content, lastName, lastNameEnd)];
+                if (word == "ID") {
+                    // The image data: up to the first "EI" followed by a blank (or the end). The renderer reads the
+                    // image's own data first and looks for "EI" only after them.
+                    size_t k = end + 1;
+                    while (k + 1 < n && !(content[k] == 'E' && content[k + 1] == 'I' &&
+                                          (k + 2 == n || PdfIsSpace(content[k + 2]))))
+                        ++k;
+                    end = std::min(n, k + 2);
+                    ++scan.operators; // the EI
+                    nesting = 0;      // the inline image's dictionary is closed by ID
+                }
+            }
+            i = end;
+        }
+        nameBefore = name;
     }
-    return names;
+    scan.operators += elements / kPdfElementsPerOperator;
+    return scan;
 }
 
 PdfDrawCost PdfMeasureContent(PdfDrawBudget& budget, const std::vector<uint8_t>& content, QPDFObjectHandle resources,
@@ -511,15 +616,17 @@ PdfDrawCost PdfMeasureXObject(PdfDrawBudget& budget, QPDFObjectHandle x, QPDFObj
             cost.ok = pixels <= kPdfImagePixelsMax && pixels <= PdfSaturatingMultiply(data, kPdfImagePixelsPerByte);
         }
     } else if (kind == "/Form") {
-        if (depth > kPdfDrawDepthMax || budget.open.count(id)) return {0, 0, false};
+        if (depth > kPdfDrawDepthMax || budget.open.count(id)) return {0, 0, 0, 0, false};
         std::vector<uint8_t> data;
         bool exceeded = false;
         // A form that cannot be decoded is drawn as nothing; one that decodes beyond its bounds is refused.
-        if (!PdfDecodeLossless(x, &data, &exceeded, kPdfDrawContentMax)) return {0, 0, !exceeded};
+        if (!PdfDecodeLossless(x, &data, &exceeded, kPdfDrawContentMax)) return {0, 0, 1, 0, !exceeded};
         QPDFObjectHandle own = dict.getKey("/Resources");
         budget.open.insert(id);
         cost = PdfMeasureContent(budget, data, own.isDictionary() ? own : resources, depth + 1);
         budget.open.erase(id);
+        // The use itself (its Do is counted with the operators of the content that paints it).
+        PdfCostAdd(cost, PdfDrawCost{0, 0, 1, 0, true}, 1);
     }
     budget.measured[id] = cost;
     return cost;
@@ -528,12 +635,13 @@ PdfDrawCost PdfMeasureXObject(PdfDrawBudget& budget, QPDFObjectHandle x, QPDFObj
 PdfDrawCost PdfMeasureContent(PdfDrawBudget& budget, const std::vector<uint8_t>& content, QPDFObjectHandle resources,
                               int depth) {
     PdfDrawCost cost;
-    PdfCostAdd(cost, PdfDrawCost{content.size(), 0, true}, 1);
+    PdfContentScan scan = PdfScanContent(content);
+    PdfCostAdd(cost, PdfDrawCost{content.size(), 0, 0, scan.operators, true}, 1);
     if (std::chrono::steady_clock::now() > budget.deadline) cost.ok = false;
     if (!cost.ok || !resources.isDictionary()) return cost;
     QPDFObjectHandle xobjects = resources.getKey("/XObject");
     if (!xobjects.isDictionary()) return cost;
-    for (const auto& [name, times] : PdfPaintedNames(content)) {
+    for (const auto& [name, times] : scan.painted) {
         QPDFObjectHandle x = xobjects.getKey(name);
         if (!PdfCostAdd(cost, PdfMeasureXObject(budget, x, resources, depth), times)) break;
     }

@@ -131,7 +131,18 @@ PdfObject* PdfContentGetResource(const PdfContent* content, std::string_view cat
 // ceiling (PdfSetDecodedCeiling): content beyond it gives false and no data.
 bool PdfContentCopyData(const PdfContent* content, std::vector<uint8_t>* data);
 
+// The work a page may ask of whoever runs its content, each form counted as often as it is painted: the forms run
+// (the PDF import runs no more, and the renderer draws no page that asks for more) and, for drawing, the operators
+// run. A page of a real drawing stays far below them.
+constexpr int32_t kPdfFormRunsMax = 4096;
+constexpr uint64_t kPdfDrawOperatorsMax = uint64_t(1) << 20;
+
 // Draws the page into the context's current user space as the page's own default space: y up, the page's
 // coordinates unchanged (its rotation is not applied), clipped to its crop box. Vector content stays vector in
-// PDF and print contexts. False when the page cannot be drawn.
+// PDF and print contexts. False when the page cannot be drawn, nothing drawn at all when its content asks for more
+// work than the drawing ceilings allow (PdfPageWithinDrawLimits).
 bool PdfPageDraw(GfxContext* ctx, PdfPage* page);
+// Whether the page's content stays within what the renderer is given to draw: decoded sizes within their bounds;
+// the content's bytes, its operators and its form uses (each form counted as often as it is painted) and the image
+// pixels below fixed ceilings; measured within a time limit. The answer is kept with the page.
+bool PdfPageWithinDrawLimits(PdfPage* page);

@@ -17,8 +17,3 @@ typedef struct _cairo cairo_t;
 // Draws the page as a PDF page draws in its own default user space: y up, the page's coordinates unchanged, its
 // rotation not applied, clipped to the crop box. False when the page cannot be rendered.
 bool PdfPageRenderCairo(cairo_t* cr, PdfPage* page);
-
-// Whether the page's content stays within what the renderer is given to draw: decoded sizes within their bounds, the
-// content run (forms counted per use) and the image pixels below fixed ceilings, measured within a time limit. The
-// answer is kept with the page.
-bool PdfPageWithinDrawLimits(PdfPage* page);

@@ -263,6 +263,71 @@ TEST(PdfDraw, PagesBeyondTheWorkLimitsAreNotDrawn) {
     PdfContentRelease(content);
 }
 
+// The bytes alone do not bound the work: forms painting forms a hundred times each run a million forms in a file of
+// three kilobytes and a few hundred kilobytes of content. Form uses and operators are counted, each form as often
+// as it is painted, against their own ceilings, which a page may reach but not pass; operands count where the
+// renderer would spend as much on them; text in strings and the data of inline images are no operators.
+TEST(PdfDraw, FormUsesAndOperatorsAreBoundedNotOnlyTheBytes) {
+    // A page of the content, painting XObject 5 as /X; `xobjects` are objects 5, 6, ...
+    auto pageWith = [](const std::string& content, const std::vector<std::string>& xobjects) {
+        std::vector<std::string> objects = {
+            "<< /Type /Catalog /Pages 2 0 R >>",
+            "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+            "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 100 100] /Resources << /XObject << /X 5 0 R >> >> "
+            "/Contents 4 0 R >>",
+            PdfTestStream("", content),
+        };
+        objects.insert(objects.end(), xobjects.begin(), xobjects.end());
+        return PdfTestMake(objects);
+    };
+    const std::string leaf = Form("", 0);
+    // A leaf form of `ops` operators: "n" ends a path that was never begun and draws nothing.
+    auto leafOf = [](uint64_t ops) {
+        return PdfTestStream("/Type /XObject /Subtype /Form /BBox [0 0 100 100]", Repeat("n\n", int(ops)));
+    };
+    const uint64_t forms = uint64_t(kPdfFormRunsMax);
+    const uint64_t ops = kPdfDrawOperatorsMax;
+    struct Case {
+        const char* what;
+        std::string pdf;
+        bool within;
+    } cases[] = {
+        {"forms a hundred deep three times: a million forms in a few kilobytes",
+         PageWithXObjects({Form("6 0 R", 100), Form("7 0 R", 100), Form("8 0 R", 100), leaf}), false},
+        {"forms ten deep three times", PageWithXObjects({Form("6 0 R", 10), Form("7 0 R", 10), leaf}), true},
+        {"every form use the page may run", pageWith(Repeat("/X Do\n", int(forms)), {leaf}), true},
+        {"one form use more", pageWith(Repeat("/X Do\n", int(forms) + 1), {leaf}), false},
+        {"every operator the page may run", pageWith(Repeat("n\n", int(ops)), {}), true},
+        {"one operator more", pageWith(Repeat("n\n", int(ops) + 1), {}), false},
+        // A small form is charged at every use: 1024 uses of a form of 1023 operators, with the 1024 Do, fill the
+        // ceiling exactly; one operator more in the form passes it by 1024.
+        {"a small form painted until the operators are used up", pageWith(Repeat("/X Do\n", 1024), {leafOf(1023)}),
+         true},
+        {"the same form one operator longer", pageWith(Repeat("/X Do\n", 1024), {leafOf(1024)}), false},
+        {"words in strings are text, not operators",
+         pageWith("BT (" + Repeat("n ", int(ops)) + ") Tj ET\n(" + Repeat("n ", int(ops)) + ") Tj", {}), true},
+        // The renderer drops each operand beyond the 33 it keeps with an error: numbers alone run for a minute.
+        {"numbers without an operator", pageWith(Repeat("1 ", int(ops) + 40), {}), false},
+        {"one array of millions of numbers", pageWith("[" + Repeat("1 ", 8 * int(ops) + 16) + "] TJ", {}), false},
+        {"a page of text shown in arrays", pageWith(Repeat("[(Motor) -20 (M1) -20 (3~)] TJ\n", 100000), {}), true},
+        {"the data of an inline image are no operators",
+         pageWith("q BI /W 2 /H " + std::to_string(ops) + " /BPC 8 /CS /G ID " + Repeat("n ", int(ops)) +
+                      "EI Q\n" + Repeat("n\n", int(ops) - 8),
+                  {}),
+         true},
+    };
+    for (const Case& c : cases) {
+        DocPtr doc = Open(c.pdf);
+        ASSERT_TRUE(doc) << c.what;
+        EXPECT_EQ(PdfPageWithinDrawLimits(PdfDocGetPage(doc.get(), 1)), c.within) << c.what;
+    }
+    // A page beyond the ceilings is not handed to the renderer at all.
+    DocPtr doc = Open(cases[0].pdf);
+    GfxContext* ctx = GfxBitmapContextCreate(20, 20);
+    EXPECT_FALSE(PdfPageDraw(ctx, PdfDocGetPage(doc.get(), 1)));
+    GfxContextRelease(ctx);
+}
+
 TEST(PdfDraw, NothingToDrawGivesFalse) {
     GfxContext* ctx = GfxBitmapContextCreate(10, 10);
     EXPECT_FALSE(PdfPageDraw(ctx, nullptr));
