@@ -208,6 +208,18 @@ GtkApplication* AppGtkApplication() {
     return gApp ? gApp->app : nullptr;
 }
 
+void AppRunWhenIdle(std::function<void()> work) {
+    if (!work) return;
+    auto* held = new std::function<void()>(std::move(work));
+    g_idle_add_full(
+        G_PRIORITY_DEFAULT_IDLE,
+        [](gpointer data) -> gboolean {
+            (*static_cast<std::function<void()>*>(data))();
+            return G_SOURCE_REMOVE;
+        },
+        held, [](gpointer data) { delete static_cast<std::function<void()>*>(data); });
+}
+
 void AppRunOnMainThread(std::function<void()> work) {
     if (!work) return;
     auto* held = new std::function<void()>(std::move(work));

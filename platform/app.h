@@ -44,3 +44,6 @@ bool AppIsRunning();
 // Runs the work on the main thread's loop, from any thread: at the loop's next turn (or the next event processing of
 // a test). The work is never run twice.
 void AppRunOnMainThread(std::function<void()> work);
+// Runs the work on the main loop once it has nothing else to do, never from inside this call, even on the main
+// thread: for what must not run in the middle of the caller's work (an alert asked for while a window draws).
+void AppRunWhenIdle(std::function<void()> work);

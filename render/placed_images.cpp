@@ -3,7 +3,11 @@
 
 #include <cstring>
 
+#include <functional>
+#include <mutex>
 #include <span>
+#include <string_view>
+#include <unordered_set>
 
 #include "core/attribute_items.h"
 #include "core/data_buffer.h"
@@ -12,6 +16,8 @@
 #include "core/object_items.h"
 #include "core/object_store.h"
 #include "core/pen_state.h"
+#include "platform/app.h"
+#include "platform/dialog.h"
 #include "platform/gfx.h"
 #include "platform/image.h"
 #include "platform/pdf.h"
@@ -19,6 +25,7 @@
 #include "render/line_styles.h"
 #include "render/renderer.h"
 #include "render/stream_drawing.h"
+#include "texts/text_lookup.h"
 
 uint32_t ImageDataType(const uint8_t* data, size_t size) {
     if (!data) return kExtPicture;
@@ -61,9 +68,62 @@ void DrawImageData(GfxContext* ctx, const FloatRect& frame, const uint8_t* data,
     }
 }
 
+// The PDF pictures found beyond the drawing ceilings, by their data, and whether a notice waits to be shown. A picture
+// is measured once: later draws leave it out without reading it again, and the user is told once, not at every
+// redraw. Several pictures found while a notice waits share that notice.
+struct RefusedPdfPictures {
+    std::mutex lock;
+    std::unordered_set<uint64_t> keys;
+    bool noticeWaiting = false;
+};
+
+RefusedPdfPictures& RefusedPictures() {
+    static RefusedPdfPictures refused;
+    return refused;
+}
+
+uint64_t PdfPictureKey(const uint8_t* data, size_t size) {
+    uint64_t hash = std::hash<std::string_view>{}(std::string_view(reinterpret_cast<const char*>(data), size));
+    return hash ^ (uint64_t(size) * 0x9E3779B97F4A7C15ull);
+}
+
+void ShowPdfPictureLeftOut() {
+    {
+        std::lock_guard<std::mutex> hold(RefusedPictures().lock);
+        RefusedPictures().noticeWaiting = false;
+    }
+    ShortString title, text;
+    title.length = text.length = 0;
+    GetMessageText(title, text, kMessagePdfPictureLeftOut);
+    AlertSpec alert;
+    alert.style = AlertStyle::Warning;
+    alert.message = ShortStringToStd(title);
+    alert.informative = ShortStringToStd(text);
+    AlertRun(alert);
+}
+
+// False for a page beyond the drawing ceilings: its picture is added to those left out, and the notice is asked for
+// once the drawing is done.
+bool PdfPictureMayDraw(uint64_t key, PdfPage* page) {
+    RefusedPdfPictures& refused = RefusedPictures();
+    if (PdfPageWithinDrawLimits(page)) return true;
+    std::lock_guard<std::mutex> hold(refused.lock);
+    if (refused.keys.insert(key).second && !refused.noticeWaiting) {
+        refused.noticeWaiting = true;
+        AppRunWhenIdle(ShowPdfPictureLeftOut);
+    }
+    return false;
+}
+
 void DrawPdfData(GfxContext* ctx, const FloatRect& frame, const uint8_t* data, size_t size) {
+    uint64_t key = PdfPictureKey(data, size);
+    {
+        std::lock_guard<std::mutex> hold(RefusedPictures().lock);
+        if (RefusedPictures().keys.count(key)) return;
+    }
     if (PdfDoc* doc = PdfDocCreateWithData(data, size)) {
-        DrawPDFInFrame(ctx, frame, doc);
+        PdfPage* page = PdfDocGetPage(doc, 1);
+        if (page && PdfPictureMayDraw(key, page)) DrawPDFInFrame(ctx, frame, doc);
         PdfDocRelease(doc);
     }
 }

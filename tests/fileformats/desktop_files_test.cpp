@@ -17,6 +17,7 @@
 #include "core/data_buffer.h"
 #include "core/edition.h"
 #include "core/graphic_record.h"
+#include "core/object_constructors.h"
 #include "core/page_table.h"
 #include "core/project.h"
 #include "fileformats/file_header.h"
@@ -170,6 +171,44 @@ TEST_F(DesktopFiles, TheThumbnailOfAPageFileIsItsStoredPreview) {
     EXPECT_EQ(std::max(small.width, small.height), kThumbnailSizeMin);
 }
 
+// A page holding a PDF picture of forms painting forms (a million of them in three kilobytes) is saved at once, its
+// preview drawn without that picture, and the thumbnail drawn from that preview shows the rest of the page.
+TEST_F(DesktopFiles, APdfPictureAskingTooMuchWorkIsLeftOutOfTheSavedPreview) {
+    auto redOf = [](const std::string& png) {
+        int red = 0;
+        GfxImage* image = GfxImageCreateWithFile(png);
+        if (image == nullptr) return -1;
+        std::vector<uint8_t> rgba = GfxImageCopyRGBA(image);
+        for (size_t i = 0; i + 3 < rgba.size(); i += 4)
+            if (rgba[i] > 200 && rgba[i + 1] < 80 && rgba[i + 2] < 80) ++red;
+        GfxImageRelease(image);
+        return red;
+    };
+    const std::string nested = ReadText(std::string(TestFixturesDir()) + "/preview_nested_forms.pdf");
+    GraphicRecord* g = MakeSamplePage();
+    DataBuffer* data = DataCreate();
+    DataAppendBytes(data, nested.data(), int32_t(nested.size()));
+    ASSERT_NE(ObjNewPdfPicture(g, 100, 100, 200, 200, data), 0u);
+    ReleaseRef(data);
+    const std::string withPicture = temp / "Picture.vrd";
+    ASSERT_EQ(DocWriteFile(withPicture, g), 0);
+    GraphicDispose(g);
+
+    DataBuffer* preview = ThumbnailReadPreview(withPicture);
+    ASSERT_NE(preview, nullptr);
+    PdfDoc* doc = PdfDocCreateWithData(DataBytes(preview), DataLength(preview));
+    ReleaseRef(preview);
+    ASSERT_NE(doc, nullptr);
+    EXPECT_TRUE(PdfPageWithinDrawLimits(PdfDocGetPage(doc, 1))) << "the stored preview holds none of the forms";
+    PdfDocRelease(doc);
+    const std::string png = std::string(TestBinaryDir()) + "/desktop-thumbnail-nested-picture.png";
+    RunResult run = Thumbnail({"-s", "256", withPicture, png});
+    ASSERT_EQ(run.status, 0) << run.err;
+    ASSERT_EQ(Thumbnail({"-s", "256", page, temp / "plain.png"}).status, 0);
+    EXPECT_GT(InkOf(png).dark, 50) << "the rest of the page shows";
+    EXPECT_EQ(redOf(png), redOf(temp / "plain.png")) << "the picture's red square is left out";
+}
+
 // A package shows the stored preview of its first page, and its Quick Look preview when it has one.
 TEST_F(DesktopFiles, AThumbnailOfAPackageComesFromItsPreviews) {
     RunResult fromPage = Thumbnail({"-s", "128", package, temp / "package.png"});
@@ -222,6 +261,9 @@ TEST_F(DesktopFiles, WithoutAStoredPreviewThereIsNoThumbnail) {
     std::filesystem::create_directories(temp / "Bomb.vrf/QuickLook");
     std::filesystem::copy_file(std::string(TestFixturesDir()) + "/preview_flate_bomb.pdf",
                                temp / "Bomb.vrf/QuickLook/Preview.pdf");
+    std::filesystem::create_directories(temp / "Nested.vrf/QuickLook");
+    std::filesystem::copy_file(std::string(TestFixturesDir()) + "/preview_nested_forms.pdf",
+                               temp / "Nested.vrf/QuickLook/Preview.pdf");
     struct Case {
         const char* what;
         std::vector<std::string> args;
@@ -237,6 +279,9 @@ TEST_F(DesktopFiles, WithoutAStoredPreviewThereIsNoThumbnail) {
         {"a package without pages", {temp / "Empty.vrf", temp / "out.png"}, 1},
         {"a folder that is no package", {temp / "Plain folder", temp / "out.png"}, 1},
         {"a preview that decodes without end", {temp / "Bomb.vrf", temp / "out.png"}, 1},
+        // Three kilobytes of forms painting forms a hundred times each: a million forms the renderer would run for
+        // a minute.
+        {"a preview of forms painting forms", {temp / "Nested.vrf", temp / "out.png"}, 1},
         {"no such file", {temp / "missing.vrd", temp / "out.png"}, 1},
         {"the index file", {package + "/main.vrm", temp / "out.png"}, 1},
         {"size 0", {"-s", "0", page, temp / "out.png"}, 2},

@@ -1,6 +1,9 @@
 // Placed pictures, placed symbols and embedded drawings drawn through the renderer, and selection handles.
 #include <gtest/gtest.h>
 
+#include <glib.h>
+
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -12,6 +15,7 @@
 #include "core/pen_state.h"
 #include "platform/gfx.h"
 #include "platform/image.h"
+#include "platform/dialog.h"
 #include "platform/pdf.h"
 #include "render/bounds.h"
 #include "render/drawing_stream.h"
@@ -21,6 +25,7 @@
 #include "render/renderer.h"
 #include "render/stream_drawing.h"
 #include "render/stream_objects.h"
+#include "texts/text_lookup.h"
 #include "render_testutil.h"
 #include "support/test_paths.h"
 
@@ -109,6 +114,102 @@ TEST_F(PageDrawing, PdfPictureStaysVectorInPdfOutput) {
     PdfDocRelease(doc);
     EXPECT_TRUE(Red(20, 50));
     EXPECT_FALSE(Ink(150, 50));
+}
+
+namespace {
+
+// A PDF of one 100 x 100 page painting form 5, each form painting the next `times` times over `depth` levels, the
+// last one a red square: a few kilobytes that ask the renderer to run times^depth forms. Written from the file
+// layout: numbered objects, a cross-reference table of 20-byte lines and the trailer.
+std::vector<uint8_t> NestedFormsPdf(int times, int depth) {
+    auto stream = [](const std::string& dict, const std::string& data) {
+        return "<< " + dict + " /Length " + std::to_string(data.size()) + " >>\nstream\n" + data + "\nendstream";
+    };
+    std::string uses;
+    for (int i = 0; i < times; ++i)
+        uses += "/F Do\n";
+    std::vector<std::string> objects = {
+        "<< /Type /Catalog /Pages 2 0 R >>",
+        "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 100 100] /Resources << /XObject << /F 5 0 R >> >> "
+        "/Contents 4 0 R >>",
+        stream("", "/F Do"),
+    };
+    for (int level = 0; level < depth; ++level)
+        objects.push_back(stream("/Type /XObject /Subtype /Form /BBox [0 0 100 100] /Resources << /XObject << /F " +
+                                     std::to_string(6 + level) + " 0 R >> >>",
+                                 uses));
+    objects.push_back(stream("/Type /XObject /Subtype /Form /BBox [0 0 100 100]", "1 0 0 rg 0 0 100 100 re f"));
+    std::string pdf = "%PDF-1.4\n";
+    std::vector<size_t> offsets;
+    for (size_t i = 0; i < objects.size(); ++i) {
+        offsets.push_back(pdf.size());
+        pdf += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
+    }
+    size_t xref = pdf.size();
+    pdf += "xref\n0 " + std::to_string(objects.size() + 1) + "\n0000000000 65535 f \n";
+    for (size_t offset : offsets) {
+        char line[21];
+        std::snprintf(line, sizeof line, "%010zu 00000 n \n", offset);
+        pdf += line;
+    }
+    pdf += "trailer\n<< /Size " + std::to_string(objects.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
+           std::to_string(xref) + "\n%%EOF\n";
+    return std::vector<uint8_t>(pdf.begin(), pdf.end());
+}
+
+// Runs what waits for the main loop's idle turn, as the program's loop would after a redraw.
+void RunIdleWork() {
+    while (g_main_context_iteration(nullptr, FALSE)) {
+    }
+}
+
+} // namespace
+
+// A PDF picture of forms painting forms is left out (the renderer would run ten thousand forms at every draw, a
+// million or more in the files this guards against), wherever the page is drawn, while an ordinary PDF picture beside it is
+// drawn; the user is told once, after the drawing, however often the page is drawn again.
+TEST_F(PageDrawing, PdfPictureAskingTooMuchWorkIsLeftOutAndToldOnce) {
+    std::vector<AlertSpec> told;
+    AlertScriptWith([&](const AlertSpec& a) {
+        told.push_back(a);
+        return 1;
+    });
+    Picture(NestedFormsPdf(100, 2), kExtPdf, {0, 0, 100, 100});
+    Picture(RedLeftPdf(), kExtPdf, {0, 100, 100, 100});
+    for (int redraw = 0; redraw < 3; ++redraw) {
+        DrawAll();
+        EXPECT_TRUE(told.empty()) << "nothing is shown in the middle of a drawing";
+    }
+    EXPECT_EQ(CoveredCount(0, 0, 100, 100), 0) << "the picture is left out";
+    EXPECT_TRUE(Red(20, 150)) << "the ordinary picture is drawn";
+    // PDF output (export, printing, the previews written at saving) leaves it out too.
+    GfxContext* pdf = GfxPDFContextCreateData(GfxRect{0, 0, 200, 200}, GfxPDFInfo{});
+    GfxPDFBeginPage(pdf);
+    GraphicDrawObjects(g, pdf, 0);
+    GfxPDFEndPage(pdf);
+    std::vector<uint8_t> out = GfxPDFContextFinish(pdf);
+    GfxContextRelease(pdf);
+    EXPECT_FALSE(out.empty());
+    RunIdleWork();
+    ASSERT_EQ(told.size(), 1u) << "told once";
+    ShortString title, text;
+    title.length = text.length = 0;
+    GetMessageText(title, text, kMessagePdfPictureLeftOut);
+    EXPECT_GT(title.length, 0);
+    EXPECT_EQ(told[0].message, ShortStringToStd(title));
+    EXPECT_EQ(told[0].informative, ShortStringToStd(text));
+    // Drawn again, the picture is neither drawn nor told about again.
+    AlertScriptWith([&](const AlertSpec& a) {
+        told.push_back(a);
+        return 1;
+    });
+    DrawAll();
+    RunIdleWork();
+    EXPECT_EQ(told.size(), 1u) << "not again at the next redraw";
+    EXPECT_EQ(CoveredCount(0, 0, 100, 100), 0);
+    EXPECT_EQ(AlertScriptedLeft(), 1u);
+    AlertRun(AlertSpec{}); // the answer kept for a notice that did not come
 }
 
 TEST_F(PageDrawing, UnknownPictureDataDrawsNothing) {
