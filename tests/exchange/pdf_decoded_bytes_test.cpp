@@ -194,4 +194,47 @@ TEST(PdfDecodedBytes, PageContentBeyondTheRunCeilingIsDrawnUpToIt) {
     EXPECT_EQ(told.size(), 1u);
 }
 
+// The run ceiling holds content that fills exactly what is left and refuses one byte more, and every use of a form
+// is charged, however small the form and however often it was decoded before: a ceiling one byte short of the page
+// and all its form uses leaves the last use out.
+TEST(PdfDecodedBytes, TheRunCeilingTakesWhatFitsExactlyAndChargesEveryFormUse) {
+    struct RunCeiling {
+        explicit RunCeiling(uint64_t bytes) : former(PDFSetRunCeiling(bytes)) {}
+        ~RunCeiling() { PDFSetRunCeiling(former); }
+        uint64_t former;
+    };
+    // Ten lines, the last without a line end: a ceiling one byte short cuts its S.
+    std::string lines;
+    for (int k = 0; k < 10; ++k)
+        lines += (k ? "\n" : "") + std::to_string(k) + " 0 m " + std::to_string(k) + " 10 l S";
+    const std::string form = "0 0 m 10 10 l S";
+    std::string uses;
+    for (int k = 0; k < 10; ++k)
+        uses += "/F Do\n";
+    const std::vector<std::string> extra = {TestStream(form, "/Type /XObject /Subtype /Form /BBox [0 0 20 20]")};
+    const uint64_t withForms = uses.size() + 10 * form.size();
+    struct Case {
+        const char* what;
+        std::string content;
+        uint64_t ceiling;
+        size_t objects;
+        int32_t refused; // parts counted as left out
+    } cases[] = {
+        {"the page's content fills the ceiling exactly", lines, lines.size(), 10, 0},
+        {"the page's content one byte beyond it", lines, lines.size() - 1, 9, 1},
+        {"the page and ten uses of a small form fill it exactly", uses, withForms, 10, 0},
+        {"one byte short of the tenth use", uses, withForms - 1, 9, 1},
+        {"one use's worth short", uses, withForms - form.size(), 9, 1},
+        {"two uses' worth short", uses, withForms - 2 * form.size(), 8, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RunCeiling ceiling(c.ceiling);
+        GraphicHandle g = NewTestPage(1, 0);
+        ContentRun run = RunTestContent(g.get(), TestPdfPage{c.content, "/XObject << /F 100 0 R >>"}, extra);
+        EXPECT_EQ(run.objects.size(), c.objects);
+        EXPECT_EQ(run.skipped.overBudget, c.refused);
+    }
+}
+
 } // namespace

@@ -2,6 +2,8 @@
 // one-page PDF), what a form draws and what it leaves behind, and how damaged or oversized images are skipped.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -449,7 +451,25 @@ TEST(PdfImages, StencilMaskDecodeTurnsItsShare) {
                               {Image(8, 1, c.samples, std::string("/BitsPerComponent 1 /ImageMask true ") + c.decode)});
         ASSERT_EQ(r.run.objects.size(), 1u);
         EXPECT_EQ(r.run.objects[0].fillKind, c.kind);
+        // The same mask inline, its keys written in full and abbreviated (/IM, /D) side by side.
+        std::string decode = c.decode, shortDecode = decode.empty() ? "" : "/D [1 0]";
+        char sample[8];
+        std::snprintf(sample, sizeof sample, "\\x%02X", unsigned(uint8_t(c.samples[0])));
+        for (const std::string& entries :
+             {"/Width 8 /Height 1 /ImageMask true " + decode, "/W 8 /H 1 /IM true " + shortDecode}) {
+            SCOPED_TRACE(entries);
+            ImageRun inlined = RunInline("BI " + entries + " ID " + sample + " EI 0 0 10 10 re f");
+            ASSERT_EQ(inlined.run.objects.size(), 1u);
+            EXPECT_EQ(inlined.run.objects[0].fillKind, c.kind);
+        }
     }
+    // Both forms side by side in one content, each turning the fill after it.
+    ImageRun both = RunInline("BI /W 8 /H 1 /IM true /D [1 0] ID \\xC0 EI 0 0 10 10 re f "
+                              "BI /Width 8 /Height 1 /ImageMask true /Decode [1 0] ID \\xC0 EI 20 0 10 10 re f "
+                              "BI /W 8 /H 1 /IM true /D[1 0]/BPC 1 ID \\xC0 EI 40 0 10 10 re f");
+    ASSERT_EQ(both.run.objects.size(), 3u);
+    for (const auto& object : both.run.objects)
+        EXPECT_EQ(object.fillKind, 2);
 }
 
 } // namespace

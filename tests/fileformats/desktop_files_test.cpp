@@ -184,15 +184,25 @@ TEST_F(DesktopFiles, APdfPictureAskingTooMuchWorkIsLeftOutOfTheSavedPreview) {
         GfxImageRelease(image);
         return red;
     };
+    // The sample page with a PDF picture saved as a page file.
+    auto saveWith = [](const std::string& pdf, const std::string& path) {
+        GraphicRecord* g = MakeSamplePage();
+        DataBuffer* data = DataCreate();
+        DataAppendBytes(data, pdf.data(), int32_t(pdf.size()));
+        ObjNewPdfPicture(g, 100, 100, 200, 200, data);
+        ReleaseRef(data);
+        int status = DocWriteFile(path, g);
+        GraphicDispose(g);
+        return status;
+    };
     const std::string nested = ReadText(std::string(TestFixturesDir()) + "/preview_nested_forms.pdf");
-    GraphicRecord* g = MakeSamplePage();
-    DataBuffer* data = DataCreate();
-    DataAppendBytes(data, nested.data(), int32_t(nested.size()));
-    ASSERT_NE(ObjNewPdfPicture(g, 100, 100, 200, 200, data), 0u);
-    ReleaseRef(data);
     const std::string withPicture = temp / "Picture.vrd";
-    ASSERT_EQ(DocWriteFile(withPicture, g), 0);
-    GraphicDispose(g);
+    ASSERT_EQ(saveWith(nested, withPicture), 0);
+    // The same file with its forms cut to one level: the picture the ceilings let through, a red square.
+    std::string plainPicture = nested;
+    plainPicture.replace(plainPicture.find("/Contents 4 0 R"), 15, "/Contents 7 0 R");
+    plainPicture.replace(plainPicture.find("/F 5 0 R"), 8, "/F 7 0 R");
+    ASSERT_EQ(saveWith(plainPicture, temp / "Red.vrd"), 0);
 
     DataBuffer* preview = ThumbnailReadPreview(withPicture);
     ASSERT_NE(preview, nullptr);
@@ -207,6 +217,8 @@ TEST_F(DesktopFiles, APdfPictureAskingTooMuchWorkIsLeftOutOfTheSavedPreview) {
     ASSERT_EQ(Thumbnail({"-s", "256", page, temp / "plain.png"}).status, 0);
     EXPECT_GT(InkOf(png).dark, 50) << "the rest of the page shows";
     EXPECT_EQ(redOf(png), redOf(temp / "plain.png")) << "the picture's red square is left out";
+    ASSERT_EQ(Thumbnail({"-s", "256", temp / "Red.vrd", temp / "red.png"}).status, 0);
+    EXPECT_GT(redOf(temp / "red.png"), redOf(temp / "plain.png") + 100) << "where a drawn picture shows";
 }
 
 // A package shows the stored preview of its first page, and its Quick Look preview when it has one.
