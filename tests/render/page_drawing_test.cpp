@@ -13,9 +13,9 @@
 #include "core/graphic_extension.h"
 #include "core/object_constructors.h"
 #include "core/pen_state.h"
+#include "platform/dialog.h"
 #include "platform/gfx.h"
 #include "platform/image.h"
-#include "platform/dialog.h"
 #include "platform/pdf.h"
 #include "render/bounds.h"
 #include "render/drawing_stream.h"
@@ -25,9 +25,9 @@
 #include "render/renderer.h"
 #include "render/stream_drawing.h"
 #include "render/stream_objects.h"
-#include "texts/text_lookup.h"
 #include "render_testutil.h"
 #include "support/test_paths.h"
+#include "texts/text_lookup.h"
 
 namespace {
 
@@ -167,8 +167,8 @@ void RunIdleWork() {
 } // namespace
 
 // A PDF picture of forms painting forms is left out (the renderer would run ten thousand forms at every draw, a
-// million or more in the files this guards against), wherever the page is drawn, while an ordinary PDF picture beside it is
-// drawn; the user is told once, after the drawing, however often the page is drawn again.
+// million or more in the files this guards against), wherever the page is drawn, while an ordinary PDF picture beside
+// it is drawn; the user is told once, after the drawing, however often the page is drawn again.
 TEST_F(PageDrawing, PdfPictureAskingTooMuchWorkIsLeftOutAndToldOnce) {
     std::vector<AlertSpec> told;
     AlertScriptWith([&](const AlertSpec& a) {
