@@ -68,9 +68,9 @@ void DrawImageData(GfxContext* ctx, const FloatRect& frame, const uint8_t* data,
     }
 }
 
-// The PDF pictures found beyond the drawing ceilings, by their data, and whether a notice waits to be shown. A picture
-// is measured once: later draws leave it out without reading it again, and the user is told once, not at every
-// redraw. Several pictures found while a notice waits share that notice.
+// The PDF pictures found beyond the drawing ceilings, by their data, and whether a notice waits to be shown. Such a
+// picture is measured once: later draws leave it out without reading it again, and the user is told once, not at
+// every redraw. Several pictures found while a notice waits share that notice.
 struct RefusedPdfPictures {
     std::mutex lock;
     std::unordered_set<uint64_t> keys;

@@ -19,8 +19,9 @@ struct FloatRect;
 // Draws the picture of an objPict item by its type word: images, the first page of a PDF, a drawing stream.
 // Pictures whose data is missing or cannot be decoded draw nothing. A PDF picture whose content asks for more work
 // than drawing allows (PdfPageWithinDrawLimits) is left out wherever it is drawn (window, print, export, the
-// previews written at saving); it is measured once per run of the program, and the first time a picture is left
-// out the user is told with message kMessagePdfPictureLeftOut, shown once the drawing is done.
+// previews written at saving); once found beyond them, a picture is left out for the rest of the run without being
+// read again, and the first time it is left out the user is told with message kMessagePdfPictureLeftOut, shown once
+// the drawing is done.
 constexpr int32_t kMessagePdfPictureLeftOut = 601;
 void GraphicDrawPicture(GfxContext* ctx, GraphicRecord* g, const uint8_t* item);
 // The image into the frame, upright, turned by the pen's rotation about the frame's origin, mirrored for a negative
