@@ -14,7 +14,6 @@
 #include "fileformats/package_journal.h"
 #include "fileformats/page_file.h"
 #include "platform/file_io.h"
-#include "platform/files.h"
 #include "platform/folder_watch.h"
 #include "platform/sys.h"
 
@@ -52,7 +51,6 @@ struct PageReadAhead::State {
     std::thread worker;
     // Changes in the package folder, watched from before the first file is read.
     FolderWatch* watch = nullptr;
-    uint64_t changesSeen = 0; // the process's count of file changes when the package was last found unchanged
 
     // Whether the thread may read file i: the loop passed over it (then it is only marked), or it lies in the window
     // and the bytes held leave room; after a wait, half the window and half the bytes must be free.
@@ -140,19 +138,12 @@ struct PageReadAhead::State {
         if (worker.joinable()) worker.join();
     }
 
-    // Whether the bytes taken are what the page's file holds now, as far as this process's own changes go: a file is
-    // read ahead a few files before its turn, and a change by another program in between is no different from one
-    // just after a file is read. As long as the process changed no file at all since the last look (most loops write
-    // nothing, or only outside the package), the bytes stand; otherwise nothing in the package folder may have
-    // changed since the watch began, before the first file was read (a change stops the read-ahead: the loop's files
-    // are read as always from then on).
-    bool StillCurrent() {
-        uint64_t changes = FilesChangeCount();
-        if (changes == changesSeen) return true;
-        if (FolderWatchChanged(watch)) return false;
-        changesSeen = changes;
-        return true;
-    }
+    // Whether the bytes taken are still what the package's files hold: nothing in the package folder changed since
+    // the watch began, before the first file was read, by this process or another. The kernel queues a change while
+    // the writer's call runs, so every change completed before this look is seen; a change after it is no different
+    // from one just after a plain read. Once a change is seen the read-ahead stops and the loop's files are read as
+    // always.
+    bool StillCurrent() { return !FolderWatchChanged(watch); }
 
     void Release(AheadFile& file) {
         held -= file.size;
@@ -193,7 +184,6 @@ void PageReadAhead::Start(const std::vector<uint32_t>& pages) {
     // Without a watch on the folder (the notification's limits reached) nothing is read ahead.
     state->watch = FolderWatchStart(state->folder);
     if (!state->watch) return;
-    state->changesSeen = FilesChangeCount();
     try {
         state->worker = std::thread([s = state.get()] { s->Run(); });
     } catch (const std::exception&) {

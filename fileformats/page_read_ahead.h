@@ -1,7 +1,9 @@
 // Page files of the open package read ahead: while the page reader makes one page file into a drawing, a thread of
 // its own reads the files of the pages that come next, so that reading the bytes and making the drawings overlap. A
-// loop that loads many pages one after the other names them first; a page file asked for that was read ahead, and is
-// still the file it was then, comes from memory; any other is read as always.
+// loop that loads many pages one after the other names them first. A page file asked for that was read ahead comes
+// from memory only while nothing in the package folder has changed since the read-ahead began: a file written, cut,
+// replaced or removed by this process or another before the loop asks for it is seen (the folder is watched through
+// the kernel's change notification), and from then on every file is read as always.
 #pragma once
 
 #include <cstdint>
@@ -29,8 +31,9 @@ private:
 };
 
 // The bytes of the page file with that file number in `folder` from the active read-ahead, waiting for them when they
-// are being read now: true with the bytes, when the file was read ahead and nothing changed it since. False when no
-// read-ahead holds that file, it could not be read whole, or it changed; the caller then reads it itself. Files named
+// are being read now: true with the bytes, when the file was read ahead and nothing in the package folder changed
+// since the read-ahead began. False when no read-ahead holds that file, it could not be read whole, or anything in
+// the folder changed; the caller then reads it itself. Files named
 // before it that the loop passed over are let go.
 bool PageReadAheadTake(const std::string& folder, int32_t fileNumber, std::unique_ptr<uint8_t[]>& image,
                        uint32_t& size);

@@ -5,7 +5,6 @@
 #include <gio/gio.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -266,18 +265,7 @@ void FilesSetStepHook(FilesStepHook hook) {
     gStepHook = hook;
 }
 
-namespace {
-
-std::atomic<uint64_t> gChangeCount{0};
-
-} // namespace
-
-uint64_t FilesChangeCount() {
-    return gChangeCount.load(std::memory_order_acquire);
-}
-
 int FilesStep() {
-    gChangeCount.fetch_add(1, std::memory_order_acq_rel);
     int err = gStepHook ? gStepHook() : 0;
     if (err != 0) errno = err;
     return err;

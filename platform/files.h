@@ -53,9 +53,6 @@ void FilesSetStepHook(FilesStepHook hook);
 // Runs the step hook (the file layer's own writers call it too): 0, or the error the change fails with (errno is
 // then set to it).
 [[nodiscard]] int FilesStep();
-// How many steps that change files (FilesStep) the program has taken so far, from any thread: bytes read earlier
-// are still what a file holds while the count stays the same, as far as this program's own writing goes.
-uint64_t FilesChangeCount();
 
 // Items.
 int FilesRename(std::string_view from, std::string_view to); // replaces a file at `to` as rename(2) does
