@@ -1,6 +1,7 @@
 // Opening a generated project of 250, 500 and 1,000 pages: the project opened from its package (index read, tables
 // repaired) up to its first page loaded and drawn into a view bitmap, and up to every page loaded as the program's
-// loops over every page load them, with the page files read ahead on a thread of their own and without; side by side
+// loops over every page load them (the page files read ahead on a thread of their own when they are not in the page
+// cache), with the read-ahead forced and left out beside it; side by side
 // with the floor of that work, the same files read whole as bytes. Every page loaded is timed on the process's
 // processor time (the read-ahead thread's work included) and on the wall clock, with the files in the page cache and
 // dropped from it before each run (cold). The close of the project with every page loaded is
@@ -61,6 +62,10 @@ void MakePackage(const std::string& folder, int pages) {
     std::filesystem::create_directories(folder);
     if (ProSavePackage(folder, 0) != 0) std::fprintf(stderr, "the package could not be written\n");
     ProjectDispose();
+}
+
+bool NeverCached(std::string_view) {
+    return false;
 }
 
 // Writes the file's pages out and lets the kernel drop them from its page cache.
@@ -177,26 +182,34 @@ void Run(int pages, int runs) {
     char name[80];
     std::snprintf(name, sizeof name, "%d pages: first page drawn", pages);
     BenchCompareTimed(name, runs, openFirst, bytesFirst, "bytes read");
+    // The program's loops read ahead only when the files are not in the page cache: warm, they read every file
+    // themselves, cold, the second thread reads ahead. The lines marked "forced" read ahead whatever the cache holds,
+    // and "no read-ahead" never, to show what the choice saves.
+    enum class Ahead { AsTheProgram, Forced, None };
     struct Line {
         const char* what;
-        bool readAhead;
+        Ahead ahead;
         double (*clock)();
         bool cold;
     };
     const Line lines[] = {
-        {"all loaded, read ahead, cpu", true, BenchNow, false},
-        {"all loaded, no read-ahead, cpu", false, BenchNow, false},
-        {"all loaded, read ahead, wall", true, BenchWallNow, false},
-        {"all loaded, no read-ahead, wall", false, BenchWallNow, false},
-        {"all loaded cold, read ahead, wall", true, BenchWallNow, true},
-        {"all loaded cold, no read-ahead, wall", false, BenchWallNow, true},
+        {"all loaded, cpu", Ahead::AsTheProgram, BenchNow, false},
+        {"all loaded, forced read-ahead, cpu", Ahead::Forced, BenchNow, false},
+        {"all loaded, wall", Ahead::AsTheProgram, BenchWallNow, false},
+        {"all loaded, forced read-ahead, wall", Ahead::Forced, BenchWallNow, false},
+        {"all loaded cold, wall", Ahead::AsTheProgram, BenchWallNow, true},
+        {"all loaded cold, no read-ahead, wall", Ahead::None, BenchWallNow, true},
+        {"all loaded cold, cpu", Ahead::AsTheProgram, BenchNow, true},
+        {"all loaded cold, no read-ahead, cpu", Ahead::None, BenchNow, true},
     };
     for (const Line& line : lines) {
         std::snprintf(name, sizeof name, "%d pages: %s", pages, line.what);
+        PageReadAheadSetCacheProbe(line.ahead == Ahead::Forced ? NeverCached : nullptr);
         BenchCompareTimed(
-            name, runs, [&] { return openAllTimed(line.readAhead, line.clock, line.cold); },
+            name, runs, [&] { return openAllTimed(line.ahead != Ahead::None, line.clock, line.cold); },
             [&] { return bytesAll(line.clock, line.cold); }, line.cold ? "bytes read cold" : "bytes read");
     }
+    PageReadAheadSetCacheProbe(nullptr);
     std::snprintf(name, sizeof name, "%d pages: closed", pages);
     BenchCompareTimed(name, runs, closeAll, releaseAll, "bytes released");
     if (sink == 0) std::printf("(nothing read)\n");

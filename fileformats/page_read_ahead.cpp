@@ -14,6 +14,7 @@
 #include "fileformats/package_journal.h"
 #include "fileformats/page_file.h"
 #include "platform/file_io.h"
+#include "platform/files.h"
 #include "platform/folder_watch.h"
 #include "platform/sys.h"
 
@@ -157,6 +158,23 @@ namespace {
 // The read-ahead of the loop running now; only the loop's (the program's) thread sets and reads it.
 PageReadAhead::State* gActive = nullptr;
 
+// Tells whether a file is in the page cache.
+PageReadAheadCacheProbe gCacheProbe = FilesCached;
+
+// Page files looked at before a loop whether the system holds them already, spread over the loop's files.
+constexpr size_t kFilesProbed = 8;
+
+// Whether the files the loop reads are all in the page cache, as far as a few of them tell: a project whose pages were
+// read or written in this session, or shortly before. Reading such a file costs a small part of making its drawing,
+// and a second thread reading it only adds the work of handing it over: the overlap pays only when the loop would
+// wait for the disk.
+bool PageReadAheadFilesCached(const std::vector<AheadFile>& files) {
+    size_t probes = std::min(files.size(), kFilesProbed);
+    for (size_t k = 0; k < probes; ++k)
+        if (!gCacheProbe(files[k * files.size() / probes].path)) return false;
+    return true;
+}
+
 } // namespace
 
 PageReadAhead::PageReadAhead(const std::vector<uint32_t>& pages) {
@@ -179,8 +197,8 @@ void PageReadAhead::Start(const std::vector<uint32_t>& pages) {
         std::string path = FolderFilePath(state->folder, ShortStringFrom(name));
         if (!path.empty()) state->files.push_back({r.file, std::move(path)});
     }
-    // One file is read as fast by the loop itself.
-    if (state->files.size() < 2) return;
+    // One file is read as fast by the loop itself, and so are files the system holds in memory already.
+    if (state->files.size() < 2 || PageReadAheadFilesCached(state->files)) return;
     // Without a watch on the folder (the notification's limits reached) nothing is read ahead.
     state->watch = FolderWatchStart(state->folder);
     if (!state->watch) return;
@@ -221,6 +239,10 @@ bool PageReadAheadTake(const std::string& folder, int32_t fileNumber, std::uniqu
     if (!image) size = 0;
     if (image) ++s->taken;
     return image != nullptr;
+}
+
+void PageReadAheadSetCacheProbe(PageReadAheadCacheProbe probe) {
+    gCacheProbe = probe ? probe : FilesCached;
 }
 
 std::vector<uint32_t> PageReadAheadNumbered(int32_t first, int32_t last) {

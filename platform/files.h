@@ -34,6 +34,9 @@ inline int FilesWriteAtomic(std::string_view path, std::string_view text) {
 }
 // The same, for a private file: the file always gets exactly the permission bits `mode` (0600), whatever it had.
 int FilesWriteAtomicPrivate(std::string_view path, const void* bytes, size_t size, uint32_t mode);
+// Whether every byte of the file is in the kernel's page cache now, so that reading it waits for no disk; false when
+// it is not or cannot be told (no such file).
+bool FilesCached(std::string_view path);
 // Creates an empty file (0666 less the umask); EEXIST when something is already there.
 int FilesCreate(std::string_view path);
 // The permission bits a new file asked for with `mode` gets: `mode` less the process's umask.

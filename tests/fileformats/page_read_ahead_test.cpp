@@ -35,6 +35,14 @@ DataBuffer* NoPreview(GraphicRecord*) {
     return nullptr;
 }
 
+// The page files the tests write are in the page cache; the read-ahead is to take them as if they were on the disk.
+bool NotCached(std::string_view) {
+    return false;
+}
+bool Cached(std::string_view) {
+    return true;
+}
+
 class PageReadAheadTest : public ::testing::Test {
 protected:
     std::string folder;
@@ -42,6 +50,7 @@ protected:
     void SetUp() override {
         TestProjectOpen();
         DocSetPreviewMaker(NoPreview);
+        PageReadAheadSetCacheProbe(NotCached);
         folder = (std::filesystem::temp_directory_path() /
                   ("orvanta-read-ahead-" + std::to_string(getpid()) + "-" +
                    ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".vrf"))
@@ -69,6 +78,7 @@ protected:
             PgeDisposeView(i);
         pro.url.clear();
         DocSetPreviewMaker(nullptr);
+        PageReadAheadSetCacheProbe(nullptr);
         TestProjectClose();
         std::filesystem::remove_all(folder);
     }
@@ -118,6 +128,26 @@ TEST_F(PageReadAheadTest, PagesReadAheadAreThePagesThePlainReadGives) {
         EXPECT_EQ(Load(page), plain[page - 1]) << page;
     EXPECT_EQ(ahead.Taken(), kPages);
     EXPECT_EQ(PageReadAheadNumbered(2, 4), (std::vector<uint32_t>{PgeMapGet(2), PgeMapGet(3), PgeMapGet(4)}));
+}
+
+// Page files the system holds in memory already are read by the loop itself: the second thread would only hand them
+// over. The probe looks at a few files spread over the loop, and one not held is enough to read ahead.
+TEST_F(PageReadAheadTest, FilesInThePageCacheAreLeftToTheLoop) {
+    if (!TwoProcessors()) GTEST_SKIP() << "one processor: nothing is read ahead";
+    PageReadAheadSetCacheProbe(Cached);
+    {
+        PageReadAhead ahead(AllPages());
+        for (uint32_t page = 1; page <= kPages; ++page)
+            EXPECT_EQ(Objects(PgeMapGet(page)), int32_t(page));
+        EXPECT_EQ(ahead.Taken(), 0);
+    }
+    static std::string notHeld;
+    notHeld = folder + "/" + std::string(ShortStringView(PageFileName(kPages)));
+    PageReadAheadSetCacheProbe([](std::string_view path) { return path != notHeld; });
+    PageReadAhead ahead(AllPages());
+    for (uint32_t page = 1; page <= kPages; ++page)
+        EXPECT_EQ(Objects(PgeMapGet(page)), int32_t(page));
+    EXPECT_EQ(ahead.Taken(), kPages) << "the last file is not held: the loop's files are read ahead";
 }
 
 TEST_F(PageReadAheadTest, FilesPassedOverOrAskedAgainAreReadAsAlways) {
