@@ -1,6 +1,8 @@
 // A small side-by-side timing harness for the benchmarks: runs our code and its baseline in turn, reports the
-// median time of each and the median of the paired ratios (ours / baseline). Times are the thread's processor time,
-// which a busy machine disturbs far less than the wall clock.
+// median time of each and the median of the paired ratios (ours / baseline). Times are the process's processor time,
+// which a busy machine disturbs far less than the wall clock and which holds the work of every thread of the process
+// (a thread that reads ahead or lays out fonts beside the timed code is counted). `BenchWallNow` gives the wall clock
+// for the figures that also want the time spent waiting for the disk.
 #pragma once
 
 #include <algorithm>
@@ -24,7 +26,13 @@ inline double BenchMedian(std::vector<double> v) {
 
 inline double BenchNow() {
     timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+inline double BenchWallNow() {
+    timespec t{};
+    clock_gettime(CLOCK_MONOTONIC, &t);
     return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
 }
 

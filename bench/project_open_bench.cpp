@@ -1,10 +1,14 @@
 // Opening a generated project of 250, 500 and 1,000 pages: the project opened from its package (index read, tables
 // repaired) up to its first page loaded and drawn into a view bitmap, and up to every page loaded as the program's
-// loops over every page load them (the page files read ahead on a thread of their own); side by side with
-// the floor of that work, the same files read whole as bytes. The close of the project with every page loaded is
+// loops over every page load them (the page files read ahead on a thread of their own when they are not in the page
+// cache), with the read-ahead forced and left out beside it; side by side
+// with the floor of that work, the same files read whole as bytes. Every page loaded is timed on the process's
+// processor time (the read-ahead thread's work included) and on the wall clock, with the files in the page cache and
+// dropped from it before each run (cold). The close of the project with every page loaded is
 // timed apart, beside the release of the bytes of every file. `project_open_bench process [runs] [pages]` times the
 // open as a whole process: a process of its own opening the project up to every page loaded beside a bare reader
 // process (project_open_floor) reading the same files.
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -15,6 +19,7 @@
 #include <cstring>
 #include <ctime>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -59,6 +64,19 @@ void MakePackage(const std::string& folder, int pages) {
     ProjectDispose();
 }
 
+bool NeverCached(std::string_view) {
+    return false;
+}
+
+// Writes the file's pages out and lets the kernel drop them from its page cache.
+void DropFromCache(const std::string& path) {
+    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return;
+    fsync(fd);
+    posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+    close(fd);
+}
+
 size_t ReadWhole(const std::string& path) {
     std::vector<uint8_t> bytes;
     FilesReadAll(path, bytes);
@@ -96,44 +114,59 @@ void Run(int pages, int runs) {
         ProjectDispose();
         return time;
     };
-    auto openAll = [&] {
+    // As the program's loops over every page load them: with the files read ahead of the page being read, or each
+    // file read by the loop itself.
+    auto openAll = [&](bool readAhead) {
         ProjectPrepare(folder);
         if (ProOpenMain(pro.url) == 0) {
             uint32_t first = PgeFindFirst();
             if (DocLoadPage(first) == 0) DrawPage(PgeGetView(first), ctx, all);
-            // As the program's loops over every page load them: the files read ahead of the page being read.
-            PageReadAhead ahead(PageReadAheadNumbered(1, int32_t(pro.pages)));
+            std::unique_ptr<PageReadAhead> ahead;
+            if (readAhead) ahead = std::make_unique<PageReadAhead>(PageReadAheadNumbered(1, int32_t(pro.pages)));
             for (uint32_t i = 1; i <= PgeCount(); ++i)
                 static_cast<void>(DocLoadPage(i));
         }
     };
-    auto openAllTimed = [&] {
-        double time = BenchTime(openAll);
+    std::vector<std::string> files;
+    for (int n = 1; n <= pages; ++n)
+        files.push_back(folder + "/" + std::string(ShortStringView(PageFileName(n))));
+    // Out of the page cache: the next read of the package's files goes to the disk, as the first open after a start
+    // of the machine or after other work pushed them out does.
+    auto dropCache = [&] {
+        DropFromCache(folder + "/main.vrm");
+        for (const std::string& f : files)
+            DropFromCache(f);
+    };
+    // `clock` is BenchNow (the process's processor time, the read-ahead thread's work included) or BenchWallNow;
+    // with `cold` the files are dropped from the page cache before each run, outside the time.
+    auto openAllTimed = [&](bool readAhead, double (*clock)(), bool cold) {
+        if (cold) dropCache();
+        double start = clock();
+        openAll(readAhead);
+        double time = clock() - start;
         ProjectDispose();
         return time;
     };
     // The close of the project with every page loaded (its tables, every page's drawing record).
     auto closeAll = [&] {
-        openAll();
+        openAll(true);
         double start = BenchNow();
         ProjectDispose();
         return BenchNow() - start;
     };
-    std::vector<std::string> files;
-    for (int n = 1; n <= pages; ++n)
-        files.push_back(folder + "/" + std::string(ShortStringView(PageFileName(n))));
     size_t sink = 0;
     auto bytesFirst = [&] {
         double start = BenchNow();
         sink += ReadWhole(folder + "/main.vrm") + ReadWhole(files[0]);
         return BenchNow() - start;
     };
-    auto bytesAll = [&] {
-        double start = BenchNow();
+    auto bytesAll = [&](double (*clock)(), bool cold) {
+        if (cold) dropCache();
+        double start = clock();
         sink += ReadWhole(folder + "/main.vrm");
         for (const std::string& f : files)
             sink += ReadWhole(f);
-        return BenchNow() - start;
+        return clock() - start;
     };
     // The floor of a close: the bytes of every file, read and held, released again.
     auto releaseAll = [&] {
@@ -146,11 +179,37 @@ void Run(int pages, int runs) {
         return BenchNow() - start;
     };
     std::printf("Project of %d pages\n", pages);
-    char name[64];
+    char name[80];
     std::snprintf(name, sizeof name, "%d pages: first page drawn", pages);
     BenchCompareTimed(name, runs, openFirst, bytesFirst, "bytes read");
-    std::snprintf(name, sizeof name, "%d pages: all loaded", pages);
-    BenchCompareTimed(name, runs, openAllTimed, bytesAll, "bytes read");
+    // The program's loops read ahead only when the files are not in the page cache: warm, they read every file
+    // themselves, cold, the second thread reads ahead. The lines marked "forced" read ahead whatever the cache holds,
+    // and "no read-ahead" never, to show what the choice saves.
+    enum class Ahead { AsTheProgram, Forced, None };
+    struct Line {
+        const char* what;
+        Ahead ahead;
+        double (*clock)();
+        bool cold;
+    };
+    const Line lines[] = {
+        {"all loaded, cpu", Ahead::AsTheProgram, BenchNow, false},
+        {"all loaded, forced read-ahead, cpu", Ahead::Forced, BenchNow, false},
+        {"all loaded, wall", Ahead::AsTheProgram, BenchWallNow, false},
+        {"all loaded, forced read-ahead, wall", Ahead::Forced, BenchWallNow, false},
+        {"all loaded cold, wall", Ahead::AsTheProgram, BenchWallNow, true},
+        {"all loaded cold, no read-ahead, wall", Ahead::None, BenchWallNow, true},
+        {"all loaded cold, cpu", Ahead::AsTheProgram, BenchNow, true},
+        {"all loaded cold, no read-ahead, cpu", Ahead::None, BenchNow, true},
+    };
+    for (const Line& line : lines) {
+        std::snprintf(name, sizeof name, "%d pages: %s", pages, line.what);
+        PageReadAheadSetCacheProbe(line.ahead == Ahead::Forced ? NeverCached : nullptr);
+        BenchCompareTimed(
+            name, runs, [&] { return openAllTimed(line.ahead != Ahead::None, line.clock, line.cold); },
+            [&] { return bytesAll(line.clock, line.cold); }, line.cold ? "bytes read cold" : "bytes read");
+    }
+    PageReadAheadSetCacheProbe(nullptr);
     std::snprintf(name, sizeof name, "%d pages: closed", pages);
     BenchCompareTimed(name, runs, closeAll, releaseAll, "bytes released");
     if (sink == 0) std::printf("(nothing read)\n");

@@ -1,7 +1,7 @@
 // SVG export of pages of about 5,000, 10,000 and 20,000 objects (the benchmark page of 25 x 25, 35 x 35 and 50 x 50
 // symbols) written into memory, side by side with a bare writer of the same primitives: one element per line,
 // rectangle, oval and text with its geometry, stroke or fill colour, width, font family, size and escaped text, the
-// numbers by to_chars, all into one string. Thread processor time; the ratio stays flat from size to size when the
+// numbers by to_chars, all into one string. Process processor time; the ratio stays flat from size to size when the
 // export grows linearly. Usage: svg_export_bench [RUNS]
 #include <charconv>
 #include <cstdio>

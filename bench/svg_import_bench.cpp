@@ -4,7 +4,7 @@
 // is the floor of any importer of the same bytes. Three sets: every SVG of a folder (the W3C files of the outside
 // corpus by default), and generated drawings of 5,000, 10,000 and 20,000 elements (rectangles, lines, circles,
 // paths, polylines and texts in transformed groups), so that the ratio shows how the import grows. Both sides are
-// the thread's processor time.
+// the process's processor time.
 //   svg_import_bench [runs] [folder] [elements]
 #include <libxml/parser.h>
 #include <libxml/tree.h>

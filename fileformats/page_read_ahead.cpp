@@ -52,7 +52,6 @@ struct PageReadAhead::State {
     std::thread worker;
     // Changes in the package folder, watched from before the first file is read.
     FolderWatch* watch = nullptr;
-    uint64_t changesSeen = 0; // the process's count of file changes when the package was last found unchanged
 
     // Whether the thread may read file i: the loop passed over it (then it is only marked), or it lies in the window
     // and the bytes held leave room; after a wait, half the window and half the bytes must be free.
@@ -140,19 +139,12 @@ struct PageReadAhead::State {
         if (worker.joinable()) worker.join();
     }
 
-    // Whether the bytes taken are what the page's file holds now, as far as this process's own changes go: a file is
-    // read ahead a few files before its turn, and a change by another program in between is no different from one
-    // just after a file is read. As long as the process changed no file at all since the last look (most loops write
-    // nothing, or only outside the package), the bytes stand; otherwise nothing in the package folder may have
-    // changed since the watch began, before the first file was read (a change stops the read-ahead: the loop's files
-    // are read as always from then on).
-    bool StillCurrent() {
-        uint64_t changes = FilesChangeCount();
-        if (changes == changesSeen) return true;
-        if (FolderWatchChanged(watch)) return false;
-        changesSeen = changes;
-        return true;
-    }
+    // Whether the bytes taken are still what the package's files hold: nothing in the package folder changed since
+    // the watch began, before the first file was read, by this process or another. The kernel queues a change while
+    // the writer's call runs, so every change completed before this look is seen; a change after it is no different
+    // from one just after a plain read. Once a change is seen the read-ahead stops and the loop's files are read as
+    // always.
+    bool StillCurrent() { return !FolderWatchChanged(watch); }
 
     void Release(AheadFile& file) {
         held -= file.size;
@@ -165,6 +157,23 @@ namespace {
 
 // The read-ahead of the loop running now; only the loop's (the program's) thread sets and reads it.
 PageReadAhead::State* gActive = nullptr;
+
+// Tells whether a file is in the page cache.
+PageReadAheadCacheProbe gCacheProbe = FilesCached;
+
+// Page files looked at before a loop whether the system holds them already, spread over the loop's files.
+constexpr size_t kFilesProbed = 8;
+
+// Whether the files the loop reads are all in the page cache, as far as a few of them tell: a project whose pages were
+// read or written in this session, or shortly before. Reading such a file costs a small part of making its drawing,
+// and a second thread reading it only adds the work of handing it over: the overlap pays only when the loop would
+// wait for the disk.
+bool PageReadAheadFilesCached(const std::vector<AheadFile>& files) {
+    size_t probes = std::min(files.size(), kFilesProbed);
+    for (size_t k = 0; k < probes; ++k)
+        if (!gCacheProbe(files[k * files.size() / probes].path)) return false;
+    return true;
+}
 
 } // namespace
 
@@ -188,12 +197,11 @@ void PageReadAhead::Start(const std::vector<uint32_t>& pages) {
         std::string path = FolderFilePath(state->folder, ShortStringFrom(name));
         if (!path.empty()) state->files.push_back({r.file, std::move(path)});
     }
-    // One file is read as fast by the loop itself.
-    if (state->files.size() < 2) return;
+    // One file is read as fast by the loop itself, and so are files the system holds in memory already.
+    if (state->files.size() < 2 || PageReadAheadFilesCached(state->files)) return;
     // Without a watch on the folder (the notification's limits reached) nothing is read ahead.
     state->watch = FolderWatchStart(state->folder);
     if (!state->watch) return;
-    state->changesSeen = FilesChangeCount();
     try {
         state->worker = std::thread([s = state.get()] { s->Run(); });
     } catch (const std::exception&) {
@@ -231,6 +239,10 @@ bool PageReadAheadTake(const std::string& folder, int32_t fileNumber, std::uniqu
     if (!image) size = 0;
     if (image) ++s->taken;
     return image != nullptr;
+}
+
+void PageReadAheadSetCacheProbe(PageReadAheadCacheProbe probe) {
+    gCacheProbe = probe ? probe : FilesCached;
 }
 
 std::vector<uint32_t> PageReadAheadNumbered(int32_t first, int32_t last) {

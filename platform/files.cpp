@@ -5,7 +5,6 @@
 #include <gio/gio.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -14,6 +13,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <pwd.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -266,18 +266,7 @@ void FilesSetStepHook(FilesStepHook hook) {
     gStepHook = hook;
 }
 
-namespace {
-
-std::atomic<uint64_t> gChangeCount{0};
-
-} // namespace
-
-uint64_t FilesChangeCount() {
-    return gChangeCount.load(std::memory_order_acquire);
-}
-
 int FilesStep() {
-    gChangeCount.fetch_add(1, std::memory_order_acq_rel);
     int err = gStepHook ? gStepHook() : 0;
     if (err != 0) errno = err;
     return err;
@@ -311,6 +300,32 @@ int FilesWriteAtomic(std::string_view path, const void* bytes, size_t size) {
 
 int FilesWriteAtomicPrivate(std::string_view path, const void* bytes, size_t size, uint32_t mode) {
     return FilesWriteAtomicMode(path, bytes, size, int64_t(mode & 07777));
+}
+
+bool FilesCached(std::string_view path) {
+    if (path.empty()) return false;
+    int fd = open(std::string(path).c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat st {};
+    bool cached = false;
+    if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+        if (st.st_size == 0) {
+            cached = true;
+        } else {
+            // Mapping the file reads nothing; the kernel then tells which of the mapping's pages it holds.
+            size_t length = size_t(st.st_size);
+            void* map = mmap(nullptr, length, PROT_READ, MAP_SHARED, fd, 0);
+            if (map != MAP_FAILED) {
+                size_t page = size_t(sysconf(_SC_PAGESIZE));
+                std::vector<unsigned char> resident((length + page - 1) / page);
+                if (mincore(map, length, resident.data()) == 0)
+                    cached = std::all_of(resident.begin(), resident.end(), [](unsigned char r) { return r & 1; });
+                munmap(map, length);
+            }
+        }
+    }
+    close(fd);
+    return cached;
 }
 
 int FilesCreate(std::string_view path) {

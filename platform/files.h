@@ -34,6 +34,9 @@ inline int FilesWriteAtomic(std::string_view path, std::string_view text) {
 }
 // The same, for a private file: the file always gets exactly the permission bits `mode` (0600), whatever it had.
 int FilesWriteAtomicPrivate(std::string_view path, const void* bytes, size_t size, uint32_t mode);
+// Whether every byte of the file is in the kernel's page cache now, so that reading it waits for no disk; false when
+// it is not or cannot be told (no such file).
+bool FilesCached(std::string_view path);
 // Creates an empty file (0666 less the umask); EEXIST when something is already there.
 int FilesCreate(std::string_view path);
 // The permission bits a new file asked for with `mode` gets: `mode` less the process's umask.
@@ -53,9 +56,6 @@ void FilesSetStepHook(FilesStepHook hook);
 // Runs the step hook (the file layer's own writers call it too): 0, or the error the change fails with (errno is
 // then set to it).
 [[nodiscard]] int FilesStep();
-// How many steps that change files (FilesStep) the program has taken so far, from any thread: bytes read earlier
-// are still what a file holds while the count stays the same, as far as this program's own writing goes.
-uint64_t FilesChangeCount();
 
 // Items.
 int FilesRename(std::string_view from, std::string_view to); // replaces a file at `to` as rename(2) does

@@ -1,6 +1,6 @@
 // Page files read ahead while a loop loads the pages of the open package: the drawings are those the plain reads
-// give, files the loop passes over or asks for out of turn are read as always, and a page file the program rewrites
-// after it was read ahead is read anew.
+// give, files the loop passes over or asks for out of turn are read as always, and a page file the program or another
+// one changes after it was read ahead is read anew.
 #include "fileformats/page_read_ahead.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +9,8 @@
 #include <filesystem>
 #include <string>
 #include <thread>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -33,6 +35,14 @@ DataBuffer* NoPreview(GraphicRecord*) {
     return nullptr;
 }
 
+// The page files the tests write are in the page cache; the read-ahead is to take them as if they were on the disk.
+bool NotCached(std::string_view) {
+    return false;
+}
+bool Cached(std::string_view) {
+    return true;
+}
+
 class PageReadAheadTest : public ::testing::Test {
 protected:
     std::string folder;
@@ -40,6 +50,7 @@ protected:
     void SetUp() override {
         TestProjectOpen();
         DocSetPreviewMaker(NoPreview);
+        PageReadAheadSetCacheProbe(NotCached);
         folder = (std::filesystem::temp_directory_path() /
                   ("orvanta-read-ahead-" + std::to_string(getpid()) + "-" +
                    ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".vrf"))
@@ -67,6 +78,7 @@ protected:
             PgeDisposeView(i);
         pro.url.clear();
         DocSetPreviewMaker(nullptr);
+        PageReadAheadSetCacheProbe(nullptr);
         TestProjectClose();
         std::filesystem::remove_all(folder);
     }
@@ -116,6 +128,26 @@ TEST_F(PageReadAheadTest, PagesReadAheadAreThePagesThePlainReadGives) {
         EXPECT_EQ(Load(page), plain[page - 1]) << page;
     EXPECT_EQ(ahead.Taken(), kPages);
     EXPECT_EQ(PageReadAheadNumbered(2, 4), (std::vector<uint32_t>{PgeMapGet(2), PgeMapGet(3), PgeMapGet(4)}));
+}
+
+// Page files the system holds in memory already are read by the loop itself: the second thread would only hand them
+// over. The probe looks at a few files spread over the loop, and one not held is enough to read ahead.
+TEST_F(PageReadAheadTest, FilesInThePageCacheAreLeftToTheLoop) {
+    if (!TwoProcessors()) GTEST_SKIP() << "one processor: nothing is read ahead";
+    PageReadAheadSetCacheProbe(Cached);
+    {
+        PageReadAhead ahead(AllPages());
+        for (uint32_t page = 1; page <= kPages; ++page)
+            EXPECT_EQ(Objects(PgeMapGet(page)), int32_t(page));
+        EXPECT_EQ(ahead.Taken(), 0);
+    }
+    static std::string notHeld;
+    notHeld = folder + "/" + std::string(ShortStringView(PageFileName(kPages)));
+    PageReadAheadSetCacheProbe([](std::string_view path) { return path != notHeld; });
+    PageReadAhead ahead(AllPages());
+    for (uint32_t page = 1; page <= kPages; ++page)
+        EXPECT_EQ(Objects(PgeMapGet(page)), int32_t(page));
+    EXPECT_EQ(ahead.Taken(), kPages) << "the last file is not held: the loop's files are read ahead";
 }
 
 TEST_F(PageReadAheadTest, FilesPassedOverOrAskedAgainAreReadAsAlways) {
@@ -173,6 +205,77 @@ TEST_F(PageReadAheadTest, APageFileRewrittenAfterItWasReadAheadIsReadAnew) {
     EXPECT_EQ(ahead.Taken(), 1) << "after the change nothing more is taken from memory";
 }
 
+// Another program changes a page file after the thread read it and before the loop asks for it: the loop gets what
+// a plain read of the file gives now, not the bytes read ahead, and nothing more is taken from memory.
+TEST_F(PageReadAheadTest, APageFileChangedByAnotherProgramAfterItWasReadAheadIsReadAnew) {
+    if (!TwoProcessors()) GTEST_SKIP() << "one processor: nothing is read ahead";
+    enum class Change { Replaced, WrittenOver, Cut, Removed };
+    struct Case {
+        const char* what;
+        Change change;
+    };
+    const Case cases[] = {
+        {"replaced by a file of 99 objects", Change::Replaced},
+        {"written over in place with 99 objects", Change::WrittenOver},
+        {"cut in half", Change::Cut},
+        {"removed", Change::Removed},
+    };
+    const std::string path = folder + "/" + std::string(ShortStringView(PageFileName(3)));
+    // Page file 3 with 99 rectangles, kept beside the package for the second writer to copy from.
+    WritePage(3, 99);
+    const std::string bigger = folder + ".bigger";
+    std::filesystem::copy_file(path, bigger, std::filesystem::copy_options::overwrite_existing);
+    // The second writer: a shell of its own that changes the file through the usual tools.
+    auto secondWriter = [&](Change change) {
+        std::vector<std::string> args = {"/bin/sh", "-c"};
+        switch (change) {
+        case Change::Replaced: args.push_back("cp \"$1\" \"$2.new\" && mv \"$2.new\" \"$2\""); break;
+        case Change::WrittenOver: args.push_back("cat \"$1\" > \"$2\""); break;
+        case Change::Cut: args.push_back("truncate -s $(($(stat -c %s \"$2\") / 2)) \"$2\""); break;
+        case Change::Removed: args.push_back("rm \"$2\""); break;
+        }
+        args.insert(args.end(), {"sh", bigger, path});
+        std::vector<char*> argv;
+        for (std::string& a : args)
+            argv.push_back(a.data());
+        argv.push_back(nullptr);
+        pid_t pid = 0;
+        ASSERT_EQ(posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ), 0);
+        int status = -1;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // What a plain read gives after the change.
+        WritePage(3, 3);
+        secondWriter(c.change);
+        OSStatusCode plainStatus = DocLoadPage(PgeMapGet(3));
+        GraphicRecord* g = PgeGetView(PgeMapGet(3));
+        int32_t plainObjects = g ? ObjIndexCount(g) : -1;
+        PgeDisposeView(PgeMapGet(3));
+        if (c.change == Change::Cut || c.change == Change::Removed)
+            EXPECT_NE(plainStatus, 0);
+        else
+            EXPECT_EQ(plainObjects, 99);
+
+        WritePage(3, 3);
+        PageReadAhead ahead(AllPages());
+        EXPECT_EQ(Objects(PgeMapGet(1)), 1);
+        // Time for the thread to read the files after the first before the other program changes one of them.
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        secondWriter(c.change);
+        EXPECT_EQ(Objects(PgeMapGet(2)), 2);
+        EXPECT_EQ(DocLoadPage(PgeMapGet(3)), plainStatus);
+        g = PgeGetView(PgeMapGet(3));
+        EXPECT_EQ(g ? ObjIndexCount(g) : -1, plainObjects);
+        PgeDisposeView(PgeMapGet(3));
+        EXPECT_EQ(Objects(PgeMapGet(4)), 4);
+        EXPECT_EQ(ahead.Taken(), 1) << "after the change nothing more is taken from memory";
+    }
+    std::filesystem::remove(bigger);
+}
+
 TEST_F(PageReadAheadTest, AMissingOrDamagedPageFileGivesTheStatusOfThePlainRead) {
     std::filesystem::remove(folder + "/" + std::string(ShortStringView(PageFileName(2))));
     {
@@ -197,7 +300,7 @@ TEST_F(PageReadAheadTest, AMissingOrDamagedPageFileGivesTheStatusOfThePlainRead)
     }
 }
 
-// The platform pieces: a folder watch sees changes of its items, not reads; the process counts its own changes.
+// The platform piece: a folder watch sees changes of its items, not reads.
 TEST_F(PageReadAheadTest, FolderWatchesSeeChangesNotReads) {
     std::string path = folder + "/" + std::string(ShortStringView(PageFileName(1)));
     FolderWatch* watch = FolderWatchStart(folder);
@@ -208,9 +311,7 @@ TEST_F(PageReadAheadTest, FolderWatchesSeeChangesNotReads) {
     ASSERT_GE(fd, 0);
     FileIOClose(fd);
     EXPECT_FALSE(FolderWatchChanged(watch));
-    uint64_t changes = FilesChangeCount();
     ASSERT_EQ(FilesWriteAtomic(path, bytes.data(), bytes.size()), 0); // the same bytes, a new file
-    EXPECT_GT(FilesChangeCount(), changes);
     EXPECT_TRUE(FolderWatchChanged(watch));
     EXPECT_TRUE(FolderWatchChanged(watch)) << "stays changed";
     FolderWatchStop(watch);

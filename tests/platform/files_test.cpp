@@ -199,6 +199,32 @@ TEST(Files, ReadAllReportsMissingFilesAndFolders) {
     EXPECT_EQ(FilesReadAll(tmp.Path(), data), EISDIR);
 }
 
+// A file just read is in the page cache; once the system is told to drop it, it is not; what is not there is not.
+TEST(Files, CachedTellsWhetherTheSystemHoldsEveryPageOfAFile) {
+    TempFolder tmp;
+    std::string path = tmp / "pages";
+    WriteText(path, std::string(4 << 20, 'x'));
+    EXPECT_EQ(ReadText(path).size(), 4u << 20);
+    EXPECT_TRUE(FilesCached(path));
+    WriteText(tmp / "empty", "");
+    EXPECT_TRUE(FilesCached(tmp / "empty"));
+    EXPECT_FALSE(FilesCached(tmp / "missing"));
+    EXPECT_FALSE(FilesCached(tmp.Path())) << "a folder";
+    // Written out, then dropped: a file system that keeps files in memory only (tmpfs) cannot drop them.
+    int fd = open(path.c_str(), O_RDONLY);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(fsync(fd), 0);
+    ASSERT_EQ(posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED), 0);
+    close(fd);
+    if (FilesCached(path)) GTEST_SKIP() << "this file system keeps its files in memory";
+    // The first bytes read back (with what the system reads ahead of them, far less than the file).
+    std::ifstream in(path, std::ios::binary);
+    char first = 0;
+    in.read(&first, 1);
+    EXPECT_EQ(first, 'x');
+    EXPECT_FALSE(FilesCached(path)) << "the start read back again is not the whole file";
+}
+
 TEST(Files, CreateRenameAndRemove) {
     TempFolder tmp;
     EXPECT_EQ(FilesCreate(tmp / "a"), 0);
