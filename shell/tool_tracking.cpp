@@ -629,6 +629,8 @@ void SelectToolClick(GraphicWindowRecord* w, const WinMouseEvent& event, float x
         if (GraphicClickSelect(g, index) && !RailEditorTakes(w, wasSelected, doc)) {
             bool edited = clicks >= 2 && ObjDoubleClick(g, event, doc, DoubleClickTarget(g, x, y, index), clicks) != 0;
             if (!edited && Alive(w)) {
+                // A field without an editor leaves the symbol it belongs to the current object, as the click made it.
+                g->selIndex = index;
                 int32_t axis = ViewWaitDrag(w, x, y, kSelectionDragThreshold);
                 if (axis != 0 && Alive(w)) SelectionDrag(w, x, y, axis);
             }
