@@ -112,7 +112,8 @@ int32_t ApplyInterruption(const ShortString& text, uint32_t ref, uint32_t page, 
     }
     Designation d;
     if (!KenParseDesignation(d, text, flags)) return kMessageNoDevice;
-    uint32_t tag = KenLookUpTyped(d, page, flags, 0u, [flags](const Designation& r) { return LastMatchingTag(r, flags); });
+    uint32_t tag =
+        KenLookUpTyped(d, page, flags, 0u, [flags](const Designation& r) { return LastMatchingTag(r, flags); });
     if (tag == 0) return kMessageNoDevice;
     if (low == kRefBackward) {
         int32_t partner = SymRefFindForwardByTag(ref, tag);

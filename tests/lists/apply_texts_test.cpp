@@ -486,8 +486,9 @@ TEST_F(ApplyTexts, ALetterTypedAloneNamesTheDeviceByItsPlace) {
         const char* typed;
         const char* name;
     } cases[] = {
-        {kBmkStyleByPage, 0, "K", "1K3"},  {0xC05, 0, "-K", "1K3"},          {kBmkStyleByPath, 0, "K", "K13"},
-        {0xC05, 1, "KF", "1KF3"},          {kBmkStyleByPath, 1, "KF", "KF13"}, {0xC05, 0, "Q", "1Q3"},
+        {kBmkStyleByPage, 0, "K", "1K3"},   {0xC05, 0, "-K", "1K3"},
+        {kBmkStyleByPath, 0, "K", "K13"},   {0xC05, 1, "KF", "1KF3"},
+        {kBmkStyleByPath, 1, "KF", "KF13"}, {0xC05, 0, "Q", "1Q3"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.typed) + " in format " + std::to_string(c.flags) + " norm " +
