@@ -361,8 +361,7 @@ int32_t ApplyStored(const ShortString& text, uint32_t ref, uint32_t page, uint32
     if (!Exists(ref)) return 0;
     Designation d;
     if (!KenParseDesignation(d, text, StoredParseFlags(flags)) || d.name.length == 0) return 0;
-    // The stored text is the name the device showed: read back as a rename takes it.
-    KenResolveTypedForPage(d, page, flags);
+    KenResolveForPage(d, page, flags);
     uint32_t own = SymRefGetKen(ref);
     if (device && own == 0) return kMessageDesignationInvalid;
     KenFindOrAdd(ref, d, flags);
