@@ -276,13 +276,10 @@ void KenResolveForRef(Designation& d, uint32_t ref, uint32_t page, uint32_t flag
         if (d.ortText.length == 0) d.ort = KenGetOrt(tag);
     }
     if (flags & kBmkStyleMask) {
-        bool typedNumber = d.number != 0;
+        bool asTyped = KenNameKeptAsTyped(d, flags);
         if (d.letter1 == 0) d.letter1 = uint8_t(KenGetKind(tag) & 31);
         if (d.number == 0) d.number = KenGetNumber(tag);
         d.position = SymRefGetLage(ref);
-        // In the styles that name a device by its place, a name typed with its own number is the user's choice and
-        // stands as typed; only a letter alone (or a letter with its index) is completed from the place.
-        bool asTyped = typedNumber && (flags & kBmkPositional);
         if (d.name.length > 0 && !asTyped) KenFormatName(d, flags);
     }
 }
@@ -308,7 +305,30 @@ void KenResolveForPage(Designation& d, uint32_t page, uint32_t flags) {
     KenCompleteDesignation(d, flags);
 }
 
+bool KenNameKeptAsTyped(const Designation& d, uint32_t flags) {
+    return (flags & kBmkPositional) && d.number != 0 && d.name.length > 0;
+}
+
+bool KenResolveTypedForPage(Designation& d, uint32_t page, uint32_t flags) {
+    if (!KenNameKeptAsTyped(d, flags)) {
+        KenResolveForPage(d, page, flags);
+        return false;
+    }
+    d.position = PositionFromNumber(d.number, page);
+    ResolveNames(d, page);
+    return true;
+}
+
 void KenResolveDesignation(Designation& d, uint32_t page, uint32_t flags) {
+    // A name a rename keeps as typed names that device; otherwise the name is completed for the page.
+    Designation typed = d;
+    if (KenResolveTypedForPage(typed, page, flags)) {
+        typed.tag = KenFindExact(typed.anl, typed.ort, typed.name);
+        if (typed.tag != 0) {
+            d = typed;
+            return;
+        }
+    }
     if (flags & kBmkStyleMask) {
         d.position = PositionFromNumber(d.number, page);
         KenFormatName(d, flags);

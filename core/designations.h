@@ -60,6 +60,26 @@ void KenResolveForRef(Designation& d, uint32_t ref, uint32_t page, uint32_t flag
 void KenResolveForTag(Designation& d, uint32_t tag, uint32_t page, uint32_t flags);
 // The "=" and "+" names found on the page, the number as a position code there and the designation completed.
 void KenResolveForPage(Designation& d, uint32_t page, uint32_t flags);
+// Whether a freshly parsed device name stands as typed: in the styles that name a device by its place, a name typed
+// with its own number is the user's choice; only a letter alone (or a letter with its index) is completed.
+bool KenNameKeptAsTyped(const Designation& d, uint32_t flags);
+// As KenResolveForPage, but a name kept as typed (KenNameKeptAsTyped) is not completed: the name a renamed device
+// shows reads as that device's name. Result: true when the name was kept, so that the completed reading of
+// KenResolveForPage may still name another device.
+bool KenResolveTypedForPage(Designation& d, uint32_t page, uint32_t flags);
+// Looks a parsed designation up on the page the way a rename stores names: find(d) with the name as typed when a
+// rename keeps it so, and, when that gives `missing`, with the name completed for the page.
+template <class Result, class Find>
+Result KenLookUpTyped(const Designation& parsed, uint32_t page, uint32_t flags, Result missing, Find find) {
+    Designation d = parsed;
+    if (KenResolveTypedForPage(d, page, flags)) {
+        Result found = find(d);
+        if (found != missing) return found;
+        d = parsed;
+        KenResolveForPage(d, page, flags);
+    }
+    return find(d);
+}
 // A designation with a device part brought to the form the display flags' numbering style gives it
 // (KenFormatName); a designation without one, or under manual numbering, stays as it is.
 void KenCompleteDesignation(Designation& d, uint32_t flags);

@@ -345,8 +345,9 @@ int32_t EditApplyListCell(GraphicRecord* g, ObjectEntry* entry, const ShortStrin
                 // The typed designation chooses the device the row shows.
                 Designation d;
                 if (KenParseDesignation(d, text, pro.bmk)) {
-                    KenResolveForPage(d, g->owner > 0 ? uint32_t(g->owner) : 0, pro.bmk);
-                    uint32_t found = SymRefFindByDesignation(0, d, pro.bmk);
+                    uint32_t found =
+                        KenLookUpTyped(d, g->owner > 0 ? uint32_t(g->owner) : 0, pro.bmk, 0u,
+                                       [](const Designation& r) { return SymRefFindByDesignation(0, r, pro.bmk); });
                     if (found) ListSetRowRef(item, row, found);
                 }
             }

@@ -112,8 +112,8 @@ int32_t ApplyInterruption(const ShortString& text, uint32_t ref, uint32_t page, 
     }
     Designation d;
     if (!KenParseDesignation(d, text, flags)) return kMessageNoDevice;
-    KenResolveForPage(d, page, flags);
-    uint32_t tag = LastMatchingTag(d, flags);
+    uint32_t tag =
+        KenLookUpTyped(d, page, flags, 0u, [flags](const Designation& r) { return LastMatchingTag(r, flags); });
     if (tag == 0) return kMessageNoDevice;
     if (low == kRefBackward) {
         int32_t partner = SymRefFindForwardByTag(ref, tag);
@@ -139,8 +139,9 @@ int32_t ApplyAlias(const ShortString& text, uint32_t ref, uint32_t page, uint32_
         SymRefUnlinkClearTag(ref);
         return 0;
     }
-    KenResolveForPage(d, page, flags);
-    uint32_t main = FindMainWithTag(d, flags, SymRefGetKind(ref) & 0x700);
+    uint32_t cls = SymRefGetKind(ref) & 0x700;
+    uint32_t main =
+        KenLookUpTyped(d, page, flags, 0u, [&](const Designation& r) { return FindMainWithTag(r, flags, cls); });
     if (main == 0) return kMessageNoDevice;
     if (ClassOf(ref) == kSymAliasDevice) {
         EditLinkAuxiliary(ref, main);
@@ -230,8 +231,9 @@ int32_t ApplyContact(const ShortString& text, uint32_t ref, uint32_t page, uint3
         SymRefUnlink(ref);
         return 0;
     }
-    KenResolveForPage(d, page, flags);
-    return QueAssignContact(d, ref, flags);
+    // The name a renamed contactor shows names it, whichever way the rename took the typed name.
+    return KenLookUpTyped(d, page, flags, kMessageNoDevice,
+                          [&](const Designation& r) { return QueAssignContact(r, ref, flags); });
 }
 
 void RetypeAsPosition(ShortString& text, uint32_t page, uint32_t flags) {

@@ -448,6 +448,17 @@ bool RailEditorTakes(GraphicWindowRecord* w, bool wasSelected, FloatPoint doc) {
     return true;
 }
 
+// The entry a double-click edits: the text area under the pointer when it is the very entry the click hit (a label
+// field or text inside a symbol or group is edited, not its group), else the object the click selected.
+int32_t DoubleClickTarget(GraphicRecord* g, float x, float y, int32_t selected) {
+    int32_t hit = g->objIndex;
+    int16_t kind = g->objKind;
+    if (hit >= 1 && GraphicHitEditable(g, x, y) != 0 && g->selIndex == hit) return hit;
+    g->selIndex = selected;
+    g->objKind = kind;
+    return selected;
+}
+
 } // namespace
 
 // ---- Polling
@@ -616,8 +627,10 @@ void SelectToolClick(GraphicWindowRecord* w, const WinMouseEvent& event, float x
         bool wasSelected = hit && (hit->status & kStatusSelected);
         int32_t index = g->selIndex;
         if (GraphicClickSelect(g, index) && !RailEditorTakes(w, wasSelected, doc)) {
-            bool edited = clicks >= 2 && ObjDoubleClick(g, event, doc, index, clicks) != 0;
+            bool edited = clicks >= 2 && ObjDoubleClick(g, event, doc, DoubleClickTarget(g, x, y, index), clicks) != 0;
             if (!edited && Alive(w)) {
+                // A field without an editor leaves the symbol it belongs to the current object, as the click made it.
+                g->selIndex = index;
                 int32_t axis = ViewWaitDrag(w, x, y, kSelectionDragThreshold);
                 if (axis != 0 && Alive(w)) SelectionDrag(w, x, y, axis);
             }

@@ -201,6 +201,36 @@ TEST_F(DesignationProject, ResolvingFindsNamesAndTagsAndReportsWhatIsMissing) {
     EXPECT_EQ(Str(text), "+QQ");
 }
 
+// By page and column, a device renamed with a number of its own carries that name; a typed designation that gives
+// the name finds it, and a short name that no device carries is read as the device at that column of the page.
+TEST_F(DesignationProject, ResolvingByPageFindsANameAsTypedOrTheColumnsDevice) {
+    uint32_t p1 = AddPage(1);
+    uint32_t renamed = AddRef(kSymDevice | kSymMain | 11, p1, 17),
+             atColumn = AddRef(kSymDevice | kSymMain | 11, p1, 13);
+    Designation d;
+    for (auto [ref, name] : {std::pair{renamed, "-K1"}, std::pair{atColumn, "-K"}}) {
+        ASSERT_TRUE(KenParseDesignation(d, S(name), 0xC05));
+        KenResolveForRef(d, ref, p1, 0xC05);
+        ASSERT_NE(SymRefNewKen(ref, d), 0u);
+    }
+    auto name = [](uint32_t ref) {
+        ShortString s;
+        SymRefGetKenName(s, ref, 0);
+        return Str(s);
+    };
+    ASSERT_EQ(name(renamed), "K1");
+    ASSERT_EQ(name(atColumn), "1K3");
+    const struct {
+        const char* typed;
+        uint32_t ref;
+    } cases[] = {{"-K1:13", renamed}, {"K1", renamed}, {"-K3", atColumn}, {"1K3", atColumn}, {"-K2", 0}};
+    for (const auto& c : cases) {
+        ASSERT_TRUE(KenParseDesignation(d, S(c.typed), 0xC05)) << c.typed;
+        KenResolveDesignation(d, p1, 0xC05);
+        EXPECT_EQ(d.tag, c.ref ? SymRefGetKen(c.ref) : 0u) << c.typed;
+    }
+}
+
 TEST_F(DesignationProject, ApplyingADesignationMovesTheTagsNames) {
     uint32_t p1 = AddPage(1);
     uint32_t ref = AddRef(kSymDevice | kSymMain | 11, p1, 12);

@@ -12,6 +12,7 @@
 #include "core/edition.h"
 #include "core/graphic_record.h"
 #include "core/names.h"
+#include "core/object_items.h"
 #include "core/object_store.h"
 #include "fileformats/page_file.h"
 #include "support/file_bytes.h"
@@ -137,3 +138,55 @@ TEST_F(PageObjectsRead, PlainObjectsGetTheirBoundsFromTheirLines) {
         EXPECT_EQ(e->right, c.right);
     }
 }
+
+namespace {
+
+// A contact laid out by hand in a page file (as a page from another project arrives to be inserted) with text fields
+// whose kind lines give the numbers 0 and 4 to 7, a number with bit 3, and the terminal-block name: a plain number n
+// makes the field the one of code 0xC8 + (n AND 7) with kind 0 (4 the fourth text field, 5 the remark, 6 the contact
+// pin, 7 the contact description); a kind with bits 4 to 7 keeps the text field with that kind. The texts stay.
+// (The fixture's page is laid out by hand from the page file's documented lines, behind a header byte by byte.)
+TEST_F(PageObjectsRead, AnImportedContactsTextFieldsTakeTheKindTheirNumberNames) {
+    const struct {
+        const char* kind;
+        const char* text;
+        uint8_t code;
+        uint32_t argument;
+    } fields[] = {
+        {"0", "zero", 0xC8, 0},  {"4", "four", 0xCC, 0},    {"5", "five", 0xCD, 0},     {"6", "six", 0xCE, 0},
+        {"7", "seven", 0xCF, 0}, {"12", "twelve", 0xCC, 0}, {"abb", "strip", 0xC8, 16},
+    };
+    std::string objects = "Obj SBeg\nbound 100 100 40 30\nEnd\n"
+                          "Obj Symb\npt 110 105\nkind LKon_NC\nrect 100 100 20 10\nsym 0\nref 0\nEnd\n";
+    for (const auto& f : fields)
+        objects += std::string("Obj sBez\nkind ") + f.kind + "\nsym 0\nrect 100 98 20 8\ntext " +
+                   std::to_string(std::string(f.text).size()) + "\n" + f.text + "\nEnd\n";
+    objects += "Obj SEnd\nEnd\n";
+    std::string file(256, '\0');
+    file.replace(0, 16, std::string("\0\0\1\0xDocv100QRBZ", 16));
+    file[16] = '\n';
+    file[255] = '\n';
+    file += "HEADER\nnumber 1\nformat A4_quer\nunit mm\nscale 1\nres 100\npaper 0 0 1188 840\nframe 20 20 1148 800\n"
+            "coding UTF8\nEND\nOBJECTS " +
+            std::to_string(std::size(fields) + 3) + "\n" + objects + "END\nEOF\n";
+    const std::string path = (folder / "contact_text_fields.vrd").string();
+    WriteBytes(path, file);
+
+    GraphicHandle handle(GraphicCreatePage(1, 0));
+    GraphicRecord* g = handle.get();
+    ASSERT_EQ(DocReadFile(path, g), kStatusOK);
+    ASSERT_EQ(ObjIndexCount(g), int32_t(std::size(fields) + 3));
+    for (size_t k = 0; k < std::size(fields); ++k) {
+        SCOPED_TRACE(std::string("kind ") + fields[k].kind);
+        ObjectEntry* e = ObjIndexEntry(g, int32_t(k + 3));
+        uint8_t* item = ObjFindMainItem(g, e->offset);
+        ASSERT_NE(item, nullptr);
+        EXPECT_EQ(ObjStatusKind(e->status), fields[k].code) << "the object's kind";
+        EXPECT_EQ(uint8_t(ItemCode(item)), fields[k].code) << "the field item's code";
+        // The symbol's kind goes into the high bits of every field's kind word; the low byte is the field's own.
+        EXPECT_EQ(ItemU32(item, offsetof(FieldItemHead, argument)) & 0xFF, fields[k].argument) << "the field's kind";
+        EXPECT_EQ(Str(ItemShortString(item, sizeof(FieldItemHead))), fields[k].text);
+    }
+}
+
+} // namespace

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "core/contact_slots.h"
+#include "core/designation_columns.h"
 #include "core/designations.h"
 #include "core/device_tags.h"
 #include "core/names.h"
@@ -402,3 +403,110 @@ TEST_F(ApplyTexts, AnExternalInterruptionPointNamesItselfAndANewLocationMustBeNe
     OrtDecrement(elsewhere); // its tags hold its uses
     ExpectUseCountsRight();
 }
+
+namespace {
+
+// The designation formats a project can have, with the norm that splits the letters.
+struct Format {
+    const char* what;
+    uint32_t flags;
+    uint8_t norm;
+};
+constexpr Format kFormats[] = {
+    {"manual", 0, 0},
+    {"manual with signs", kBmkShowSigns, 0},
+    {"numbered", kBmkStyleNumbered, 0},
+    {"numbered, capitals", kBmkCapitals | kBmkStyleNumbered, 0},
+    {"according to norm", 0x4412, 0},
+    {"by path", kBmkStyleByPath, 0},
+    {"by path, EN norm", kBmkStyleByPath, 1},
+    {"by page", kBmkStyleByPage, 0},
+    {"by page with signs", kBmkShowSigns | kBmkStyleByPage, 0},
+    {"by page, a new project's format", 0xC05, 0},
+    {"by page, EN norm", 0xC05, 1},
+};
+
+// An engineer renames the contactor and draws its contacts: a contact given the name the coil shows, or the name
+// typed for the coil, joins that coil, whatever the format. A contact linked before the rename stays with it.
+TEST_F(ApplyTexts, AContactGivenTheNameItsRenamedCoilShowsJoinsItInEveryFormat) {
+    for (const Format& f : kFormats) {
+        for (const char* typed : {"K1", "-K1", "1K1", "K2A"}) {
+            SCOPED_TRACE(std::string(f.what) + ", typed " + typed);
+            TearDown();
+            SetUp();
+            pro.norm = f.norm;
+            ProSetBmkFlags(f.flags);
+            uint32_t coil = Device(kCoil, "K9", 13);
+            uint32_t slots[] = {QueAdd(coil, 1), QueAdd(coil, 1), QueAdd(coil, 1)};
+            uint32_t before = AddRef(kSymContact | 1, page, 21);
+            ASSERT_EQ(QueAssignToDevice(before, coil, 1), 0) << "the contact drawn first";
+            ASSERT_EQ(EditApplyKenField(S(typed), coil, page, f.flags), 0) << "the rename";
+            ShortString shown;
+            KenGetDesignationCol(shown, coil, f.flags);
+            ASSERT_GT(shown.length, 0) << "the coil shows its name";
+            EXPECT_EQ(SymRefGetMain(before), coil) << "the contact linked before follows the rename";
+            uint32_t byShown = AddRef(kSymContact | 1, page, 25), byTyped = AddRef(kSymContact | 1, page, 26);
+            EXPECT_EQ(EditApplyKenField(shown, byShown, page, f.flags), 0) << "typed as shown: " << Str(shown);
+            EXPECT_EQ(SymRefGetMain(byShown), coil);
+            EXPECT_EQ(EditApplyKenField(S(typed), byTyped, page, f.flags), 0) << "typed as for the coil";
+            EXPECT_EQ(SymRefGetMain(byTyped), coil);
+            EXPECT_EQ(QueGetContact(slots[2]), byTyped) << "each contact takes a slot of its own";
+            ExpectUseCountsRight();
+        }
+    }
+    pro.norm = 0;
+}
+
+// In the styles that name a device by its place, a short name still reads as the device at that column of the page
+// (K3 on page 1 is 1K3) when no device carries the name as typed; a device that does carry it is the one meant.
+TEST_F(ApplyTexts, AShortNameNamesTheDeviceAtThatColumnUnlessADeviceCarriesItAsTyped) {
+    ProSetBmkFlags(0xC05);
+    uint32_t atColumn = Device(kCoil, "1K3", 13);
+    QueAdd(atColumn, 1);
+    uint32_t contact = AddRef(kSymContact | 1, page, 21);
+    EXPECT_EQ(EditApplyKenField(S("K3"), contact, page, pro.bmk), 0);
+    EXPECT_EQ(SymRefGetMain(contact), atColumn);
+
+    uint32_t renamed = Device(kCoil, "K9", 17);
+    QueAdd(renamed, 1);
+    ASSERT_EQ(EditApplyKenField(S("K3"), renamed, page, pro.bmk), 0);
+    ASSERT_EQ(TagName(renamed), "K3") << "a name typed with its number stands as typed";
+    uint32_t second = AddRef(kSymContact | 1, page, 22);
+    EXPECT_EQ(EditApplyKenField(S("K3"), second, page, pro.bmk), 0);
+    EXPECT_EQ(SymRefGetMain(second), renamed) << "the device that carries the typed name";
+    EXPECT_EQ(EditApplyKenField(S("K5"), AddRef(kSymContact | 1, page, 23), page, pro.bmk), kMessageNoDevice);
+}
+
+// A letter typed alone (or with its second letter) renames a device in a place-named style by its own place: its
+// page and column, never the number it had.
+TEST_F(ApplyTexts, ALetterTypedAloneNamesTheDeviceByItsPlace) {
+    struct Case {
+        uint32_t flags;
+        uint8_t norm;
+        const char* typed;
+        const char* name;
+    } cases[] = {
+        {kBmkStyleByPage, 0, "K", "1K3"},   {0xC05, 0, "-K", "1K3"},
+        {kBmkStyleByPath, 0, "K", "K13"},   {0xC05, 1, "KF", "1KF3"},
+        {kBmkStyleByPath, 1, "KF", "KF13"}, {0xC05, 0, "Q", "1Q3"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.typed) + " in format " + std::to_string(c.flags) + " norm " +
+                     std::to_string(c.norm));
+        TearDown();
+        SetUp();
+        pro.norm = c.norm;
+        ProSetBmkFlags(c.flags);
+        uint32_t coil = Device(kCoil, "K9", 13);
+        KenSetNumber(SymRefGetKen(coil), 9);
+        ASSERT_EQ(EditApplyKenField(S(c.typed), coil, page, c.flags), 0);
+        EXPECT_EQ(TagName(coil), c.name);
+        uint32_t contact = AddRef(kSymContact | 1, page, 21);
+        QueAdd(coil, 1);
+        EXPECT_EQ(EditApplyKenField(S(c.name), contact, page, c.flags), 0) << "the new name names the device";
+        EXPECT_EQ(SymRefGetMain(contact), coil);
+    }
+    pro.norm = 0;
+}
+
+} // namespace

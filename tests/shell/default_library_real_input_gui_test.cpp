@@ -198,6 +198,12 @@ protected:
         CopySampleProject(project_);
         ASSERT_NO_FATAL_FAILURE(StartProgram(project_, "starter.vrf", schematic_));
         layout_ = SchematicLayoutOf(x_, schematic_);
+        const Rect& view = layout_.pageView;
+        coilAt_ = {view.x + 380, view.y + 40};
+        contactAt_ = {view.x + 520, view.y + 40};
+        secondAt_ = {view.x + 620, view.y + 40};
+        buttonAt_ = {view.x + 380, view.y + 230};
+        empty_ = {view.x + 640, view.y + 480};
         library_ = x_.WaitForWindow(program_->Pid(), "Electrical engineering");
         ASSERT_NE(library_, 0u) << "the library window did not open on the default library\n" << program_->Errors();
         ASSERT_FALSE(x_.WaitForStill(library_, kGrid).Empty());
@@ -306,9 +312,68 @@ protected:
         return rows;
     }
 
+    // The coil, its make and break contacts and a push button placed from the default library on the empty part of
+    // page 1 by clicks; then the selection tool is chosen, nothing is left selected and the page shows the
+    // designations (the Show pop-up's third entry), so that the symbols' designation fields can be hit.
+    void DrawStarter() {
+        const Rect& view = layout_.pageView;
+        // The library window came last and has the focus: a click on the menu bar's empty end brings the schematic
+        // window forward.
+        x_.Click(schematic_, layout_.rest);
+        ASSERT_TRUE(x_.WaitForFocus(schematic_));
+        ASSERT_GE(view.x + view.w, 740) << "the page view does not show the empty part of the page";
+        Rect coil = Place("d", kFirstCell, coilAt_);
+        ASSERT_GT(coil.w, 0) << "the coil was not placed";
+        x_.Grab(schematic_).WritePNG(Shot("coil"));
+        Rect contact = Place("e", kFirstCell, contactAt_);
+        ASSERT_GT(contact.w, 0) << "the make contact was not placed";
+        Rect second = Place("e", kSecondCell, secondAt_);
+        ASSERT_GT(second.w, 0) << "the break contact was not placed";
+        Rect button = Place("f", kFirstCell, buttonAt_);
+        ASSERT_GT(button.w, 0) << "the push button was not placed";
+        x_.Grab(schematic_).WritePNG(Shot("placed"));
+        // Each symbol stands where it was placed: the page changed around the click, and nowhere near the others.
+        struct Placed {
+            const char* what;
+            Rect box;
+            Point at;
+        } placed[] = {{"coil", coil, coilAt_},
+                      {"make contact", contact, contactAt_},
+                      {"break contact", second, secondAt_},
+                      {"push button", button, buttonAt_}};
+        for (const Placed& p : placed) {
+            EXPECT_TRUE(p.box.x <= p.at.x + 20 && p.at.x - 20 <= p.box.x + p.box.w && p.box.y <= p.at.y + 20 &&
+                        p.at.y - 20 <= p.box.y + p.box.h)
+                << p.what << " placed at " << p.box.x << "," << p.box.y << " " << p.box.w << "x" << p.box.h
+                << ", clicked at " << p.at.x << "," << p.at.y;
+        }
+
+        // The selection tool, and a click on an empty spot takes the last symbol's selection away.
+        Image selected = x_.WaitForStill(schematic_, view);
+        x_.Click(schematic_, kArrowTool);
+        x_.WaitForStill(schematic_, view);
+        x_.Click(schematic_, empty_);
+        ASSERT_FALSE(x_.WaitForChange(schematic_, view, selected).Empty()) << "the push button stayed selected";
+
+        // The menu is chosen by keys once it is seen open over the window.
+        Image bar = x_.WaitForStill(schematic_, kShowMenuArea);
+        x_.Click(schematic_, kShowPopup);
+        ASSERT_FALSE(x_.WaitForChange(schematic_, kShowMenuArea, bar).Empty()) << "the Show pop-up did not open";
+        Image hidden = x_.Grab(schematic_, view);
+        x_.Key("Down");
+        x_.Key("Down");
+        x_.Key("Return");
+        ASSERT_FALSE(x_.WaitForChange(schematic_, view, hidden).Empty()) << "the designations were not shown";
+        x_.MoveTo(schematic_, layout_.rest);
+        x_.WaitForStill(schematic_, view);
+        x_.Grab(schematic_).WritePNG(Shot("designations"));
+    }
+
     std::string project_;
     XWindow schematic_ = 0, library_ = 0;
     SchematicLayout layout_;
+    // Where the symbols are placed, right of the page's shapes and above its star, and an empty spot of the page.
+    Point coilAt_, contactAt_, secondAt_, buttonAt_, empty_;
 };
 
 // A row's cells joined by " | ", to read in a failure.
@@ -327,62 +392,8 @@ std::vector<std::string> Joined(const std::vector<std::vector<std::string>>& row
 
 TEST_F(DefaultLibraryCircuitRealInput, ACoilTwoContactsAndAPushButtonArePlacedByClicksAndComeBackSaved) {
     const Rect& view = layout_.pageView;
-    // The library window came last and has the focus: a click on the menu bar's empty end brings the schematic
-    // window forward.
-    x_.Click(schematic_, layout_.rest);
-    ASSERT_TRUE(x_.WaitForFocus(schematic_));
-    ASSERT_GE(view.x + view.w, 740) << "the page view does not show the empty part of the page";
-
-    // The empty part of page 1, right of its shapes and above its star.
-    const Point coilAt{view.x + 380, view.y + 40}, contactAt{view.x + 520, view.y + 40},
-        secondAt{view.x + 620, view.y + 40}, buttonAt{view.x + 380, view.y + 230};
-    Rect coil = Place("d", kFirstCell, coilAt);
-    ASSERT_GT(coil.w, 0) << "the coil was not placed";
-    x_.Grab(schematic_).WritePNG(Shot("coil"));
-    Rect contact = Place("e", kFirstCell, contactAt);
-    ASSERT_GT(contact.w, 0) << "the make contact was not placed";
-    Rect second = Place("e", kSecondCell, secondAt);
-    ASSERT_GT(second.w, 0) << "the break contact was not placed";
-    Rect button = Place("f", kFirstCell, buttonAt);
-    ASSERT_GT(button.w, 0) << "the push button was not placed";
-    x_.Grab(schematic_).WritePNG(Shot("placed"));
-    // Each symbol stands where it was placed: the page changed around the click, and nowhere near the others.
-    struct Placed {
-        const char* what;
-        Rect box;
-        Point at;
-    } placed[] = {{"coil", coil, coilAt},
-                  {"make contact", contact, contactAt},
-                  {"break contact", second, secondAt},
-                  {"push button", button, buttonAt}};
-    for (const Placed& p : placed) {
-        EXPECT_TRUE(p.box.x <= p.at.x + 20 && p.at.x - 20 <= p.box.x + p.box.w && p.box.y <= p.at.y + 20 &&
-                    p.at.y - 20 <= p.box.y + p.box.h)
-            << p.what << " placed at " << p.box.x << "," << p.box.y << " " << p.box.w << "x" << p.box.h
-            << ", clicked at " << p.at.x << "," << p.at.y;
-    }
-
-    // The selection tool, and a click on an empty spot takes the last symbol's selection away.
-    Image selected = x_.WaitForStill(schematic_, view);
-    x_.Click(schematic_, kArrowTool);
-    x_.WaitForStill(schematic_, view);
-    const Point empty{view.x + 640, view.y + 480};
-    x_.Click(schematic_, empty);
-    ASSERT_FALSE(x_.WaitForChange(schematic_, view, selected).Empty()) << "the push button stayed selected";
-
-    // The page shows the designations (the Show pop-up's third entry): the contacts' empty designation fields can be
-    // hit. The menu is chosen by keys once it is seen open over the window.
-    Image bar = x_.WaitForStill(schematic_, kShowMenuArea);
-    x_.Click(schematic_, kShowPopup);
-    ASSERT_FALSE(x_.WaitForChange(schematic_, kShowMenuArea, bar).Empty()) << "the Show pop-up did not open";
-    Image hidden = x_.Grab(schematic_, view);
-    x_.Key("Down");
-    x_.Key("Down");
-    x_.Key("Return");
-    ASSERT_FALSE(x_.WaitForChange(schematic_, view, hidden).Empty()) << "the designations were not shown";
-    x_.MoveTo(schematic_, layout_.rest);
-    x_.WaitForStill(schematic_, view);
-    x_.Grab(schematic_).WritePNG(Shot("designations"));
+    const Point contactAt = contactAt_, secondAt = secondAt_, empty = empty_;
+    ASSERT_NO_FATAL_FAILURE(DrawStarter());
 
     // Each contact is given the coil's name in its designation field: the field's editor opened by the user's
     // double-click, the name typed, Return ends the edit. The field lies left of the contact's reference point (the
@@ -508,4 +519,56 @@ TEST_F(DefaultLibraryCircuitRealInput, ACoilTwoContactsAndAPushButtonArePlacedBy
     EXPECT_EQ(positions, (std::vector<std::string>{"/1.8", "/1.8"}));
     EXPECT_THAT(names, ::testing::IsSupersetOf({std::string("-1K8"), std::string("-1S8")}));
     EXPECT_EQ(std::count(names.begin(), names.end(), std::string("-1K8")), 3) << "the coil and its two contacts";
+}
+
+// In the new project's designation format (by page), the engineer renames the placed contactor -K1 and gives its
+// contacts K1 and -K1. A plain double-click, no key held, on a designation field opens the field's editor (the text
+// tool is then the chosen tool); each name is taken without an alert, the contacts join the coil, and the coil's
+// contact image and the contacts' positions fill with where the others stand.
+TEST_F(DefaultLibraryCircuitRealInput, ContactsGivenTheRenamedCoilsNameJoinIt) {
+    const Rect& view = layout_.pageView;
+    ASSERT_NO_FATAL_FAILURE(DrawStarter());
+    const Rect toolColumn{kArrowTool.x - 15, kArrowTool.y - 15, 30, 60};
+    // Opens the field's editor with a plain double-click, types the keys and ends the edit with Return; no window
+    // (an alert) opens.
+    auto name = [&](Point field, const std::vector<const char*>& keys, const std::string& what) {
+        SCOPED_TRACE(what);
+        Image arrow = x_.WaitForStill(schematic_, toolColumn);
+        Image before = x_.WaitForStill(schematic_, view);
+        x_.DoubleClick(schematic_, field);
+        ASSERT_FALSE(x_.WaitForChange(schematic_, toolColumn, arrow).Empty())
+            << "the double-click opened no editor: the text tool was not chosen";
+        // The editor starts with the shown designation: typing replaces it all.
+        x_.Key("a", {"Control_L"});
+        for (const char* key : keys)
+            x_.Key(key, std::string(key) == "k" ? std::vector<std::string>{"Shift_L"} : std::vector<std::string>{});
+        Image typed = x_.WaitForStill(schematic_, view);
+        x_.Grab(schematic_).WritePNG(Shot(what + "_typed"));
+        std::vector<XWindow> known = x_.WindowsOf(program_->Pid());
+        x_.Key("Return");
+        ASSERT_FALSE(x_.WaitForChange(schematic_, view, typed).Empty()) << "Return did not end the edit";
+        EXPECT_EQ(x_.WaitForNewWindow(program_->Pid(), known, Millis(2000)), 0u) << "an alert opened";
+        // The selection tool again, and a click on the empty spot takes the selection away.
+        Image textTool = x_.WaitForStill(schematic_, toolColumn);
+        Image edited = x_.WaitForStill(schematic_, view);
+        x_.Click(schematic_, kArrowTool);
+        ASSERT_FALSE(x_.WaitForChange(schematic_, toolColumn, textTool).Empty()) << "the selection tool was not chosen";
+        x_.Click(schematic_, empty_);
+        x_.WaitForChange(schematic_, view, edited, Millis(3000));
+        x_.MoveTo(schematic_, layout_.rest);
+        x_.WaitForStill(schematic_, view);
+        x_.Grab(schematic_).WritePNG(Shot(what));
+    };
+    const Point coilField{coilAt_.x - 41, coilAt_.y + 21};
+    ASSERT_NO_FATAL_FAILURE(name(coilField, {"minus", "k", "1"}, "coil_renamed"));
+    // The coil's contact image stands below it; left of its rows of pins the positions of the contacts on its slots
+    // show, empty while no contact has joined.
+    const Rect positions{coilAt_.x - 48, coilAt_.y + 80, 44, 90};
+    Image empty = x_.Grab(schematic_, positions);
+    ASSERT_NO_FATAL_FAILURE(name({contactAt_.x - 41, contactAt_.y + 21}, {"k", "1"}, "make_contact_named"));
+    Image one = x_.Grab(schematic_, positions);
+    EXPECT_GT(DifferingPixels(one, empty), 0) << "the coil's contact image shows no position of the make contact";
+    ASSERT_NO_FATAL_FAILURE(name({secondAt_.x - 31, secondAt_.y + 21}, {"minus", "k", "1"}, "break_contact_named"));
+    EXPECT_GT(DifferingPixels(x_.Grab(schematic_, positions), one), 0)
+        << "the coil's contact image shows no position of the break contact";
 }

@@ -337,6 +337,34 @@ TEST_F(TextEditing, TheSmallestEditionsLabelsAndPageFieldsKeepWhatIsTyped) {
     EXPECT_EQ(StoredText(g, field), "B");
 }
 
+// The page's index letter typed into its page field on the page, in the fullest edition: "A" is a letter and stays
+// one, what lies below it becomes "-", a second key and a sign above the capitals go nowhere (the letter before
+// stays); Enter stores the letter as the page's index and as the field's text.
+TEST_F(TextEditing, APageFieldTakesTheIndexLetterTypedOnThePage) {
+    int32_t field = First(kKindFeld);
+    ASSERT_GT(field, 0);
+    ObjSetFieldCode(g, ObjIndexEntry(g, field), 0x21);
+    const uint32_t page = uint32_t(g->owner);
+    ASSERT_GE(page, 1u);
+    struct Case {
+        std::u16string typed;
+        const char* shown;  // in the editor
+        const char* stored; // as the page's index and the field's text
+    } cases[] = {{u"A", "A", "A"}, {u"@", "-", "-"}, {u"z", "z", "z"}, {u"AB", "A", "A"}, {u"[", "A", "A"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string("typed ") + std::string(c.typed.begin(), c.typed.end()));
+        ASSERT_EQ(Open(field), -1);
+        EditSelectAll(g);
+        Type(c.typed);
+        EXPECT_EQ(EditorText(), c.shown);
+        EXPECT_EQ(Key(3), 0);
+        ShortString index;
+        PgeGetText(index, page, 1);
+        EXPECT_EQ(std::string(ShortStringView(index)), c.stored) << "the page's index";
+        EXPECT_EQ(StoredText(g, field), c.stored) << "the field's text";
+    }
+}
+
 TEST_F(TextEditing, ADesignationTypedIntoItsFieldRenamesTheDeviceOrIsRefused) {
     // Names typed as they stand: the numbered style, as the sample's device tags carry plain numbered names.
     ProSetBmkFlags((pro.bmk & ~kBmkStyleMask) | kBmkStyleNumbered);
