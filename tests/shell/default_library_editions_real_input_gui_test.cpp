@@ -230,7 +230,7 @@ TEST_P(DefaultLibraryEditionPlacing, ACoilAndAContactFromTheLibraryLandOnThePage
 // the page's own here, empty until typed in).
 TEST_P(DefaultLibraryEditionPlacing, APageInTheFrameTemplateFillsItsTitleBlockFromThePage) {
     std::string page = tmp_ / "Frame-A4-landscape.vrd";
-    fs::copy_file(std::string(TestBinaryDir()) + "/Templates/Frame-A4-landscape.vrd", page);
+    fs::copy_file(std::string(TestBinaryDir()) + "/Templates/en/Frame A4 landscape.vrd", page);
     ASSERT_NO_FATAL_FAILURE(Start(page, "Frame-A4"));
     const Point middle{whole_.w / 2, whole_.h / 2};
     ASSERT_NO_FATAL_FAILURE(PlaceFirstOfGroup("d", Point{middle.x - 120, middle.y - 120}));
