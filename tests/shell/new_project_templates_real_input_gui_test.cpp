@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -33,22 +34,27 @@ struct Language {
 
 class NewProjectTemplates : public RealProgramTest<::testing::TestWithParam<Language>> {
 protected:
+    // The program started without a document: its menu bar in a window of its own and the library window, either
+    // of which takes the menus' keys.
     void SetUp() override {
-        CopySampleProject(tmp_ / "first.vrf");
-        ProgramLanguage language{GetParam().code, GetParam().lang};
-        ASSERT_NO_FATAL_FAILURE(StartProgram(tmp_ / "first.vrf", "first.vrf", schematic_, language));
-        layout_ = SchematicLayoutOf(x_, schematic_);
+        ASSERT_TRUE(x_.Ready());
+        wm_ = std::make_unique<WindowManager>(x_);
+        ASSERT_TRUE(wm_->Running());
+        program_ = std::make_unique<Program>(ProgramPath("orvanta-zarvo"), std::vector<std::string>{},
+                                             LanguageEnvironment(ProgramLanguage{GetParam().code, GetParam().lang}));
+        ASSERT_TRUE(program_->Started());
+        front_ = x_.WaitForFocusedWindow(program_->Pid());
+        ASSERT_NE(front_, 0u) << "no window of the program took the focus\n" << program_->Errors();
     }
     std::string Shot(const std::string& what) const {
         return ScreenshotPath(std::string("new_project_") + GetParam().code + "_" + what + ".png");
     }
-    // Ctrl+N in the schematic window, the new project's name typed into the save panel as a whole path: the
+    // Ctrl+N (File > New), the new project's name typed into the save panel as a whole path: the
     // template panel that follows, once drawn; 0 when a step did not come about.
     XWindow NewProjectUpToTemplatePanel(const std::string& package) {
-        x_.Click(schematic_, layout_.rest);
-        if (!x_.WaitForFocus(schematic_)) return 0;
         x_.Key("n", {"Control_L"});
         XWindow save = x_.WaitForWindow(program_->Pid(), GetParam().savePanel);
+        if (!save) x_.GrabScreen().WritePNG(Shot("no_save_panel"));
         if (!save || !x_.WaitForFocus(save)) return 0;
         x_.Key("a", {"Control_L"});
         if (!x_.TypeText(package)) return 0;
@@ -60,8 +66,7 @@ protected:
         return panel;
     }
 
-    XWindow schematic_ = 0;
-    SchematicLayout layout_;
+    XWindow front_ = 0;
 };
 
 } // namespace
