@@ -13,6 +13,7 @@
 #include "core/library_window_hooks.h"
 #include "core/preferences_record.h"
 #include "core/symbol_id.h"
+#include "core/ui_languages.h"
 #include "fileformats/key_lines.h"
 #include "library/old_library.h"
 #include "platform/file_io.h"
@@ -119,6 +120,20 @@ std::string LibraryDefaultURL() {
                             std::string(ShortStringView(LibraryDefaultName()));
     if (std::filesystem::is_directory(installed, ec)) return installed;
     return beside;
+}
+
+std::string LibraryTemplatesFolder() {
+    std::string program = BundleFolderURL();
+    if (program.empty()) return {};
+    std::error_code ec;
+    std::string shipped = program + "/Templates";
+    if (!std::filesystem::is_directory(shipped, ec)) {
+        shipped = std::filesystem::path(program).parent_path().string() + "/share/orvanta/Templates";
+        if (!std::filesystem::is_directory(shipped, ec)) return {};
+    }
+    uint16_t language = UILanguage();
+    std::string own = shipped + "/" + std::string{char(language >> 8), char(language & 0xFF)};
+    return std::filesystem::is_directory(own, ec) ? own : shipped;
 }
 
 std::string LibraryUserFolder() {

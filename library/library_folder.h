@@ -42,6 +42,10 @@ ShortString LibraryDefaultName();
 // The library shipped with the program: "Symbols.vrl" beside it, else in the installed data folder
 // (<prefix>/share/orvanta beside <prefix>/bin); the path beside the program when neither exists.
 std::string LibraryDefaultURL();
+// The page templates shipped beside the default library ("Templates", beside the program or in the installation's
+// share/orvanta): the folder of the interface language when it has one, else the templates' own folder; empty when
+// none is there.
+std::string LibraryTemplatesFolder();
 // The user's data folder: $XDG_DATA_HOME/orvanta, else ~/.local/share/orvanta; empty when neither is known.
 std::string LibraryUserFolder();
 // The user's own copy of the default library in the user's data folder, copied from the shipped library when there

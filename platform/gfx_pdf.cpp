@@ -2,6 +2,7 @@
 // and named destinations added with qpdf (platform/pdf_marks.cpp).
 #include "platform/gfx_context.h"
 #include "platform/files.h"
+#include "platform/locale.h"
 #include "platform/pdf_marks.h"
 
 #include <cairo-pdf.h>
@@ -9,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <ctime>
 #include <filesystem>
 #include <unistd.h>
 
@@ -46,6 +48,13 @@ static GfxContext* GfxPDFContextMake(const std::string& path, const GfxRect& med
     meta(CAIRO_PDF_METADATA_SUBJECT, info.subject);
     meta(CAIRO_PDF_METADATA_CREATOR, info.creator);
     meta(CAIRO_PDF_METADATA_KEYWORDS, info.keywords);
+    // The document's date is the program's clock (cairo would read the system's own), so that a document made at a
+    // fixed moment comes out the same whenever it is made.
+    time_t now = time_t(std::floor(LocaleNow()));
+    tm utc{};
+    char date[32];
+    if (gmtime_r(&now, &utc) && std::strftime(date, sizeof date, "%Y-%m-%dT%H:%M:%SZ", &utc) > 0)
+        meta(CAIRO_PDF_METADATA_CREATE_DATE, date);
     cairo_matrix_t identity;
     cairo_matrix_init_identity(&identity);
     GfxContextAttach(ctx, cairo_create(surface), identity);

@@ -460,7 +460,16 @@ bool LocaleSetTimeZone(std::string_view olsonId) {
     return U_SUCCESS(status);
 }
 
+namespace {
+double gFixedNow = -1;
+} // namespace
+
+void LocaleSetFixedNow(double seconds) {
+    gFixedNow = seconds;
+}
+
 double LocaleNow() {
+    if (gFixedNow >= 0) return gFixedNow;
     timespec ts{};
     clock_gettime(CLOCK_REALTIME, &ts);
     return double(ts.tv_sec) + double(ts.tv_nsec) / 1e9;

@@ -54,6 +54,9 @@ bool LocaleSetTimeZone(std::string_view olsonId);
 // ---- Dates. Times are seconds since 1 January 1970 00:00 UTC.
 
 double LocaleNow();
+// From then on LocaleNow answers this moment (a negative one returns to the clock): what a program writes that
+// must come out the same byte for byte, whenever it is made, is made at one fixed moment.
+void LocaleSetFixedNow(double seconds);
 // The calendar day of a moment in the system time zone; false when it cannot be had.
 bool LocaleDateOfTime(double seconds, int& year, int& month, int& day);
 // 00:00:00 of a calendar day in the system time zone.

@@ -24,6 +24,8 @@ std::string SysReadOsRelease() {
     return {};
 }
 
+std::string gFixedUser;
+
 const passwd* SysPasswordEntry() {
     return getpwuid(getuid());
 }
@@ -112,13 +114,19 @@ std::string SysMachineName() {
     return name;
 }
 
+void SysSetFixedUser(std::string_view name) {
+    gFixedUser = name;
+}
+
 std::string SysUserShortName() {
+    if (!gFixedUser.empty()) return gFixedUser;
     if (const passwd* pw = SysPasswordEntry(); pw && pw->pw_name && *pw->pw_name) return pw->pw_name;
     if (const char* user = std::getenv("USER"); user && *user) return user;
     return {};
 }
 
 std::string SysUserFullName() {
+    if (!gFixedUser.empty()) return gFixedUser;
     if (const passwd* pw = SysPasswordEntry(); pw && pw->pw_gecos) {
         // The comment field may carry more, comma-separated: room, phones. The name comes first.
         std::string gecos = pw->pw_gecos;

@@ -20,6 +20,9 @@ std::string SysMachineName();
 std::string SysUserShortName();
 // The user's full name from the account's comment field, else the account name.
 std::string SysUserFullName();
+// From then on both user names are this one (an empty one returns to the account's): what a program writes that
+// must come out the same whoever makes it names this user.
+void SysSetFixedUser(std::string_view name);
 
 // The running program's process id, and whether a process of that id runs on this machine (a process of another
 // user counts).

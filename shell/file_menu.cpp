@@ -263,12 +263,14 @@ void FileNewCommand() {
     std::string base = path.substr(folder.size());
     std::replace(base.begin(), base.end(), ':', '-');
     // The first page: a page file chosen in the open panel, or with Option held an empty page of the number and
-    // format the new-page dialog asks for.
+    // format the new-page dialog asks for. A project left without a page (the panel or dialog cancelled, a name
+    // typed that names no page file, a file that could not be read) says so, rather than showing an empty window.
     static_cast<void>(ProjectNew(folder + base, [](Win* window) {
         if (WinGetModifiers() & WinModOption)
             PageNewCommand(window);
         else
             PageInsertCommand(window);
+        if (PgeFindFirst() < 1) AlertFileMessage(pro.url, kMessageNewProjectWithoutPage);
     }));
 }
 

@@ -22,6 +22,8 @@ constexpr int32_t kMessageExtensionMissing = 840;
 constexpr int32_t kMessageCannotOpenDocument = 841;
 constexpr int32_t kMessageConvertDWG = 853;
 constexpr int32_t kMessageConvertProblem = 593;
+// A new project whose first page was not made (no template chosen, or one that could not be read).
+constexpr int32_t kMessageNewProjectWithoutPage = 602;
 
 // Where files of the kinds other subsystems serve go: a library folder, a symbol file, an article database and the
 // article import (its kind 'txt', 'csv', 'xml' or 'slk' in the low three bytes). A route that is not installed tells the

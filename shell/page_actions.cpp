@@ -29,6 +29,7 @@
 #include "fileformats/old_pages.h"
 #include "fileformats/page_file.h"
 #include "fileformats/page_loading.h"
+#include "library/library_folder.h"
 #include "lists/apply_texts.h"
 #include "lists/cabinet_window.h"
 #include "lists/contact_assign.h"
@@ -455,7 +456,8 @@ void PageNewCommand(Win* window) {
 
 void PageInsertCommand(Win* window) {
     if (!ReadyToAddPage(window)) return;
-    std::string file = PanelOpenAny(PageFileTypes(), kPanelInsertPage);
+    // The panel starts where a template was last opened or saved, else in the templates shipped with the program.
+    std::string file = PanelOpenAny(PageFileTypes(), kPanelInsertPage, LibraryTemplatesFolder());
     if (file.empty()) {
         RedrawAndUpdate(window);
         return;

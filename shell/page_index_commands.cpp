@@ -8,6 +8,7 @@
 #include "core/page_table.h"
 #include "core/window_layer.h"
 #include "editing/apply_page_fields.h"
+#include "library/library_folder.h"
 #include "lists/list_cells.h"
 #include "lists/list_window.h"
 #include "lists/page_index.h"
@@ -86,7 +87,8 @@ void CatalogGoToPage(int32_t number) {
 void CatalogInsertFileAt(Win* window, int32_t number) {
     Win* schematic = GraphicSchematicWindow();
     if (!EndEditing(window) || !schematic) return;
-    std::string file = PanelOpenAny(PageFileTypes(), kPanelInsertPage);
+    // The panel starts where a template was last opened or saved, else in the templates shipped with the program.
+    std::string file = PanelOpenAny(PageFileTypes(), kPanelInsertPage, LibraryTemplatesFolder());
     if (file.empty()) return;
     if (FileNameExtension(file).empty()) {
         AlertFileMessage(file, kMessageNoExtension);

@@ -11,7 +11,13 @@
 //
 // A symbol may also be written as a page template (a page file in TEMPLATES-FOLDER, opened or inserted as a page):
 // the page frames, whose title blocks show fields of the page and the project. A symbol's drawing keeps shapes and
-// plain texts only, so the frame symbols show the title block's labels and leave its values to the templates.
+// plain texts only, so the frame symbols show the title block's labels and leave its values to the templates. A
+// template is written once per interface language, into TEMPLATES-FOLDER/de, /en and /fr under its name in that
+// language, with its texts in that language.
+//
+// What the tool writes comes out the same byte for byte whoever builds it, wherever and whenever: every file is
+// made at one fixed moment (SOURCE_DATE_EPOCH when it is set, else a fixed date) by one fixed user, in the neutral
+// locale and universal time, and the page templates' dates name the program's own first date pattern.
 //
 // A description has one statement per line; "#" begins a comment. Coordinates are document units (4 to the
 // millimetre), y downwards, from the symbol's reference point. Statements:
@@ -27,9 +33,12 @@
 //   circle CX CY R, fillcircle CX CY R
 //   arc CX CY R START SWEEP        degrees
 //   fillpoly X1 Y1 X2 Y2 X3 Y3 ... a filled polygon
-//   text X Y SIZE l|c|r TEXT       drawing text; X is its left end, centre or right end
+//   text X Y SIZE l|c|r TEXT       drawing text; X is its left end, centre or right end; a text of the form
+//                                  German|English|French takes the form of the template's language (German in
+//                                  the symbol)
 //   page-field X Y SIZE l|c|r CODE [TEXT]  a field the page fills in (CODE hexadecimal); page templates only
-//   template FILE FORMAT           also write the drawing as the page template FILE.vrd of that page format
+//   template FORMAT DE|EN|FR       also write the drawing as a page template of that page format, named
+//                                  DE.vrd, EN.vrd and FR.vrd in the languages' folders
 //   designation X Y                the designation field, ending at X above Y, with the location (main kinds) or
 //                                  position field (others) at X, Y
 //   position X Y, location X Y, denotation X Y
@@ -41,6 +50,7 @@
 //                                  also the point's address field (contact description 0) right of the pins
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -69,6 +79,8 @@
 #include "library/library_sectors.h"
 #include "library/symbol_file.h"
 #include "platform/file_io.h"
+#include "platform/locale.h"
+#include "platform/sys.h"
 #include "render/bounds.h"
 #include "shell/preferences.h"
 #include "shell/project_reset.h"
@@ -76,6 +88,20 @@
 namespace fs = std::filesystem;
 
 namespace {
+
+// The languages of the interface, in the order of a text's forms, with their templates' folder names.
+constexpr const char* kLanguages[] = {"de", "en", "fr"};
+
+// Form n of a text "German|English|French"; a text without forms is the same in every language.
+std::string FormOf(const std::string& text, size_t n) {
+    size_t start = 0;
+    for (size_t k = 0; k < n; ++k) {
+        size_t bar = text.find('|', start);
+        if (bar == std::string::npos) return text.find('|') == std::string::npos ? text : std::string();
+        start = bar + 1;
+    }
+    return text.substr(start, text.find('|', start) - start);
+}
 
 struct Failure {
     std::string what;
@@ -155,7 +181,8 @@ public:
     }
     // The drawing alone, with its page fields, on a page of that format as the program makes a new page: a page
     // template.
-    SymbolDrawer(const std::string& where, uint16_t pageFormat) : where_(where), page_(true) {
+    SymbolDrawer(const std::string& where, uint16_t pageFormat, size_t language)
+        : where_(where), page_(true), language_(language) {
         canvas_ = GraphicCreatePage(1, pageFormat);
         if (!canvas_) Fail(where, "no page");
         GraphicSetPageFormat(canvas_, pageFormat);
@@ -200,7 +227,8 @@ public:
     }
 
     const std::string& Name() const { return name_; }
-    // The page template the drawing is also written as ("template NAME FORMAT"); empty when none.
+    // The page template the drawing is also written as ("template FORMAT NAMES"): its names, German, English and
+    // French; empty when none.
     const std::string& TemplateName() const { return templateName_; }
     uint16_t TemplateFormat() const { return templateFormat_; }
 
@@ -226,6 +254,9 @@ private:
         size_t start = rest.find_first_not_of(' ');
         return start == std::string::npos ? std::string() : rest.substr(start);
     }
+
+    // The form of a "German|English|French" text in the drawer's language; a text without forms is the same in all.
+    std::string InLanguage(const std::string& text) const { return FormOf(text, language_); }
 
     uint16_t Justification(const std::string& word) {
         if (word == "l") return 0;
@@ -276,11 +307,13 @@ private:
         // only): the page fields of a title block reach a page through the drawing's page template.
         if (!page_ && op == "page-field") return;
         if (op == "template") {
-            std::string file;
-            in >> file;
             std::vector<float> v = Numbers(in, 1, 1);
-            if (file.empty()) Fail(At(), "a template needs its file name");
-            templateName_ = file;
+            std::string names = Rest(in);
+            if (std::count(names.begin(), names.end(), '|') != 2) Fail(At(), "a template needs its three names");
+            for (size_t n = 0; n < 3; ++n)
+                if (FormOf(names, n).empty() || FormOf(names, n).find('/') != std::string::npos)
+                    Fail(At(), "a template's name is a file name");
+            templateName_ = names;
             templateFormat_ = uint16_t(v[0]);
             return;
         }
@@ -342,7 +375,7 @@ private:
                 in >> hex;
                 code = uint16_t(std::stoul(hex, nullptr, 16));
             }
-            std::string text = Rest(in);
+            std::string text = InLanguage(Rest(in));
             Pen.rotation = 0;
             Pen.font = -25408;
             Pen.face = 0;
@@ -428,6 +461,7 @@ private:
     std::string where_;
     GraphicRecord* canvas_ = nullptr;
     bool page_ = false;
+    size_t language_ = 0; // 0 German, 1 English, 2 French
     std::string templateName_;
     uint16_t templateFormat_ = 0;
     size_t line_ = 0;
@@ -469,8 +503,10 @@ struct PageTemplate {
 };
 
 void Build(const fs::path& source, const fs::path& target, const fs::path& templates) {
-    // The date fields of the page templates name their date pattern, as the program writes them.
-    DateFormatTableFromLocale();
+    // The date fields of the page templates name their date pattern, as the program writes them: the first of the
+    // program's own table, which every user's table reads back as its own first (short) date form.
+    for (int i = 0; i < kDateFormatCount; ++i)
+        DateFormatTable[i] = ShortStringFrom(kDateFormatBuiltIn[i]);
     std::vector<std::pair<std::string, std::string>> sectors;
     for (const std::string& line : Lines(source / "sectors.txt"))
         if (!line.empty()) sectors.push_back(KeyAndRest(line));
@@ -546,13 +582,16 @@ void Build(const fs::path& source, const fs::path& target, const fs::path& templ
     PrfSetDefaults(prf);
     ProInitFromPreferences();
     fs::remove_all(templates);
-    fs::create_directories(templates);
-    for (const PageTemplate& t : pageTemplates) {
-        SymbolDrawer page(t.where, t.format);
-        page.Run(t.lines);
-        page.WritePage((templates / (t.name + ".vrd")).string());
+    for (size_t language = 0; language < std::size(kLanguages); ++language) {
+        fs::path folder = templates / kLanguages[language];
+        fs::create_directories(folder);
+        for (const PageTemplate& t : pageTemplates) {
+            SymbolDrawer page(t.where, t.format, language);
+            page.Run(t.lines);
+            page.WritePage((folder / (FormOf(t.name, language) + ".vrd")).string());
+        }
     }
-    size_t pages = pageTemplates.size();
+    size_t pages = pageTemplates.size() * std::size(kLanguages);
     std::printf("%d symbols in %zu sectors, %zu page templates\n", symbols, sectors.size(), pages);
 }
 
@@ -563,6 +602,21 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: %s SOURCE-FOLDER LIBRARY-FOLDER TEMPLATES-FOLDER\n", argv[0]);
         return 2;
     }
+    // One moment, one user, the neutral locale and universal time for everything written.
+    double moment = 1767225600; // 1 January 2026, 00:00 UTC
+    if (const char* epoch = std::getenv("SOURCE_DATE_EPOCH"); epoch && *epoch) {
+        char* end = nullptr;
+        long long seconds = std::strtoll(epoch, &end, 10);
+        if (*end != '\0' || seconds < 0) {
+            std::fprintf(stderr, "orvanta-library-build: SOURCE_DATE_EPOCH is not a number of seconds\n");
+            return 2;
+        }
+        moment = double(seconds);
+    }
+    LocaleSetCurrent(kLocalePosix);
+    LocaleSetTimeZone("UTC");
+    LocaleSetFixedNow(moment);
+    SysSetFixedUser("Orvanta");
     fs::path target = fs::path(argv[2]), templates = fs::path(argv[3]);
     fs::path part = target, templatesPart = templates;
     part += ".part";

@@ -111,8 +111,9 @@ std::vector<std::string> PanelOpenFiles(const std::string& type, PanelCode panel
     return chosen;
 }
 
-std::string PanelOpenAny(const std::vector<std::string>& types, PanelCode panelCode) {
+std::string PanelOpenAny(const std::vector<std::string>& types, PanelCode panelCode, const std::string& startWhenNone) {
     PanelOptions options = PanelOptionsFor(panelCode);
+    if (options.startFolder.empty()) options.startFolder = startWhenNone;
     options.prompt.clear();
     options.allowedTypes = types;
     // Packages are browsed as folders here, so that a page file inside a project can be chosen.

@@ -25,7 +25,9 @@ std::string PanelRememberFolder(const std::string& chosenFile, int slot);
 // Types are extensions without the dot; an empty type allows every file.
 std::string PanelOpenFile(const std::string& type, PanelCode panelCode);
 std::vector<std::string> PanelOpenFiles(const std::string& type, PanelCode panelCode);
-std::string PanelOpenAny(const std::vector<std::string>& types, PanelCode panelCode);
+// A slot that has no folder yet starts the panel in `startWhenNone` (when given).
+std::string PanelOpenAny(const std::vector<std::string>& types, PanelCode panelCode,
+                         const std::string& startWhenNone = {});
 // The open panel for any file, offering first a filter named after the program that shows the files of these types.
 std::string PanelOpenDocument(const std::vector<std::string>& documentTypes, PanelCode panelCode);
 std::string PanelSaveFile(const std::string& defaultName, const std::string& type, PanelCode panelCode);

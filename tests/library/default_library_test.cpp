@@ -15,6 +15,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "core/dates.h"
@@ -207,15 +208,19 @@ TEST_F(DefaultLibrary, AMotorStarterAndItsControlCircuitFindTheirSymbols) {
         std::vector<std::string> fields;   // label fields it carries besides
     };
     const Need needs[] = {
-        {"Schützspule", "MKon_K", {"L1_0", "L2_0", "L3_0", "NC_0", "NO_0"}, {"sKen", "sOrt"}},
-        {"Hilfsschützspule", "MKon_K", {"NC_0", "NO_0", "NC_0", "NO_0"}, {"sKen"}},
-        {"Relaisspule", "MKon_K", {"NS_0", "NS_0"}, {"sKen"}},
-        {"Zeitrelais anzugsverzögert", "MKon_K", {"TC_0", "TO_0"}, {"sKen"}},
-        {"Zeitrelais abfallverzögert", "MKon_K", {"TC_0", "TO_0"}, {"sKen"}},
+        // A contactor with three main contacts and an auxiliary block of two make and two break contacts (13-14,
+        // 21-22, 31-32, 43-44): a starter's holding contact and its lamp contact each find a make contact.
+        {"Schützspule", "MKon_K", {"L1_0", "L2_0", "L3_0", "NC_0", "NO_0", "NO_0", "NC_0"}, {"sKen", "sOrt"}},
+        {"Hilfsschützspule", "MKon_K", {"NC_0", "NO_0", "NO_0", "NC_0"}, {"sKen"}},
+        // A relay with four changeover contacts, a time relay with two delayed ones.
+        {"Relaisspule", "MKon_K", {"NS_0", "NS_0", "NS_0", "NS_0"}, {"sKen"}},
+        {"Zeitrelais anzugsverzögert", "MKon_K", {"TS_0", "TS_0"}, {"sKen"}},
+        {"Zeitrelais abfallverzögert", "MKon_K", {"TS_0", "TS_0"}, {"sKen"}},
         {"Motorschutzrelais", "MKon_F", {"NO_0", "NC_0"}, {"sKen"}},
         {"Schließer", "LKon_NC", {}, {"sKen", "sLge"}},
         {"Öffner", "LKon_NO", {}, {"sKen", "sLge"}},
         {"Wechsler", "LKon_NS", {}, {"sKen", "sLge"}},
+        {"Wechsler anzugsverzögert", "LKon_TS", {}, {"sKen", "sLge"}},
         {"Schließer anzugsverzögert", "LKon_TC", {}, {"sKen", "sLge"}},
         {"Öffner anzugsverzögert", "LKon_TO", {}, {"sKen", "sLge"}},
         {"Hauptkontakt 1-2", "LKon_L1", {}, {"sKen", "sLge"}},
@@ -412,6 +417,74 @@ TEST_F(DefaultLibrary, EverySymbolCarriesWhatItsKindAllows) {
     }
 }
 
+namespace {
+
+// A shape in the drawing stream's terms (y upwards), its numbers to a hundredth: "Line x1 y1 x2 y2" for a straight
+// segment, "Arc x y w h start sweep" for an arc in its bounding square.
+std::string Shape(const std::string& kind, const std::vector<double>& numbers) {
+    std::ostringstream out;
+    out << kind;
+    for (double n : numbers)
+        out << ' ' << std::lround(n * 100);
+    return out.str();
+}
+
+// The segments and arcs a symbol's source describes: every segment of a "line" statement (a run of points is a run
+// of segments, each from one point to the next) and every "arc" (centre, radius, start and sweep in degrees).
+std::multiset<std::string> SourceShapes(const fs::path& source) {
+    std::multiset<std::string> shapes;
+    std::istringstream in(ReadBytes(source));
+    for (std::string line; std::getline(in, line);) {
+        std::istringstream words(line.substr(0, line.find('#')));
+        std::string op;
+        words >> op;
+        std::vector<double> v;
+        for (double d; words >> d;)
+            v.push_back(d);
+        if (op == "line") {
+            for (size_t i = 2; i + 1 < v.size(); i += 2)
+                shapes.insert(Shape("Line", {v[i - 2], -v[i - 1], v[i], -v[i + 1]}));
+        } else if (op == "arc" && v.size() == 5) {
+            shapes.insert(Shape("Arc", {v[0] - v[2], -(v[1] + v[2]), 2 * v[2], 2 * v[2], v[3], v[4]}));
+        }
+    }
+    return shapes;
+}
+
+// The segments and arcs of a symbol file's drawing stream (the "stream" of its GRAPHIC section up to "End").
+std::multiset<std::string> FileShapes(const std::string& path) {
+    std::multiset<std::string> shapes;
+    std::istringstream in(ReadBytes(path));
+    bool stream = false;
+    for (std::string line; std::getline(in, line);) {
+        std::string key = line.substr(0, line.find(' '));
+        if (key == "stream") stream = true;
+        if (!stream) continue;
+        if (key == "End") break;
+        if (key == "Line" || key == "Arc") shapes.insert(Shape(key, NumbersOf(line.substr(key.size() + 1))));
+    }
+    return shapes;
+}
+
+} // namespace
+
+// Each symbol's drawing holds the segments and arcs its source describes, no more and no fewer: a run of lines keeps
+// its last segment, an arc its start and sweep, every point its place.
+TEST_F(DefaultLibrary, EverySymbolDrawsTheLinesAndArcsOfItsSource) {
+    const fs::path sources = fs::path(TestSourceDir()) / "symbols";
+    int compared = 0;
+    for (const fs::directory_entry& e : fs::recursive_directory_iterator(sources)) {
+        if (e.path().extension() != ".sym") continue;
+        fs::path relative = fs::relative(e.path(), sources);
+        std::string built = path + "/" + relative.replace_extension(".vrs").string();
+        ASSERT_TRUE(fs::is_regular_file(built)) << built;
+        std::multiset<std::string> expected = SourceShapes(e.path()), drawn = FileShapes(built);
+        EXPECT_EQ(drawn, expected) << e.path();
+        compared += expected.empty() ? 0 : 1;
+    }
+    EXPECT_GE(compared, 50) << "the symbols with lines or arcs";
+}
+
 // A sheet of every shipped symbol, drawn as the library window draws a cell: to look at.
 TEST_F(DefaultLibrary, EverySymbolDrawsIntoASheet) {
     constexpr int kCell = 160, kColumns = 8;
@@ -452,14 +525,22 @@ TEST_F(DefaultLibrary, EverySymbolDrawsIntoASheet) {
 namespace {
 
 struct Frame {
-    const char* file;  // the page template beside the programs
-    uint16_t format;   // its page format
-    int width, height; // the page in document units
+    const char* file[3]; // the page template beside the programs: Templates/de, /en and /fr hold it by these names
+    uint16_t format;     // its page format
+    int width, height;   // the page in document units
 };
 
-// The page frames of the library as page templates: a page made from one shows in its title block the project's
-// strings and the page's own number, titles and dates, as the page fields give them.
-class DefaultFrameTemplate : public ::testing::TestWithParam<Frame> {
+// The captions of the title block in each language: German, English, French.
+const char* const kLanguages[3] = {"de", "en", "fr"};
+const std::set<std::string> kCaptions[3] = {
+    {"Projekt", "Kunde", "Schema", "Blatt Titel", "Titel 2", "Erstellt", "Blatt", "Index", "Geändert"},
+    {"Project", "Client", "Schematic", "Page title", "Title 2", "Created", "Page", "Index", "Modified"},
+    {"Projet", "Client", "Schéma", "Titre de la feuille", "Titre 2", "Création", "Feuille", "Index", "Modifié"}};
+
+// The page frames of the library as page templates, one per interface language: a page made from one shows in its
+// title block the project's strings and the page's own number, titles and dates, as the page fields give them,
+// under captions in the template's language.
+class DefaultFrameTemplate : public ::testing::TestWithParam<std::tuple<Frame, int>> {
 protected:
     void SetUp() override {
         TestProjectOpen();
@@ -495,8 +576,10 @@ protected:
 } // namespace
 
 TEST_P(DefaultFrameTemplate, ItsTitleBlockShowsTheProjectAndThePage) {
-    const Frame& frame = GetParam();
-    std::string path = std::string(TestBinaryDir()) + "/Templates/" + frame.file + ".vrd";
+    const Frame& frame = std::get<0>(GetParam());
+    const int language = std::get<1>(GetParam());
+    std::string path =
+        std::string(TestBinaryDir()) + "/Templates/" + kLanguages[language] + "/" + frame.file[language] + ".vrd";
     ASSERT_TRUE(fs::is_regular_file(path)) << "the build makes " << path;
     g_ = GraphicCreatePage(7, frame.format);
     ASSERT_NE(g_, nullptr);
@@ -527,22 +610,26 @@ TEST_P(DefaultFrameTemplate, ItsTitleBlockShowsTheProjectAndThePage) {
     EXPECT_NE(shown[0x2C], shown[0x2D]);
 
     // The frame numbers its columns as the page counts its path columns, which the cross-references name: each
-    // number of the top strip stands over the column of that number.
+    // number of the top strip stands over the column of that number. Every other text is a caption of the title
+    // block, in the template's language.
     int numbers = 0;
+    std::set<std::string> captions;
     for (int32_t i = 1; i <= ObjIndexCount(g_); ++i) {
         ObjectEntry* e = ObjIndexEntry(g_, i);
         if (!e || ObjStatusKind(e->status) != kKindText) continue;
         TextItemHead head;
         std::memcpy(&head, ObjFindMainItem(g_, e->offset), sizeof head);
-        if (head.frame.y > 40) continue; // the top strip only
         std::string text(reinterpret_cast<const char*>(ObjFindMainItem(g_, e->offset)) + sizeof head,
                          size_t(head.length));
+        if (head.frame.y > 40 && head.frame.y + head.frame.h < frame.height - 40) captions.insert(text);
+        if (head.frame.y > 40) continue; // the top strip only
         float centre = head.frame.x + head.frame.w / 2;
         EXPECT_EQ(int((centre - g_->pfad.x) / g_->pfad.w), std::atoi(text.c_str()))
             << "column number " << text << " at " << centre;
         ++numbers;
     }
     EXPECT_EQ(numbers, 8);
+    EXPECT_EQ(captions, kCaptions[language]);
 
     // The page as the renderer draws it, to look at.
     GfxContext* ctx = GfxViewBitmapContextCreate(frame.width, frame.height);
@@ -553,7 +640,8 @@ TEST_P(DefaultFrameTemplate, ItsTitleBlockShowsTheProjectAndThePage) {
     GraphicDrawObjects(g_, ctx, 0);
     GfxContextFlush(ctx);
     GfxImage* image = GfxBitmapContextCreateImage(ctx);
-    std::string shot = std::string(TestBinaryDir()) + "/screenshots/default-library-" + frame.file + ".png";
+    std::string shot = std::string(TestBinaryDir()) + "/screenshots/default-library-" + frame.file[1] + "-" +
+                       kLanguages[language] + ".png";
     fs::create_directories(fs::path(shot).parent_path());
     EXPECT_TRUE(image && GfxImageWritePNGFile(image, shot));
     GfxImageRelease(image);
@@ -562,6 +650,15 @@ TEST_P(DefaultFrameTemplate, ItsTitleBlockShowsTheProjectAndThePage) {
 
 INSTANTIATE_TEST_SUITE_P(
     Frames, DefaultFrameTemplate,
-    ::testing::Values(Frame{"Frame-A4-landscape", uint16_t(kPaperA4 | kPaperLandscape), 1188, 840},
-                      Frame{"Frame-A3-landscape", uint16_t(kPaperA3 | kPaperLandscape), 1680, 1188}),
-    [](const ::testing::TestParamInfo<Frame>& info) { return std::string(info.param.file).substr(6, 2); });
+    ::testing::Combine(::testing::Values(Frame{{"Rahmen A4 quer", "Frame A4 landscape", "Cadre A4 paysage"},
+                                               uint16_t(kPaperA4 | kPaperLandscape),
+                                               1188,
+                                               840},
+                                         Frame{{"Rahmen A3 quer", "Frame A3 landscape", "Cadre A3 paysage"},
+                                               uint16_t(kPaperA3 | kPaperLandscape),
+                                               1680,
+                                               1188}),
+                       ::testing::Values(0, 1, 2)),
+    [](const ::testing::TestParamInfo<std::tuple<Frame, int>>& info) {
+        return std::string(std::get<0>(info.param).file[1]).substr(6, 2) + "_" + kLanguages[std::get<1>(info.param)];
+    });

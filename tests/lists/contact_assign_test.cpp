@@ -3,13 +3,18 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <sstream>
+#include <string>
 #include <vector>
 
 #include "core/contact_slots.h"
 #include "core/designations.h"
 #include "core/device_tags.h"
 #include "core/symbol_refs.h"
+#include "support/file_bytes.h"
 #include "support/project_fixture.h"
+#include "support/test_paths.h"
 
 namespace {
 
@@ -236,3 +241,49 @@ TEST_F(ContactAssign, SetTextOfTaggedReachesLinkedReferencesOnly) {
 }
 
 } // namespace
+
+namespace {
+
+// The slot words of a shipped contactor's contact image, read from its symbol file in the default library the build
+// makes: the kind word of each contact field ("NC_0" a make contact, "NO_0" a break contact, "L1_0" the first main
+// contact ...) as the contact kind it stands for.
+std::vector<int16_t> ShippedContactImage(const std::string& symbol) {
+    static const std::map<std::string, int16_t> kinds = {{"NC", 1},  {"NO", 2},  {"NS", 3},  {"TC", 4},
+                                                         {"TO", 5},  {"TS", 6},  {"L1", 10}, {"L2", 11},
+                                                         {"L3", 12}, {"L4", 13}, {"3L", 14}, {"4L", 15}};
+    std::istringstream in(ReadBytes(std::string(TestBinaryDir()) + "/Symbols.vrl/" + symbol));
+    std::vector<int16_t> words;
+    bool contactField = false;
+    for (std::string line; std::getline(in, line);) {
+        if (line.rfind("Obj ", 0) == 0) contactField = line == "Obj sQue";
+        if (!contactField || line.rfind("kind ", 0) != 0) continue;
+        auto kind = kinds.find(line.substr(5, line.find('_') - 5));
+        words.push_back(kind == kinds.end() ? int16_t(-1) : kind->second);
+    }
+    return words;
+}
+
+} // namespace
+
+// A motor starter's control circuit on the shipped contactor: the holding contact and the lamp's contact (two make
+// contacts) and an interlock (a break contact) each find a free slot of their kind; a third make contact does not.
+TEST_F(ContactAssign, TheShippedContactorTakesAStartersHoldingLampAndInterlockContacts) {
+    std::vector<int16_t> image = ShippedContactImage("ET/D/001.vrs");
+    ASSERT_FALSE(image.empty()) << "the build makes the default library";
+    for (int16_t word : image)
+        QueAdd(device, word);
+    struct Contact {
+        const char* what;
+        int kind;
+        int32_t result;
+    } contacts[] = {
+        {"the three main contacts", 14, 0}, {"the holding contact", 1, 0},
+        {"the lamp's contact", 1, 0},       {"the interlock", 2, 0},
+        {"a second break contact", 2, 0},   {"a third make contact", 1, kMessageNoFreeContact},
+    };
+    for (const Contact& c : contacts) {
+        uint32_t contact = AddRef(kSymContact | uint32_t(c.kind), page, 57);
+        EXPECT_EQ(QueAssignToDevice(contact, device, c.kind), c.result) << c.what;
+    }
+    ExpectUseCountsRight();
+}

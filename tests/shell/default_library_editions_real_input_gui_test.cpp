@@ -199,15 +199,17 @@ TEST_P(DefaultLibraryEditionPlacing, ACoilAndAContactFromTheLibraryLandOnThePage
     EXPECT_EQ(coil.kind, "MKon_K");
     EXPECT_EQ(contact.kind, "LKon_NC");
     // Both keep the fields the library gave them: designation and location of the coil with its two connections
-    // and its contact image of five contacts with their pins; designation and position of the contact.
+    // and its contact image of seven contacts with their pins (three main contacts, two make and two break
+    // contacts); designation and position of the contact.
     EXPECT_EQ(coil.fields.count("sKen"), 1u);
     EXPECT_EQ(coil.fields.count("sOrt"), 1u);
     ASSERT_EQ(coil.fields.count("sAns"), 1u);
     EXPECT_EQ(coil.fields.at("sAns"), (std::vector<std::string>{"A1", "A2"}));
     ASSERT_EQ(coil.fields.count("sQue"), 1u);
-    EXPECT_EQ(coil.fields.at("sQue").size(), 5u);
+    EXPECT_EQ(coil.fields.at("sQue").size(), 7u);
     ASSERT_EQ(coil.fields.count("qPin"), 1u);
-    EXPECT_EQ(coil.fields.at("qPin"), (std::vector<std::string>{"1", "2", "3", "4", "5", "6", "13", "14", "21", "22"}));
+    EXPECT_EQ(coil.fields.at("qPin"),
+              (std::vector<std::string>{"1", "2", "3", "4", "5", "6", "13", "14", "21", "22", "31", "32", "43", "44"}));
     EXPECT_EQ(contact.fields.count("sKen"), 1u);
     EXPECT_EQ(contact.fields.count("sLge"), 1u);
     ASSERT_EQ(contact.fields.count("sAns"), 1u);
@@ -230,7 +232,7 @@ TEST_P(DefaultLibraryEditionPlacing, ACoilAndAContactFromTheLibraryLandOnThePage
 // the page's own here, empty until typed in).
 TEST_P(DefaultLibraryEditionPlacing, APageInTheFrameTemplateFillsItsTitleBlockFromThePage) {
     std::string page = tmp_ / "Frame-A4-landscape.vrd";
-    fs::copy_file(std::string(TestBinaryDir()) + "/Templates/Frame-A4-landscape.vrd", page);
+    fs::copy_file(std::string(TestBinaryDir()) + "/Templates/en/Frame A4 landscape.vrd", page);
     ASSERT_NO_FATAL_FAILURE(Start(page, "Frame-A4"));
     const Point middle{whole_.w / 2, whole_.h / 2};
     ASSERT_NO_FATAL_FAILURE(PlaceFirstOfGroup("d", Point{middle.x - 120, middle.y - 120}));

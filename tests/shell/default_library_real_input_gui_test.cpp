@@ -14,7 +14,9 @@
 #include <string>
 #include <vector>
 
+#include "support/file_bytes.h"
 #include "support/real_program.h"
+#include "support/temp_folder.h"
 #include "support/test_paths.h"
 #include "support/x_input.h"
 
@@ -127,6 +129,41 @@ INSTANTIATE_TEST_SUITE_P(Editions, SmallerEditionStart, ::testing::Values("orvan
                          [](const ::testing::TestParamInfo<const char*>& info) {
                              return std::string(info.param).substr(8);
                          });
+
+// Once the user's copy of the default library exists, a start opens that copy, not the shipped library it was made
+// from: the next start, which remembers it, and a start that remembers nothing (new preferences) alike. The copy
+// carries a sector name of its own, which the library window shows as its title.
+TEST(DefaultLibraryCopy, EveryStartAfterTheFirstOpensTheUsersCopy) {
+    XSession x;
+    ASSERT_TRUE(x.Ready());
+    WindowManager wm(x);
+    ASSERT_TRUE(wm.Running());
+    TempFolder home;
+    const std::string data = home / "data", own = data + "/orvanta/Symbols.vrl";
+    auto start = [&](const std::string& config, const std::string& title) {
+        std::map<std::string, std::string> env = LanguageEnvironment(ProgramLanguage{});
+        env["XDG_DATA_HOME"] = data;
+        env["XDG_CONFIG_HOME"] = config;
+        Program program(ProgramPath("orvanta-zarvo"), {}, env);
+        ASSERT_TRUE(program.Started());
+        XWindow library = x.WaitForWindow(program.Pid(), title);
+        EXPECT_NE(library, 0u) << "no library window titled " << title << "\n" << program.Errors();
+        EXPECT_TRUE(program.Quit()) << program.Errors();
+    };
+
+    // The first start makes the copy and opens it.
+    ASSERT_NO_FATAL_FAILURE(start(home / "config", "Electrical engineering"));
+    ASSERT_TRUE(fs::is_regular_file(own + "/_index.txt"));
+    // The user's copy gets a sector name the shipped library does not have.
+    std::string index = ReadBytes(own + "/_index.txt");
+    size_t at = index.find("name ET Elektrotechnik\n");
+    ASSERT_NE(at, std::string::npos) << index;
+    index.replace(at, std::string("name ET Elektrotechnik\n").size(), "name ET Eigene Symbole\n");
+    std::ofstream(own + "/_index.txt", std::ios::binary | std::ios::trunc) << index;
+
+    ASSERT_NO_FATAL_FAILURE(start(home / "config", "Eigene Symbole"));
+    ASSERT_NO_FATAL_FAILURE(start(home / "new-config", "Eigene Symbole"));
+}
 
 namespace {
 
@@ -458,7 +495,7 @@ TEST_F(DefaultLibraryCircuitRealInput, ACoilTwoContactsAndAPushButtonArePlacedBy
     std::vector<std::string> deviceRows = Joined(ExportedRows(tmp_ / "devices.txt", "devices_list", {1, 2, 3, 7, 10}));
     EXPECT_THAT(deviceRows,
                 ::testing::IsSupersetOf({std::string("Kind | Symbol | Name | Design. | Type"),
-                                         std::string("K | ETD001 | Schützspule | -1K8 | Leistungsschütz 4 kW 1S"),
+                                         std::string("K | ETD001 | Schützspule | -1K8 | Leistungsschütz 4 kW 2S 2Ö"),
                                          std::string("S | ETF001 | Taster Schließer | -1S8 | Drucktaster grün 1S")}));
     EXPECT_THAT(deviceRows, ::testing::Not(::testing::Contains(::testing::HasSubstr("ETE"))))
         << "a contact of the coil is listed as a device";
@@ -477,7 +514,7 @@ TEST_F(DefaultLibraryCircuitRealInput, ACoilTwoContactsAndAPushButtonArePlacedBy
     // own contactor; the contacts bring no article of their own.
     std::vector<std::string> partRows = Joined(ExportedRows(tmp_ / "parts.txt", "parts_list", {2, 3}));
     EXPECT_THAT(partRows, ::testing::UnorderedElementsAre(std::string("Qty | Type"), std::string("1 | 3RT2015-1BB41"),
-                                                          std::string("1 | Leistungsschütz 4 kW 1S"),
+                                                          std::string("1 | Leistungsschütz 4 kW 2S 2Ö"),
                                                           std::string("1 | Drucktaster grün 1S")));
 
     // What the reopened project holds: its devices (the device list's rows, by name and article), the contacts tied
@@ -493,7 +530,7 @@ TEST_F(DefaultLibraryCircuitRealInput, ACoilTwoContactsAndAPushButtonArePlacedBy
                 article = symbol.Value("typ");
         rows.push_back(device.Value("kind") + " -" + device.Value("txt") + " " + article);
     }
-    EXPECT_THAT(rows, ::testing::IsSupersetOf({std::string("MKon_K -1K8 Leistungsschütz 4 kW 1S"),
+    EXPECT_THAT(rows, ::testing::IsSupersetOf({std::string("MKon_K -1K8 Leistungsschütz 4 kW 2S 2Ö"),
                                                std::string("MGer_S -1S8 Drucktaster grün 1S")}));
     auto main =
         std::find_if(symbols.begin(), symbols.end(), [](const Block& b) { return b.Value("kind") == "MKon_K"; });

@@ -531,6 +531,8 @@ TEST_F(ProjectLifecycle, APageSavedAsTemplateIsAPageFileAndComesBackAsAPage) {
     EXPECT_TRUE(pro.flags & kProModified);
 }
 
+// A project left without a page (the panel cancelled, or a name typed that names no page file) says so, naming
+// the project; one that got its page says nothing.
 TEST_F(ProjectLifecycle, FileNewStartsWithAPageFileOrWithOptionAnEmptyPage) {
     std::string pageFile = package_ + "/0002.vrd";
     struct Case {
@@ -539,15 +541,23 @@ TEST_F(ProjectLifecycle, FileNewStartsWithAPageFileOrWithOptionAnEmptyPage) {
         std::vector<std::string> panels; // the package, then (without Option) the page file: one answer each
         DialogAnswer answer;
         std::vector<int32_t> pages;
+        const char* told; // the project the message of a project without a page names; none when not shown
     } cases[] = {
-        {"a page file inserted as page 4", 0, {tmp_ / "A.vrf", pageFile}, TypeAndOK({{6, "4"}}), {4}},
-        {"an empty page 3", WinModOption, {tmp_ / "B.vrf"}, TypeAndOK({{6, "3"}}), {3}},
-        {"the insert cancelled in the panel", 0, {tmp_ / "C.vrf", ""}, {}, {}},
+        {"a page file inserted as page 4", 0, {tmp_ / "A.vrf", pageFile}, TypeAndOK({{6, "4"}}), {4}, nullptr},
+        {"an empty page 3", WinModOption, {tmp_ / "B.vrf"}, TypeAndOK({{6, "3"}}), {3}, nullptr},
+        {"the insert cancelled in the panel", 0, {tmp_ / "C.vrf", ""}, {}, {}, "C.vrf"},
+        {"a page file that is not there", 0, {tmp_ / "D.vrf", tmp_ / "missing.vrd"}, {}, {}, "D.vrf"},
+        {"the empty page's dialog cancelled", WinModOption, {tmp_ / "E.vrf"}, {}, {}, "E.vrf"},
     };
     for (const Case& c : cases) {
         for (const std::string& answer : c.panels)
             PanelScript({answer});
-        if (c.answer.act) DialogScript(c.answer);
+        if (c.answer.act)
+            DialogScript(c.answer);
+        else if (c.modifiers == WinModOption)
+            DialogScript(DialogAnswer{[](Win*) {}, 2});
+        if (c.told) AlertScript(1);
+        AlertSpec before = AlertLastShown();
         WinScriptModifiers(c.modifiers);
         FileNewCommand();
         WinScriptModifiers(-1);
@@ -558,6 +568,14 @@ TEST_F(ProjectLifecycle, FileNewStartsWithAPageFileOrWithOptionAnEmptyPage) {
         }
         EXPECT_EQ(PanelScriptedLeft(), 0u) << c.what;
         EXPECT_EQ(DialogScriptedLeft(), 0u) << c.what;
+        EXPECT_EQ(AlertScriptedLeft(), 0u) << c.what;
+        if (c.told) {
+            // The message names the project, and its text says what to do.
+            EXPECT_NE(AlertLastShown().message.find(c.told), std::string::npos) << c.what;
+            EXPECT_FALSE(AlertLastShown().informative.empty()) << c.what;
+        } else {
+            EXPECT_EQ(AlertLastShown().message, before.message) << c.what << ": nothing is told";
+        }
         pro.flags &= ~kProModified;
         ASSERT_EQ(ProjectCloseWindow(ProjectWindow), kStatusOK);
     }
