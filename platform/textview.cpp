@@ -455,8 +455,6 @@ void TextViewSetDrawnByOwner(View* textView, bool owner) {
     s->drawnByOwner = owner;
     GtkWidget* widget = s->entry ? s->entry : s->text;
     gtk_widget_set_opacity(textView->widget, owner ? 0.0 : 1.0);
-    // Its caret would only blink unseen, each blink redrawing the view below.
-    if (s->text) gtk_text_view_set_cursor_visible(GTK_TEXT_VIEW(s->text), !owner);
     if (owner) g_signal_connect_after(widget, "realize", G_CALLBACK(RealizedDrawnByOwner), s);
     PassPointerThrough(widget, s);
 }

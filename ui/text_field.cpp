@@ -7,6 +7,7 @@
 #include "core/graphic_record.h"
 #include "core/graphic_window.h"
 #include "core/pen_state.h"
+#include "core/pen_text_defaults.h"
 #include "core/preferences_record.h"
 #include "core/text_measure.h"
 #include "core/text_metrics.h"
@@ -168,7 +169,11 @@ namespace {
 
 // What the page needs to draw a turned text's editor: where the text stands and how it is turned, in document units.
 struct TurnedEditor {
-    FloatRect box{};           // the text's frame as the page draws it; turned about its corner (x, y)
+    FloatRect box{}; // the text's frame as the page draws it; turned about its corner (x, y)
+    // A frame of negative width or height is mirrored about its corner, as the page mirrors the text in it (a text
+    // turned by half a turn reads upright in a frame mirrored both ways).
+    double MirrorX() const { return box.w < 0 ? -1 : 1; }
+    double MirrorY() const { return box.h < 0 ? -1 : 1; }
     float angle = 0;           // degrees, as the text's rotation
     bool wraps = true;         // lines broken at the frame's width; else as wide as the widest line
     bool lineFromSize = false; // the text has no line spacing of its own: lines lie a size apart, as on the page
@@ -248,6 +253,8 @@ void TurnedLayoutBuild(const GraphicRecord* g, const View* view, const TurnedEdi
     Pen.face = (TextFieldGetFace(view) & ~3) | FontFaceOf(view);
     Pen.textColor = TextFieldGetColor(view);
     Pen.opacity = 1;
+    // A text whose pen names no font is drawn in the default text style, on the page as here.
+    PenTextStyleDefaults();
     TextAttrString* string = TextCreatePenAttributed(out.text, float(out.size), Pen.textColor);
     Pen = saved;
     TextTypesetter* typesetter = string ? TextTypesetterCreate(string) : nullptr;
@@ -290,6 +297,8 @@ void TurnedLayoutBuild(const GraphicRecord* g, const View* view, const TurnedEdi
 GfxPoint TurnedToView(const GraphicRecord* g, const TurnedEditor& t, double x, double y) {
     double a = t.angle * 3.14159265358979323846 / 180.0;
     double k = std::cos(a), q = std::sin(a);
+    x *= t.MirrorX();
+    y *= t.MirrorY();
     double dx = t.box.x + k * x - q * y, dy = t.box.y + q * x + k * y;
     const AffineMatrix& m = g->matrix;
     return {m.a * dx + m.c * dy + m.tx, m.b * dx + m.d * dy + m.ty};
@@ -303,8 +312,8 @@ bool TurnedFromView(const GraphicRecord* g, const TurnedEditor& t, double vx, do
     double dx = (m.d * px - m.c * py) / det - t.box.x, dy = (-m.b * px + m.a * py) / det - t.box.y;
     double a = t.angle * 3.14159265358979323846 / 180.0;
     double k = std::cos(a), q = std::sin(a);
-    x = k * dx + q * dy;
-    y = -q * dx + k * dy;
+    x = (k * dx + q * dy) * t.MirrorX();
+    y = (-q * dx + k * dy) * t.MirrorY();
     return true;
 }
 
@@ -953,7 +962,9 @@ void EditorDraw(GfxContext* ctx, GraphicRecord* g, uint32_t state) {
     GfxSaveGState(ctx);
     DrawConcatView(ctx, g);
     DrawConcatRotation(ctx, t->box.x, t->box.y, t->angle);
-    GfxTranslateCTM(ctx, layout.left, 0);
+    GfxConcatCTM(
+        ctx, GfxMatrix{t->MirrorX(), 0, 0, t->MirrorY(), t->box.x * (1 - t->MirrorX()), t->box.y * (1 - t->MirrorY())});
+    GfxTranslateCTM(ctx, t->box.x + layout.left, t->box.y);
     // The box in white, as the text view's background; the selection over it.
     GfxSetGrayFillColor(ctx, 1, 1);
     GfxFillRect(ctx, GfxRect{0, 0, layout.width, layout.height});
@@ -1007,6 +1018,7 @@ void EditorDraw(GfxContext* ctx, GraphicRecord* g, uint32_t state) {
         GfxSaveGState(ctx);
         GfxTranslateCTM(ctx, corner.x, corner.y);
         GfxRotateCTM(ctx, t->angle * 3.14159265358979323846 / 180.0);
+        GfxConcatCTM(ctx, GfxMatrix{t->MirrorX(), 0, 0, t->MirrorY(), 0, 0});
         WidgetDrawFocusRing(ctx, 0, 0, float(layout.width * scale), float(layout.height * scale), 2);
         GfxRestoreGState(ctx);
     }
@@ -1028,9 +1040,11 @@ bool EditorTurnedPress(GraphicRecord* g, float x, float y) {
     // Dragging selects from where the press placed the caret.
     for (GfxPoint where{x, y}; page != nullptr;) {
         WinTrackResult r = WinTrackMouse(page, &where, 0);
-        if (r == WinTrackMouseUp) break;
         if (g->textField == nullptr || TurnedOf(g) == nullptr) break;
-        TurnedPlaceCaret(g, *TurnedOf(g), where.x, where.y, true);
+        // The release too: a drag handled after it ended is told where it ended.
+        if (r == WinTrackMouseUp || r == WinTrackMouseDragged || r == WinTrackMouseMoved)
+            TurnedPlaceCaret(g, *TurnedOf(g), where.x, where.y, true);
+        if (r == WinTrackMouseUp) break;
     }
     // The press gave the page view the keyboard focus; the keys belong to the editor's text.
     if (g->textField != nullptr) ViewSetFocus(g->textField);

@@ -14,12 +14,14 @@
 #include <string>
 #include <vector>
 
+#include "core/attribute_items.h"
 #include "core/graphic_record.h"
 #include "core/graphic_window.h"
 #include "core/object_constructors.h"
 #include "core/object_items.h"
 #include "core/object_store.h"
 #include "core/pen_state.h"
+#include "core/pen_text_defaults.h"
 #include "core/text_measure.h"
 #include "editing/text_edit_hooks.h"
 #include "editing/transform.h"
@@ -114,6 +116,7 @@ protected:
             ObjIndexEntry(g_, i)->status = (ObjIndexEntry(g_, i)->status | kStatusDeleted) & ~kStatusSelected;
         GraphicRecountSelection(g_);
         PenReset();
+        Pen.font = kPenDefaultFont;
         Pen.textSize = kSize;
         Pen.lineSpacing = 256;
         TextItemHead h{};
@@ -128,11 +131,29 @@ protected:
         g_->selIndex = text_;
         GraphicRotateSelection(g_, kFrame.x, kFrame.y, GetParam());
         GraphicDeselectAll(g_);
+        // Laid out as every edit of the text lays it out again (a frame that the half turn left mirrored both ways,
+        // reading upright, is put the right way round, reading upside down).
+        ObjLayoutText(g_, text_);
+        ObjUpdateBounds(g_, ObjIndexEntry(g_, text_));
+        // How the page now sets the text: its frame (mirrored about its corner where it is negative) turned about
+        // that corner by its rotation.
+        ObjectEntry* e = ObjIndexEntry(g_, text_);
+        PenReset();
+        for (uint8_t* item = ObjItemFirst(g_, e->offset); item; item = ObjItemNext(g_, e->offset, item)) {
+            if (ItemIsMain(ItemCode(item))) {
+                frame_ = ItemRect(item);
+                break;
+            }
+            PenApplyAttribute(item);
+        }
+        angle_ = Pen.rotation;
+        PenReset();
+        ASSERT_NE(std::fmod(angle_, 360.0f), 0.0f) << "the text is turned";
         w_->tool = 0;
         ZoomToStep(w_, 4); // 100 %
         // The text's corner in the middle of the page view.
         GfxRect bounds = ViewGetBounds(w_->pageView);
-        FloatPoint corner = InView(kFrame.x, kFrame.y);
+        FloatPoint corner = InView(frame_.x, frame_.y);
         GraphicWindowScrollBy(w_, float(std::trunc(bounds.w / 2 - corner.x)),
                               float(std::trunc(bounds.h / 2 - corner.y)));
         ViewInvalidate(w_->pageView);
@@ -175,11 +196,13 @@ protected:
         float sx = g_->view.w / g_->page.w, sy = g_->view.h / g_->page.h;
         return {g_->view.x + (x - g_->page.x) * sx, g_->view.y + (y - g_->page.y) * sy};
     }
-    // A point of the text's unturned frame (from its corner, document units) where the page shows it, in the
-    // window's client area.
+    // A point of the text's own frame (from its corner along its lines and down across them, document units) where
+    // the page shows it, in the window's client area.
     Point Turned(double x, double y) {
-        double a = GetParam() * M_PI / 180;
-        double dx = kFrame.x + std::cos(a) * x - std::sin(a) * y, dy = kFrame.y + std::sin(a) * x + std::cos(a) * y;
+        double a = angle_ * M_PI / 180;
+        x *= frame_.w < 0 ? -1 : 1;
+        y *= frame_.h < 0 ? -1 : 1;
+        double dx = frame_.x + std::cos(a) * x - std::sin(a) * y, dy = frame_.y + std::sin(a) * x + std::cos(a) * y;
         FloatPoint v = InView(float(dx), float(dy));
         int wx = 0, wy = 0;
         gtk_widget_translate_coordinates(w_->pageView->widget, ProjectWindow->window, int(std::lround(v.x)),
@@ -218,6 +241,19 @@ protected:
         TextFontRelease(f);
         return width;
     }
+    // The part of the window once the program, running in this process, has painted it and it stands still (and,
+    // when given, differs from `other`); empty after the time-out.
+    Image Shown(const Rect& part, const Image* other = nullptr) {
+        Image last;
+        bool done = PumpUntil([&] {
+            Pump();
+            Image now = x_.Grab(xw_, part);
+            bool still = !last.Empty() && xinput::DifferingPixels(now, last) == 0;
+            last = now;
+            return still && xinput::Painted(now) && (!other || xinput::DifferingPixels(now, *other) != 0);
+        });
+        return done ? last : Image{};
+    }
     std::string Text() { return TextFieldCopyUTF8(g_->textField); }
     // The selection's anchor and caret (UTF-16 units) once the program has handled what was sent.
     bool SelectionBecomes(int anchor, int caret) {
@@ -239,14 +275,16 @@ protected:
     GraphicWindowRecord* w_ = nullptr;
     GraphicRecord* g_ = nullptr;
     int32_t text_ = 0;
+    FloatRect frame_{};
+    float angle_ = 0;
 };
 
 TEST_P(TurnedTextEditingRealInput, TheEditorIsDrawnTurnedWhereTheTextStandsAndTakesKeysClicksAndTheClipboard) {
     Rect around = AroundText();
-    Image before = x_.WaitForStill(xw_, around);
+    Image before = Shown(around);
     ASSERT_FALSE(before.Empty());
+    before.WritePNG(xinput::ScreenshotPath(Shot("before")));
     Box shown = InkBox(before);
-    Box frame = Expected(Width(kText), kSize);
     ASSERT_GT(shown.count, 50) << "the turned text shows";
 
     // A double-click with the selection tool on the middle of the turned text opens its editor.
@@ -255,14 +293,17 @@ TEST_P(TurnedTextEditingRealInput, TheEditorIsDrawnTurnedWhereTheTextStandsAndTa
     ASSERT_TRUE(PumpUntil([&] { return EditIsActive(g_); })) << "the editor did not open";
     ASSERT_TRUE(EditorIsTurned(g_));
     EXPECT_EQ(Text(), kText);
-    Image open = x_.WaitForStill(xw_, around);
+    Box frame = Expected(Width(kText), kSize);
+    Image open = Shown(around);
     x_.Grab(xw_).WritePNG(xinput::ScreenshotPath(Shot("open")));
     Box editing = InkBox(open);
-    // The editor's text lies where the text stood, turned as it was: no unturned text view shows beside it.
-    EXPECT_NEAR(editing.left, shown.left, 3);
-    EXPECT_NEAR(editing.right, shown.right, 3);
-    EXPECT_NEAR(editing.top, shown.top, 3);
-    EXPECT_NEAR(editing.bottom, shown.bottom, 3);
+    // The editor's text lies where the text stood, turned as it was (its caret may reach across the line a little
+    // further than the letters), and no unturned text view shows beside it.
+    EXPECT_LE(editing.left, shown.left + 2);
+    EXPECT_GE(editing.right, shown.right - 2);
+    EXPECT_LE(editing.top, shown.top + 2);
+    EXPECT_GE(editing.bottom, shown.bottom - 2);
+    EXPECT_NEAR(editing.count, shown.count, shown.count / 3) << "the same letters, and a caret";
     EXPECT_GE(editing.left, frame.left - 3);
     EXPECT_LE(editing.right, frame.right + 3);
     EXPECT_GE(editing.top, frame.top - 3);
@@ -311,6 +352,8 @@ TEST_P(TurnedTextEditingRealInput, TheEditorIsDrawnTurnedWhereTheTextStandsAndTa
     x_.Key("Down", {"Shift_L"});
     ASSERT_TRUE(SelectionBecomes(nearest, 17)) << Selection();
     x_.Key("Up");
+    ASSERT_TRUE(SelectionBecomes(nearest, nearest)) << Selection();
+    x_.Key("Up");
     ASSERT_TRUE(SelectionBecomes(0, 0)) << "up from the first line goes to the start: " << Selection();
     x_.Grab(xw_).WritePNG(xinput::ScreenshotPath(Shot("two_lines")));
 
@@ -324,7 +367,7 @@ TEST_P(TurnedTextEditingRealInput, TheEditorIsDrawnTurnedWhereTheTextStandsAndTa
     x_.Click(xw_, Turned(Width("L") / 4, kSize * 1.5));
     ASSERT_TRUE(SelectionBecomes(15, 15)) << "a click on the second line: " << Selection();
     x_.Drag(xw_, Turned(1, kSize / 2), Turned(Width("Hello M") - 1, kSize / 2));
-    ASSERT_TRUE(SelectionBecomes(0, 6)) << Selection();
+    ASSERT_TRUE(SelectionBecomes(0, 7)) << Selection();
     EXPECT_TRUE(EditIsActive(g_)) << "presses in the editor keep it open";
 
     // What is typed reads the same in the editor and on the page after Enter: with all text selected no caret
@@ -339,12 +382,13 @@ TEST_P(TurnedTextEditingRealInput, TheEditorIsDrawnTurnedWhereTheTextStandsAndTa
     ASSERT_TRUE(PumpUntil([&] { return Text() == "Hello Motor and M2"; })) << Text();
     x_.Key("a", {"Control_L"});
     ASSERT_TRUE(SelectionBecomes(0, 18)) << Selection();
-    Image typed = x_.WaitForStill(xw_, around);
+    Box along = Expected(Width("Hello Motor and M2"), kSize);
+    Image typed = Shown(around);
     x_.Grab(xw_).WritePNG(xinput::ScreenshotPath(Shot("typed")));
     x_.Key("KP_Enter");
     ASSERT_TRUE(PumpUntil([&] { return !EditIsActive(g_); })) << "Enter did not commit";
     EXPECT_EQ(StoredText(g_, text_), "Hello Motor and M2");
-    Image committed = x_.WaitForChange(xw_, around, typed);
+    Image committed = Shown(around, &typed);
     ASSERT_FALSE(committed.Empty());
     x_.Grab(xw_).WritePNG(xinput::ScreenshotPath(Shot("committed")));
     Box a = InkBox(typed), b = InkBox(committed);
@@ -355,12 +399,12 @@ TEST_P(TurnedTextEditingRealInput, TheEditorIsDrawnTurnedWhereTheTextStandsAndTa
     EXPECT_GT(InkCovered(typed, committed), 0.9);
     EXPECT_GT(InkCovered(committed, typed), 0.9);
     // And it runs along the turned frame: long along the text's direction, a line high across it.
-    Box along = Expected(Width("Hello Motor and M2"), kSize);
     EXPECT_GE(b.left, along.left - 3);
     EXPECT_LE(b.right, along.right + 3);
     EXPECT_GE(b.top, along.top - 3);
     EXPECT_LE(b.bottom, along.bottom + 3);
-    if (GetParam() == 180)
+    // As the page shows the turned text (a half turn reads upright, in a frame mirrored both ways).
+    if (std::fabs(std::sin(angle_ * M_PI / 180)) < 0.5)
         EXPECT_GT(b.Width(), 5 * b.Height());
     else
         EXPECT_GT(b.Height(), 5 * b.Width());
