@@ -291,7 +291,7 @@ TEST_P(TurnedTextEditingRealInput, TheEditorIsDrawnTurnedWhereTheTextStandsAndTa
     Point middle = Turned(Width(kText) / 2, kSize / 2);
     x_.DoubleClick(xw_, middle);
     ASSERT_TRUE(PumpUntil([&] { return EditIsActive(g_); })) << "the editor did not open";
-    ASSERT_TRUE(EditorIsTurned(g_));
+    EXPECT_TRUE(EditorIsTurned(g_));
     EXPECT_EQ(Text(), kText);
     Box frame = Expected(Width(kText), kSize);
     Image open = Shown(around);
