@@ -163,7 +163,8 @@ const std::string kEmpty;
 
 } // namespace
 
-// The editor of a turned text (see below).
+// The editor of a turned text: what the page draws in place of a text view, which cannot turn (the public part
+// follows at the end of the file).
 
 namespace {
 
