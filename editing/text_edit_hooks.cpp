@@ -315,10 +315,19 @@ void InstallEditorHandlers(GraphicRecord* g, View* view) {
         TextFieldFitToText(g->textField);
         TextFieldUpdateEditMenu(g->textField);
     };
+    // The page draws a turned text's editor: every move of the caret redraws it there.
+    handlers.selectionChanged = [g] {
+        if (EditorIsTurned(g)) EditorInvalidate(g);
+    };
     handlers.keyDown = [g](const WinKeyEvent& key) {
         if (!g->textField || (key.modifiers & (WinModCommand | WinModControl))) return false;
         uint32_t c = key.character;
         bool control = c < 32 || c == 127;
+        // Up and down go from line to line of the turned text as the page shows it, not as the hidden view breaks it.
+        if ((c == 30 || c == 31) && EditorIsTurned(g)) {
+            EditorTurnedMoveLine(g, c == 30 ? -1 : 1, (key.modifiers & WinModShift) != 0);
+            return true;
+        }
         if (!control || c == 8 || c == 127 || (c >= 28 && c <= 31)) return false; // the text view's own
         GraphicWindowRecord* w = GraphicWindowRecordOf(g->window);
         uint32_t modifiers = (key.modifiers & WinModShift) ? kKeyShift : 0;
@@ -544,10 +553,15 @@ int32_t EditHandleKey(GraphicWindowRecord* w, uint32_t unicode, uint32_t keyByte
     case 1:
     case 4:
         return TextFieldMoveCaretHomeEnd(view, int32_t(keyByte));
-    case 28:
-    case 29:
     case 30:
     case 31:
+        if (EditorIsTurned(g)) {
+            EditorTurnedMoveLine(g, keyByte == 30 ? -1 : 1, (modifiers & kKeyShift) != 0);
+            return 0;
+        }
+        return kEditKeyNotHandled;
+    case 28:
+    case 29:
     case 8:
     case 127:
         return kEditKeyNotHandled;
@@ -580,7 +594,10 @@ int32_t EditHandleKey(GraphicWindowRecord* w, uint32_t unicode, uint32_t keyByte
 int32_t EditHandleClick(GraphicRecord* g, float x, float y) {
     if (!EditIsActive(g)) return 0;
     GfxRect f = ViewGetFrame(g->textField);
-    if (x >= f.x - 2 && x < f.x + f.w + 2 && y >= f.y - 2 && y < f.y + f.h + 2) {
+    // A turned text's editor takes the press where the page draws it, turned; the caret goes where it lies.
+    bool inside = EditorIsTurned(g) ? EditorTurnedPress(g, x, y)
+                                    : x >= f.x - 2 && x < f.x + f.w + 2 && y >= f.y - 2 && y < f.y + f.h + 2;
+    if (inside) {
         uint64_t selection = TextFieldGetSelection(g->textField);
         g->editRangeLoc = int32_t(selection & 0xFFFFFFFF);
         g->editRangeLen = int32_t(selection >> 32);

@@ -53,7 +53,8 @@ int32_t ObjDoubleClick(GraphicRecord* g, const WinMouseEvent& event, FloatPoint 
 // A key typed while the editor is open: unicode is the character, keyByte the classic key code (1 Home, 4 End,
 // 3 Enter, 8 Backspace, 9 Tab, 13 Return, 27 Escape, 28 to 31 arrows, 127 forward delete); Shift in modifiers
 // (kKeyShift) walks Tab backwards. kEditKeyNotHandled for keys the text view handles itself (arrows, Backspace and
-// Delete), else 0 or the status of a commit the key caused.
+// Delete), else 0 or the status of a commit the key caused. In a turned text's editor up and down go from line to
+// line as the page draws it (extending the selection with Shift).
 int32_t EditHandleKey(GraphicWindowRecord* w, uint32_t unicode, uint32_t keyByte, uint32_t modifiers);
 inline constexpr auto& EditorKey = EditHandleKey;
 // A press at (x, y) in page-view coordinates while the editor is open: 128 when it lies inside the editor's frame

@@ -1092,6 +1092,24 @@ double TextLineGetPenOffsetForFlush(const TextLine* line, double factor, double 
     return room > 0 ? room * std::clamp(factor, 0.0, 1.0) : 0;
 }
 
+double TextLineGetOffsetForIndex(const TextLine* line, size_t index) {
+    if (!line) return 0;
+    const std::string& text = line->data.text;
+    return TextLineX(line, TextCharStart(text, std::min(index, text.size())));
+}
+
+size_t TextLineGetIndexForOffset(const TextLine* line, double offset) {
+    if (!line || line->data.text.empty() || !std::isfinite(offset)) return 0;
+    const std::string& text = line->data.text;
+    int index = 0, trailing = 0;
+    double units = std::clamp(offset * PANGO_SCALE, double(G_MININT), double(G_MAXINT));
+    pango_layout_line_x_to_index(TextPangoLine(line), int(units), &index, &trailing);
+    const char* p = text.c_str() + std::min(size_t(std::max(index, 0)), text.size());
+    for (; trailing > 0 && *p; --trailing)
+        p = g_utf8_next_char(p);
+    return size_t(p - text.c_str());
+}
+
 // ---- Shared with the drawing side ----
 
 namespace {

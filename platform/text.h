@@ -105,6 +105,11 @@ double TextLineGetTrailingWhitespaceWidth(const TextLine* line);
 // Where to start the line so that it sits flush in a width: factor 0 left, 0.5 centred, 1 right. A line wider
 // than the width starts at 0.
 double TextLineGetPenOffsetForFlush(const TextLine* line, double factor, double width);
+// Caret positions along a line (as a text editor places its caret): the distance from the line's start to the caret
+// before the character at a byte index of the line's own text (the line's width at its end), and the byte index of
+// the character boundary nearest to a distance from the line's start (0 before the line, the text's end behind it).
+double TextLineGetOffsetForIndex(const TextLine* line, size_t index);
+size_t TextLineGetIndexForOffset(const TextLine* line, double offset);
 
 // ---- Drawing ----
 // A context's text matrix maps the y-up space glyphs are drawn in to user space; its translation is the text

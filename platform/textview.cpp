@@ -31,6 +31,7 @@ struct TextState {
     double lineHeight = 0; // 0: the font's own
     GfxColor color{0, 0, 0, 1};
     bool spelling = false;
+    bool drawnByOwner = false; // invisible and passing the pointer through: its owner draws the text
     TextViewTypingFilter filter;
     bool filtering = false; // the filtered text goes in
     bool undone = false;    // the last change was an undo: a redo takes it back
@@ -177,9 +178,28 @@ void ApplyUnderline(TextState* s) {
         gtk_text_buffer_remove_tag(buffer, tag, &a, &b);
 }
 
+void SelectionChanged(TextState* s) {
+    if (s->handlers.selectionChanged) {
+        // A copy: the handler may close the text view, and the state with it.
+        auto handler = s->handlers.selectionChanged;
+        handler();
+    }
+}
+
+void MarkSet(GtkTextBuffer* buffer, GtkTextIter*, GtkTextMark* mark, gpointer data) {
+    if (mark == gtk_text_buffer_get_insert(buffer) || mark == gtk_text_buffer_get_selection_bound(buffer))
+        SelectionChanged(static_cast<TextState*>(data));
+}
+
+void EntrySelectionNotify(GObject*, GParamSpec*, gpointer data) {
+    SelectionChanged(static_cast<TextState*>(data));
+}
+
 void Changed(gpointer data) {
     auto* s = static_cast<TextState*>(data);
     if (s->underline) ApplyUnderline(s);
+    // The caret moves with the text, without a mark being set.
+    SelectionChanged(s);
     if (s->programmatic) return;
     if (s->handlers.changed) s->handlers.changed();
 }
@@ -256,6 +276,7 @@ View* TextViewCreateAny(View* parent, const GfxRect& frame, bool multiline, bool
         g_signal_connect(buffer, "insert-text", G_CALLBACK(BufferInsert), s);
         g_signal_connect(buffer, "delete-range", G_CALLBACK(BufferDelete), s);
         g_signal_connect_swapped(buffer, "changed", G_CALLBACK(Changed), s);
+        g_signal_connect(buffer, "mark-set", G_CALLBACK(MarkSet), s);
         focusWidget = s->text;
     } else {
         s->entry = search ? gtk_search_entry_new() : gtk_entry_new();
@@ -265,6 +286,8 @@ View* TextViewCreateAny(View* parent, const GfxRect& frame, bool multiline, bool
         g_signal_connect(s->entry, "delete-text", G_CALLBACK(EntryDelete), s);
         g_signal_connect_swapped(s->entry, "changed", G_CALLBACK(Changed), s);
         g_signal_connect(s->entry, "activate", G_CALLBACK(EntryActivate), s);
+        g_signal_connect(s->entry, "notify::cursor-position", G_CALLBACK(EntrySelectionNotify), s);
+        g_signal_connect(s->entry, "notify::selection-bound", G_CALLBACK(EntrySelectionNotify), s);
         focusWidget = s->entry;
     }
     g_signal_connect(focusWidget, "key-press-event", G_CALLBACK(KeyPress), s);
@@ -361,6 +384,84 @@ void TextViewSetSelection(View* textView, int start, int end) {
     end = std::clamp(end, start, length);
     SelectChars(s, CharsFromUtf16(text, start), CharsFromUtf16(text, end));
     s->inRun = false;
+}
+
+void TextViewGetSelectionEnds(const View* textView, int* anchor, int* caret) {
+    int a = 0, c = 0;
+    if (TextState* s = StateOf(textView)) {
+        if (s->entry) {
+            c = gtk_editable_get_position(GTK_EDITABLE(s->entry));
+            int bound = c;
+            g_object_get(s->entry, "selection-bound", &bound, nullptr);
+            a = bound;
+        } else {
+            GtkTextBuffer* buffer = gtk_text_view_get_buffer(GTK_TEXT_VIEW(s->text));
+            GtkTextIter x, y;
+            gtk_text_buffer_get_iter_at_mark(buffer, &x, gtk_text_buffer_get_selection_bound(buffer));
+            gtk_text_buffer_get_iter_at_mark(buffer, &y, gtk_text_buffer_get_insert(buffer));
+            a = gtk_text_iter_get_offset(&x);
+            c = gtk_text_iter_get_offset(&y);
+        }
+        std::string text = CurrentText(s);
+        a = Utf16FromChars(text, a);
+        c = Utf16FromChars(text, c);
+    }
+    if (anchor) *anchor = a;
+    if (caret) *caret = c;
+}
+
+void TextViewSetSelectionEnds(View* textView, int anchor, int caret) {
+    TextState* s = StateOf(textView);
+    if (!s) return;
+    std::string text = CurrentText(s);
+    int length = Utf16FromChars(text, int(g_utf8_strlen(text.c_str(), -1)));
+    int a = CharsFromUtf16(text, std::clamp(anchor, 0, length));
+    int c = CharsFromUtf16(text, std::clamp(caret, 0, length));
+    if (s->entry) {
+        gtk_editable_select_region(GTK_EDITABLE(s->entry), a, c);
+    } else {
+        GtkTextBuffer* buffer = gtk_text_view_get_buffer(GTK_TEXT_VIEW(s->text));
+        GtkTextIter x, y;
+        gtk_text_buffer_get_iter_at_offset(buffer, &x, a);
+        gtk_text_buffer_get_iter_at_offset(buffer, &y, c);
+        gtk_text_buffer_select_range(buffer, &y, &x);
+    }
+    s->inRun = false;
+}
+
+namespace {
+
+// No pointer event lands on the widget's windows (the view's own and the text's): they go to the view below.
+void PassPointerThrough(GtkWidget* widget, TextState* s) {
+    cairo_region_t* none = cairo_region_create();
+    gtk_widget_input_shape_combine_region(widget, s->drawnByOwner ? none : nullptr);
+    if (s->text && gtk_widget_get_realized(s->text)) {
+        for (GtkTextWindowType type : {GTK_TEXT_WINDOW_WIDGET, GTK_TEXT_WINDOW_TEXT})
+            if (GdkWindow* window = gtk_text_view_get_window(GTK_TEXT_VIEW(s->text), type))
+                gdk_window_input_shape_combine_region(window, s->drawnByOwner ? none : nullptr, 0, 0);
+    }
+    cairo_region_destroy(none);
+}
+
+void RealizedDrawnByOwner(GtkWidget* widget, gpointer data) {
+    PassPointerThrough(widget, static_cast<TextState*>(data));
+}
+
+} // namespace
+
+void TextViewSetDrawnByOwner(View* textView, bool owner) {
+    TextState* s = StateOf(textView);
+    if (!s || s->drawnByOwner == owner) return;
+    s->drawnByOwner = owner;
+    GtkWidget* widget = s->entry ? s->entry : s->text;
+    gtk_widget_set_opacity(textView->widget, owner ? 0.0 : 1.0);
+    if (owner) g_signal_connect_after(widget, "realize", G_CALLBACK(RealizedDrawnByOwner), s);
+    PassPointerThrough(widget, s);
+}
+
+bool TextViewIsDrawnByOwner(const View* textView) {
+    TextState* s = StateOf(textView);
+    return s && s->drawnByOwner;
 }
 
 void TextViewInsert(View* textView, const std::string& text) {

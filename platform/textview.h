@@ -19,6 +19,8 @@ struct TextViewHandlers {
     std::function<void()> focusLost;
     // Every key press before the text's own handling; true: taken, the text does not see it.
     std::function<bool(const WinKeyEvent&)> keyDown;
+    // The caret moved or the selection changed (also with the text).
+    std::function<void()> selectionChanged;
 };
 
 // A single-line field, or multi-line text inside a bordered scroller with a vertical scroll bar.
@@ -38,6 +40,15 @@ std::string TextViewGetText(const View* textView);
 void TextViewSetText(View* textView, const std::string& text);
 void TextViewGetSelection(const View* textView, int* start, int* end);
 void TextViewSetSelection(View* textView, int start, int end); // clamped to the text
+// The selection by its two ends: the anchor stays where the selection began, the caret is the end that moves (with
+// Shift and an arrow key, say). Equal for a plain caret; clamped to the text.
+void TextViewGetSelectionEnds(const View* textView, int* anchor, int* caret);
+void TextViewSetSelectionEnds(View* textView, int anchor, int caret);
+// A text drawn by its owner: the view keeps the keyboard focus, the text, caret, selection, keys and clipboard, but
+// shows nothing itself and lets the pointer through to the view below it, which draws the text as it wants (turned
+// with a turned text, say).
+void TextViewSetDrawnByOwner(View* textView, bool owner);
+bool TextViewIsDrawnByOwner(const View* textView);
 // Replaces the selection as typing would (undoable).
 void TextViewInsert(View* textView, const std::string& text);
 // One level: undo brings back the text before the last run of edits; a second undo brings back the edits.

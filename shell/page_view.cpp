@@ -233,7 +233,7 @@ void PageViewDraw(GraphicWindowRecord* w, GfxContext* ctx, const GfxRect& dirty)
             GraphicDraw(g, std::span<const GfxRect>(&dirty, 1));
             RenderContext = previous;
             GraphicDrawHandles(ctx, g, std::span<const GfxRect>(&dirty, 1));
-            if (g->textField) TextFieldDrawFocus(g->textField, GraphicWindowPartsState(w));
+            if (g->textField) EditorDraw(ctx, g, GraphicWindowPartsState(w));
         }
         GfxRestoreGState(ctx);
     }

@@ -7,18 +7,23 @@
 #include "core/graphic_record.h"
 #include "core/graphic_window.h"
 #include "core/pen_state.h"
+#include "core/pen_text_defaults.h"
 #include "core/preferences_record.h"
 #include "core/text_measure.h"
 #include "core/text_metrics.h"
 #include "platform/locale.h"
 #include "platform/textview.h"
 #include "platform/win.h"
+#include "render/line_styles.h"
+#include "render/text_drawing.h"
 #include "render/text_lines.h"
 #include "ui/widget_drawing.h"
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <utility>
+#include <vector>
 
 Win* EditorWindow = nullptr;
 uint32_t SearchOptions = 0;
@@ -158,6 +163,226 @@ const std::string kEmpty;
 
 } // namespace
 
+// The editor of a turned text: what the page draws in place of a text view, which cannot turn (the public part
+// follows at the end of the file).
+
+namespace {
+
+// What the page needs to draw a turned text's editor: where the text stands and how it is turned, in document units.
+struct TurnedEditor {
+    FloatRect box{}; // the text's frame as the page draws it; turned about its corner (x, y)
+    // A frame of negative width or height is mirrored about its corner, as the page mirrors the text in it (a text
+    // turned by half a turn reads upright in a frame mirrored both ways).
+    double MirrorX() const { return box.w < 0 ? -1 : 1; }
+    double MirrorY() const { return box.h < 0 ? -1 : 1; }
+    float angle = 0;           // degrees, as the text's rotation
+    bool wraps = true;         // lines broken at the frame's width; else as wide as the widest line
+    bool lineFromSize = false; // the text has no line spacing of its own: lines lie a size apart, as on the page
+    GfxRect shown{};           // the page-view area it took when last drawn
+};
+
+std::map<const View*, TurnedEditor> gTurned;
+
+TurnedEditor* TurnedOf(const GraphicRecord* g) {
+    if (g == nullptr || g->textField == nullptr || !TextViewIsDrawnByOwner(g->textField)) return nullptr;
+    auto it = gTurned.find(g->textField);
+    return it == gTurned.end() ? nullptr : &it->second;
+}
+
+// One line of the turned text: the bytes from start to end (its line break left out), set at x in the box.
+struct TurnedLine {
+    size_t start = 0, end = 0;
+    double x = 0;
+    TextLine* line = nullptr; // none for an empty line
+};
+
+// The editor's text laid out as the page lays out a text: the pen's attributed string broken by the page's
+// typesetter, each line placed by the justification, the baselines a line height apart. Document units, in the
+// text's own unturned frame with the origin at the turning corner.
+struct TurnedLayout {
+    std::string text;
+    std::vector<TurnedLine> lines;
+    double left = 0, width = 0, height = 0; // the box
+    double lineHeight = 0, baseline = 0;    // the first baseline below the top
+    double size = 0;
+    TurnedLayout() = default;
+    TurnedLayout(const TurnedLayout&) = delete;
+    TurnedLayout& operator=(const TurnedLayout&) = delete;
+    ~TurnedLayout() {
+        for (TurnedLine& l : lines)
+            if (l.line) TextLineRelease(l.line);
+    }
+    // The line that holds a byte offset: a caret at a line's end stays on it unless the next line starts there.
+    size_t LineOf(size_t offset) const {
+        for (size_t i = 0; i + 1 < lines.size(); ++i)
+            if (offset < lines[i + 1].start) return i;
+        return lines.empty() ? 0 : lines.size() - 1;
+    }
+    double CaretX(size_t offset) const {
+        if (lines.empty()) return 0;
+        const TurnedLine& l = lines[LineOf(offset)];
+        offset = std::clamp(offset, l.start, l.end);
+        return l.x + (l.line ? TextLineGetOffsetForIndex(l.line, offset - l.start) : 0);
+    }
+    // The byte offset of the caret nearest to a point of the box's line.
+    size_t OffsetAt(size_t index, double x) const {
+        const TurnedLine& l = lines[std::min(index, lines.size() - 1)];
+        if (!l.line) return l.start;
+        return std::clamp(l.start + TextLineGetIndexForOffset(l.line, x - l.x), l.start, l.end);
+    }
+};
+
+double PageScale(const GraphicRecord* g) {
+    return g->page.h != 0 && g->view.h != 0 ? std::fabs(double(g->view.h) / g->page.h) : 1.0;
+}
+
+bool IsLineBreak(char c) {
+    return c == '\r' || c == '\n';
+}
+
+void TurnedLayoutBuild(const GraphicRecord* g, const View* view, const TurnedEditor& t, TurnedLayout& out) {
+    double scale = PageScale(g);
+    out.text = TextViewGetText(view);
+    out.size = CurrentSize(view) / scale;
+    out.lineHeight = t.lineFromSize ? out.size : Line0Height(view) / scale;
+    if (!(out.lineHeight > 0)) out.lineHeight = out.size;
+    out.baseline = TextBaselineOffset(float(out.size), float(out.lineHeight));
+    double frameWidth = std::fabs(t.box.w);
+    double flush = TextFieldGetJust(view) * 0.5;
+    PenState saved = Pen;
+    Pen.font = FontNumberOf(view);
+    Pen.face = (TextFieldGetFace(view) & ~3) | FontFaceOf(view);
+    Pen.textColor = TextFieldGetColor(view);
+    Pen.opacity = 1;
+    // A text whose pen names no font is drawn in the default text style, on the page as here.
+    PenTextStyleDefaults();
+    TextAttrString* string = TextCreatePenAttributed(out.text, float(out.size), Pen.textColor);
+    Pen = saved;
+    TextTypesetter* typesetter = string ? TextTypesetterCreate(string) : nullptr;
+    double breakWidth = t.wraps ? frameWidth : 1e6;
+    size_t start = 0;
+    if (typesetter) {
+        for (size_t n = TextTypesetterSuggestLineBreak(typesetter, start, breakWidth); n > 0;
+             n = TextTypesetterSuggestLineBreak(typesetter, start, breakWidth)) {
+            TurnedLine l;
+            l.start = start;
+            l.end = start + n;
+            while (l.end > l.start && IsLineBreak(out.text[l.end - 1]))
+                --l.end;
+            l.line = TextTypesetterCreateLine(typesetter, start, n);
+            out.lines.push_back(l);
+            start += n;
+        }
+        TextTypesetterRelease(typesetter);
+    }
+    if (string) TextAttrStringRelease(string);
+    // An empty text, or one ending with a line break, has an empty line at its end where the caret can go.
+    if (out.lines.empty() || IsLineBreak(out.text.back()))
+        out.lines.push_back(TurnedLine{out.text.size(), out.text.size()});
+    out.width = frameWidth;
+    if (!t.wraps) {
+        double widest = 0;
+        for (const TurnedLine& l : out.lines)
+            if (l.line) widest = std::max(widest, TextLineGetTypographicBounds(l.line, nullptr, nullptr, nullptr));
+        // As the text view fits a single-line label: the widest line and a line height of room, the growth going
+        // to the side the justification leaves free.
+        out.width = std::trunc(widest + out.lineHeight);
+        out.left = -(out.width - frameWidth) * flush;
+    }
+    for (TurnedLine& l : out.lines)
+        l.x = l.line ? TextLineGetPenOffsetForFlush(l.line, flush, out.width) : out.width * flush;
+    out.height = double(out.lines.size()) * out.lineHeight;
+}
+
+// A point of the text's unturned frame (from its corner) on the page view, and back.
+GfxPoint TurnedToView(const GraphicRecord* g, const TurnedEditor& t, double x, double y) {
+    double a = t.angle * 3.14159265358979323846 / 180.0;
+    double k = std::cos(a), q = std::sin(a);
+    x *= t.MirrorX();
+    y *= t.MirrorY();
+    double dx = t.box.x + k * x - q * y, dy = t.box.y + q * x + k * y;
+    const AffineMatrix& m = g->matrix;
+    return {m.a * dx + m.c * dy + m.tx, m.b * dx + m.d * dy + m.ty};
+}
+
+bool TurnedFromView(const GraphicRecord* g, const TurnedEditor& t, double vx, double vy, double& x, double& y) {
+    const AffineMatrix& m = g->matrix;
+    double det = double(m.a) * m.d - double(m.b) * m.c;
+    if (det == 0) return false;
+    double px = vx - m.tx, py = vy - m.ty;
+    double dx = (m.d * px - m.c * py) / det - t.box.x, dy = (-m.b * px + m.a * py) / det - t.box.y;
+    double a = t.angle * 3.14159265358979323846 / 180.0;
+    double k = std::cos(a), q = std::sin(a);
+    x = (k * dx + q * dy) * t.MirrorX();
+    y = (-q * dx + k * dy) * t.MirrorY();
+    return true;
+}
+
+// The page-view area the turned box takes, grown by `margin` view points on every side.
+GfxRect TurnedArea(const GraphicRecord* g, const TurnedEditor& t, const TurnedLayout& layout, double margin) {
+    double grow = margin / PageScale(g);
+    double x0 = layout.left - grow, y0 = -grow, x1 = layout.left + layout.width + grow, y1 = layout.height + grow;
+    double left = 1e30, top = 1e30, right = -1e30, bottom = -1e30;
+    for (GfxPoint p : {TurnedToView(g, t, x0, y0), TurnedToView(g, t, x1, y0), TurnedToView(g, t, x0, y1),
+                       TurnedToView(g, t, x1, y1)}) {
+        left = std::min(left, p.x);
+        top = std::min(top, p.y);
+        right = std::max(right, p.x);
+        bottom = std::max(bottom, p.y);
+    }
+    return {std::floor(left), std::floor(top), std::ceil(right) - std::floor(left),
+            std::ceil(bottom) - std::floor(top)};
+}
+
+// UTF-16 offsets of the text view and byte offsets of its UTF-8 text.
+size_t BytesOfUnits(const std::string& text, int32_t units) {
+    size_t i = 0;
+    for (int32_t seen = 0; i < text.size() && seen < units;) {
+        uint8_t b = uint8_t(text[i]);
+        size_t n = b < 0x80 ? 1 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4;
+        seen += n == 4 ? 2 : 1;
+        i = std::min(text.size(), i + n);
+    }
+    return i;
+}
+
+int32_t UnitsOfBytes(const std::string& text, size_t bytes) {
+    int32_t units = 0;
+    for (size_t i = 0; i < std::min(bytes, text.size()); ++i) {
+        uint8_t b = uint8_t(text[i]);
+        if ((b & 0xC0) != 0x80) units += b >= 0xF0 ? 2 : 1;
+    }
+    return units;
+}
+
+void TurnedInvalidate(GraphicRecord* g, TurnedEditor& t) {
+    View* parent = ViewGetParent(g->textField);
+    if (parent == nullptr) return;
+    TurnedLayout layout;
+    TurnedLayoutBuild(g, g->textField, t, layout);
+    // The focus ring reaches 4 points beyond the box.
+    GfxRect now = TurnedArea(g, t, layout, 6);
+    if (t.shown.w > 0) ViewInvalRect(parent, t.shown);
+    ViewInvalRect(parent, now);
+    t.shown = now;
+}
+
+// The caret placed at a point of the page view (extending the selection from its anchor when asked).
+void TurnedPlaceCaret(GraphicRecord* g, const TurnedEditor& t, double vx, double vy, bool extend) {
+    double x = 0, y = 0;
+    if (!TurnedFromView(g, t, vx, vy, x, y)) return;
+    TurnedLayout layout;
+    TurnedLayoutBuild(g, g->textField, t, layout);
+    double row = std::floor(y / layout.lineHeight);
+    size_t index = size_t(std::clamp(row, 0.0, double(layout.lines.size() - 1)));
+    int32_t caret = UnitsOfBytes(layout.text, layout.OffsetAt(index, x - layout.left));
+    int32_t anchor = caret;
+    if (extend) TextViewGetSelectionEnds(g->textField, &anchor, nullptr);
+    TextViewSetSelectionEnds(g->textField, anchor, caret);
+}
+
+} // namespace
+
 // ---- Creation ----
 
 View* TextFieldCreate(View* parent, const FloatRect& rect, float size, float lineHeight, uint32_t options) {
@@ -203,12 +428,27 @@ View* EditorOpenTextField(GraphicRecord* g, const FloatRect& rect, std::string_v
     GraphicWindowRecord* w = g ? GraphicWindowRecordOf(g->window) : nullptr;
     if (w == nullptr || w->pageView == nullptr) return nullptr;
     FloatRect r = rect;
+    // A text view cannot turn: for a turned text it stands unturned at the text's corner, holding the text, the
+    // caret and the selection, invisible, and the page draws the editor turned with the text (EditorDraw).
+    float rotation = Pen.rotation;
+    bool turned = std::fmod(rotation, 360.0f) != 0;
+    if (turned) Pen.rotation = 0;
     float z = RectToView(g, r);
+    Pen.rotation = rotation;
     float size = z * Pen.textSize;
     float lineHeight = TextScale256(size, float(std::abs(int16_t(Pen.lineSpacing))));
     View* view = TextFieldCreate(w->pageView, r, size, lineHeight, options);
     g->textField = view;
     if (view == nullptr) return nullptr;
+    gTurned.erase(view);
+    if (turned) {
+        TurnedEditor& t = gTurned[view];
+        t.box = rect;
+        t.angle = rotation;
+        t.wraps = !(options & kTextFieldAutoWidth);
+        t.lineFromSize = int16_t(Pen.lineSpacing) == 0;
+        TextViewSetDrawnByOwner(view, true);
+    }
     EditorSetTextUTF8(g, utf8);
     EditorWindow = g->window;
     return view;
@@ -477,7 +717,11 @@ void TextFieldInvalidate(View* view) {
 }
 
 void EditorInvalidate(GraphicRecord* g) {
-    if (g != nullptr) TextFieldInvalidate(g->textField);
+    if (g == nullptr) return;
+    if (TurnedEditor* t = TurnedOf(g))
+        TurnedInvalidate(g, *t);
+    else
+        TextFieldInvalidate(g->textField);
 }
 
 void TextFieldDrawFocus(View* view, uint32_t state) {
@@ -692,4 +936,138 @@ const std::string& ReplaceTextGet() {
 }
 const std::string& ListFindTextGet() {
     return gListFind.made ? gListFind.text : kEmpty;
+}
+
+// ---- The editor of a turned text ----
+
+bool EditorIsTurned(const GraphicRecord* g) {
+    return TurnedOf(g) != nullptr;
+}
+
+void EditorDraw(GfxContext* ctx, GraphicRecord* g, uint32_t state) {
+    if (ctx == nullptr || g == nullptr || g->textField == nullptr) return;
+    TurnedEditor* t = TurnedOf(g);
+    if (t == nullptr) {
+        TextFieldDrawFocus(g->textField, state);
+        return;
+    }
+    View* view = g->textField;
+    TurnedLayout layout;
+    TurnedLayoutBuild(g, view, *t, layout);
+    int32_t anchor = 0, caret = 0;
+    TextViewGetSelectionEnds(view, &anchor, &caret);
+    size_t from = BytesOfUnits(layout.text, std::min(anchor, caret));
+    size_t to = BytesOfUnits(layout.text, std::max(anchor, caret));
+    double pixel = 1 / PageScale(g);
+    float penScale = Pen.drawingScale;
+    GfxSaveGState(ctx);
+    DrawConcatView(ctx, g);
+    DrawConcatRotation(ctx, t->box.x, t->box.y, t->angle);
+    GfxConcatCTM(
+        ctx, GfxMatrix{t->MirrorX(), 0, 0, t->MirrorY(), t->box.x * (1 - t->MirrorX()), t->box.y * (1 - t->MirrorY())});
+    GfxTranslateCTM(ctx, t->box.x + layout.left, t->box.y);
+    // The box in white, as the text view's background; the selection over it.
+    GfxSetGrayFillColor(ctx, 1, 1);
+    GfxFillRect(ctx, GfxRect{0, 0, layout.width, layout.height});
+    GfxSetFillColor(ctx, GfxColor{0.71, 0.84, 1.0, 1});
+    for (size_t i = 0; i < layout.lines.size() && from < to; ++i) {
+        const TurnedLine& l = layout.lines[i];
+        size_t next = i + 1 < layout.lines.size() ? layout.lines[i + 1].start : layout.text.size() + 1;
+        if (to <= l.start || from >= next) continue;
+        double x0 = layout.CaretX(std::max(from, l.start));
+        double x1 = to > l.end ? layout.CaretX(l.end) + layout.size / 4 : layout.CaretX(to);
+        if (from <= l.start && l.start == l.end && to > l.end) x0 = l.x;
+        GfxFillRect(ctx, GfxRect{x0, double(i) * layout.lineHeight, x1 - x0, layout.lineHeight});
+    }
+    // The text as the page draws a text: upright glyphs in a y-up space with the baselines below the box's top.
+    GfxSaveGState(ctx);
+    DrawConcatTextFlip(ctx, 0, 0, 1, 1);
+    for (size_t i = 0; i < layout.lines.size(); ++i) {
+        const TurnedLine& l = layout.lines[i];
+        if (!l.line) continue;
+        TextSetPosition(ctx, l.x, -(layout.baseline + double(i) * layout.lineHeight));
+        TextLineDraw(l.line, ctx);
+    }
+    GfxRestoreGState(ctx);
+    // Words the spelling checker marks, underlined in red below the baseline.
+    if (TextViewGetSpellCheck(view)) {
+        GfxSetFillColor(ctx, GfxColor{0.9, 0.1, 0.1, 1});
+        for (const auto& [start, end] : TextViewMisspelledRanges(view)) {
+            size_t a = BytesOfUnits(layout.text, start), b = BytesOfUnits(layout.text, end);
+            for (size_t i = 0; i < layout.lines.size(); ++i) {
+                const TurnedLine& l = layout.lines[i];
+                if (b <= l.start || a >= l.end) continue;
+                double x0 = layout.CaretX(std::max(a, l.start)), x1 = layout.CaretX(std::min(b, l.end));
+                double y = layout.baseline + double(i) * layout.lineHeight + 1.5 * pixel;
+                GfxFillRect(ctx, GfxRect{x0, y, x1 - x0, pixel});
+            }
+        }
+    }
+    if (from == to) {
+        size_t line = layout.LineOf(from);
+        GfxColor c = TextViewGetTextColor(view);
+        GfxSetFillColor(ctx, GfxColor{c.r, c.g, c.b, 1});
+        GfxFillRect(
+            ctx, GfxRect{layout.CaretX(from) - pixel / 2, double(line) * layout.lineHeight, pixel, layout.lineHeight});
+    }
+    GfxRestoreGState(ctx);
+    Pen.drawingScale = penScale;
+    if (state & 0x1) {
+        // The focus ring in view points, turned with the box.
+        double scale = PageScale(g);
+        GfxPoint corner = TurnedToView(g, *t, layout.left, 0);
+        GfxSaveGState(ctx);
+        GfxTranslateCTM(ctx, corner.x, corner.y);
+        GfxRotateCTM(ctx, t->angle * 3.14159265358979323846 / 180.0);
+        GfxConcatCTM(ctx, GfxMatrix{t->MirrorX(), 0, 0, t->MirrorY(), 0, 0});
+        WidgetDrawFocusRing(ctx, 0, 0, float(layout.width * scale), float(layout.height * scale), 2);
+        GfxRestoreGState(ctx);
+    }
+    t->shown = TurnedArea(g, *t, layout, 6);
+}
+
+bool EditorTurnedPress(GraphicRecord* g, float x, float y) {
+    TurnedEditor* t = TurnedOf(g);
+    if (t == nullptr) return false;
+    double lx = 0, ly = 0;
+    if (!TurnedFromView(g, *t, x, y, lx, ly)) return false;
+    TurnedLayout layout;
+    TurnedLayoutBuild(g, g->textField, *t, layout);
+    double grow = 2 / PageScale(g);
+    if (lx < layout.left - grow || lx > layout.left + layout.width + grow || ly < -grow || ly > layout.height + grow)
+        return false;
+    View* page = ViewGetParent(g->textField);
+    TurnedPlaceCaret(g, *t, x, y, (WinGetModifiers() & WinModShift) != 0);
+    // Dragging selects from where the press placed the caret.
+    for (GfxPoint where{x, y}; page != nullptr;) {
+        WinTrackResult r = WinTrackMouse(page, &where, 0);
+        if (g->textField == nullptr || TurnedOf(g) == nullptr) break;
+        // The release too: a drag handled after it ended is told where it ended.
+        if (r == WinTrackMouseUp || r == WinTrackMouseDragged || r == WinTrackMouseMoved)
+            TurnedPlaceCaret(g, *TurnedOf(g), where.x, where.y, true);
+        if (r == WinTrackMouseUp) break;
+    }
+    // The press gave the page view the keyboard focus; the keys belong to the editor's text.
+    if (g->textField != nullptr) ViewSetFocus(g->textField);
+    return true;
+}
+
+void EditorTurnedMoveLine(GraphicRecord* g, int32_t lines, bool extend) {
+    TurnedEditor* t = TurnedOf(g);
+    if (t == nullptr) return;
+    TurnedLayout layout;
+    TurnedLayoutBuild(g, g->textField, *t, layout);
+    int32_t anchor = 0, caret = 0;
+    TextViewGetSelectionEnds(g->textField, &anchor, &caret);
+    size_t offset = BytesOfUnits(layout.text, caret);
+    int64_t line = int64_t(layout.LineOf(offset)) + lines;
+    size_t to = 0;
+    if (line < 0)
+        to = 0;
+    else if (line >= int64_t(layout.lines.size()))
+        to = layout.text.size();
+    else
+        to = layout.OffsetAt(size_t(line), layout.CaretX(offset));
+    caret = UnitsOfBytes(layout.text, to);
+    TextViewSetSelectionEnds(g->textField, extend ? anchor : caret, caret);
 }

@@ -18,6 +18,7 @@ struct View;
 struct Win;
 struct GraphicRecord;
 struct WinKeyEvent;
+struct GfxContext;
 
 // Option word of a text field.
 constexpr uint32_t kTextFieldSuperscript = 0x1; // '2' and '3' after a metre 'm' become U+00B2 and U+00B3
@@ -105,6 +106,23 @@ void TextFieldInvalidate(View* view);
 void EditorInvalidate(GraphicRecord* g);
 // The focus ring around the frame in CurrentContext when the state has the active bit.
 void TextFieldDrawFocus(View* view, uint32_t state);
+// ---- The editor of a turned text ----
+// A text view cannot turn. The editor of a turned text keeps its text view for the text, the caret, the selection, the
+// keys and the clipboard, invisible, and the page draws what the view holds itself: the text through the page's own
+// text layout, turned with the text about the same corner, with the selection and the caret.
+bool EditorIsTurned(const GraphicRecord* g);
+// The editor's part of the page view's drawing (page-view coordinates, after the page): the turned editor with its
+// text, selection, caret and, when the state has the active bit, its focus ring turned with it; for any other editor
+// its focus ring (TextFieldDrawFocus).
+void EditorDraw(GfxContext* ctx, GraphicRecord* g, uint32_t state);
+// A press at (x, y) in the page view: false when it misses the turned editor grown by 2 points; else the caret goes
+// where the press lies in the turned text (the selection extends to it with Shift), and while the button is held the
+// selection follows the pointer.
+bool EditorTurnedPress(GraphicRecord* g, float x, float y);
+// The caret up (negative) or down that many lines of the turned text as it is drawn, nearest to where it stands along
+// its line; before the first line it goes to the text's start, after the last to its end. The selection extends
+// from its anchor when asked.
+void EditorTurnedMoveLine(GraphicRecord* g, int32_t lines, bool extend);
 // Draws the field now instead of at the next turn of the main loop.
 void TextFieldRender(View* view);
 void TextFieldSetVisible(View* view, bool visible);
