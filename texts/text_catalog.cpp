@@ -2444,6 +2444,8 @@ static constexpr TextRow kMiscRows[] = {
     {5, 0, 13u, kTextMatchExact, {"/public_html/Downloads/Build_640.txt", "/public_html/Downloads/Build_640.txt", "/public_html/Downloads/Build_640.txt"}, {}},
     {5, 0, 20u, kTextMatchExact, {"Wählen Sie eine Farbe:", "Choose a color:", "Choisir une couleur\u00A0:"}, {}},
     {5, 0, 21u, kTextMatchExact, {"Hinweis Text", "Note", "Note"}, {}},
+    {5, 0, 22u, kTextMatchExact, {"Download-Seite …", "Downloads Page …", "Page de téléchargement …"}, {}},
+    {5, 0, 23u, kTextMatchExact, {"„^2“", "“^2”", "«\u00A0^2\u00A0»"}, {}},
     {5, 0, 36u, kTextMatchExact, {"Bearbeitungszeit:", "Processing time:", "Temps de traitement:"}, {}},
     {7, 0, 0u, kTextMatchAny, {"/Downloads/Orvanta_64.zip", "/Downloads/Orvanta_64.zip", "/Downloads/Orvanta_64.zip"}, {}},
     {7, 0, 1364345412u, kTextMatchExact, {"/Downloads/Orvanta_64/Orvanta Dornel.zip", "/Downloads/Orvanta_64/Orvanta Dornel.zip", "/Downloads/Orvanta_64/Orvanta Dornel.zip"}, {}},
