@@ -183,7 +183,7 @@ std::vector<Block> Blocks(const std::string& file, const std::string& section, c
 constexpr Point kSecondCell{192, 118};
 // The schematic window's selection tool, at the top of its tool column, and the toolbar's Devices List and Parts List
 // buttons.
-constexpr Point kArrowTool{190, 90}, kDevicesListButton{746, 55}, kPartsListButton{820, 55};
+constexpr Point kArrowTool{190, 90}, kDevicesListButton{685, 55}, kPartsListButton{749, 55};
 // The Show pop-up of the second bar, and where its menu opens below it.
 constexpr Point kShowPopup{782, 90};
 constexpr Rect kShowMenuArea{750, 104, 200, 200};
