@@ -29,6 +29,7 @@
 #include "platform/gfx.h"
 #include "platform/pdf.h"
 #include "render/fields.h"
+#include "render/pdf_pages.h"
 #include "texts/text_lookup.h"
 #include "ui/alerts.h"
 #include "ui/progress_window.h"
@@ -690,6 +691,25 @@ OSStatusCode PackageWritePreview(const std::string& package) {
     return ProWriteQuickLookPreview(package);
 }
 
+// A page for the package's preview as it is drawn, as a one-page PDF: from its drawing in memory, else from its page
+// file read for the purpose (as Save As writes every page anew). The preview stored in the page file is taken only
+// when the page cannot be drawn: it was made when the file was written and need not show the page as it is (a
+// file written by another program, or before the page was drawn).
+static DataBuffer* PagePreviewAsDrawn(const std::string& folder, uint32_t i) {
+    DataBuffer* data = nullptr;
+    if (GraphicRecord* shown = PgeGetView(i)) {
+        data = GraphicPageToPDFData(shown, 0);
+    } else if (int16_t file = PgeGetFileNumber(i); file > 0) {
+        if (GraphicRecord* g = GraphicCreatePage(uint16_t(PgeGetNumber(i)), uint16_t(PgeGetFormat(i)))) {
+            g->owner = int32_t(i);
+            if (DocReadPage(folder, g, file) == kStatusOK) data = GraphicPageToPDFData(g, 0);
+            GraphicDispose(g);
+        }
+    }
+    if (data && DataLength(data) == 0) data = ReleaseRef(data);
+    return data ? data : DocReadPagePreview(folder, PgeGetFileNumber(i));
+}
+
 OSStatusCode ProWriteQuickLookPreview(const std::string& folder) {
     constexpr uint32_t kPrefQuickLook = 0x400;
     if (!(prf.PrfAppOption & kPrefQuickLook)) {
@@ -713,7 +733,7 @@ OSStatusCode ProWriteQuickLookPreview(const std::string& folder) {
         for (uint32_t n = 1; n <= 9999; ++n) {
             uint32_t i = PgeMapGet(n);
             if (i == 0) continue;
-            DataBuffer* data = DocReadPagePreview(folder, PgeGetFileNumber(i));
+            DataBuffer* data = PagePreviewAsDrawn(folder, i);
             PdfDoc* doc = data ? PdfDocCreateWithData(DataBytes(data), DataLength(data)) : nullptr;
             PdfPage* page = doc ? PdfDocGetPage(doc, 1) : nullptr;
             if (page) {

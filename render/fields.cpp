@@ -730,7 +730,8 @@ ShortString PositionTemplate(uint32_t flags) {
 ShortString LocationPlaceholder(uint32_t flags) {
     ShortString label{};
     GetFieldLabel(label, 195, 0);
-    CutTo(label, 3);
+    // Four characters keep the French word whole; the German and English words are three.
+    CutTo(label, 4);
     ShortString out = ShortStringFrom((flags & kBmkShowSigns) ? "+" : "");
     PStringAppend(out, label);
     return out;

@@ -305,7 +305,7 @@ void FileExportCommand() {
         LibraryExportGroup();
     else if (kind == kWindowLibrary)
         LibraryExportSymbol();
-    else if (kind >= kWindowPageIndex && kind <= kWindowCabinet)
+    else if (kind >= kWindowPageIndex && kind <= kWindowArticles)
         ListExportWindow(front);
     MenuUpdateFront();
 }

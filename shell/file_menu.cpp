@@ -117,6 +117,15 @@ std::string PackageOfPageFile(const std::string& path, int16_t& fileNumber) {
     return fileNumber >= 1 && IsPackageFolder(folder) ? folder : std::string();
 }
 
+// A file under the page file's extension that is no page file of any version (a picture renamed): it has a header,
+// and the header names another kind of file.
+bool IsOtherFileAsPage(const std::string& path) {
+    uint32_t version = FileReadVersion(path);
+    if (version == 0 || version == kFileVersionText || version == kFileVersionOld1) return false;
+    uint32_t kind = FileReadKind(path);
+    return kind != kFileTypePage && kind != FourCC("eDoc");
+}
+
 // A page file of a package belongs to its project: the package opens (or stays open) and shows that page.
 void OpenPackageAtPage(const std::string& package, int16_t fileNumber) {
     OSStatusCode status = ProjectOpenPackage(package);
@@ -158,7 +167,10 @@ void FileOpenByKind(const std::string& path) {
         OpenPackageAtPage(pagePackage, pageFile);
     } else if (extension == "vrd") {
         // A page file goes into the open project as a new page; without a project it has nowhere to go.
-        if ((pro.flags & kProWindowOpen) && ProjectWindow)
+        // A file that is no page at all is told so, whatever is open.
+        if (IsOtherFileAsPage(path))
+            AlertFileMessage(path, kMessageCannotOpenDocument);
+        else if ((pro.flags & kProWindowOpen) && ProjectWindow)
             ProjectInsertPageFile(path, ProjectWindow);
         else
             AlertFileMessage(path, kMessageTemplateNeedsSchematic);

@@ -12,7 +12,9 @@
 #include "core/pen_state.h"
 #include "core/preferences_record.h"
 #include "core/project.h"
+#include "core/window_kinds.h"
 #include "core/window_layer.h"
+#include "core/window_parts.h"
 #include "editing/attribute_commands.h"
 #include "editing/field_commands.h"
 #include "editing/graphic_styles.h"
@@ -178,7 +180,15 @@ static void AppendToggle(ItemBar* bar, float x, int32_t id, uint32_t bit, uint32
 bool GraphicWindowFitBarLabels(GraphicWindowRecord* w) {
     if (!w) return false;
     bool moved = false;
-    for (ItemBar* bar : {w->toolBar, w->styleBar, w->infoBar, w->findBar})
+    // The project window's toolbar keeps every button inside the window: long labels are cut when it is narrow.
+    float toolbarWidth = 0;
+    if (w->toolBar && WindowRecordKind(&w->head) == kWindowSchematic && EditionCurrent() == Edition::Zarvo) {
+        FloatRect frame;
+        GraphicWindowToolbarFrame(frame, w);
+        toolbarWidth = frame.w - 8; // the margin its first button keeps from the left edge
+    }
+    moved = ItemBarFitLabels(w->toolBar, toolbarWidth);
+    for (ItemBar* bar : {w->styleBar, w->infoBar, w->findBar})
         moved = ItemBarFitLabels(bar) || moved;
     return moved;
 }

@@ -39,6 +39,7 @@ namespace {
 constexpr int32_t kAlertNewerVersion = 9210, kAlertUpToDate = 9211;
 constexpr int32_t kHelpMenu = 264;
 constexpr uint32_t kSeparatorCode = 0xFFFFFFFFu;
+constexpr int32_t kMiscSingleTexts = 5, kMiscDownloadsPage = 22;
 enum HelpItem {
     kHelpMail = 1,
     kHelpDownloads = 3,
@@ -371,9 +372,8 @@ void HelpMenuUpdate() {
     MenuEnableItem(menu, kHelpShortInstructions, shortInstructions);
     MenuEnableItem(menu, kHelpUserGuide, guide);
     MenuEnableItem(menu, kHelpLicence, licence);
-    // The downloads item names the page it opens.
-    if (MenuItem* downloads = MenuGetItem(menu, kHelpDownloads)) {
-        std::string page = DownloadsPagePath();
-        MenuItemSetTitle(downloads, server ? UpdateServer() + EncodePath(page) : page);
-    }
+    // The downloads item names the page it opens; without a server it has none and says what it would open.
+    if (MenuItem* downloads = MenuGetItem(menu, kHelpDownloads))
+        MenuItemSetTitle(downloads, server ? UpdateServer() + EncodePath(DownloadsPagePath())
+                                           : MiscPath(kMiscSingleTexts, kMiscDownloadsPage));
 }

@@ -22,10 +22,27 @@
 #include "shell/menu_bar.h"
 #include "shell/schematic_window.h"
 #include "shell/shell_state.h"
+#include "texts/text_lookup.h"
 #include "ui/alerts.h"
 #include "ui/menu_build.h"
 
 namespace {
+
+constexpr int32_t kMiscSingleTexts = 5, kMiscQuotedName = 23;
+
+// The symbol's code and its name in the quotation marks of the interface language: ETA001 “Motor” in English.
+ShortString CodeAndQuotedName(uint32_t id, const std::string& name) {
+    ShortString pattern;
+    pattern.length = 0;
+    GetMiscText(pattern, kMiscSingleTexts, kMiscQuotedName);
+    std::string quoted = ShortStringToStd(pattern);
+    size_t at = quoted.find("^2");
+    if (at == std::string::npos)
+        quoted = name;
+    else
+        quoted.replace(at, 2, name);
+    return ShortStringFrom(std::string(ShortStringView(SymbolGetCode(id))) + " " + quoted);
+}
 
 void SchematicSelectTool(uint32_t tool) {
     SchematicWindowSelectTool(tool);
@@ -77,8 +94,7 @@ int LibrarySaveSymbol(Win* window) {
         GraphicRecord* g = w->graphic;
         std::string name(size_t(uint8_t(g->symName[0])), '\0');
         std::copy(g->symName + 1, g->symName + 1 + name.size(), name.begin());
-        WindowSetTitle(window, ShortStringFrom(std::string(ShortStringView(SymbolGetCode(g->symId))) +
-                                               " \xE2\x80\x9E" + name + "\xE2\x80\x9C"));
+        WindowSetTitle(window, CodeAndQuotedName(g->symId, name));
         WindowSetModified(window, false);
     }
     return status;
@@ -162,8 +178,7 @@ OSStatusCode SymbolOpenWindow(const std::string& path, uint32_t id) {
 ShortString SymbolWindowTitle(const GraphicRecord* canvas) {
     std::string name(size_t(uint8_t(canvas->symName[0])), '\0');
     std::copy(canvas->symName + 1, canvas->symName + 1 + name.size(), name.begin());
-    return ShortStringFrom(std::string(ShortStringView(SymbolGetCode(canvas->symId))) + " \xE2\x80\x9E" + name +
-                           "\xE2\x80\x9C");
+    return CodeAndQuotedName(canvas->symId, name);
 }
 
 void SymbolWindowSetTitle(GraphicRecord* canvas) {

@@ -59,7 +59,7 @@ OSStatusCode ProjectPrintFile(const std::string& path) {
 void FilePageSetupCommand() {
     Win* front = FrontDocumentWindow();
     uint32_t kind = GetWindowKind(front);
-    if (kind >= kWindowPageIndex && kind <= kWindowCabinet)
+    if (kind >= kWindowPageIndex && kind <= kWindowArticles)
         ListPageSetup(front);
     else if (kind == kWindowLibrary)
         static_cast<void>(LibraryPageSetup());
@@ -93,11 +93,12 @@ OSStatusCode PageIndexPrintPages() {
 
 void FilePrintCommand() {
     Win* front = FrontDocumentWindow();
-    // The schematic window prints the project; the list, library and article windows print their own tables.
+    // The schematic window prints the project; the list windows (the page index to the cabinet and the article
+    // master) and the library window print their own tables.
     uint32_t kind = GetWindowKind(front);
     if (kind == kWindowSchematic)
         static_cast<void>(ProjectPrint(front));
-    else if (kind >= kWindowPageIndex && kind <= kWindowCabinet)
+    else if (kind >= kWindowPageIndex && kind <= kWindowArticles)
         ListPrintWindow(front);
     else if (kind == kWindowLibrary)
         LibraryPrintAll();

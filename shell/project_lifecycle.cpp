@@ -220,10 +220,9 @@ OSStatusCode ProjectSave(Win* window, uint32_t modifiers) {
         AlertFileError(url, kMessageSaveError, status);
         return status;
     }
-    if (modifiers & kSaveOptionKey) {
-        ProjectWritePreview(window);
-        WindowRefreshThumbnail(window);
-    }
+    // Every save brings the package's preview up to date, as Save As does: the file manager shows the pages saved.
+    ProjectWritePreview(window);
+    if (modifiers & kSaveOptionKey) WindowRefreshThumbnail(window);
     ProjectRefreshAfterSave();
     // Objects left out while pages were read or converted since the last save are reported with Shift held; every
     // save clears the count.

@@ -15,6 +15,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <map>
+#include <vector>
 #include <string>
 #include <utility>
 
@@ -168,15 +169,49 @@ float ItemBarAppendTextButton(ItemBar* bar, float x, float y, int32_t id, int32_
     return right;
 }
 
-bool ItemBarFitLabels(ItemBar* bar) {
+// The smallest width a label-sized item is narrowed to when its bar has to fit: its icon or a short label.
+constexpr float kNarrowIconButton = 56, kNarrowTextButton = 40;
+
+bool ItemBarFitLabels(ItemBar* bar, float width) {
     if (bar == nullptr) return false;
     bool changed = false, flexible = false;
     for (int32_t i = 1; i <= bar->count; ++i)
         flexible = flexible || ItemBarKindOf(&Items(bar)[i - 1]) == kItemKindSpace;
+    // Each label-sized item's width for its label; when the bar is to fit a width and would run past it, the widest
+    // labels are cut to one common width (not below the item's narrowest) until the bar fits or none can give more.
+    std::vector<float> wanted(size_t(bar->count), 0.0f), narrowest(size_t(bar->count), 0.0f);
+    for (int32_t i = 1; i <= bar->count; ++i) {
+        const ItemBarItem& item = Items(bar)[i - 1];
+        const bool sized = (item.reserved & ~0xFFu) == kLabelSized;
+        const bool icon = (item.reserved & 0xFF) == kLabelGroupIcon;
+        wanted[size_t(i - 1)] = !sized ? item.w : float(icon ? IconButtonWidth(item.id) : TextButtonWidth(item.id));
+        narrowest[size_t(i - 1)] = !sized ? item.w : std::min(wanted[size_t(i - 1)], icon ? kNarrowIconButton : kNarrowTextButton);
+    }
+    float natural = 0;
+    for (int32_t i = 1; i <= bar->count; ++i)
+        natural += wanted[size_t(i - 1)] - Items(bar)[i - 1].w;
+    float over = width > 0 && !flexible ? ItemBarGetItemRight(bar, bar->count) + natural + 1 - width : 0;
+    if (over > 0) {
+        // The common width c at which cutting every wider item to c (or its narrowest) frees `over`.
+        float low = 0, high = 0;
+        for (float w : wanted)
+            high = std::max(high, w);
+        for (int step = 0; step < 40; ++step) {
+            float c = (low + high) / 2, freed = 0;
+            for (size_t k = 0; k < wanted.size(); ++k)
+                freed += std::max(0.0f, wanted[k] - std::max(c, narrowest[k]));
+            if (freed >= over)
+                low = c;
+            else
+                high = c;
+        }
+        for (size_t k = 0; k < wanted.size(); ++k)
+            wanted[k] = std::min(wanted[k], std::max(low, narrowest[k]));
+    }
     for (int32_t i = 1; i <= bar->count; ++i) {
         ItemBarItem& item = Items(bar)[i - 1];
         if ((item.reserved & ~0xFFu) != kLabelSized) continue;
-        float w = float((item.reserved & 0xFF) == kLabelGroupIcon ? IconButtonWidth(item.id) : TextButtonWidth(item.id));
+        float w = std::floor(wanted[size_t(i - 1)]);
         float grow = w - item.w;
         if (grow == 0) continue;
         // The items to the right of this one move with its right edge; those left of it stay.
@@ -186,7 +221,8 @@ bool ItemBarFitLabels(ItemBar* bar) {
             if (j != i && other.x >= right - 1) other.x += grow;
         }
         item.w = w;
-        if (!flexible) bar->w += grow;
+        // A bar fitted to a width keeps the frame it was given.
+        if (!flexible && width <= 0) bar->w += grow;
         changed = true;
     }
     if (changed && flexible) {

@@ -119,8 +119,10 @@ float ItemBarAppendTab(ItemBar* bar, float x, float y, int32_t id, int32_t value
 float ItemBarAppendTextButton(ItemBar* bar, float x, float y, int32_t id, int32_t value, uint32_t flags);
 // Gives the icon and text buttons the widths of the labels they show now (the language may have changed since the
 // bar was laid out); the items to the right of a button that grew or shrank move with it, and a bar with a flexible
-// space lays it out again. True when anything moved.
-bool ItemBarFitLabels(ItemBar* bar);
+// space lays it out again. With a width, a bar without a flexible space that would run past it has its widest labels
+// cut to one common width, down to the narrowest an icon or text button takes, so that every button shows. True when
+// anything moved.
+bool ItemBarFitLabels(ItemBar* bar, float width = 0);
 // A column-header cell w x 17, placed later by ItemBarLayout; returns 0.
 float ItemBarAppendListCell(ItemBar* bar, float w, int32_t id, int32_t value, uint32_t flags);
 // Width of a UTF-8 short string in a user-interface font (2 system, 4 small system, 10 label) at its standard

@@ -277,7 +277,8 @@ void ItemBarDrawIconButton(const ItemBarItem* item, float x, float y, float w, f
     if (item->flags & kItemPopup) DrawPopupTriangle(ctx, square.x + square.w, y + 27, 4, state);
     ShortString label;
     GetKindText(label, 2, item->id);
-    ItemBarDrawText(x, y + h - 16, w, 16, label, kUIFontSmall, 1, 0, state);
+    // A label longer than its button (a narrow window) is cut at its end.
+    ItemBarDrawText(x, y + h - 16, w, 16, label, kUIFontSmall, 1, 1, state);
     GfxRestoreGState(ctx);
 }
 

@@ -355,8 +355,7 @@ TEST_F(DesktopFiles, AStagedInstallTeachesTheDesktopTheFileTypes) {
     EXPECT_NE(fennik.find("Exec=orvanta-fennik %F"), std::string::npos);
     EXPECT_EQ(fennik.find("application/x-orvanta-project;"), std::string::npos) << "project packages answer 833";
     EXPECT_EQ(fennik.find("application/x-orvanta-articles;"), std::string::npos) << "no article master";
-    // Each edition has its icon, and a file of the program opens with the fullest edition unless the user chose
-    // another: it opens a page file inside its package as a page of the project, and the package of a main.vrm.
+    // Each edition has its icon.
     for (const char* edition : {"zarvo", "dornel", "fennik"}) {
         const std::string entry = ReadText(share + "/applications/orvanta-" + std::string(edition) + ".desktop");
         EXPECT_NE(entry.find("\nIcon=orvanta-" + std::string(edition) + "\n"), std::string::npos) << edition;
@@ -381,9 +380,18 @@ TEST_F(DesktopFiles, AStagedInstallTeachesTheDesktopTheFileTypes) {
     for (const char* edition : {"zarvo", "dornel", "fennik"})
         std::filesystem::create_symlink(std::string(TestBinaryDir()) + "/orvanta-" + edition,
                                         programs + "/orvanta-" + edition);
+    // Unless the user chose another, a page file opens with the middle edition, which takes any page as a document
+    // of its own (the fullest edition refuses a page outside a package without a project open); the fullest
+    // edition, still offered for pages, opens the packages and their main.vrm.
     const char* path = std::getenv("PATH");
-    for (const char* type : {"application/x-orvanta-page", "application/x-orvanta-project-index",
-                             "application/x-orvanta-project", "application/x-orvanta-symbol"}) {
+    struct Default {
+        const char* type;
+        const char* app;
+    } defaults[] = {{"application/x-orvanta-page", "orvanta-dornel.desktop"},
+                    {"application/x-orvanta-project-index", "orvanta-zarvo.desktop"},
+                    {"application/x-orvanta-project", "orvanta-zarvo.desktop"},
+                    {"application/x-orvanta-symbol", "orvanta-zarvo.desktop"}};
+    for (const auto& [type, expected] : defaults) {
         ChildOptions query = env;
         query.env["PATH"] = programs + ":" + (path ? path : "/usr/bin:/bin");
         query.stdoutPath = temp / "default.out";
@@ -393,8 +401,13 @@ TEST_F(DesktopFiles, AStagedInstallTeachesTheDesktopTheFileTypes) {
         std::string app = ReadText(temp / "default.out");
         while (!app.empty() && (app.back() == '\n' || app.back() == ' '))
             app.pop_back();
-        EXPECT_EQ(app, "orvanta-zarvo.desktop") << type;
+        EXPECT_EQ(app, expected) << type;
     }
+    // The fullest edition stays among the programs offered for a page file.
+    EXPECT_NE(zarvo.find("application/x-orvanta-page;"), std::string::npos);
+    EXPECT_NE(ReadText(share + "/applications/mimeapps.list")
+                  .find("application/x-orvanta-page=orvanta-dornel.desktop;orvanta-zarvo.desktop;"),
+              std::string::npos);
     const std::string thumbnailer = ReadText(share + "/thumbnailers/orvanta.thumbnailer");
     EXPECT_NE(thumbnailer.find("Exec=orvanta-thumbnailer -s %s %i %o"), std::string::npos);
 

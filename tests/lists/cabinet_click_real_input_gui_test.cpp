@@ -63,12 +63,12 @@ protected:
 
     bool PumpUntil(const std::function<bool()>& condition) { return listinput::PumpUntil(condition); }
     // Opens the cabinet window and waits until it is shown, in front and with the keyboard focus.
-    void Open() {
+    void Open(int32_t rows = 4) {
         win_ = ListOpenWindow(kWindowCabinet);
         ASSERT_NE(win_, nullptr);
         r_ = ListRecordOf(win_);
         ASSERT_NE(r_, nullptr);
-        ASSERT_EQ(r_->rowCount, 4);
+        ASSERT_EQ(r_->rowCount, rows);
         std::string title = WinGetTitle(win_);
         bool shown = listinput::WaitForWindowInFront(x_, win_, xw_);
         ASSERT_TRUE(shown) << "the cabinet window did not come to the front with the focus: " << title << " " << xw_
@@ -307,3 +307,59 @@ TEST_F(CabinetClickRealInput, TheCursorFollowsThePointerOverRowNumbersBarsAndDiv
 }
 
 } // namespace
+
+// Scrolled by the wheel, the row-number column numbers the rows beside it: the row shown first then carries the
+// number that the row position as many rows further down carried before, and what the screen shows is what a whole
+// redraw of the window shows.
+TEST_F(CabinetClickRealInput, TheRowNumbersFollowTheRowsWhenTheTableScrolls) {
+    for (int i = 0; i < 40; ++i)
+        CabAppendEntry(listOffset, Device("45", "30"));
+    ASSERT_NO_FATAL_FAILURE(Open(44));
+    const int32_t shown = ListVisibleRows(r_);
+    ASSERT_GE(shown, 6);
+    // The inside of the row-number cell at a position of the table (1 the top row shown), without its lines.
+    auto cell = [&](int32_t position) {
+        FloatRect c = ListRowNumberRect(r_, position - r_->verticalOrigin);
+        xinput::Point corner = At({c.x + 2, c.y + 1});
+        return xinput::Rect{corner.x, corner.y, int(c.w) - 4, int(c.h) - 2};
+    };
+    auto cells = [&] {
+        std::vector<Image> out;
+        for (int32_t position = 1; position <= shown; ++position)
+            out.push_back(x_.Grab(xw_, cell(position)));
+        return out;
+    };
+    // The column once it stands still.
+    auto still = [&] {
+        std::vector<Image> last;
+        PumpUntil([&] {
+            std::vector<Image> now = cells();
+            bool same = last.size() == now.size();
+            for (size_t i = 0; same && i < now.size(); ++i)
+                same = xinput::DifferingPixels(now[i], last[i]) == 0;
+            last = now;
+            return same;
+        });
+        return last;
+    };
+    const std::vector<Image> before = still();
+    Shot("row_numbers_top");
+
+    x_.Wheel(xw_, Table(), 2);
+    ASSERT_TRUE(PumpUntil([&] { return r_->verticalOrigin < 0; })) << "the wheel did not scroll the table";
+    const std::vector<Image> after = still();
+    Shot("row_numbers_scrolled");
+    const int32_t by = -r_->verticalOrigin;
+    ASSERT_LT(by, shown);
+    EXPECT_GT(xinput::DifferingPixels(after[0], before[0]), 0) << "the top row still shows number 1";
+    for (int32_t position = 1; position + by <= shown; ++position)
+        EXPECT_EQ(xinput::DifferingPixels(after[size_t(position - 1)], before[size_t(position - 1 + by)]), 0)
+            << "the row at position " << position << " does not show number " << position + by;
+
+    // The whole window drawn again shows the same numbers.
+    ViewInvalidate(r_->contentView);
+    if (r_->tableView) ViewInvalidate(r_->tableView);
+    const std::vector<Image> redrawn = still();
+    for (size_t i = 0; i < redrawn.size(); ++i)
+        EXPECT_EQ(xinput::DifferingPixels(redrawn[i], after[i]), 0) << "position " << i + 1;
+}

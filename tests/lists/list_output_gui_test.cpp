@@ -21,6 +21,8 @@
 #include "core/ui_languages.h"
 #include "core/window_layer.h"
 #include "fileformats/project_package.h"
+#include "library/articles.h"
+#include "lists/article_window.h"
 #include "lists/device_list.h"
 #include "lists/list_cells.h"
 #include "lists/list_export.h"
@@ -255,6 +257,52 @@ TEST_F(ListOutput, FilePrintAndExportRunTheFormThenTheJobOrSayThatThereIsNone) {
         }
         while (AlertScriptedLeft() > 0)
             AlertRun(AlertSpec{});
+    }
+}
+
+// File > Print, Export and Page Setup act on the list window in front, of whichever kind, while other list windows
+// stand behind it: the page index, the lists, the terminal plan, the cabinet and the article master alike.
+TEST_F(ListOutput, TheFileMenuPrintsExportsAndSetsUpTheListWindowInFrontOfEveryKind) {
+    ArtFree();
+    ArtCreateTable();
+    AtScopeEnd articles([] {
+        if (Win* w = ArtWindowGet()) ListCloseWindow(w);
+        ArtFree();
+    });
+    const uint32_t kinds[] = {kWindowPageIndex,      kWindowPartsList, kWindowTerminalPlan,
+                              kWindowConnectionList, kWindowCabinet,   kWindowArticles};
+    for (uint32_t kind : kinds) {
+        SCOPED_TRACE(kind);
+        Win* front = kind == kWindowArticles ? ArtWindowNew() : ListWindowShow(kind);
+        ASSERT_NE(front, nullptr);
+        WinSelect(front);
+        ASSERT_EQ(FrontDocumentWindow(), front);
+        ListWindowRecord* r = ListRecordOf(front);
+        ASSERT_NE(r, nullptr);
+        ASSERT_GE(ItemBarCount(r->header), 2);
+        for (int32_t i = 2; i <= ItemBarCount(r->header); ++i)
+            ItemBarGetItem(r->header, i)->id |= kColumnPrinted | kColumnExported;
+        std::vector<ListWindowRecord*> printed, exported;
+        ListOutputJobs before = ListOutputJobsInstall(
+            {[&](ListWindowRecord* p) { printed.push_back(p); }, [&](ListWindowRecord* p) { exported.push_back(p); }});
+        AtScopeEnd restore([&] { ListOutputJobsInstall(before); });
+        DialogScript({[&](Win* d) { PressOK(d); }, 0});
+        FilePrintCommand();
+        EXPECT_EQ(DialogScriptedLeft(), 0u) << "the print form was shown";
+        EXPECT_EQ(printed, std::vector<ListWindowRecord*>{r});
+        DialogScript({[&](Win* d) { PressOK(d); }, 0});
+        FileExportCommand();
+        EXPECT_EQ(DialogScriptedLeft(), 0u) << "the export form was shown";
+        EXPECT_EQ(exported, std::vector<ListWindowRecord*>{r});
+        // Page Setup keeps its choice in the list's own print record.
+        PageSetupAnswer landscape;
+        landscape.orientation = kPrintLandscape;
+        PrintScriptPageSetup(landscape);
+        FilePageSetupCommand();
+        EXPECT_EQ(PrintScriptedLeft(), 0u) << "the page setup was shown";
+        ASSERT_NE(r->print, nullptr);
+        EXPECT_EQ(r->print->orientation, kPrintLandscape);
+        ListCloseWindow(front);
     }
 }
 

@@ -9,14 +9,20 @@
 #include "core/device_tags.h"
 #include "core/numbering.h"
 #include "core/object_constructors.h"
+#include "core/object_items.h"
 #include "core/object_store.h"
 #include "core/page_table.h"
 #include "core/project.h"
 #include "core/project_lists.h"
 #include "core/project_tables.h"
 #include "core/symbol_refs.h"
+#include "editing/symbol_place.h"
+#include "library/symbol_file.h"
+#include "lists/reference_sync.h"
 #include "render/bounds.h"
+#include "render/selection.h"
 #include "support/project_fixture.h"
+#include "support/test_paths.h"
 #include "support/xref_page.h"
 
 namespace {
@@ -233,3 +239,72 @@ TEST_F(WiringTables, AWireNumberOnACurvedWireReachesBothEndsWhereTheCurveRuns) {
 }
 
 } // namespace
+
+namespace {
+
+// A page drawn from the library the build ships, as a user draws it: a terminal, a fuse below it, a main contact
+// beside the fuse, and wires from pin to pin drawn with the line tool, a wire number placed on the middle of the
+// wire from the fuse to the contact. The symbols come with their drawings, whose own lines lie on the pins too.
+class ShippedLibraryWiring : public WiringTables {
+protected:
+    void SetUp() override {
+        WiringTables::SetUp();
+        g = Page(1);
+        g->pfad = {0, 0, 1000, 1000};
+    }
+    // Places the library symbol of the group letter and number at the point; the symbol reference it got.
+    uint32_t Place(const char* symbol, float x, float y) {
+        SymbolRecord record{};
+        const std::string path = std::string(TestBinaryDir()) + "/Symbols.vrl/ET/" + symbol + ".vrs";
+        EXPECT_EQ(SymbolReadPath(path, record, kSymbolReadLibrary), kStatusOK) << path;
+        const int32_t before = ObjIndexCount(g);
+        EXPECT_GT(GraphicInsertSymbol(g, x, y, record), 0) << symbol;
+        SymbolRecordRelease(record);
+        SymRefSyncView(g);
+        GraphicDeselectAll(g);
+        // The symbol's reference: the one its connection fields name.
+        for (int32_t i = before + 1; i <= ObjIndexCount(g); ++i) {
+            ObjectEntry* e = ObjIndexEntry(g, i);
+            if (ObjStatusKind(e->status) != kKindAns) continue;
+            for (uint8_t* item = ObjItemFirst(g, e->offset); item; item = ObjItemNext(g, e->offset, item))
+                if (ItemCode(item) == (kMainItemBit | kKindAns) && ItemU32(item, 24) != 0) return ItemU32(item, 24);
+        }
+        ADD_FAILURE() << symbol << " has no connection field";
+        return 0;
+    }
+    // The pin number of the reference whose label is the text.
+    static uint32_t Pin(uint32_t ref, const char* label) {
+        for (uint32_t pin = 0; pin < 16; ++pin) {
+            ShortString text;
+            text.length = 0;
+            SymRefGetPinLabel(text, ref, pin);
+            if (Str(text) == label) return pin;
+        }
+        ADD_FAILURE() << "no pin " << label;
+        return 0xFF;
+    }
+    GraphicRecord* g = nullptr;
+};
+
+} // namespace
+
+TEST_F(ShippedLibraryWiring, AWireNumberInTheMiddleOfAWireGetsBothEndsAndTheTerminalItsDevice) {
+    const uint32_t x1 = Place("H/001", 100, 40);  // terminal, its pin at the point
+    const uint32_t f2 = Place("B/001", 100, 100); // fuse: pin 1 at the point, pin 2 60 below
+    const uint32_t k9 = Place("E/006", 300, 160); // main contact: pin 1 at the point, pin 2 60 below
+    const uint32_t wire = Place("J/002", 200, 160);
+    ASSERT_TRUE(x1 && f2 && k9 && wire);
+    DrawWire(g, 100, 40, 100, 100);
+    DrawWire(g, 100, 160, 300, 160);
+    ASSERT_NE(SymRefGetLink(x1), 0u) << "the terminal has its record";
+
+    ConCalculateFromWiring(false);
+    ASSERT_EQ(ConCount(), 1u);
+    EXPECT_EQ(ConGetSym(1), wire);
+    EXPECT_EQ(ConGetEnd(1, 4), W(f2, Pin(f2, "2")));
+    EXPECT_EQ(ConGetEnd(1, 5), W(k9, Pin(k9, "1")));
+
+    ASSERT_EQ(KleCreatePlanFromWiring(false), 0);
+    EXPECT_EQ(Kle(x1).extAns, W(f2, Pin(f2, "1")));
+    EXPECT_EQ(Kle(x1).intAns, 0u);
+}

@@ -12,6 +12,7 @@
 #include "core/pen_state.h"
 #include "core/project.h"
 #include "core/symbol_refs.h"
+#include "core/designations.h"
 #include "core/ui_languages.h"
 #include "page_elements_testutil.h"
 #include "render/fields.h"
@@ -495,4 +496,18 @@ TEST_F(PlainFields, PageFieldsComeFromTheDrawingOrTheirStoredText) {
     EXPECT_EQ(Text(count), "7") << "no page count without pages";
     EXPECT_EQ(Text(own), "own");
     EXPECT_NE(Text(place, kModeEditAids), "") << "an empty field shows its placeholder while editing";
+}
+
+// An empty location label shows the location's word of the interface language, cut to the length that keeps the
+// word readable: "Ort", "Loc" (English), "Lieu" (French).
+TEST_F(Fields, AnEmptyLocationLabelShowsTheLocationWordOfTheLanguage) {
+    FieldItemHead head{0xC3, 0, {0, 0, 10, 10}, 0, 0};
+    ObjNewField(g, head, ShortString{}, FourCC("sOrt"), 0);
+    const std::pair<uint16_t, const char*> cases[] = {
+        {kLanguageGerman, "+Ort"}, {kLanguageEnglish, "+Loc"}, {kLanguageFrench, "+Lieu"}};
+    for (const auto& [language, placeholder] : cases) {
+        UILanguages[0] = language;
+        EXPECT_EQ(ShortStringToStd(SymFieldPlaceholder(Main(Last()), kBmkShowSigns)), placeholder) << language;
+        EXPECT_EQ(ShortStringToStd(SymFieldPlaceholder(Main(Last()), 0)), placeholder + 1) << language;
+    }
 }

@@ -220,7 +220,7 @@ std::vector<Block> Blocks(const std::string& file, const std::string& section, c
 constexpr Point kSecondCell{192, 118};
 // The schematic window's selection tool, at the top of its tool column, and the toolbar's Devices List and Parts List
 // buttons.
-constexpr Point kArrowTool{190, 90}, kDevicesListButton{746, 55}, kPartsListButton{820, 55};
+constexpr Point kArrowTool{190, 90}, kDevicesListButton{685, 55}, kPartsListButton{749, 55};
 // The Show pop-up of the second bar, and where its menu opens below it.
 constexpr Point kShowPopup{782, 90};
 constexpr Rect kShowMenuArea{750, 104, 200, 200};
@@ -608,4 +608,54 @@ TEST_F(DefaultLibraryCircuitRealInput, ContactsGivenTheRenamedCoilsNameJoinIt) {
     ASSERT_NO_FATAL_FAILURE(name({secondAt_.x - 31, secondAt_.y + 21}, {"minus", "k", "1"}, "break_contact_named"));
     EXPECT_GT(DifferingPixels(x_.Grab(schematic_, positions), one), 0)
         << "the coil's contact image shows no position of the break contact";
+}
+
+// A fuse and a coil from the default library joined by a wire drawn with the line tool, a wire number placed on the
+// middle of the wire: "Calculate Connections" in the connection list gives the wire both its ends.
+TEST_F(DefaultLibraryCircuitRealInput, AWireNumberOnAWireBetweenTwoPinsListsBothEnds) {
+    const Rect& view = layout_.pageView;
+    x_.Click(schematic_, layout_.rest);
+    ASSERT_TRUE(x_.WaitForFocus(schematic_));
+    // The fuse's pin 2 lies 60 units below the point placed, the coil's pin A1 at the point placed.
+    const Point fuseAt{view.x + 380, view.y + 40}, coilAt{view.x + 580, view.y + 100},
+        wireFrom{view.x + 380, view.y + 100}, numberAt{view.x + 480, view.y + 100};
+    ASSERT_GT(Place("b", kFirstCell, fuseAt).w, 0) << "the fuse was not placed";
+    ASSERT_GT(Place("d", kFirstCell, coilAt).w, 0) << "the coil was not placed";
+    // The line tool, seen chosen in the tool column, and a drag from pin to pin.
+    const Rect toolColumn{175, 80, 30, 160};
+    x_.MoveTo(schematic_, layout_.rest);
+    Image column = x_.WaitForStill(schematic_, toolColumn);
+    x_.Click(schematic_, Point{190, 220});
+    ASSERT_FALSE(x_.WaitForChange(schematic_, toolColumn, column).Empty()) << "the line tool was not chosen";
+    Image before = x_.WaitForStill(schematic_, view);
+    x_.MoveTo(schematic_, wireFrom);
+    x_.WaitForStill(schematic_, view);
+    x_.PressFirst(schematic_, wireFrom);
+    for (int i = 1; i <= 6; ++i) {
+        x_.MoveTo(schematic_, {wireFrom.x + (coilAt.x - wireFrom.x) * i / 6, wireFrom.y});
+        x_.WaitForStill(schematic_, view);
+    }
+    x_.Release(1);
+    x_.MoveTo(schematic_, layout_.rest);
+    ASSERT_FALSE(x_.WaitForChange(schematic_, view, before).Empty()) << "no wire was drawn";
+    ASSERT_GT(Place("j", kSecondCell, numberAt).w, 0) << "the wire number was not placed";
+    x_.Grab(schematic_).WritePNG(Shot("wire_number"));
+
+    // The connection list from the toolbar's button, its connections calculated by its own toolbar's button.
+    std::vector<XWindow> known = x_.WindowsOf(program_->Pid());
+    x_.Click(schematic_, layout_.rest);
+    ASSERT_TRUE(x_.WaitForFocus(schematic_));
+    x_.Click(schematic_, Point{876, 55});
+    XWindow list = x_.WaitForNewWindow(program_->Pid(), known);
+    ASSERT_NE(list, 0u) << "the connection list did not open";
+    ASSERT_TRUE(Shown(list, "connection_list_empty"));
+    Rect f = x_.Frame(list);
+    Image empty = x_.WaitForStill(list, Rect{0, 0, f.w, f.h});
+    x_.Click(list, Point{215, 50}); // "Calculate Connections"
+    x_.WaitForChange(list, Rect{0, 0, f.w, f.h}, empty, Millis(5000));
+    x_.WaitForStill(list, Rect{0, 0, f.w, f.h});
+    x_.Grab(list).WritePNG(Shot("connection_list"));
+    std::vector<std::string> rows = Joined(ExportedRows(tmp_ / "connections.txt", "connection_list", {3, 4}));
+    // The sample project names devices with their plant and location: "=A1+S1-1F8:2 | =A1+S1-2K0:A1".
+    EXPECT_THAT(rows, ::testing::Contains(::testing::MatchesRegex(".*-1F[0-9]+:2 \\| .*-[0-9]+K[0-9]+:A1")));
 }

@@ -30,6 +30,7 @@
 #include "project_window_testutil.h"
 #include "shell/menu_bar.h"
 #include "shell/preferences.h"
+#include "support/file_bytes.h"
 #include "support/overrides.h"
 #include "support/test_paths.h"
 
@@ -189,6 +190,19 @@ TEST_F(HelpUpdate, WithoutAServerTheNetworkItemsAreOffAndTheWeeklyCheckDoesNothi
     for (int item : {3, 4, 5, 10})
         EXPECT_FALSE(MenuItemIsEnabled(HelpItem(item))) << item;
     EXPECT_TRUE(MenuItemIsEnabled(HelpItem(1))) << "the mail needs no server";
+    // The downloads item says what it opens, in the language of the menu, and shows no path of the server.
+    const uint16_t language = UILanguages[0];
+    const std::pair<uint16_t, const char*> titles[] = {{kLanguageEnglish, "Downloads Page \xE2\x80\xA6"},
+                                                       {kLanguageGerman, "Download-Seite \xE2\x80\xA6"},
+                                                       {kLanguageFrench, "Page de t\xC3\xA9l\xC3\xA9"
+                                                                         "chargement \xE2\x80\xA6"}};
+    for (const auto& [each, title] : titles) {
+        UILanguages[0] = each;
+        HelpMenuUpdate();
+        EXPECT_EQ(MenuItemGetTitle(HelpItem(3)), title);
+    }
+    UILanguages[0] = language;
+    HelpMenuUpdate();
     prf.PrfCheckDay = 100;
     prf.PrfAppOption |= kPrfAppUpdateCheck;
     bool ran = false;
@@ -396,5 +410,32 @@ TEST(HelpDocuments, TheBuildShipsTheUsersGuideInEveryLanguage) {
         ASSERT_NE(doc, nullptr) << file;
         EXPECT_GE(PdfDocGetPageCount(doc), 1u) << file;
         PdfDocRelease(doc);
+    }
+}
+
+// The guide tells what the program does here: a symbol is placed by a click in the library and a click on the page
+// (a drag in the library moves it there), and a link follows a click with Ctrl, the key this system has for it.
+TEST(HelpDocuments, TheGuidePlacesSymbolsByClicksAndNamesTheKeysOfThisSystem) {
+    struct Case {
+        const char* language;
+        const char* placing;  // the sentence part that says how a symbol comes onto the page
+        const char* linkKey;  // the key held for a link
+        const char* wrongKey; // the key of another system
+        const char* dragging; // dragging a symbol onto the page, which does nothing here
+    } cases[] = {
+        {"en", "click a symbol in the library, then click on the page", "Ctrl key", "Command key",
+         "drag a symbol onto the page"},
+        {"de", "Klicken Sie ein Symbol in der Bibliothek an und dann auf die Stelle des Blattes", "Strg-Taste",
+         "Befehlstaste", "ziehen Sie ein Symbol auf das Blatt"},
+        {"fr", "cliquez sur un symbole dans la biblioth\xC3\xA8que, puis sur l'endroit de la feuille", "touche Ctrl",
+         "touche Commande", "glissez un symbole sur la feuille"},
+    };
+    for (const Case& c : cases) {
+        const std::string guide = ReadBytes(std::string(TestSourceDir()) + "/docs/guide/" + c.language + ".txt");
+        ASSERT_FALSE(guide.empty()) << c.language;
+        EXPECT_NE(guide.find(c.placing), std::string::npos) << c.language;
+        EXPECT_NE(guide.find(c.linkKey), std::string::npos) << c.language;
+        EXPECT_EQ(guide.find(c.wrongKey), std::string::npos) << c.language;
+        EXPECT_EQ(guide.find(c.dragging), std::string::npos) << c.language;
     }
 }

@@ -484,8 +484,19 @@ TEST_F(LibraryWindowTest, SymbolFilesOpenInSymbolWindows) {
     EXPECT_EQ(WindowCountKind(kWindowSymbolEditor), 2);
     Win* front = WindowSelectKind(kWindowSymbolEditor);
     ASSERT_NE(front, nullptr);
-    EXPECT_EQ(WinGetTitle(front), "ETA002 \xE2\x80\x9E"
-                                  "Sch\xC3\xBCtz\xE2\x80\x9C");
+    // The name stands in the quotation marks of the interface language: English here.
+    EXPECT_EQ(WinGetTitle(front), "ETA002 \xE2\x80\x9C"
+                                  "Sch\xC3\xBCtz\xE2\x80\x9D");
+    const uint16_t language = UILanguages[0];
+    const std::pair<uint16_t, const char*> others[] = {
+        {kLanguageGerman, "ETA002 \xE2\x80\x9ESch\xC3\xBCtz\xE2\x80\x9C"},
+        {kLanguageFrench, "ETA002 \xC2\xAB\xC2\xA0Sch\xC3\xBCtz\xC2\xA0\xC2\xBB"}};
+    for (const auto& [other, title] : others) {
+        UILanguages[0] = other;
+        SymbolWindowSetTitle(GraphicWindowRecordOf(front)->graphic);
+        EXPECT_EQ(WinGetTitle(front), title) << other;
+    }
+    UILanguages[0] = language;
     LibraryClick(LibraryWindowRef, float(at.x), float(at.y), 2);
     EXPECT_EQ(WindowCountKind(kWindowSymbolEditor), 2) << "an open symbol comes to the front";
 }

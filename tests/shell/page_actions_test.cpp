@@ -257,6 +257,11 @@ TEST(FileOpenByKind, EachKindThatCannotBeOpenedHereIsToldWithItsMessage) {
     } cases[] = {
         {make("Clip.vrc", "x"), kMessageOnlyImported},
         {make("Page.vrd", "x"), kMessageTemplateNeedsSchematic},
+        {make("Page2.vrd", std::string("\0\0\1\0xDocv100", 12) + std::string(244, '\0') + "HEADER\nEND\nEOF\n"),
+         kMessageTemplateNeedsSchematic},
+        // A picture renamed to the page file's extension is no page, and is told so.
+        {make("Picture.vrd", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16) + std::string(300, 'x')),
+         kMessageCannotOpenDocument},
         {make("Plan.DWG", "x"), kMessageConvertDWG},
         {make("Old.vrm", "x"), kMessageCannotOpenDocument},
         {make("Unknown.xyz", "plain text that is no document"), kMessageCannotOpenDocument},

@@ -21,7 +21,7 @@ namespace {
 using namespace xinput;
 
 // The schematic window: the Window menu with its Pages List item, the toolbar's Pages List button (591).
-constexpr Point kWindowMenu{450, 12}, kPagesListItem{478, 138}, kPagesListButton{669, 55};
+constexpr Point kWindowMenu{450, 12}, kPagesListItem{478, 138}, kPagesListButton{620, 55};
 constexpr Rect kPageCells{430, 36, 200, 28};
 
 // The page index: the toolbar with Delete Pages and Print Pages (enabled while a page is marked), and the table,

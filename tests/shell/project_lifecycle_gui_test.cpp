@@ -24,8 +24,11 @@
 #include "fileformats/file_header.h"
 #include "lists/list_window.h"
 #include "platform/dialog.h"
+#include "platform/gfx.h"
+#include "platform/image.h"
 #include "platform/menu.h"
 #include "platform/panel.h"
+#include "platform/pdf.h"
 #include "platform/prefs.h"
 #include "platform/print.h"
 #include "platform/win.h"
@@ -364,6 +367,66 @@ TEST_F(ProjectLifecycle, AFailedSaveKeepsTheProjectOpenModifiedAndThePackageAsIt
     ASSERT_EQ(ProjectSave(ProjectWindow, 0), kStatusOK);
     EXPECT_TRUE(fs::exists(fs::path(package_) / "0003.vrd"));
     EXPECT_FALSE(fs::exists(fs::path(package_) / "0002.vrd"));
+}
+
+namespace {
+
+// The ink of each page of a PDF file drawn at its size on white: the count of dark points in every second row and
+// column; empty when the file is no PDF.
+std::vector<int> PdfPageInk(const std::string& path) {
+    std::vector<int> pages;
+    PdfDoc* doc = PdfDocCreateWithFile(path);
+    if (!doc) return pages;
+    for (uint32_t n = 1; n <= PdfDocGetPageCount(doc); ++n) {
+        PdfPage* page = PdfDocGetPage(doc, n);
+        PdfRect media = page ? PdfPageGetBoxRect(page, PdfBox::Media) : PdfRect{};
+        GfxContext* ctx = page ? GfxBitmapContextCreate(int(media.width), int(media.height)) : nullptr;
+        int ink = 0;
+        if (ctx) {
+            GfxSetGrayFillColor(ctx, 1, 1);
+            GfxFillRect(ctx, GfxRect{0, 0, media.width, media.height});
+            PdfPageDraw(ctx, page);
+            GfxContextFlush(ctx);
+            for (int y = 0; y < int(media.height); y += 2)
+                for (int x = 0; x < int(media.width); x += 2) {
+                    GfxRGBA8 p = GfxBitmapContextGetPixel(ctx, x, y);
+                    ink += p.r < 128 || p.g < 128 || p.b < 128;
+                }
+            GfxContextRelease(ctx);
+        }
+        pages.push_back(ink);
+    }
+    PdfDocRelease(doc);
+    return pages;
+}
+
+} // namespace
+
+// A save in place brings the package's preview up to date as Save As does, also when nothing changed: the file
+// manager's thumbnail shows the pages, not the blank page a new package starts with.
+TEST_F(ProjectLifecycle, ASaveInPlaceWritesThePagesIntoThePackagesPreview) {
+    Override<uint32_t> previews(prf.PrfAppOption, prf.PrfAppOption | 0x400u);
+    const std::string preview = package_ + "/QuickLook/Preview.pdf";
+    fs::create_directories(package_ + "/QuickLook");
+    {
+        GfxRect box{0, 0, 596, 842};
+        GfxContext* blank = GfxPDFContextCreateFile(preview, box, GfxPDFInfo{});
+        ASSERT_NE(blank, nullptr);
+        GfxPDFBeginPage(blank, &box);
+        GfxPDFEndPage(blank);
+        bool written = false;
+        GfxPDFContextFinish(blank, &written);
+        GfxContextRelease(blank);
+        ASSERT_TRUE(written);
+    }
+    ASSERT_EQ(PdfPageInk(preview), std::vector<int>{0}) << "one blank page to begin with";
+    ASSERT_EQ(ProjectOpenPackage(package_), kStatusOK);
+    ASSERT_FALSE(pro.flags & kProModified);
+    ASSERT_EQ(ProjectSave(ProjectWindow, 0), kStatusOK);
+    std::vector<int> ink = PdfPageInk(preview);
+    ASSERT_EQ(ink.size(), Pages().size()) << "one preview page per page";
+    for (size_t i = 0; i < ink.size(); ++i)
+        EXPECT_GT(ink[i], 200) << "page " << i + 1 << " is drawn";
 }
 
 TEST_F(ProjectLifecycle, SaveAsMovesTheProjectAndRevertDropsTheChanges) {

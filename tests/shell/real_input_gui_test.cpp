@@ -24,8 +24,8 @@ constexpr Point kWindowMenu{450, 12};
 constexpr Point kDevicesListItem{478, 162}; // in the open Window menu
 constexpr Point kPageMenu{330, 12};
 constexpr Point kNewPageItem{378, 188}; // in the open Page menu
-constexpr Point kNextPage{588, 49};
-constexpr Rect kPageCells{430, 36, 200, 28}; // the page number and the four navigation cells
+constexpr Point kNextPage{543, 49};
+constexpr Rect kPageCells{385, 36, 200, 28}; // the page number and the four navigation cells
 constexpr Point kThumbnail1{80, 140}, kThumbnail2{80, 260};
 // The first thumbnail with its mark (the second one's picture may be drawn anew once its page has been shown).
 constexpr Rect kThumbnail1Area{0, 80, 165, 125};
