@@ -41,6 +41,7 @@
 #include "project_window_testutil.h"
 #include "render/bounds.h"
 #include "render/fields.h"
+#include "render/list_table.h"
 #include "render/selection.h"
 #include "shell/edit_commands.h"
 #include "shell/page_actions.h"
@@ -460,4 +461,110 @@ TEST_P(SchematicEditingRealInput, ACoilPlacedInANewProjectTakesTheNameTyped) {
     x_.Grab(xw_).WritePNG(xinput::ScreenshotPath(Shot("renamed")));
     EXPECT_EQ(alerts_, std::vector<std::string>{});
     EXPECT_EQ(KenName(ref), "K7") << "named " << before << " before";
+}
+
+// A device table on the page lists devices of two pages. Ctrl (the Command key) with a click on the position cell of
+// a device of the other page shows that page; on a cell that names no page (a device without a position, a column
+// that is not the position) the click does nothing, and on a device of the page shown it beeps.
+TEST_P(SchematicEditingRealInput, ACommandClickOnADeviceTablesPositionCellShowsThePageItNames) {
+    const int32_t own = PgeGetNumber(uint32_t(g_->owner));
+    int32_t other = 0;
+    for (int32_t n : Pages())
+        if (n != own && !other) other = n;
+    ASSERT_GT(other, 0) << "the sample has a second page";
+    // Three devices placed before every other one in position order: one without a position, one on this page and
+    // one on the other page (the table's first rows show them).
+    auto device = [](int32_t lage, uint32_t page) {
+        SymRef r{};
+        r.kind = kSymDevice | 1;
+        r.lage = lage;
+        r.pgeRef = page;
+        return SymRefAdd(r);
+    };
+    const uint32_t nowhere = device(0, 0);
+    const uint32_t here = device(own * 10, uint32_t(g_->owner));
+    const uint32_t there = device(other * 10, PgeMapGet(uint32_t(other)));
+    ASSERT_TRUE(nowhere && here && there);
+    // The table as the Object menu's list command makes it.
+    int32_t n = ListGetTemplate(kListGer);
+    ASSERT_GT(n, 0);
+    ASSERT_GT(ListCreate(g_, kListGer, n, 80), 0u);
+    ListAddColumns(g_, kListGer, n, 80);
+    const int32_t table = ObjIndexCount(g_);
+    ObjListRefresh(g_, ObjIndexEntry(g_, table), true);
+    ObjUpdateBounds(g_, ObjIndexEntry(g_, table));
+    GraphicDeselectAll(g_);
+    uint8_t* item = ObjFindMainItem(g_, ObjIndexEntry(g_, table)->offset);
+    ListItemHead head{};
+    ASSERT_TRUE(ItemLoad(item, head));
+    // The columns' left edges; the position column is the one whose code ends in 4.
+    std::vector<uint8_t*> columns = ListColumns(g_, ObjIndexEntry(g_, table)->offset, item);
+    float left = head.frame.x, positionLeft = -1, positionWidth = 0, otherLeft = -1;
+    for (uint8_t* column : columns) {
+        float width = ItemF32(column, offsetof(ColumnItemHead, width));
+        uint32_t code = ItemU32(column, offsetof(ColumnItemHead, column));
+        if ((code & 0xFF) == 4 && positionLeft < 0) positionLeft = left, positionWidth = width;
+        if ((code & 0xFF) != 4 && otherLeft < 0) otherLeft = left + width / 2;
+        left += width;
+    }
+    ASSERT_GE(positionLeft, 0) << "the device table has a position column";
+    auto rowOf = [&](uint32_t ref) {
+        for (int32_t r = 1; r <= head.rows; ++r)
+            if (ListGetRowRef(item, r) == ref) return r;
+        return 0;
+    };
+    auto cell = [&](uint32_t ref, float x) {
+        int32_t row = rowOf(ref);
+        EXPECT_GT(row, 0) << "reference " << ref << " is a row of the table";
+        return OnScreen(x, head.frame.y + head.header + head.height * (float(row) - 0.5f));
+    };
+    GraphicWindowRevealObject(w_, table);
+    GraphicRefreshAfterChange(g_);
+    Image drawn;
+    PumpUntil([&] {
+        drawn = x_.Grab(xw_, PageViewArea());
+        return xinput::DifferingPixels(drawn, x_.Grab(xw_, PageViewArea())) == 0;
+    });
+    x_.Grab(xw_).WritePNG(xinput::ScreenshotPath(Shot("table")));
+
+    struct Case {
+        const char* what;
+        uint32_t ref;
+        float x;
+        int32_t page; // the page shown afterwards
+        bool beeps;
+    };
+    const float position = positionLeft + positionWidth / 2;
+    const Case cases[] = {
+        {"a device without a position", nowhere, position, own, false},
+        {"the designation of the device on the other page", there, otherLeft, own, false},
+        {"a device of the page shown", here, position, own, true},
+        {"the device on the other page", there, position, other, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        uint32_t beeps = WinBeepCount();
+        Point p = cell(c.ref, c.x);
+        x_.MoveTo(xw_, p);
+        x_.Click(xw_, p, {"Control_L"});
+        if (c.page != own || c.beeps) {
+            EXPECT_TRUE(PumpUntil([&] {
+                return PgeGetNumber(uint32_t(w_->graphic->owner)) == c.page && WinBeepCount() == beeps + c.beeps;
+            })) << "page "
+                << PgeGetNumber(uint32_t(w_->graphic->owner)) << ", " << WinBeepCount() - beeps << " beeps";
+        } else {
+            // Nothing to wait for: a few rounds of the events give the click time to act.
+            xinput::WaitUntil(
+                [&] {
+                    WinProcessEvents();
+                    return false;
+                },
+                xinput::Millis(1500));
+            EXPECT_EQ(PgeGetNumber(uint32_t(w_->graphic->owner)), own);
+            EXPECT_EQ(WinBeepCount(), beeps);
+        }
+    }
+    g_ = w_->graphic;
+    x_.WaitForChange(xw_, PageViewArea(), drawn, xinput::Millis(5000));
+    x_.Grab(xw_).WritePNG(xinput::ScreenshotPath(Shot("jumped")));
 }
