@@ -23,17 +23,25 @@
 #include "core/object_constructors.h"
 #include "core/object_items.h"
 #include "core/object_store.h"
+#include "core/overlay_menu_items.h"
 #include "core/page_table.h"
 #include "core/pen_state.h"
 #include "core/project.h"
+#include "core/project_lists.h"
 #include "core/symbol_refs.h"
 #include "core/ui_languages.h"
+#include "core/window_kinds.h"
 #include "editing/symbol_place.h"
 #include "editing/text_edit_hooks.h"
 #include "library/symbol_file.h"
 #include "lists/apply_texts.h"
+#include "lists/list_window.h"
+#include "lists/list_window_refresh.h"
 #include "lists/reference_sync.h"
+#include "lists/terminal_plan.h"
+#include "platform/dialog.h"
 #include "platform/image.h"
+#include "platform/menu.h"
 #include "platform/pasteboard.h"
 #include "platform/pdf.h"
 #include "platform/win.h"
@@ -567,4 +575,219 @@ TEST_P(SchematicEditingRealInput, ACommandClickOnADeviceTablesPositionCellShowsT
     g_ = w_->graphic;
     x_.WaitForChange(xw_, PageViewArea(), drawn, xinput::Millis(5000));
     x_.Grab(xw_).WritePNG(xinput::ScreenshotPath(Shot("jumped")));
+}
+
+// The Special menu's Renumber Terminals, chosen from the menu bar and confirmed with Return, numbers a strip's
+// terminals anew; the terminal plan open beside the schematic window shows the new labels at once, as drawn afresh.
+TEST_P(SchematicEditingRealInput, RenumberedTerminalsShowInTheOpenTerminalPlan) {
+    // A strip X9 of three terminals on the page shown, labelled 7, 8 and 9 from left to right, in the plan's rows.
+    KenRecord strip{};
+    strip.kind = kSymTerminal | 24;
+    const uint32_t tag = KenAdd(strip, ShortStringFrom("X9"));
+    ASSERT_GT(tag, 0u);
+    std::vector<uint32_t> rows;
+    for (int i = 0; i < 3; ++i) {
+        SymRef r{};
+        r.kind = kSymTerminal;
+        r.pgeRef = uint32_t(g_->owner);
+        r.lage = PgeGetNumber(uint32_t(g_->owner)) * 10 + 1;
+        r.ptH = int16_t(100 + 40 * i);
+        r.ansRef = PinAppendLabel(0, ShortStringFrom(std::to_string(7 + i)));
+        uint32_t ref = SymRefAdd(r);
+        ASSERT_GT(ref, 0u);
+        SymRefSetKen(ref, tag);
+        rows.push_back(KleAdd(ref));
+    }
+    auto cellText = [&](uint32_t row) {
+        ShortString s;
+        KleCellText(s, row, 3);
+        return Str(s);
+    };
+    const std::string before = cellText(rows[0]);
+    pro.terminalRenumberStart = 21;
+    pro.terminalRenumberOption = 0;
+    // A terminal placed on the page as the symbol tool places it; its connection labels show its pins 1 and 2.
+    g_->flags |= 0x0011; // designations and connection labels shown
+    SymbolRecord terminal{};
+    BuildTestSymbol(terminal, 0x45544198, kSymTerminal | kSymMain, "Terminal", "X-1");
+    float px = g_->draw.x + g_->draw.w / 2, py = g_->draw.y + g_->draw.h / 2;
+    int32_t placed = GraphicInsertSymbol(g_, px, py, terminal);
+    SymbolRecordRelease(terminal);
+    ASSERT_GT(placed, 0);
+    SymbolFitScale(g_, px, py, Pen.drawingScale);
+    Pen.drawingScale = 1;
+    SymRefSyncView(g_);
+    GraphicDeselectAll(g_);
+    int32_t pinField = 0;
+    uint32_t placedRef = 0;
+    for (int32_t i = placed; i <= ObjIndexCount(g_) && !pinField; ++i) {
+        uint8_t* item = ObjFindMainItem(g_, ObjIndexEntry(g_, i)->offset);
+        if (ObjStatusKind(ObjIndexEntry(g_, i)->status) != 0xC5 || !item) continue;
+        if ((ItemU32(item, offsetof(FieldItemHead, argument)) & 0xFF) != 0) continue;
+        pinField = i;
+        placedRef = ItemU32(item, offsetof(FieldItemHead, reference));
+    }
+    ASSERT_GT(pinField, 0) << "the terminal has a connection label of its first pin";
+    ASSERT_GE(placedRef, 1u) << "the placed terminal is registered";
+    auto pinLabel = [&] {
+        ShortString s;
+        SymRefGetPinLabel(s, placedRef, 0);
+        return Str(s);
+    };
+    ASSERT_EQ(pinLabel(), "1");
+
+    // The plan on the right half of the screen, the schematic window on the left, neither covering the other.
+    Win* plan = ListWindowShow(kWindowTerminalPlan);
+    ASSERT_NE(plan, nullptr);
+    GfxRect screen = WinScreenBounds();
+    const int half = int(screen.w) / 2;
+    gtk_window_move(GTK_WINDOW(ProjectWindow->window), 0, 0);
+    gtk_window_resize(GTK_WINDOW(ProjectWindow->window), half - 20, int(screen.h) - 80);
+    gtk_window_move(GTK_WINDOW(plan->window), half, 0);
+    gtk_window_resize(GTK_WINDOW(plan->window), half - 20, int(screen.h) - 80);
+    XWindow planX = 0;
+    ASSERT_TRUE(PumpUntil([&] {
+        planX = XOf(plan);
+        return planX && x_.Viewable(planX) && x_.Managed(planX) && x_.Frame(planX).x >= half - 10;
+    })) << "the terminal plan did not open on the right";
+    WinSelect(ProjectWindow);
+    ASSERT_TRUE(PumpUntil([&] { return x_.HasFocus(xw_) && x_.Frame(xw_).x + x_.Frame(xw_).w <= half; }))
+        << "the schematic window did not come back to the front on the left";
+    // The terminal's pin label as the page shows it, zoomed in.
+    ZoomToStep(w_, 7);
+    GraphicWindowRevealObject(w_, pinField);
+    GraphicRefreshAfterChange(g_);
+    auto fieldArea = [&] {
+        ObjectEntry* e = ObjIndexEntry(g_, pinField);
+        Point a = OnScreen(float(e->left) - 2, float(e->top) - 2),
+              b = OnScreen(float(e->right) + 2, float(e->bottom) + 2);
+        return xinput::Rect{a.x, a.y, b.x - a.x, b.y - a.y};
+    };
+    Image label;
+    PumpUntil([&] {
+        label = x_.Grab(xw_, fieldArea());
+        return xinput::DifferingPixels(label, x_.Grab(xw_, fieldArea())) == 0;
+    });
+    ASSERT_FALSE(label.Empty());
+    x_.Grab(xw_).WritePNG(xinput::ScreenshotPath(Shot("page_before")));
+    // The plan's rows as drawn before.
+    xinput::Rect planFrame = x_.Frame(planX);
+    // The toolbar, the header and the first rows: the renumbering dialog, centred over the schematic window, may
+    // reach into the plan further down, and its going would draw that part afresh anyway.
+    xinput::Rect table{0, 0, planFrame.w, std::min(planFrame.h, 190)};
+    Image shown;
+    PumpUntil([&] {
+        shown = x_.Grab(planX, table);
+        Image again = x_.Grab(planX, table);
+        return xinput::Painted(shown) && xinput::DifferingPixels(shown, again) == 0;
+    });
+    shown.WritePNG(xinput::ScreenshotPath(Shot("plan_before")));
+
+    // Special > Renumber Terminals through the menu bar, the dialog confirmed with Return.
+    Menu* special = MenuFindInMainMenu(262);
+    ASSERT_NE(special, nullptr);
+    MenuItem* renumber = MenuGetItem(special, 9);
+    ASSERT_NE(renumber, nullptr);
+    auto widgetOf = [](GtkWidget* shell, const void* key) -> GtkWidget* {
+        GtkWidget* found = nullptr;
+        GList* children = gtk_container_get_children(GTK_CONTAINER(shell));
+        for (GList* c = children; c; c = c->next) {
+            GtkWidget* w = GTK_WIDGET(c->data);
+            if (g_object_get_data(G_OBJECT(w), "orvanta-menu-item") == key && gtk_widget_get_visible(w)) found = w;
+        }
+        g_list_free(children);
+        return found;
+    };
+    GtkWidget* titleWidget = nullptr;
+    {
+        GList* children = gtk_container_get_children(GTK_CONTAINER(ProjectWindow->menuBar));
+        for (GList* c = children; c; c = c->next) {
+            auto* item = static_cast<MenuItem*>(g_object_get_data(G_OBJECT(c->data), "orvanta-menu-item"));
+            if (item && MenuItemGetSubmenu(item) == special) titleWidget = GTK_WIDGET(c->data);
+        }
+        g_list_free(children);
+    }
+    ASSERT_NE(titleWidget, nullptr) << "the menu bar shows the Special menu";
+    GtkAllocation a;
+    gtk_widget_get_allocation(titleWidget, &a);
+    int tx = 0, ty = 0;
+    gtk_widget_translate_coordinates(titleWidget, ProjectWindow->window, a.width / 2, a.height / 2, &tx, &ty);
+    x_.Click(xw_, {tx, ty});
+    GtkWidget* shell = gtk_menu_item_get_submenu(GTK_MENU_ITEM(titleWidget));
+    ASSERT_NE(shell, nullptr);
+    GtkWidget* itemWidget = nullptr;
+    ASSERT_TRUE(PumpUntil([&] {
+        itemWidget = widgetOf(shell, renumber);
+        return itemWidget && gtk_widget_get_mapped(itemWidget);
+    })) << "the Special menu did not open";
+    // Past the time in which the menu takes a release for the end of the press that opened it.
+    xinput::WaitUntil(
+        [&] {
+            WinProcessEvents();
+            return false;
+        },
+        xinput::Millis(700));
+    auto itemPoint = [&]() -> Point {
+        GtkAllocation ia;
+        gtk_widget_get_allocation(itemWidget, &ia);
+        int ox = 0, oy = 0;
+        gdk_window_get_origin(gtk_widget_get_window(itemWidget), &ox, &oy);
+        xinput::Rect frame = x_.Frame(xw_);
+        return {ox + ia.x + ia.width / 2 - frame.x, oy + ia.y + ia.height / 2 - frame.y};
+    };
+    x_.MoveTo(xw_, itemPoint());
+    ASSERT_TRUE(PumpUntil([&] { return gtk_widget_get_state_flags(itemWidget) & GTK_STATE_FLAG_PRELIGHT; }))
+        << "the item did not light up under the pointer";
+    bool answered = false;
+    XWindow dialogX = 0;
+    DialogScript({[&](Win* dialog) {
+                      // Shown below the plan's rows, clear of the page and of the part of the plan looked at: its
+                      // going does not draw either of them afresh.
+                      gtk_window_move(GTK_WINDOW(dialog->window), half + 40, int(screen.h) / 2);
+                      WinSelect(dialog);
+                      XWindow dx = 0;
+                      if (!PumpUntil([&] {
+                              dx = XOf(dialog);
+                              return dx && x_.Viewable(dx) && x_.HasFocus(dx);
+                          }))
+                          return;
+                      x_.Grab(dx).WritePNG(xinput::ScreenshotPath(Shot("dialog")));
+                      dialogX = dx;
+                      x_.Key("Return");
+                      answered = PumpUntil([&] { return !DialogIsRunning(dialog); });
+                  },
+                  0});
+    x_.Click(xw_, itemPoint());
+    ASSERT_TRUE(PumpUntil([&] { return answered; })) << "the renumbering dialog was not answered with Return";
+    EXPECT_EQ(DialogScriptedLeft(), 0u);
+    EXPECT_TRUE(PumpUntil([&] { return !x_.Viewable(dialogX); })) << "the dialog stayed on the screen";
+    EXPECT_EQ(cellText(rows[0]), "-X9:21") << "before: " << before;
+    EXPECT_EQ(cellText(rows[2]), "-X9:23");
+
+    EXPECT_NE(pinLabel(), "1") << "the placed terminal was renumbered";
+    // The labels changed were redrawn as such: their change marks are cleared, so that no later refresh takes them
+    // for changed again.
+    EXPECT_EQ(SymRefGetFlags(placedRef) & kSymMarkPins, 0u);
+
+    // The page shows the terminal's new label without anything else happening to it.
+    Image relabelled = x_.WaitForChange(xw_, fieldArea(), label, xinput::Millis(5000));
+    EXPECT_FALSE(relabelled.Empty()) << "the page still shows the terminal's old label";
+    x_.Grab(xw_).WritePNG(xinput::ScreenshotPath(Shot("page_after")));
+
+    // The plan shows the change without anything else happening to it, and what it shows is what it draws afresh.
+    Image renumbered = x_.WaitForChange(planX, table, shown, xinput::Millis(5000));
+    EXPECT_FALSE(renumbered.Empty()) << "the open terminal plan still shows the old labels";
+    x_.Grab(planX).WritePNG(xinput::ScreenshotPath(Shot("plan_after")));
+    if (!renumbered.Empty()) {
+        PumpUntil([&] { return true; });
+        renumbered = x_.Grab(planX, table);
+        ListWindowRedrawTable(plan);
+        Image fresh;
+        PumpUntil([&] {
+            fresh = x_.Grab(planX, table);
+            return xinput::DifferingPixels(fresh, x_.Grab(planX, table)) == 0;
+        });
+        EXPECT_EQ(xinput::DifferingPixels(renumbered, fresh), 0) << "a part of the plan still showed old labels";
+    }
+    ListCloseWindow(plan);
 }
