@@ -2,6 +2,7 @@
 // process on a copy of the sample project, so that the project's tables can be read back, and every step the user
 // takes reaches it as a real double-click, click or key typed on the test's X server (XTest). The cases rename a
 // device through its designation field (in the sample and in a new project) and delete placed symbols.
+#include <cairo-pdf.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -24,8 +25,10 @@
 #include "core/object_items.h"
 #include "core/object_store.h"
 #include "core/overlay_menu_items.h"
+#include "core/page_format.h"
 #include "core/page_table.h"
 #include "core/pen_state.h"
+#include "core/preferences_record.h"
 #include "core/project.h"
 #include "core/project_lists.h"
 #include "core/symbol_refs.h"
@@ -55,6 +58,7 @@
 #include "shell/page_actions.h"
 #include "shell/page_view.h"
 #include "shell/schematic_hooks.h"
+#include "support/overrides.h"
 #include "support/symbol_builder.h"
 #include "support/x_input.h"
 #include "ui/text_field.h"
@@ -252,6 +256,75 @@ protected:
             }
             WinProcessEvents();
         }
+    }
+
+    // Chooses an item from the schematic window's menu bar as the user does: a click on the menu's title, then the
+    // pointer onto each item of the path (a submenu opens under it) and a click on the last one. `positions` are the
+    // items' positions in their menus. Whether the last item was clicked; what went wrong is a failure.
+    bool ChooseFromMenuBar(Menu* menu, const std::vector<int>& positions) {
+        auto widgetOf = [](GtkWidget* shell, const void* key) -> GtkWidget* {
+            GtkWidget* found = nullptr;
+            GList* children = gtk_container_get_children(GTK_CONTAINER(shell));
+            for (GList* c = children; c; c = c->next) {
+                GtkWidget* w = GTK_WIDGET(c->data);
+                if (g_object_get_data(G_OBJECT(w), "orvanta-menu-item") == key && gtk_widget_get_visible(w)) found = w;
+            }
+            g_list_free(children);
+            return found;
+        };
+        GtkWidget* title = nullptr;
+        GList* children = gtk_container_get_children(GTK_CONTAINER(ProjectWindow->menuBar));
+        for (GList* c = children; c; c = c->next) {
+            auto* item = static_cast<MenuItem*>(g_object_get_data(G_OBJECT(c->data), "orvanta-menu-item"));
+            if (item && MenuItemGetSubmenu(item) == menu) title = GTK_WIDGET(c->data);
+        }
+        g_list_free(children);
+        if (!title) {
+            ADD_FAILURE() << "the menu bar does not show the menu";
+            return false;
+        }
+        GtkAllocation a;
+        gtk_widget_get_allocation(title, &a);
+        int tx = 0, ty = 0;
+        gtk_widget_translate_coordinates(title, ProjectWindow->window, a.width / 2, a.height / 2, &tx, &ty);
+        x_.Click(xw_, {tx, ty});
+        GtkWidget* shell = gtk_menu_item_get_submenu(GTK_MENU_ITEM(title));
+        for (size_t k = 0; k < positions.size(); ++k) {
+            MenuItem* item = MenuGetItem(menu, positions[k]);
+            GtkWidget* widget = nullptr;
+            if (!item || !shell || !PumpUntil([&] {
+                    widget = widgetOf(shell, item);
+                    return widget && gtk_widget_get_mapped(widget);
+                })) {
+                ADD_FAILURE() << "item " << positions[k] << " of the menu did not show";
+                return false;
+            }
+            // Past the time in which a menu takes a release for the end of the press that opened it.
+            xinput::WaitUntil(
+                [&] {
+                    WinProcessEvents();
+                    return false;
+                },
+                xinput::Millis(700));
+            GtkAllocation ia;
+            gtk_widget_get_allocation(widget, &ia);
+            int ox = 0, oy = 0;
+            gdk_window_get_origin(gtk_widget_get_window(widget), &ox, &oy);
+            xinput::Rect frame = x_.Frame(xw_);
+            Point at{ox + ia.x + ia.width / 2 - frame.x, oy + ia.y + ia.height / 2 - frame.y};
+            x_.MoveTo(xw_, at);
+            if (!PumpUntil([&] { return gtk_widget_get_state_flags(widget) & GTK_STATE_FLAG_PRELIGHT; })) {
+                ADD_FAILURE() << "item " << positions[k] << " did not light up under the pointer";
+                return false;
+            }
+            if (k + 1 == positions.size()) {
+                x_.Click(xw_, at);
+                return true;
+            }
+            menu = MenuItemGetSubmenu(item);
+            shell = gtk_menu_item_get_submenu(GTK_MENU_ITEM(widget));
+        }
+        return false;
     }
 
     xinput::XSession x_;
@@ -686,58 +759,6 @@ TEST_P(SchematicEditingRealInput, RenumberedTerminalsShowInTheOpenTerminalPlan) 
     // Special > Renumber Terminals through the menu bar, the dialog confirmed with Return.
     Menu* special = MenuFindInMainMenu(262);
     ASSERT_NE(special, nullptr);
-    MenuItem* renumber = MenuGetItem(special, 9);
-    ASSERT_NE(renumber, nullptr);
-    auto widgetOf = [](GtkWidget* shell, const void* key) -> GtkWidget* {
-        GtkWidget* found = nullptr;
-        GList* children = gtk_container_get_children(GTK_CONTAINER(shell));
-        for (GList* c = children; c; c = c->next) {
-            GtkWidget* w = GTK_WIDGET(c->data);
-            if (g_object_get_data(G_OBJECT(w), "orvanta-menu-item") == key && gtk_widget_get_visible(w)) found = w;
-        }
-        g_list_free(children);
-        return found;
-    };
-    GtkWidget* titleWidget = nullptr;
-    {
-        GList* children = gtk_container_get_children(GTK_CONTAINER(ProjectWindow->menuBar));
-        for (GList* c = children; c; c = c->next) {
-            auto* item = static_cast<MenuItem*>(g_object_get_data(G_OBJECT(c->data), "orvanta-menu-item"));
-            if (item && MenuItemGetSubmenu(item) == special) titleWidget = GTK_WIDGET(c->data);
-        }
-        g_list_free(children);
-    }
-    ASSERT_NE(titleWidget, nullptr) << "the menu bar shows the Special menu";
-    GtkAllocation a;
-    gtk_widget_get_allocation(titleWidget, &a);
-    int tx = 0, ty = 0;
-    gtk_widget_translate_coordinates(titleWidget, ProjectWindow->window, a.width / 2, a.height / 2, &tx, &ty);
-    x_.Click(xw_, {tx, ty});
-    GtkWidget* shell = gtk_menu_item_get_submenu(GTK_MENU_ITEM(titleWidget));
-    ASSERT_NE(shell, nullptr);
-    GtkWidget* itemWidget = nullptr;
-    ASSERT_TRUE(PumpUntil([&] {
-        itemWidget = widgetOf(shell, renumber);
-        return itemWidget && gtk_widget_get_mapped(itemWidget);
-    })) << "the Special menu did not open";
-    // Past the time in which the menu takes a release for the end of the press that opened it.
-    xinput::WaitUntil(
-        [&] {
-            WinProcessEvents();
-            return false;
-        },
-        xinput::Millis(700));
-    auto itemPoint = [&]() -> Point {
-        GtkAllocation ia;
-        gtk_widget_get_allocation(itemWidget, &ia);
-        int ox = 0, oy = 0;
-        gdk_window_get_origin(gtk_widget_get_window(itemWidget), &ox, &oy);
-        xinput::Rect frame = x_.Frame(xw_);
-        return {ox + ia.x + ia.width / 2 - frame.x, oy + ia.y + ia.height / 2 - frame.y};
-    };
-    x_.MoveTo(xw_, itemPoint());
-    ASSERT_TRUE(PumpUntil([&] { return gtk_widget_get_state_flags(itemWidget) & GTK_STATE_FLAG_PRELIGHT; }))
-        << "the item did not light up under the pointer";
     bool answered = false;
     XWindow dialogX = 0;
     DialogScript({[&](Win* dialog) {
@@ -757,7 +778,7 @@ TEST_P(SchematicEditingRealInput, RenumberedTerminalsShowInTheOpenTerminalPlan) 
                       answered = PumpUntil([&] { return !DialogIsRunning(dialog); });
                   },
                   0});
-    x_.Click(xw_, itemPoint());
+    ASSERT_TRUE(ChooseFromMenuBar(special, {9}));
     ASSERT_TRUE(PumpUntil([&] { return answered; })) << "the renumbering dialog was not answered with Return";
     EXPECT_EQ(DialogScriptedLeft(), 0u);
     EXPECT_TRUE(PumpUntil([&] { return !x_.Viewable(dialogX); })) << "the dialog stayed on the screen";
@@ -790,4 +811,65 @@ TEST_P(SchematicEditingRealInput, RenumberedTerminalsShowInTheOpenTerminalPlan) 
         EXPECT_EQ(xinput::DifferingPixels(renumbered, fresh), 0) << "a part of the plan still showed old labels";
     }
     ListCloseWindow(plan);
+}
+
+// The drawing scale chosen for the page through the Layout menu's Scale items is the one a page made from a PDF
+// file takes: the inserted page shows 1:2 as well.
+TEST_P(SchematicEditingRealInput, APageInsertedFromAPdfFileTakesTheScaleChosenForAPage) {
+    Override<float> kept(prf.PrfDrawScale);
+    // Pages made from now on measure in millimetres (in points a page shows no scale).
+    Override<int32_t> unit(prf.PrfUnit, 1);
+    Menu* layout = MenuFindInMainMenu(260);
+    ASSERT_NE(layout, nullptr);
+    // The Scale items, the second of which is 1 : 2.
+    constexpr int scaleItem = 7;
+    ASSERT_NE(MenuItemGetSubmenu(MenuGetItem(layout, scaleItem)), nullptr);
+    ASSERT_NE(g_->scale, 0.5f);
+    ASSERT_TRUE(ChooseFromMenuBar(layout, {scaleItem, 2}));
+    ASSERT_TRUE(PumpUntil([&] { return g_->scale == 0.5f; })) << "the page's scale is " << g_->scale;
+
+    // A one-page PDF file of an A4 sheet with a line on it.
+    const std::string pdf = tmp_ / "sheet.pdf";
+    {
+        cairo_surface_t* surface = cairo_pdf_surface_create(pdf.c_str(), 595, 842);
+        cairo_t* cr = cairo_create(surface);
+        cairo_move_to(cr, 100, 100);
+        cairo_line_to(cr, 400, 500);
+        cairo_stroke(cr);
+        cairo_destroy(cr);
+        cairo_surface_finish(surface);
+        cairo_surface_destroy(surface);
+    }
+    std::vector<int32_t> pages = Pages();
+    ASSERT_FALSE(pages.empty());
+    const int32_t number = *std::max_element(pages.begin(), pages.end()) + 1;
+    // The PDF page dialog, confirmed with Return, takes the file's first page as editable objects.
+    bool answered = false;
+    DialogScript({[&](Win* dialog) {
+                      WinSelect(dialog);
+                      XWindow dx = 0;
+                      if (!PumpUntil([&] {
+                              dx = XOf(dialog);
+                              return dx && x_.Viewable(dx) && x_.HasFocus(dx);
+                          }))
+                          return;
+                      x_.Key("Return");
+                      answered = PumpUntil([&] { return !DialogIsRunning(dialog); });
+                  },
+                  0});
+    ASSERT_EQ(PageInsertFile(pdf, number), kStatusOK);
+    EXPECT_TRUE(answered) << "the PDF page dialog was not answered with Return";
+    const uint32_t page = PgeMapGet(uint32_t(number));
+    ASSERT_GT(page, 0u) << "the inserted page has its number";
+    ASSERT_EQ(DocGoToPage(w_->graphic, page), page);
+    g_ = w_->graphic;
+    EXPECT_EQ(g_->scale, 0.5f);
+    ASSERT_NE(g_->unitRecord, nullptr);
+    EXPECT_EQ(UnitFieldText(g_->unitRecord->scaleText), "1:2") << "unit " << g_->unit;
+    Image shown;
+    PumpUntil([&] {
+        shown = x_.Grab(xw_);
+        return xinput::DifferingPixels(shown, x_.Grab(xw_)) == 0;
+    });
+    shown.WritePNG(xinput::ScreenshotPath(Shot("inserted")));
 }
