@@ -650,9 +650,10 @@ TEST_P(SchematicEditingRealInput, ACommandClickOnADeviceTablesPositionCellShowsT
     x_.Grab(xw_).WritePNG(xinput::ScreenshotPath(Shot("jumped")));
 }
 
-// The Special menu's Renumber Terminals, chosen from the menu bar and confirmed with Return, numbers a strip's
-// terminals anew; the terminal plan open beside the schematic window shows the new labels at once, as drawn afresh.
-TEST_P(SchematicEditingRealInput, RenumberedTerminalsShowInTheOpenTerminalPlan) {
+// The Special menu's Renumber Terminals, chosen from the menu bar and confirmed with Return, numbers the terminals
+// anew: the page shows a placed terminal's new label, and the terminal plan open beside the schematic window its
+// strip's new labels, at once and as drawn afresh. Renumber Cables does the same for a placed cable.
+TEST_P(SchematicEditingRealInput, RenumberedTerminalsAndCablesShowOnThePageAndInTheTerminalPlan) {
     // A strip X9 of three terminals on the page shown, labelled 7, 8 and 9 from left to right, in the plan's rows.
     KenRecord strip{};
     strip.kind = kSymTerminal | 24;
@@ -679,35 +680,49 @@ TEST_P(SchematicEditingRealInput, RenumberedTerminalsShowInTheOpenTerminalPlan) 
     const std::string before = cellText(rows[0]);
     pro.terminalRenumberStart = 21;
     pro.terminalRenumberOption = 0;
-    // A terminal placed on the page as the symbol tool places it; its connection labels show its pins 1 and 2.
-    g_->flags |= 0x0011; // designations and connection labels shown
-    SymbolRecord terminal{};
-    BuildTestSymbol(terminal, 0x45544198, kSymTerminal | kSymMain, "Terminal", "X-1");
-    float px = g_->draw.x + g_->draw.w / 2, py = g_->draw.y + g_->draw.h / 2;
-    int32_t placed = GraphicInsertSymbol(g_, px, py, terminal);
-    SymbolRecordRelease(terminal);
-    ASSERT_GT(placed, 0);
-    SymbolFitScale(g_, px, py, Pen.drawingScale);
-    Pen.drawingScale = 1;
-    SymRefSyncView(g_);
-    GraphicDeselectAll(g_);
-    int32_t pinField = 0;
-    uint32_t placedRef = 0;
-    for (int32_t i = placed; i <= ObjIndexCount(g_) && !pinField; ++i) {
-        uint8_t* item = ObjFindMainItem(g_, ObjIndexEntry(g_, i)->offset);
-        if (ObjStatusKind(ObjIndexEntry(g_, i)->status) != 0xC5 || !item) continue;
-        if ((ItemU32(item, offsetof(FieldItemHead, argument)) & 0xFF) != 0) continue;
-        pinField = i;
-        placedRef = ItemU32(item, offsetof(FieldItemHead, reference));
+    pro.cableRenumberStart = 31;
+    pro.cableRenumberOption = 0;
+    // A terminal and, below it, a cable placed on the page as the symbol tool places them; the connection label of
+    // each one's first pin shows 1.
+    g_->flags |= 0x2011; // designations and connection labels shown
+    struct Placed {
+        int32_t field = 0; // the connection label of the first pin
+        uint32_t ref = 0;
+    };
+    auto place = [&](uint32_t kind, uint32_t id, float dy) {
+        Placed out;
+        SymbolRecord symbol{};
+        BuildTestSymbol(symbol, id, kind | kSymMain, "Terminal", "X-1");
+        float px = g_->draw.x + g_->draw.w / 2, py = g_->draw.y + g_->draw.h / 2 + dy;
+        int32_t head = GraphicInsertSymbol(g_, px, py, symbol);
+        SymbolRecordRelease(symbol);
+        if (head < 1) return out;
+        SymbolFitScale(g_, px, py, Pen.drawingScale);
+        Pen.drawingScale = 1;
+        SymRefSyncView(g_);
+        GraphicDeselectAll(g_);
+        for (int32_t i = head; i <= ObjIndexCount(g_) && !out.field; ++i) {
+            uint8_t* item = ObjFindMainItem(g_, ObjIndexEntry(g_, i)->offset);
+            if (ObjStatusKind(ObjIndexEntry(g_, i)->status) != 0xC5 || !item) continue;
+            if ((ItemU32(item, offsetof(FieldItemHead, argument)) & 0xFF) != 0) continue;
+            out.field = i;
+            out.ref = ItemU32(item, offsetof(FieldItemHead, reference));
+        }
+        return out;
+    };
+    const Placed placedTerminal = place(kSymTerminal, 0x45544198, 0);
+    const Placed placedCable = place(kSymCable, 0x45544197, 60);
+    for (const Placed& placed : {placedTerminal, placedCable}) {
+        ASSERT_GT(placed.field, 0) << "the symbol has a connection label of its first pin";
+        ASSERT_GE(placed.ref, 1u) << "the placed symbol is registered";
     }
-    ASSERT_GT(pinField, 0) << "the terminal has a connection label of its first pin";
-    ASSERT_GE(placedRef, 1u) << "the placed terminal is registered";
-    auto pinLabel = [&] {
+    auto pinLabel = [&](const Placed& placed) {
         ShortString s;
-        SymRefGetPinLabel(s, placedRef, 0);
+        SymRefGetPinLabel(s, placed.ref, 0);
         return Str(s);
     };
-    ASSERT_EQ(pinLabel(), "1");
+    ASSERT_EQ(pinLabel(placedTerminal), "1");
+    ASSERT_EQ(pinLabel(placedCable), "1");
 
     // The plan on the right half of the screen, the schematic window on the left, neither covering the other.
     Win* plan = ListWindowShow(kWindowTerminalPlan);
@@ -726,21 +741,25 @@ TEST_P(SchematicEditingRealInput, RenumberedTerminalsShowInTheOpenTerminalPlan) 
     WinSelect(ProjectWindow);
     ASSERT_TRUE(PumpUntil([&] { return x_.HasFocus(xw_) && x_.Frame(xw_).x + x_.Frame(xw_).w <= half; }))
         << "the schematic window did not come back to the front on the left";
-    // The terminal's pin label as the page shows it, zoomed in.
+    // The pin labels as the page shows them, zoomed in.
     ZoomToStep(w_, 7);
-    GraphicWindowRevealObject(w_, pinField);
+    GraphicWindowRevealObject(w_, placedTerminal.field);
     GraphicRefreshAfterChange(g_);
-    auto fieldArea = [&] {
-        ObjectEntry* e = ObjIndexEntry(g_, pinField);
+    auto fieldArea = [&](const Placed& placed) {
+        ObjectEntry* e = ObjIndexEntry(g_, placed.field);
         Point a = OnScreen(float(e->left) - 2, float(e->top) - 2),
               b = OnScreen(float(e->right) + 2, float(e->bottom) + 2);
         return xinput::Rect{a.x, a.y, b.x - a.x, b.y - a.y};
     };
-    Image label;
-    PumpUntil([&] {
-        label = x_.Grab(xw_, fieldArea());
-        return xinput::DifferingPixels(label, x_.Grab(xw_, fieldArea())) == 0;
-    });
+    auto labelShown = [&](const Placed& placed) {
+        Image label;
+        PumpUntil([&] {
+            label = x_.Grab(xw_, fieldArea(placed));
+            return xinput::DifferingPixels(label, x_.Grab(xw_, fieldArea(placed))) == 0;
+        });
+        return label;
+    };
+    Image label = labelShown(placedTerminal);
     ASSERT_FALSE(label.Empty());
     x_.Grab(xw_).WritePNG(xinput::ScreenshotPath(Shot("page_before")));
     // The plan's rows as drawn before.
@@ -761,23 +780,21 @@ TEST_P(SchematicEditingRealInput, RenumberedTerminalsShowInTheOpenTerminalPlan) 
     ASSERT_NE(special, nullptr);
     bool answered = false;
     XWindow dialogX = 0;
-    DialogScript({[&](Win* dialog) {
-                      // Shown below the plan's rows, clear of the page and of the part of the plan looked at: its
-                      // going does not draw either of them afresh.
-                      gtk_window_move(GTK_WINDOW(dialog->window), half + 40, int(screen.h) / 2);
-                      WinSelect(dialog);
-                      XWindow dx = 0;
-                      if (!PumpUntil([&] {
-                              dx = XOf(dialog);
-                              return dx && x_.Viewable(dx) && x_.HasFocus(dx);
-                          }))
-                          return;
-                      x_.Grab(dx).WritePNG(xinput::ScreenshotPath(Shot("dialog")));
-                      dialogX = dx;
-                      x_.Key("Return");
-                      answered = PumpUntil([&] { return !DialogIsRunning(dialog); });
-                  },
-                  0});
+    // The renumbering dialog, shown below the plan's rows (clear of the page and of the part of the plan looked at:
+    // its going draws neither afresh) and confirmed with Return.
+    auto answerWithReturn = [&](Win* dialog) {
+        gtk_window_move(GTK_WINDOW(dialog->window), half + 40, int(screen.h) / 2);
+        WinSelect(dialog);
+        if (!PumpUntil([&] {
+                dialogX = XOf(dialog);
+                return dialogX && x_.Viewable(dialogX) && x_.HasFocus(dialogX);
+            }))
+            return;
+        x_.Grab(dialogX).WritePNG(xinput::ScreenshotPath(Shot("dialog")));
+        x_.Key("Return");
+        answered = PumpUntil([&] { return !DialogIsRunning(dialog); });
+    };
+    DialogScript({answerWithReturn, 0});
     ASSERT_TRUE(ChooseFromMenuBar(special, {9}));
     ASSERT_TRUE(PumpUntil([&] { return answered; })) << "the renumbering dialog was not answered with Return";
     EXPECT_EQ(DialogScriptedLeft(), 0u);
@@ -785,13 +802,14 @@ TEST_P(SchematicEditingRealInput, RenumberedTerminalsShowInTheOpenTerminalPlan) 
     EXPECT_EQ(cellText(rows[0]), "-X9:21") << "before: " << before;
     EXPECT_EQ(cellText(rows[2]), "-X9:23");
 
-    EXPECT_NE(pinLabel(), "1") << "the placed terminal was renumbered";
+    EXPECT_NE(pinLabel(placedTerminal), "1") << "the placed terminal was renumbered";
+    EXPECT_EQ(pinLabel(placedCable), "1") << "a cable is no terminal";
     // The labels changed were redrawn as such: their change marks are cleared, so that no later refresh takes them
     // for changed again.
-    EXPECT_EQ(SymRefGetFlags(placedRef) & kSymMarkPins, 0u);
+    EXPECT_EQ(SymRefGetFlags(placedTerminal.ref) & kSymMarkPins, 0u);
 
     // The page shows the terminal's new label without anything else happening to it.
-    Image relabelled = x_.WaitForChange(xw_, fieldArea(), label, xinput::Millis(5000));
+    Image relabelled = x_.WaitForChange(xw_, fieldArea(placedTerminal), label, xinput::Millis(5000));
     EXPECT_FALSE(relabelled.Empty()) << "the page still shows the terminal's old label";
     x_.Grab(xw_).WritePNG(xinput::ScreenshotPath(Shot("page_after")));
 
@@ -810,6 +828,20 @@ TEST_P(SchematicEditingRealInput, RenumberedTerminalsShowInTheOpenTerminalPlan) 
         });
         EXPECT_EQ(xinput::DifferingPixels(renumbered, fresh), 0) << "a part of the plan still showed old labels";
     }
+
+    // Special > Renumber Cables likewise: the cable's label on the page follows.
+    label = labelShown(placedCable);
+    ASSERT_FALSE(label.Empty());
+    answered = false;
+    DialogScript({answerWithReturn, 0});
+    ASSERT_TRUE(ChooseFromMenuBar(special, {10}));
+    ASSERT_TRUE(PumpUntil([&] { return answered; })) << "the renumbering dialog was not answered with Return";
+    EXPECT_TRUE(PumpUntil([&] { return !x_.Viewable(dialogX); })) << "the dialog stayed on the screen";
+    EXPECT_EQ(pinLabel(placedCable), "31");
+    EXPECT_EQ(SymRefGetFlags(placedCable.ref) & kSymMarkPins, 0u);
+    relabelled = x_.WaitForChange(xw_, fieldArea(placedCable), label, xinput::Millis(5000));
+    EXPECT_FALSE(relabelled.Empty()) << "the page still shows the cable's old label";
+    x_.Grab(xw_).WritePNG(xinput::ScreenshotPath(Shot("page_cables")));
     ListCloseWindow(plan);
 }
 
