@@ -258,6 +258,19 @@ protected:
         }
     }
 
+    // Waits, handling the program's events (which draw its windows), until the part of the window differs from
+    // `before` and stands still; the last grab, or an empty image after the time-out.
+    Image ChangedOnScreen(XWindow window, const Rect& part, const Image& before) {
+        Image now;
+        bool changed = PumpUntil([&] {
+            now = x_.Grab(window, part);
+            for (int i = 0; i < 10; ++i)
+                WinProcessEvents();
+            return xinput::DifferingPixels(now, before) != 0 &&
+                   xinput::DifferingPixels(now, x_.Grab(window, part)) == 0;
+        });
+        return changed ? now : Image{};
+    }
     // Chooses an item from the schematic window's menu bar as the user does: a click on the menu's title, then the
     // pointer onto each item of the path (a submenu opens under it) and a click on the last one. `positions` are the
     // items' positions in their menus. Whether the last item was clicked; what went wrong is a failure.
@@ -646,7 +659,7 @@ TEST_P(SchematicEditingRealInput, ACommandClickOnADeviceTablesPositionCellShowsT
         }
     }
     g_ = w_->graphic;
-    x_.WaitForChange(xw_, PageViewArea(), drawn, xinput::Millis(5000));
+    ChangedOnScreen(xw_, PageViewArea(), drawn);
     x_.Grab(xw_).WritePNG(xinput::ScreenshotPath(Shot("jumped")));
 }
 
@@ -751,13 +764,16 @@ TEST_P(SchematicEditingRealInput, RenumberedTerminalsAndCablesShowOnThePageAndIn
               b = OnScreen(float(e->right) + 2, float(e->bottom) + 2);
         return xinput::Rect{a.x, a.y, b.x - a.x, b.y - a.y};
     };
+    // Once the whole page view stands still (the window's new size and the zoom laid out and drawn), the label.
     auto labelShown = [&](const Placed& placed) {
-        Image label;
+        Image view;
         PumpUntil([&] {
-            label = x_.Grab(xw_, fieldArea(placed));
-            return xinput::DifferingPixels(label, x_.Grab(xw_, fieldArea(placed))) == 0;
+            view = x_.Grab(xw_, PageViewArea());
+            for (int i = 0; i < 10; ++i)
+                WinProcessEvents();
+            return xinput::Painted(view) && xinput::DifferingPixels(view, x_.Grab(xw_, PageViewArea())) == 0;
         });
-        return label;
+        return x_.Grab(xw_, fieldArea(placed));
     };
     Image label = labelShown(placedTerminal);
     ASSERT_FALSE(label.Empty());
@@ -809,12 +825,12 @@ TEST_P(SchematicEditingRealInput, RenumberedTerminalsAndCablesShowOnThePageAndIn
     EXPECT_EQ(SymRefGetFlags(placedTerminal.ref) & kSymMarkPins, 0u);
 
     // The page shows the terminal's new label without anything else happening to it.
-    Image relabelled = x_.WaitForChange(xw_, fieldArea(placedTerminal), label, xinput::Millis(5000));
+    Image relabelled = ChangedOnScreen(xw_, fieldArea(placedTerminal), label);
     EXPECT_FALSE(relabelled.Empty()) << "the page still shows the terminal's old label";
     x_.Grab(xw_).WritePNG(xinput::ScreenshotPath(Shot("page_after")));
 
     // The plan shows the change without anything else happening to it, and what it shows is what it draws afresh.
-    Image renumbered = x_.WaitForChange(planX, table, shown, xinput::Millis(5000));
+    Image renumbered = ChangedOnScreen(planX, table, shown);
     EXPECT_FALSE(renumbered.Empty()) << "the open terminal plan still shows the old labels";
     x_.Grab(planX).WritePNG(xinput::ScreenshotPath(Shot("plan_after")));
     if (!renumbered.Empty()) {
@@ -839,7 +855,7 @@ TEST_P(SchematicEditingRealInput, RenumberedTerminalsAndCablesShowOnThePageAndIn
     EXPECT_TRUE(PumpUntil([&] { return !x_.Viewable(dialogX); })) << "the dialog stayed on the screen";
     EXPECT_EQ(pinLabel(placedCable), "31");
     EXPECT_EQ(SymRefGetFlags(placedCable.ref) & kSymMarkPins, 0u);
-    relabelled = x_.WaitForChange(xw_, fieldArea(placedCable), label, xinput::Millis(5000));
+    relabelled = ChangedOnScreen(xw_, fieldArea(placedCable), label);
     EXPECT_FALSE(relabelled.Empty()) << "the page still shows the cable's old label";
     x_.Grab(xw_).WritePNG(xinput::ScreenshotPath(Shot("page_cables")));
     ListCloseWindow(plan);
