@@ -442,6 +442,8 @@ void GraphicSetUnit(GraphicRecord* g, int32_t unitIndex) {
 }
 
 void GraphicSetScale(GraphicRecord* g, float scale) {
+    // The scale chosen for a page is kept for the rest of the run: pages the imports make take it.
+    if (g->kind & kGraphicPage) prf.PrfDrawScale = scale;
     if (g->scale == scale) return;
     g->scale = scale;
     if (g->unitRecord != nullptr) UnitSetScale(*g->unitRecord, scale);

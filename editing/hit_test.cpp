@@ -736,7 +736,11 @@ int32_t ObjHitLink(GraphicRecord* g, ObjectEntry* e, float x, float y, float t) 
             if (hyperlink && InBox(turned, r, t)) return kHitLink;
             break;
         case kKindList:
-            if (InBox(turned, r, 0)) return kHitLink;
+            // The cell under the point goes with the hit: the link follows the page that cell names.
+            if (InBox(turned, r, 0)) {
+                g->objPart = ListCellAt(g, e->offset, item, turned.x, turned.y);
+                return kHitLink;
+            }
             break;
         default:
             if (kind == 0xC1 || kind == 0xC4 || kind == 0xC6 || (kind >= 0xC9 && kind <= 0xCC && hyperlink)) {

@@ -116,7 +116,8 @@ int32_t ListCellPage(GraphicRecord* g, ObjectEntry* e) {
     const uint8_t* item = MainItem(g, e);
     if (!item || ItemSize(item) < sizeof(ListItemHead) || g->objPart == 0) return 0;
     int32_t row = g->objPart & 0xFF, column = (g->objPart >> 8) & 0x1F;
-    if (row < 1) return 0;
+    if (row < 1 || row > std::min<int32_t>(ItemI32(item, offsetof(ListItemHead, rows)), ListItemRowSlots(item)))
+        return 0;
     uint32_t ref = ListGetRowRef(item, row);
     uint8_t* col = ListColumnAt(g, e->offset, const_cast<uint8_t*>(item), column);
     uint32_t columnKind = col ? (ItemU32(col, offsetof(ColumnItemHead, column)) & 0xFF) : 0;

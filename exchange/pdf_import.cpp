@@ -103,6 +103,8 @@ void PDFSetupPage(GraphicRecord* g, const PDFImportState& state) {
     if (g->pageFormat >= 0) return;
     g->grid = prf.PrfGridWidth;
     g->unit = prf.PrfUnit;
+    // The scale last chosen for a page in this run; none chosen yet is 1:1.
+    g->scale = prf.PrfDrawScale > 0 ? prf.PrfDrawScale : 1.0f;
     PDFSetPageFormat(g, state);
     GraphicRefreshUnit(g);
     GraphicWindowRedrawFormatItems(g);

@@ -103,14 +103,12 @@ void WindowRefreshKenLabels(GraphicWindowRecord* w) {
     GraphicRefreshKenLabels(w->graphic);
 }
 
-// Renumbered terminals or cables: the shown page's labels and the lists that show them.
-void KleRefreshWindows(GraphicWindowRecord* w) {
-    WindowRefreshKenLabels(w);
-    KenRefreshListWindows();
+// Renumbered terminals or cables: the changed labels of every open page and the list columns that show them.
+void KleRefreshWindows() {
+    TerminalsRenumbered();
 }
-void KabRefreshWindows(GraphicWindowRecord* w) {
-    WindowRefreshKenLabels(w);
-    KenRefreshListWindows();
+void KabRefreshWindows() {
+    CablesRenumbered();
 }
 
 void KleRenumber(int32_t scope, int32_t start, bool onlyNumbers, uint32_t flags) {
@@ -298,10 +296,10 @@ void RenumberTags(bool cables) {
     bool onlyNumbers = (record.reserve >> 8) != 0;
     if (cables) {
         KabRenumber(record.selection, record.first, onlyNumbers, flags);
-        KabRefreshWindows(w);
+        KabRefreshWindows();
     } else {
         KleRenumber(record.selection, record.first, onlyNumbers, flags);
-        KleRefreshWindows(w);
+        KleRefreshWindows();
     }
     ProMarkModified();
     MenuUpdateFront();

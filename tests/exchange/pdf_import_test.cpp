@@ -17,6 +17,7 @@
 #include "core/page_format.h"
 #include "core/page_table.h"
 #include "core/pen_state.h"
+#include "core/preferences_record.h"
 #include "core/project.h"
 #include "exchange/pdf_import.h"
 #include "exchange/pdf_interpreter.h"
@@ -28,6 +29,7 @@
 #include "render/render_state.h"
 #include "render/renderer.h"
 #include "support/graphic_handle.h"
+#include "support/overrides.h"
 #include "support/project_fixture.h"
 #include "support/temp_folder.h"
 
@@ -87,6 +89,37 @@ TEST(PdfImport, ExistingPageKeepsItsFormat) {
     ASSERT_EQ(r.page, 1);
     EXPECT_EQ(r.g->pageFormat, kPaperA3);
     EXPECT_EQ(ObjIndexCount(r.g.get()), 1);
+}
+
+// A page made by the import takes the drawing scale chosen last for a page in this run; before any is chosen it is
+// 1:1. A scale chosen in a symbol editor is not a page's and is not taken.
+TEST(PdfImport, NewPageTakesTheScaleChosenLastForAPage) {
+    Override<float> kept(prf.PrfDrawScale, 0.0f);
+    Override<int32_t> unit(prf.PrfUnit, 1); // millimetres, whose unit record shows the scale
+    TestPdfPage page;
+    page.content = "0 0 m 10 10 l S";
+    const std::string pdf = MakeTestPdf({page});
+    auto importedScale = [&](const char* what, float scale, const char* text) {
+        SCOPED_TRACE(what);
+        Imported r = ImportBytes(pdf, NewImportPage());
+        ASSERT_EQ(r.page, 1);
+        EXPECT_EQ(r.g->scale, scale);
+        ASSERT_NE(r.g->unitRecord, nullptr);
+        EXPECT_EQ(UnitFieldText(r.g->unitRecord->scaleText), text);
+    };
+    importedScale("no scale chosen yet", 1.0f, "1:1");
+    GraphicHandle shown(GraphicCreatePage(1, kPaperA4));
+    GraphicSetScale(shown.get(), 0.5f);
+    importedScale("1:2 chosen for a page", 0.5f, "1:2");
+    // Chosen again for a page that has it already: still the last choice.
+    GraphicSetScale(shown.get(), 0.2f);
+    GraphicHandle other(GraphicCreatePage(2, kPaperA4));
+    GraphicSetScale(other.get(), 0.5f);
+    GraphicSetScale(shown.get(), 0.2f);
+    importedScale("1:5 chosen again", 0.2f, "1:5");
+    TestGraphic canvas(1, kGraphicCanvas);
+    GraphicSetScale(canvas.g, 2.0f);
+    importedScale("2:1 chosen in a symbol editor", 0.2f, "1:5");
 }
 
 TEST(PdfImport, ObjectsAreCentredUprightOnTheSheet) {

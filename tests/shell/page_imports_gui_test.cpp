@@ -16,15 +16,18 @@
 #include "core/object_store.h"
 #include "core/overlay_menu_items.h"
 #include "core/page_table.h"
+#include "core/preferences_record.h"
 #include "core/window_kinds.h"
 #include "core/window_layer.h"
 #include "platform/dialog.h"
 #include "platform/gfx.h"
 #include "platform/menu.h"
 #include "platform/win.h"
+#include "shell/graphic_window_bars.h"
 #include "shell/menu_bar.h"
 #include "shell/page_documents.h"
 #include "support/dialog_driver.h"
+#include "support/overrides.h"
 #include "support/page_document_windows.h"
 #include "support/temp_folder.h"
 #include "support/window_shot.h"
@@ -243,6 +246,25 @@ TEST_P(PageImports, AnSvgFilesOwnPageNumberIsKeptWhenItFits) {
         ASSERT_EQ(DocDisposeWindow(Documents()[0]), 0);
     }
     EXPECT_TRUE(alerts_.empty());
+}
+
+// A page opened from a PDF takes the drawing scale last chosen for a page in this run: 1:1 before any, then the one
+// the Scale items chose for an open document.
+TEST_P(PageImports, APdfPageTakesTheScaleChosenLastForAPage) {
+    Override<float> kept(prf.PrfDrawScale, 0.0f);
+    std::string pdf = WritePdf("wiring.pdf", 1);
+    ASSERT_EQ(ImportRange(pdf, 1, 1), kStatusOK);
+    ASSERT_EQ(Documents().size(), 1u);
+    GraphicRecord* first = Page(Documents()[0]);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->scale, 1.0f);
+    WindowSetScale(GraphicWindowRecordOf(Documents()[0]), 2); // 1 : 2
+    ASSERT_EQ(first->scale, 0.5f);
+    ASSERT_EQ(ImportRange(pdf, 1, 1), kStatusOK);
+    ASSERT_EQ(Documents().size(), 2u);
+    GraphicRecord* second = Page(Documents()[0]);
+    ASSERT_NE(second, first);
+    EXPECT_EQ(second->scale, 0.5f);
 }
 
 INSTANTIATE_TEST_SUITE_P(Editions, PageImports, ::testing::Values(Edition::Dornel, Edition::Fennik), EditionName);

@@ -2,6 +2,7 @@
 // process on a copy of the sample project, so that the project's tables can be read back, and every step the user
 // takes reaches it as a real double-click, click or key typed on the test's X server (XTest). The cases rename a
 // device through its designation field (in the sample and in a new project) and delete placed symbols.
+#include <cairo-pdf.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -23,17 +24,27 @@
 #include "core/object_constructors.h"
 #include "core/object_items.h"
 #include "core/object_store.h"
+#include "core/overlay_menu_items.h"
+#include "core/page_format.h"
 #include "core/page_table.h"
 #include "core/pen_state.h"
+#include "core/preferences_record.h"
 #include "core/project.h"
+#include "core/project_lists.h"
 #include "core/symbol_refs.h"
 #include "core/ui_languages.h"
+#include "core/window_kinds.h"
 #include "editing/symbol_place.h"
 #include "editing/text_edit_hooks.h"
 #include "library/symbol_file.h"
 #include "lists/apply_texts.h"
+#include "lists/list_window.h"
+#include "lists/list_window_refresh.h"
 #include "lists/reference_sync.h"
+#include "lists/terminal_plan.h"
+#include "platform/dialog.h"
 #include "platform/image.h"
+#include "platform/menu.h"
 #include "platform/pasteboard.h"
 #include "platform/pdf.h"
 #include "platform/win.h"
@@ -41,11 +52,13 @@
 #include "project_window_testutil.h"
 #include "render/bounds.h"
 #include "render/fields.h"
+#include "render/list_table.h"
 #include "render/selection.h"
 #include "shell/edit_commands.h"
 #include "shell/page_actions.h"
 #include "shell/page_view.h"
 #include "shell/schematic_hooks.h"
+#include "support/overrides.h"
 #include "support/symbol_builder.h"
 #include "support/x_input.h"
 #include "ui/text_field.h"
@@ -243,6 +256,88 @@ protected:
             }
             WinProcessEvents();
         }
+    }
+
+    // Waits, handling the program's events (which draw its windows), until the part of the window differs from
+    // `before` and stands still; the last grab, or an empty image after the time-out.
+    Image ChangedOnScreen(XWindow window, const Rect& part, const Image& before) {
+        Image now;
+        bool changed = PumpUntil([&] {
+            now = x_.Grab(window, part);
+            for (int i = 0; i < 10; ++i)
+                WinProcessEvents();
+            return xinput::DifferingPixels(now, before) != 0 &&
+                   xinput::DifferingPixels(now, x_.Grab(window, part)) == 0;
+        });
+        return changed ? now : Image{};
+    }
+    // Chooses an item from the schematic window's menu bar as the user does: a click on the menu's title, then the
+    // pointer onto each item of the path (a submenu opens under it) and a click on the last one. `positions` are the
+    // items' positions in their menus. Whether the last item was clicked; what went wrong is a failure.
+    bool ChooseFromMenuBar(Menu* menu, const std::vector<int>& positions) {
+        auto widgetOf = [](GtkWidget* shell, const void* key) -> GtkWidget* {
+            GtkWidget* found = nullptr;
+            GList* children = gtk_container_get_children(GTK_CONTAINER(shell));
+            for (GList* c = children; c; c = c->next) {
+                GtkWidget* w = GTK_WIDGET(c->data);
+                if (g_object_get_data(G_OBJECT(w), "orvanta-menu-item") == key && gtk_widget_get_visible(w)) found = w;
+            }
+            g_list_free(children);
+            return found;
+        };
+        GtkWidget* title = nullptr;
+        GList* children = gtk_container_get_children(GTK_CONTAINER(ProjectWindow->menuBar));
+        for (GList* c = children; c; c = c->next) {
+            auto* item = static_cast<MenuItem*>(g_object_get_data(G_OBJECT(c->data), "orvanta-menu-item"));
+            if (item && MenuItemGetSubmenu(item) == menu) title = GTK_WIDGET(c->data);
+        }
+        g_list_free(children);
+        if (!title) {
+            ADD_FAILURE() << "the menu bar does not show the menu";
+            return false;
+        }
+        GtkAllocation a;
+        gtk_widget_get_allocation(title, &a);
+        int tx = 0, ty = 0;
+        gtk_widget_translate_coordinates(title, ProjectWindow->window, a.width / 2, a.height / 2, &tx, &ty);
+        x_.Click(xw_, {tx, ty});
+        GtkWidget* shell = gtk_menu_item_get_submenu(GTK_MENU_ITEM(title));
+        for (size_t k = 0; k < positions.size(); ++k) {
+            MenuItem* item = MenuGetItem(menu, positions[k]);
+            GtkWidget* widget = nullptr;
+            if (!item || !shell || !PumpUntil([&] {
+                    widget = widgetOf(shell, item);
+                    return widget && gtk_widget_get_mapped(widget);
+                })) {
+                ADD_FAILURE() << "item " << positions[k] << " of the menu did not show";
+                return false;
+            }
+            // Past the time in which a menu takes a release for the end of the press that opened it.
+            xinput::WaitUntil(
+                [&] {
+                    WinProcessEvents();
+                    return false;
+                },
+                xinput::Millis(700));
+            GtkAllocation ia;
+            gtk_widget_get_allocation(widget, &ia);
+            int ox = 0, oy = 0;
+            gdk_window_get_origin(gtk_widget_get_window(widget), &ox, &oy);
+            xinput::Rect frame = x_.Frame(xw_);
+            Point at{ox + ia.x + ia.width / 2 - frame.x, oy + ia.y + ia.height / 2 - frame.y};
+            x_.MoveTo(xw_, at);
+            if (!PumpUntil([&] { return gtk_widget_get_state_flags(widget) & GTK_STATE_FLAG_PRELIGHT; })) {
+                ADD_FAILURE() << "item " << positions[k] << " did not light up under the pointer";
+                return false;
+            }
+            if (k + 1 == positions.size()) {
+                x_.Click(xw_, at);
+                return true;
+            }
+            menu = MenuItemGetSubmenu(item);
+            shell = gtk_menu_item_get_submenu(GTK_MENU_ITEM(widget));
+        }
+        return false;
     }
 
     xinput::XSession x_;
@@ -460,4 +555,369 @@ TEST_P(SchematicEditingRealInput, ACoilPlacedInANewProjectTakesTheNameTyped) {
     x_.Grab(xw_).WritePNG(xinput::ScreenshotPath(Shot("renamed")));
     EXPECT_EQ(alerts_, std::vector<std::string>{});
     EXPECT_EQ(KenName(ref), "K7") << "named " << before << " before";
+}
+
+// A device table on the page lists devices of two pages. Ctrl (the Command key) with a click on the position cell of
+// a device of the other page shows that page; on a cell that names no page (a device without a position, a column
+// that is not the position) the click does nothing, and on a device of the page shown it beeps.
+TEST_P(SchematicEditingRealInput, ACommandClickOnADeviceTablesPositionCellShowsThePageItNames) {
+    const int32_t own = PgeGetNumber(uint32_t(g_->owner));
+    int32_t other = 0;
+    for (int32_t n : Pages())
+        if (n != own && !other) other = n;
+    ASSERT_GT(other, 0) << "the sample has a second page";
+    // Three devices placed before every other one in position order: one without a position, one on this page and
+    // one on the other page (the table's first rows show them).
+    auto device = [](int32_t lage, uint32_t page) {
+        SymRef r{};
+        r.kind = kSymDevice | 1;
+        r.lage = lage;
+        r.pgeRef = page;
+        return SymRefAdd(r);
+    };
+    const uint32_t nowhere = device(0, 0);
+    const uint32_t here = device(own * 10, uint32_t(g_->owner));
+    const uint32_t there = device(other * 10, PgeMapGet(uint32_t(other)));
+    ASSERT_TRUE(nowhere && here && there);
+    // The table as the Object menu's list command makes it.
+    int32_t n = ListGetTemplate(kListGer);
+    ASSERT_GT(n, 0);
+    ASSERT_GT(ListCreate(g_, kListGer, n, 80), 0u);
+    ListAddColumns(g_, kListGer, n, 80);
+    const int32_t table = ObjIndexCount(g_);
+    ObjListRefresh(g_, ObjIndexEntry(g_, table), true);
+    ObjUpdateBounds(g_, ObjIndexEntry(g_, table));
+    GraphicDeselectAll(g_);
+    uint8_t* item = ObjFindMainItem(g_, ObjIndexEntry(g_, table)->offset);
+    ListItemHead head{};
+    ASSERT_TRUE(ItemLoad(item, head));
+    // The columns' left edges; the position column is the one whose code ends in 4.
+    std::vector<uint8_t*> columns = ListColumns(g_, ObjIndexEntry(g_, table)->offset, item);
+    float left = head.frame.x, positionLeft = -1, positionWidth = 0, otherLeft = -1;
+    for (uint8_t* column : columns) {
+        float width = ItemF32(column, offsetof(ColumnItemHead, width));
+        uint32_t code = ItemU32(column, offsetof(ColumnItemHead, column));
+        if ((code & 0xFF) == 4 && positionLeft < 0) positionLeft = left, positionWidth = width;
+        if ((code & 0xFF) != 4 && otherLeft < 0) otherLeft = left + width / 2;
+        left += width;
+    }
+    ASSERT_GE(positionLeft, 0) << "the device table has a position column";
+    auto rowOf = [&](uint32_t ref) {
+        for (int32_t r = 1; r <= head.rows; ++r)
+            if (ListGetRowRef(item, r) == ref) return r;
+        return 0;
+    };
+    auto cell = [&](uint32_t ref, float x) {
+        int32_t row = rowOf(ref);
+        EXPECT_GT(row, 0) << "reference " << ref << " is a row of the table";
+        return OnScreen(x, head.frame.y + head.header + head.height * (float(row) - 0.5f));
+    };
+    GraphicWindowRevealObject(w_, table);
+    GraphicRefreshAfterChange(g_);
+    Image drawn;
+    PumpUntil([&] {
+        drawn = x_.Grab(xw_, PageViewArea());
+        return xinput::DifferingPixels(drawn, x_.Grab(xw_, PageViewArea())) == 0;
+    });
+    x_.Grab(xw_).WritePNG(xinput::ScreenshotPath(Shot("table")));
+
+    struct Case {
+        const char* what;
+        uint32_t ref;
+        float x;
+        int32_t page; // the page shown afterwards
+        bool beeps;
+    };
+    const float position = positionLeft + positionWidth / 2;
+    const Case cases[] = {
+        {"a device without a position", nowhere, position, own, false},
+        {"the designation of the device on the other page", there, otherLeft, own, false},
+        {"a device of the page shown", here, position, own, true},
+        {"the device on the other page", there, position, other, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        uint32_t beeps = WinBeepCount();
+        Point p = cell(c.ref, c.x);
+        x_.MoveTo(xw_, p);
+        x_.Click(xw_, p, {"Control_L"});
+        if (c.page != own || c.beeps) {
+            EXPECT_TRUE(PumpUntil([&] {
+                return PgeGetNumber(uint32_t(w_->graphic->owner)) == c.page && WinBeepCount() == beeps + c.beeps;
+            })) << "page "
+                << PgeGetNumber(uint32_t(w_->graphic->owner)) << ", " << WinBeepCount() - beeps << " beeps";
+        } else {
+            // Nothing to wait for: a few rounds of the events give the click time to act.
+            xinput::WaitUntil(
+                [&] {
+                    WinProcessEvents();
+                    return false;
+                },
+                xinput::Millis(1500));
+            EXPECT_EQ(PgeGetNumber(uint32_t(w_->graphic->owner)), own);
+            EXPECT_EQ(WinBeepCount(), beeps);
+        }
+    }
+    g_ = w_->graphic;
+    ChangedOnScreen(xw_, PageViewArea(), drawn);
+    x_.Grab(xw_).WritePNG(xinput::ScreenshotPath(Shot("jumped")));
+}
+
+// The Special menu's Renumber Terminals, chosen from the menu bar and confirmed with Return, numbers the terminals
+// anew: the page shows a placed terminal's new label, and the terminal plan open beside the schematic window its
+// strip's new labels, at once and as drawn afresh. Renumber Cables does the same for a placed cable.
+TEST_P(SchematicEditingRealInput, RenumberedTerminalsAndCablesShowOnThePageAndInTheTerminalPlan) {
+    // A strip X9 of three terminals on the page shown, labelled 7, 8 and 9 from left to right, in the plan's rows.
+    KenRecord strip{};
+    strip.kind = kSymTerminal | 24;
+    const uint32_t tag = KenAdd(strip, ShortStringFrom("X9"));
+    ASSERT_GT(tag, 0u);
+    std::vector<uint32_t> rows;
+    for (int i = 0; i < 3; ++i) {
+        SymRef r{};
+        r.kind = kSymTerminal;
+        r.pgeRef = uint32_t(g_->owner);
+        r.lage = PgeGetNumber(uint32_t(g_->owner)) * 10 + 1;
+        r.ptH = int16_t(100 + 40 * i);
+        r.ansRef = PinAppendLabel(0, ShortStringFrom(std::to_string(7 + i)));
+        uint32_t ref = SymRefAdd(r);
+        ASSERT_GT(ref, 0u);
+        SymRefSetKen(ref, tag);
+        rows.push_back(KleAdd(ref));
+    }
+    auto cellText = [&](uint32_t row) {
+        ShortString s;
+        KleCellText(s, row, 3);
+        return Str(s);
+    };
+    const std::string before = cellText(rows[0]);
+    pro.terminalRenumberStart = 21;
+    pro.terminalRenumberOption = 0;
+    pro.cableRenumberStart = 31;
+    pro.cableRenumberOption = 0;
+    // A terminal and, below it, a cable placed on the page as the symbol tool places them; the connection label of
+    // each one's first pin shows 1.
+    g_->flags |= 0x2011; // designations and connection labels shown
+    struct Placed {
+        int32_t field = 0; // the connection label of the first pin
+        uint32_t ref = 0;
+    };
+    auto place = [&](uint32_t kind, uint32_t id, float dy) {
+        Placed out;
+        SymbolRecord symbol{};
+        BuildTestSymbol(symbol, id, kind | kSymMain, "Terminal", "X-1");
+        float px = g_->draw.x + g_->draw.w / 2, py = g_->draw.y + g_->draw.h / 2 + dy;
+        int32_t head = GraphicInsertSymbol(g_, px, py, symbol);
+        SymbolRecordRelease(symbol);
+        if (head < 1) return out;
+        SymbolFitScale(g_, px, py, Pen.drawingScale);
+        Pen.drawingScale = 1;
+        SymRefSyncView(g_);
+        GraphicDeselectAll(g_);
+        for (int32_t i = head; i <= ObjIndexCount(g_) && !out.field; ++i) {
+            uint8_t* item = ObjFindMainItem(g_, ObjIndexEntry(g_, i)->offset);
+            if (ObjStatusKind(ObjIndexEntry(g_, i)->status) != 0xC5 || !item) continue;
+            if ((ItemU32(item, offsetof(FieldItemHead, argument)) & 0xFF) != 0) continue;
+            out.field = i;
+            out.ref = ItemU32(item, offsetof(FieldItemHead, reference));
+        }
+        return out;
+    };
+    const Placed placedTerminal = place(kSymTerminal, 0x45544198, 0);
+    const Placed placedCable = place(kSymCable, 0x45544197, 60);
+    for (const Placed& placed : {placedTerminal, placedCable}) {
+        ASSERT_GT(placed.field, 0) << "the symbol has a connection label of its first pin";
+        ASSERT_GE(placed.ref, 1u) << "the placed symbol is registered";
+    }
+    auto pinLabel = [&](const Placed& placed) {
+        ShortString s;
+        SymRefGetPinLabel(s, placed.ref, 0);
+        return Str(s);
+    };
+    ASSERT_EQ(pinLabel(placedTerminal), "1");
+    ASSERT_EQ(pinLabel(placedCable), "1");
+
+    // The plan on the right half of the screen, the schematic window on the left, neither covering the other.
+    Win* plan = ListWindowShow(kWindowTerminalPlan);
+    ASSERT_NE(plan, nullptr);
+    GfxRect screen = WinScreenBounds();
+    const int half = int(screen.w) / 2;
+    gtk_window_move(GTK_WINDOW(ProjectWindow->window), 0, 0);
+    gtk_window_resize(GTK_WINDOW(ProjectWindow->window), half - 20, int(screen.h) - 80);
+    gtk_window_move(GTK_WINDOW(plan->window), half, 0);
+    gtk_window_resize(GTK_WINDOW(plan->window), half - 20, int(screen.h) - 80);
+    XWindow planX = 0;
+    ASSERT_TRUE(PumpUntil([&] {
+        planX = XOf(plan);
+        return planX && x_.Viewable(planX) && x_.Managed(planX) && x_.Frame(planX).x >= half - 10;
+    })) << "the terminal plan did not open on the right";
+    WinSelect(ProjectWindow);
+    ASSERT_TRUE(PumpUntil([&] { return x_.HasFocus(xw_) && x_.Frame(xw_).x + x_.Frame(xw_).w <= half; }))
+        << "the schematic window did not come back to the front on the left";
+    // The pin labels as the page shows them, zoomed in.
+    ZoomToStep(w_, 7);
+    GraphicWindowRevealObject(w_, placedTerminal.field);
+    GraphicRefreshAfterChange(g_);
+    auto fieldArea = [&](const Placed& placed) {
+        ObjectEntry* e = ObjIndexEntry(g_, placed.field);
+        Point a = OnScreen(float(e->left) - 2, float(e->top) - 2),
+              b = OnScreen(float(e->right) + 2, float(e->bottom) + 2);
+        return xinput::Rect{a.x, a.y, b.x - a.x, b.y - a.y};
+    };
+    // Once the whole page view stands still (the window's new size and the zoom laid out and drawn), the label.
+    auto labelShown = [&](const Placed& placed) {
+        Image view;
+        PumpUntil([&] {
+            view = x_.Grab(xw_, PageViewArea());
+            for (int i = 0; i < 10; ++i)
+                WinProcessEvents();
+            return xinput::Painted(view) && xinput::DifferingPixels(view, x_.Grab(xw_, PageViewArea())) == 0;
+        });
+        return x_.Grab(xw_, fieldArea(placed));
+    };
+    Image label = labelShown(placedTerminal);
+    ASSERT_FALSE(label.Empty());
+    x_.Grab(xw_).WritePNG(xinput::ScreenshotPath(Shot("page_before")));
+    // The plan's rows as drawn before.
+    xinput::Rect planFrame = x_.Frame(planX);
+    // The toolbar, the header and the first rows: the renumbering dialog, centred over the schematic window, may
+    // reach into the plan further down, and its going would draw that part afresh anyway.
+    xinput::Rect table{0, 0, planFrame.w, std::min(planFrame.h, 190)};
+    Image shown;
+    PumpUntil([&] {
+        shown = x_.Grab(planX, table);
+        Image again = x_.Grab(planX, table);
+        return xinput::Painted(shown) && xinput::DifferingPixels(shown, again) == 0;
+    });
+    shown.WritePNG(xinput::ScreenshotPath(Shot("plan_before")));
+
+    // Special > Renumber Terminals through the menu bar, the dialog confirmed with Return.
+    Menu* special = MenuFindInMainMenu(262);
+    ASSERT_NE(special, nullptr);
+    bool answered = false;
+    XWindow dialogX = 0;
+    // The renumbering dialog, shown below the plan's rows (clear of the page and of the part of the plan looked at:
+    // its going draws neither afresh) and confirmed with Return.
+    auto answerWithReturn = [&](Win* dialog) {
+        gtk_window_move(GTK_WINDOW(dialog->window), half + 40, int(screen.h) / 2);
+        WinSelect(dialog);
+        if (!PumpUntil([&] {
+                dialogX = XOf(dialog);
+                return dialogX && x_.Viewable(dialogX) && x_.HasFocus(dialogX);
+            }))
+            return;
+        x_.Grab(dialogX).WritePNG(xinput::ScreenshotPath(Shot("dialog")));
+        x_.Key("Return");
+        answered = PumpUntil([&] { return !DialogIsRunning(dialog); });
+    };
+    DialogScript({answerWithReturn, 0});
+    ASSERT_TRUE(ChooseFromMenuBar(special, {9}));
+    ASSERT_TRUE(PumpUntil([&] { return answered; })) << "the renumbering dialog was not answered with Return";
+    EXPECT_EQ(DialogScriptedLeft(), 0u);
+    EXPECT_TRUE(PumpUntil([&] { return !x_.Viewable(dialogX); })) << "the dialog stayed on the screen";
+    EXPECT_EQ(cellText(rows[0]), "-X9:21") << "before: " << before;
+    EXPECT_EQ(cellText(rows[2]), "-X9:23");
+
+    EXPECT_NE(pinLabel(placedTerminal), "1") << "the placed terminal was renumbered";
+    EXPECT_EQ(pinLabel(placedCable), "1") << "a cable is no terminal";
+    // The labels changed were redrawn as such: their change marks are cleared, so that no later refresh takes them
+    // for changed again.
+    EXPECT_EQ(SymRefGetFlags(placedTerminal.ref) & kSymMarkPins, 0u);
+
+    // The page shows the terminal's new label without anything else happening to it.
+    Image relabelled = ChangedOnScreen(xw_, fieldArea(placedTerminal), label);
+    EXPECT_FALSE(relabelled.Empty()) << "the page still shows the terminal's old label";
+    x_.Grab(xw_).WritePNG(xinput::ScreenshotPath(Shot("page_after")));
+
+    // The plan shows the change without anything else happening to it, and what it shows is what it draws afresh.
+    Image renumbered = ChangedOnScreen(planX, table, shown);
+    EXPECT_FALSE(renumbered.Empty()) << "the open terminal plan still shows the old labels";
+    x_.Grab(planX).WritePNG(xinput::ScreenshotPath(Shot("plan_after")));
+    if (!renumbered.Empty()) {
+        PumpUntil([&] { return true; });
+        renumbered = x_.Grab(planX, table);
+        ListWindowRedrawTable(plan);
+        Image fresh;
+        PumpUntil([&] {
+            fresh = x_.Grab(planX, table);
+            return xinput::DifferingPixels(fresh, x_.Grab(planX, table)) == 0;
+        });
+        EXPECT_EQ(xinput::DifferingPixels(renumbered, fresh), 0) << "a part of the plan still showed old labels";
+    }
+
+    // Special > Renumber Cables likewise: the cable's label on the page follows.
+    label = labelShown(placedCable);
+    ASSERT_FALSE(label.Empty());
+    answered = false;
+    DialogScript({answerWithReturn, 0});
+    ASSERT_TRUE(ChooseFromMenuBar(special, {10}));
+    ASSERT_TRUE(PumpUntil([&] { return answered; })) << "the renumbering dialog was not answered with Return";
+    EXPECT_TRUE(PumpUntil([&] { return !x_.Viewable(dialogX); })) << "the dialog stayed on the screen";
+    EXPECT_EQ(pinLabel(placedCable), "31");
+    EXPECT_EQ(SymRefGetFlags(placedCable.ref) & kSymMarkPins, 0u);
+    relabelled = ChangedOnScreen(xw_, fieldArea(placedCable), label);
+    EXPECT_FALSE(relabelled.Empty()) << "the page still shows the cable's old label";
+    x_.Grab(xw_).WritePNG(xinput::ScreenshotPath(Shot("page_cables")));
+    ListCloseWindow(plan);
+}
+
+// The drawing scale chosen for the page through the Layout menu's Scale items is the one a page made from a PDF
+// file takes: the inserted page shows 1:2 as well.
+TEST_P(SchematicEditingRealInput, APageInsertedFromAPdfFileTakesTheScaleChosenForAPage) {
+    Override<float> kept(prf.PrfDrawScale);
+    // Pages made from now on measure in millimetres (in points a page shows no scale).
+    Override<int32_t> unit(prf.PrfUnit, 1);
+    Menu* layout = MenuFindInMainMenu(260);
+    ASSERT_NE(layout, nullptr);
+    // The Scale items, the second of which is 1 : 2.
+    constexpr int scaleItem = 7;
+    ASSERT_NE(MenuItemGetSubmenu(MenuGetItem(layout, scaleItem)), nullptr);
+    ASSERT_NE(g_->scale, 0.5f);
+    ASSERT_TRUE(ChooseFromMenuBar(layout, {scaleItem, 2}));
+    ASSERT_TRUE(PumpUntil([&] { return g_->scale == 0.5f; })) << "the page's scale is " << g_->scale;
+
+    // A one-page PDF file of an A4 sheet with a line on it.
+    const std::string pdf = tmp_ / "sheet.pdf";
+    {
+        cairo_surface_t* surface = cairo_pdf_surface_create(pdf.c_str(), 595, 842);
+        cairo_t* cr = cairo_create(surface);
+        cairo_move_to(cr, 100, 100);
+        cairo_line_to(cr, 400, 500);
+        cairo_stroke(cr);
+        cairo_destroy(cr);
+        cairo_surface_finish(surface);
+        cairo_surface_destroy(surface);
+    }
+    std::vector<int32_t> pages = Pages();
+    ASSERT_FALSE(pages.empty());
+    const int32_t number = *std::max_element(pages.begin(), pages.end()) + 1;
+    // The PDF page dialog, confirmed with Return, takes the file's first page as editable objects.
+    bool answered = false;
+    DialogScript({[&](Win* dialog) {
+                      WinSelect(dialog);
+                      XWindow dx = 0;
+                      if (!PumpUntil([&] {
+                              dx = XOf(dialog);
+                              return dx && x_.Viewable(dx) && x_.HasFocus(dx);
+                          }))
+                          return;
+                      x_.Key("Return");
+                      answered = PumpUntil([&] { return !DialogIsRunning(dialog); });
+                  },
+                  0});
+    ASSERT_EQ(PageInsertFile(pdf, number), kStatusOK);
+    EXPECT_TRUE(answered) << "the PDF page dialog was not answered with Return";
+    const uint32_t page = PgeMapGet(uint32_t(number));
+    ASSERT_GT(page, 0u) << "the inserted page has its number";
+    ASSERT_EQ(DocGoToPage(w_->graphic, page), page);
+    g_ = w_->graphic;
+    EXPECT_EQ(g_->scale, 0.5f);
+    ASSERT_NE(g_->unitRecord, nullptr);
+    EXPECT_EQ(UnitFieldText(g_->unitRecord->scaleText), "1:2") << "unit " << g_->unit;
+    Image shown;
+    PumpUntil([&] {
+        shown = x_.Grab(xw_);
+        return xinput::DifferingPixels(shown, x_.Grab(xw_)) == 0;
+    });
+    shown.WritePNG(xinput::ScreenshotPath(Shot("inserted")));
 }

@@ -411,6 +411,7 @@ TEST_F(WindowBars, UnitAndScaleCellsSetTheDrawingsUnitAndScale) {
     GraphicRecord* g = Graphic();
     ASSERT_NE(g->unitRecord, nullptr);
     Override<int32_t> prefUnit(prf.PrfUnit, 0);
+    Override<float> prefScale(prf.PrfDrawScale); // the scales chosen here are the run's last for a page
     GraphicSetUnit(g, kUnitPoints);
     FloatRect unit = ItemFrame(record.infoBar, 323);
     FloatRect scale = ItemFrame(record.infoBar, 324);
