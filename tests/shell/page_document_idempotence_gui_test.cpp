@@ -1,0 +1,235 @@
+// A page of a fullest-edition project package, taken out of its package and opened alone in a page document window
+// of a smaller edition, saved unchanged and saved again: the page file must come back as it was read. The page is
+// written here line by line as the page file format lays it out: a coil whose contact image stores where its two
+// contacts stand on the package's other pages, a page-count field with the count the package gave it, a date format
+// of the package's own and the references the package numbered. Besides, an old project's page opened as an
+// untitled document is read without touching the file, which belongs to its project.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "core/dates.h"
+#include "core/edition.h"
+#include "core/graphic_record.h"
+#include "core/graphic_window.h"
+#include "core/object_items.h"
+#include "core/object_store.h"
+#include "core/page_table.h"
+#include "core/project.h"
+#include "core/window_kinds.h"
+#include "core/window_layer.h"
+#include "core/window_record.h"
+#include "fileformats/file_header.h"
+#include "fileformats/page_file.h"
+#include "platform/dialog.h"
+#include "platform/win.h"
+#include "render/fields.h"
+#include "shell/page_actions.h"
+#include "shell/page_documents.h"
+#include "shell/shell_state.h"
+#include "support/file_bytes.h"
+#include "support/old_file_writer.h"
+#include "support/page_document_windows.h"
+#include "support/project_fixture.h"
+#include "support/temp_folder.h"
+#include "support/test_paths.h"
+#include "support/window_shot.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The 256-byte file header: length 256 big-endian, the page file tag, the text-format version, the fullest
+// edition's signature, a LF, the informative lines, zeros, and a LF at byte 255.
+std::string FileHeader() {
+    std::string h("\x00\x00\x01\x00", 4);
+    h += "xDocv100QRBZ\n";
+    h += "Dec 1, 2026, 9:00:00 AM\n\n\nOrvanta Zarvo\nmaker\nLinux\ntester\n";
+    h.resize(255, '\0');
+    h += '\n';
+    return h;
+}
+
+std::string Counted(const std::string& key, const std::string& text) {
+    return key + " " + std::to_string(text.size()) + "\n" + text + "\n";
+}
+
+// Page 2 of a three-page package ("0002.vrd"), A3 landscape, dates shown as d.M.yy. The coil -K1 is the package's
+// symbol reference 11, with its article type; its contact image has two slots, the package's contact slots 3 and 4,
+// storing the positions of its contacts on pages 1 and 3. The page-count field holds the count the package gave it.
+std::string PackagePage() {
+    std::string t = FileHeader();
+    // The empty preview: length 8 and 'fEnd'.
+    t += std::string("\x00\x00\x00\x08", 4) + "fEnd\n";
+    t += "HEADER\nrelease 2\nnumber 2\nformat A3_quer\ncreate 2026-12-01\nmodify 2026-12-01\nunit mm\nscale 1\n"
+         "res 101.6\npaper 0 0 1190 842\nframe 20 20 1150 802\npaths 0 0 100 100\nzero 0 0\ndate d.M.yy\ngrid 5pt\n"
+         "hide\noption\nconnum page\nnorm DIN 40719-2\nbmk man\ncoding UTF8\nEND\n";
+    t += "LAYERS 1\nLayer 1\nused 7\nstate std show plot\nname Layer 1\nEnd\nEND\nEXTENSION 0\nEND\n";
+    std::string body;
+    body += "Obj SBeg\nbound 140 589 40 61\nEnd\n";
+    body += "Obj Symb\npt 150 620\nkind MKon_K\nrect 140 630 20 20\nsym 11\nref 11\next 0\ntyp 3RT2015-1BB41\nEnd\n";
+    body +=
+        "Obj sKen\ntfont Helvetica\ntsize 9\ntline 1\nsym 11\nrect 150 610 30 9\n" + Counted("text", "-K1") + "End\n";
+    body += "Obj sQue\nkind NO_1\nque 3\nrect 150 599 25 9\n" + Counted("text", "/1.2") + "End\n";
+    body += "Obj sQue\nkind NO_2\nque 4\nrect 150 589 25 9\n" + Counted("text", "/3.2") + "End\n";
+    body += "Obj SEnd\nEnd\n";
+    body += "Obj Feld\nkind Pge_cnt\nrect 400 40 80 12\n" + Counted("text", "3") + "End\n";
+    t += "OBJECTS 7\n" + body + "END\nEOF\n";
+    return t;
+}
+
+void WriteFile(const std::string& path, const std::string& bytes) {
+    std::ofstream out(path, std::ios::binary);
+    out << bytes;
+}
+
+// A page file from its HEADER on: what the page holds, without the file header's time of writing and without the
+// preview, which is the drawing as the edition that saved it shows the page. The day of the last change is the day
+// of the save, which a save stamps.
+std::vector<std::string> PageLines(const std::string& path) {
+    std::string bytes = SavedBytes(path);
+    size_t at = bytes.find("\nHEADER\n");
+    bytes = at == std::string::npos ? bytes : bytes.substr(at + 1);
+    std::vector<std::string> lines;
+    for (size_t from = 0; from < bytes.size();) {
+        size_t end = bytes.find('\n', from);
+        if (end == std::string::npos) end = bytes.size();
+        std::string line = bytes.substr(from, end - from);
+        lines.push_back(line.rfind("modify ", 0) == 0 ? "modify" : line);
+        from = end + 1;
+    }
+    return lines;
+}
+
+// The contact image's positions of a page file as the fullest edition reads them.
+std::vector<std::string> ContactImage(const std::string& path) {
+    std::vector<std::string> out;
+    const Edition edition = EditionCurrent();
+    EditionSet(Edition::Zarvo);
+    GraphicRecord* g = GraphicCreatePage(0, 0);
+    EXPECT_EQ(DocReadFile(path, g), kStatusOK) << path;
+    for (int32_t i = 1; i <= ObjIndexCount(g); ++i) {
+        ObjectEntry* e = ObjIndexEntry(g, i);
+        uint8_t* item = e ? ObjFindMainItem(g, e->offset) : nullptr;
+        if (!item || ItemCode(item) != 0xC6) continue;
+        out.push_back(Str(SymFieldStoredText(item)));
+    }
+    GraphicDispose(g);
+    EditionSet(edition);
+    return out;
+}
+
+class PageDocumentIdempotence : public ::testing::Test {
+protected:
+    void SetUp() override {
+        folder_ = std::string(TestBinaryDir()) + "/page_document_idempotence/";
+        fs::create_directories(folder_);
+    }
+    void TearDown() override {
+        if (edition_.Running()) edition_.Stop();
+        EditionSet(Edition::Zarvo);
+    }
+
+    // A smaller edition started with the files opened in their page document windows; alerts recorded and answered
+    // with their first button. The user's locale writes short dates month first.
+    void StartEdition(Edition edition, const std::vector<std::string>& files) {
+        alerts_.clear();
+        edition_.Start(edition, temp_ / "prefs.conf", [this](const AlertSpec& a) { return Answer(a); });
+        DateFormatTable[0] = S("M/d/yy");
+        DateFormatTable[1] = S("MM/dd/yy");
+        DateFormatTable[2] = S("M/d/yyyy");
+        DateFormatTable[3] = S("MM/dd/yyyy");
+        ShellOpenFiles(files);
+        for (int i = 0; i < 5; ++i)
+            WinProcessEvents();
+    }
+    int Answer(const AlertSpec& a) {
+        alerts_.push_back(a.message + " / " + a.informative);
+        return 1;
+    }
+    static std::vector<Win*> Schematics() {
+        std::vector<Win*> out;
+        for (Win* w : WinList())
+            if (GetWindowKind(w) == kWindowSchematic) out.push_back(w);
+        return out;
+    }
+
+    // The file opened alone in the edition's window, saved there unchanged and closed.
+    void OpenSaveClose(Edition edition, const std::string& path, const std::string& shot) {
+        StartEdition(edition, {path});
+        std::vector<Win*> windows = Schematics();
+        EXPECT_TRUE(alerts_.empty()) << (alerts_.empty() ? "" : alerts_[0]);
+        if (windows.size() != 1) {
+            ADD_FAILURE() << path << " opened " << windows.size() << " windows";
+            edition_.Stop();
+            return;
+        }
+        Win* window = windows[0];
+        EXPECT_FALSE(WinIsModified(window)) << path << ": opened and not touched, yet modified";
+        if (!shot.empty()) {
+            EXPECT_TRUE(WriteWindowPNG(window, folder_ + shot));
+        }
+        EXPECT_EQ(DocSave(window), kStatusOK) << path;
+        EXPECT_EQ(DocDisposeWindow(window), kStatusOK) << path;
+        EXPECT_TRUE(alerts_.empty()) << (alerts_.empty() ? "" : alerts_[0]);
+        edition_.Stop();
+    }
+
+    TempFolder temp_;
+    std::string folder_;
+    std::vector<std::string> alerts_;
+    PageDocumentEdition edition_;
+};
+
+TEST_F(PageDocumentIdempotence, APackagePageOpenedAloneIsSavedAsItWasRead) {
+    const std::string original = temp_ / "0002.vrd";
+    WriteFile(original, PackagePage());
+    ASSERT_EQ(ContactImage(original), (std::vector<std::string>{"/1.2", "/3.2"}));
+    for (Edition edition : {Edition::Dornel, Edition::Fennik}) {
+        const std::string name = edition == Edition::Dornel ? "dornel" : "fennik";
+        SCOPED_TRACE(name);
+        const std::string first = temp_ / (name + "1.vrd"), second = temp_ / (name + "2.vrd");
+        fs::copy_file(original, first);
+        OpenSaveClose(edition, first, "");
+        fs::copy_file(first, second);
+        OpenSaveClose(edition, second, name + "_package_page.png");
+        // The page's lines as the package wrote them: contact positions, page count, date format, references and
+        // article type, whatever the edition shows of them.
+        EXPECT_EQ(PageLines(first), PageLines(original));
+        // The second save holds the bytes of the first, preview included, apart from the times of writing.
+        const std::string a = SavedBytes(first), b = SavedBytes(second);
+        EXPECT_TRUE(a == b) << "the saves differ from byte "
+                            << std::mismatch(a.begin(), a.end(), b.begin(), b.end()).first - a.begin();
+        // Back in the package, the coil's contact image has its positions and its slots.
+        EXPECT_EQ(ContactImage(second), (std::vector<std::string>{"/1.2", "/3.2"}));
+    }
+}
+
+TEST_F(PageDocumentIdempotence, AnOldProjectsPageOpensUntitledAndStaysAsItWas) {
+    const std::string project = temp_ / "Motor.vrm", page = temp_ / "Motor_001.vrp";
+    for (Edition edition : {Edition::Dornel, Edition::Fennik}) {
+        SCOPED_TRACE(edition == Edition::Dornel ? "dornel" : "fennik");
+        WriteFile(project, OldSampleProject());
+        WriteFile(page, OldSamplePage(1));
+        WriteFile(temp_ / "Motor_003.vrp", OldSamplePage(3));
+        const std::string before = OldSamplePage(1);
+        StartEdition(edition, {page});
+        EXPECT_TRUE(alerts_.empty()) << (alerts_.empty() ? "" : alerts_[0]);
+        std::vector<Win*> windows = Schematics();
+        ASSERT_EQ(windows.size(), 1u);
+        EXPECT_EQ(WindowCopyProxyURL(windows[0]), "") << "an untitled document has no file";
+        GraphicRecord* g = PageDocumentGraphic(windows[0]);
+        ASSERT_NE(g, nullptr);
+        EXPECT_GT(ObjIndexCount(g), 0);
+        edition_.Stop();
+        EXPECT_TRUE(ReadBytes(page) == before) << "the old page was rewritten";
+        EXPECT_EQ(FileReadVersion(page), kFileVersionOld1);
+        EXPECT_FALSE(fs::exists(temp_ / "*Motor_001.vrp"));
+    }
+}
+
+} // namespace
