@@ -19,15 +19,20 @@
 #include "core/object_items.h"
 #include "core/object_store.h"
 #include "core/page_table.h"
+#include "core/pen_state.h"
 #include "core/project.h"
 #include "core/window_kinds.h"
 #include "core/window_layer.h"
 #include "core/window_record.h"
 #include "fileformats/file_header.h"
 #include "fileformats/page_file.h"
+#include "fileformats/project_package.h"
 #include "platform/dialog.h"
+#include "platform/gfx.h"
+#include "platform/image.h"
 #include "platform/win.h"
 #include "render/fields.h"
+#include "render/renderer.h"
 #include "shell/page_actions.h"
 #include "shell/page_documents.h"
 #include "shell/shell_state.h"
@@ -67,7 +72,7 @@ std::string PackagePage() {
     t += std::string("\x00\x00\x00\x08", 4) + "fEnd\n";
     t += "HEADER\nrelease 2\nnumber 2\nformat A3_quer\ncreate 2026-12-01\nmodify 2026-12-01\nunit mm\nscale 1\n"
          "res 101.6\npaper 0 0 1190 842\nframe 20 20 1150 802\npaths 0 0 100 100\nzero 0 0\ndate d.M.yy\ngrid 5pt\n"
-         "hide\noption\nconnum page\nnorm DIN 40719-2\nbmk man\ncoding UTF8\nEND\n";
+         "hide\noption\nconnum page\nnorm DIN 40719-2\nbmk man_pre\ncoding UTF8\nEND\n";
     t += "LAYERS 1\nLayer 1\nused 7\nstate std show plot\nname Layer 1\nEnd\nEND\nEXTENSION 0\nEND\n";
     std::string body;
     body += "Obj SBeg\nbound 140 589 40 61\nEnd\n";
@@ -79,6 +84,49 @@ std::string PackagePage() {
     body += "Obj SEnd\nEnd\n";
     body += "Obj Feld\nkind Pge_cnt\nrect 400 40 80 12\n" + Counted("text", "3") + "End\n";
     t += "OBJECTS 7\n" + body + "END\nEOF\n";
+    return t;
+}
+
+// A contact page of the package: page `number` holds the coil's normally open contact, the package's symbol
+// reference `sym`, at column 2, showing where its coil stands.
+std::string ContactPage(int number, int sym) {
+    std::string t = FileHeader();
+    t += std::string("\x00\x00\x00\x08", 4) + "fEnd\n";
+    t += "HEADER\nrelease 2\nnumber " + std::to_string(number) +
+         "\nformat A3_quer\ncreate 2026-12-01\nmodify 2026-12-01\nunit mm\nscale 1\nres 101.6\n"
+         "paper 0 0 1190 842\nframe 20 20 1150 802\npaths 0 0 100 100\nzero 0 0\ndate d.M.yy\ngrid 5pt\n"
+         "hide\noption\nconnum page\nnorm DIN 40719-2\nbmk man_pre\ncoding UTF8\nEND\n";
+    t += "LAYERS 1\nLayer 1\nused 4\nstate std show plot\nname Layer 1\nEnd\nEND\nEXTENSION 0\nEND\n";
+    const std::string n = std::to_string(sym);
+    t += "OBJECTS 4\nObj SBeg\nbound 240 589 40 61\nEnd\n";
+    t += "Obj Symb\npt 250 620\nkind LKon_NO\nrect 240 630 20 20\nsym " + n + "\nref 11\next 0\nEnd\n";
+    t += "Obj sKen\ntfont Helvetica\ntsize 9\ntline 1\nsym " + n + "\nrect 250 610 30 9\n" + Counted("text", "-K1") +
+         "End\nObj SEnd\nEnd\nEND\nEOF\n";
+    return t;
+}
+
+// The package's index: three pages; the device K1; symbol references 1 to 10 elsewhere in the project, the first a
+// contactor of its own whose two contact slots come first; the coil 11 on page 2 with its two slots, linked to its
+// contacts 12 on page 1 and 13 on page 3.
+std::string PackageIndex() {
+    std::string t("\x00\x00\x01\x00", 4);
+    t += "xProv100QRBZ\nDec 1, 2026, 9:00:00 AM\n\n\nOrvanta Zarvo\nmaker\nLinux\ntester\n";
+    t.resize(255, '\0');
+    t += '\n';
+    t += "HEADER\nrelease 1\ncreate 2026-12-01\nmodify 2026-12-01\nconnum page\nnorm DIN 40719-2\nbmk man_pre\nEND\n";
+    t += "PAGES 3\n";
+    for (int p = 1; p <= 3; ++p)
+        t += "Pge " + std::to_string(p) + "\nnum " + std::to_string(p) + "\nfmt A3_quer\nEnd\n";
+    t += "END\nTYPES 1\nTyp 1\ncnt 1\ntyp 3RT2015-1BB41\nEnd\nEND\n";
+    t += "KENNZEICHEN 2\nKen 1\nused 3\nkind MKon_K\nnum 1\ntxt K1\nEnd\nKen 2\nused 1\nkind MKon_K\nnum 9\ntxt "
+         "K9\nEnd\nEND\n";
+    t += "SYMBOLS 13\nSym 1\nsign 0\nkind MKon_K\nlage 1.8\npt 0 0\npge 1\nken 2\nque NO_1\nend\nque NO_2\nend\nEnd\n";
+    for (int i = 2; i <= 10; ++i)
+        t += "Sym " + std::to_string(i) + "\nsign 0\nkind MCom_A\nlage 0.0\npt 0 0\npge 1\nEnd\n";
+    t += "Sym 11\nsign 0\nkind MKon_K\nlage 2.1\npt 150 620\npge 2\nken 1\ntyp 3RT2015-1BB41\n"
+         "que NO_1\nsym 12\nend\nque NO_2\nsym 13\nend\nEnd\n";
+    t += "Sym 12\nsign 0\nkind LKon_NO\nlage 1.2\npt 250 620\npge 1\nsym 11\nken 1\nEnd\n";
+    t += "Sym 13\nsign 0\nkind LKon_NO\nlage 3.2\npt 250 620\npge 3\nsym 11\nken 1\nEnd\nEND\nEOF\n";
     return t;
 }
 
@@ -119,6 +167,63 @@ std::vector<std::string> ContactImage(const std::string& path) {
         out.push_back(Str(SymFieldStoredText(item)));
     }
     GraphicDispose(g);
+    EditionSet(edition);
+    return out;
+}
+
+// The page drawn by the renderer on white, written as PNG.
+bool WritePagePNG(GraphicRecord* g, const std::string& path) {
+    GfxContext* ctx = GfxViewBitmapContextCreate(600, 400);
+    if (ctx == nullptr) return false;
+    GfxSetFillColor(ctx, GfxColor{1, 1, 1, 1});
+    GfxFillRect(ctx, GfxRect{0, 0, 600, 400});
+    PenSetMode(kModeColor);
+    GraphicDrawObjects(g, ctx, 0);
+    GfxContextFlush(ctx);
+    GfxImage* image = GfxBitmapContextCreateImage(ctx);
+    bool written = image != nullptr && GfxImageWritePNGFile(image, path);
+    GfxImageRelease(image);
+    GfxContextRelease(ctx);
+    return written;
+}
+
+// The page file put back into its package as page 2 and the package opened in the fullest edition: the texts the
+// coil's contact image shows, from the package's contact slots; the page drawn with them to `png`.
+std::vector<std::string> PackageContactImage(const std::string& page, const std::string& png) {
+    std::vector<std::string> out;
+    TempFolder temp;
+    const fs::path package = temp / "Plant.vrf";
+    fs::create_directories(package);
+    WriteFile(package / "main.vrm", PackageIndex());
+    WriteFile(package / "0001.vrd", ContactPage(1, 12));
+    fs::copy_file(page, package / "0002.vrd");
+    WriteFile(package / "0003.vrd", ContactPage(3, 13));
+    const Edition edition = EditionCurrent();
+    EditionSet(Edition::Zarvo);
+    TestProjectOpen();
+    EXPECT_EQ(ProOpenMain(package.string()), kStatusOK);
+    // Each page read from the package and bound to its page record, as the project's pages are.
+    for (uint32_t i = 1; i <= PgeCount(); ++i) {
+        GraphicRecord* page = GraphicCreatePage(0, 0);
+        EXPECT_EQ(DocReadPage(package.string(), page, PgeGetFileNumber(i)), kStatusOK) << i;
+        PgeSetView(i, page);
+        page->owner = int32_t(i);
+    }
+    GraphicRecord* g = PgeCount() >= 2 ? PgeGetView(2) : nullptr;
+    for (int32_t i = 1; g && i <= ObjIndexCount(g); ++i) {
+        ObjectEntry* e = ObjIndexEntry(g, i);
+        uint8_t* item = e ? ObjFindMainItem(g, e->offset) : nullptr;
+        if (!item || ItemCode(item) != 0xC6) continue;
+        ShortString shown;
+        SymFieldGetDisplayText(g, shown, item);
+        out.push_back(Str(shown));
+    }
+    if (g) {
+        EXPECT_TRUE(WritePagePNG(g, png));
+    }
+    for (uint32_t i = 1; i <= PgeCount(); ++i)
+        PgeDisposeView(i);
+    TestProjectClose();
     EditionSet(edition);
     return out;
 }
@@ -189,6 +294,13 @@ TEST_F(PageDocumentIdempotence, APackagePageOpenedAloneIsSavedAsItWasRead) {
     const std::string original = temp_ / "0002.vrd";
     WriteFile(original, PackagePage());
     ASSERT_EQ(ContactImage(original), (std::vector<std::string>{"/1.2", "/3.2"}));
+    // In its package the coil's contact image shows where the package's contacts stand, whatever the page stores.
+    std::string bare = PackagePage();
+    for (const char* text : {"text 4\n/1.2\n", "text 4\n/3.2\n"})
+        bare.erase(bare.find(text), std::string(text).size());
+    WriteFile(temp_ / "bare.vrd", bare);
+    ASSERT_EQ(PackageContactImage(temp_ / "bare.vrd", folder_ + "package_page.png"),
+              (std::vector<std::string>{"/1.2", "/3.2"}));
     for (Edition edition : {Edition::Dornel, Edition::Fennik}) {
         const std::string name = edition == Edition::Dornel ? "dornel" : "fennik";
         SCOPED_TRACE(name);
@@ -204,8 +316,10 @@ TEST_F(PageDocumentIdempotence, APackagePageOpenedAloneIsSavedAsItWasRead) {
         const std::string a = SavedBytes(first), b = SavedBytes(second);
         EXPECT_TRUE(a == b) << "the saves differ from byte "
                             << std::mismatch(a.begin(), a.end(), b.begin(), b.end()).first - a.begin();
-        // Back in the package, the coil's contact image has its positions and its slots.
+        // Back in its package, the page shows its coil's contact image from the package's contacts.
         EXPECT_EQ(ContactImage(second), (std::vector<std::string>{"/1.2", "/3.2"}));
+        EXPECT_EQ(PackageContactImage(second, folder_ + name + "_back_in_package.png"),
+                  (std::vector<std::string>{"/1.2", "/3.2"}));
     }
 }
 
