@@ -328,7 +328,7 @@ void WriteWork(KeyWriter& w, GraphicRecord* g, uint32_t block, uint8_t* item) {
     ItemLoad(item, a);
     WriteRect(w, "rect", item);
     DataWriteSymKind(w.buffer, "kind", a.kind);
-    DataWriteInt(w.buffer, "sym", int32_t(FileNumberOfSymbol(g, a.sym)));
+    DataWriteInt(w.buffer, "sym", int32_t(a.sym));
     DataWriteInt(w.buffer, "ext", int32_t(a.ext));
     DocWriteOrtName(w.buffer, "ort", a.ort);
     DataWriteLabelKind(w.buffer, "label", a.label);

@@ -302,7 +302,7 @@ int32_t PgeApplyPageFields(GraphicRecord* g, ObjectEntry* entry) {
 namespace {
 
 // The numbers a symbol group's items carry: its reference (a contact slot for the contact fields) and, for the
-// symbol's body, its main reference.
+// symbol's body, its main reference. A rail object keeps the number its file gave it.
 struct ItemNumbers {
     int32_t entry;
     uint8_t code;
@@ -314,8 +314,6 @@ ItemNumbers NumbersOf(int32_t entry, const uint8_t* item) {
     const auto code = uint8_t(ItemCode(item));
     if (code == kKindSymb && ItemSize(item) >= sizeof(SymbItem))
         return {entry, code, ItemU32(item, offsetof(SymbItem, symbol)), ItemU32(item, offsetof(SymbItem, reference))};
-    if (code == kKindWork && ItemSize(item) >= sizeof(WorkItem))
-        return {entry, code, ItemU32(item, offsetof(WorkItem, sym)), 0};
     if (code >= 0xC1 && code <= 0xCF && ItemSize(item) >= sizeof(FieldItemHead))
         return {entry, code, ItemU32(item, offsetof(FieldItemHead, reference)), 0};
     return {entry, 0, 0, 0};
