@@ -228,6 +228,14 @@ std::vector<std::string> PackageContactImage(const std::string& page, const std:
     return out;
 }
 
+// Short dates as a locale that writes the month first has them.
+void MonthFirstDates() {
+    DateFormatTable[0] = S("M/d/yy");
+    DateFormatTable[1] = S("MM/dd/yy");
+    DateFormatTable[2] = S("M/d/yyyy");
+    DateFormatTable[3] = S("MM/dd/yyyy");
+}
+
 class PageDocumentIdempotence : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -244,10 +252,7 @@ protected:
     void StartEdition(Edition edition, const std::vector<std::string>& files) {
         alerts_.clear();
         edition_.Start(edition, temp_ / "prefs.conf", [this](const AlertSpec& a) { return Answer(a); });
-        DateFormatTable[0] = S("M/d/yy");
-        DateFormatTable[1] = S("MM/dd/yy");
-        DateFormatTable[2] = S("M/d/yyyy");
-        DateFormatTable[3] = S("MM/dd/yyyy");
+        MonthFirstDates();
         ShellOpenFiles(files);
         for (int i = 0; i < 5; ++i)
             WinProcessEvents();
@@ -321,6 +326,25 @@ TEST_F(PageDocumentIdempotence, APackagePageOpenedAloneIsSavedAsItWasRead) {
         EXPECT_EQ(PackageContactImage(second, folder_ + name + "_back_in_package.png"),
                   (std::vector<std::string>{"/1.2", "/3.2"}));
     }
+    // The fullest edition opens a page file alone as a page of the open project: saved, opened and saved again, it
+    // gives the same bytes and keeps the page's date pattern.
+    std::string from = original;
+    for (int round = 1; round <= 2; ++round) {
+        const std::string to = temp_ / ("zarvo" + std::to_string(round) + ".vrd");
+        TestProjectOpen();
+        MonthFirstDates();
+        EXPECT_EQ(PageInsertFile(from, 2), kStatusOK);
+        EXPECT_EQ(DocWriteFile(to, PgeGetView(PgeCount())), kStatusOK);
+        for (uint32_t i = 1; i <= PgeCount(); ++i)
+            PgeDisposeView(i);
+        TestProjectClose();
+        from = to;
+    }
+    const std::vector<std::string> lines = PageLines(from);
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "date d.M.yy"), lines.end());
+    const std::string a = SavedBytes(temp_ / "zarvo1.vrd"), b = SavedBytes(from);
+    EXPECT_TRUE(a == b) << "the fullest edition's saves differ from byte "
+                        << std::mismatch(a.begin(), a.end(), b.begin(), b.end()).first - a.begin();
 }
 
 TEST_F(PageDocumentIdempotence, AnOldProjectsPageOpensUntitledAndStaysAsItWas) {
