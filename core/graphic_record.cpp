@@ -5,6 +5,7 @@
 
 #include "core/dates.h"
 #include "core/edition.h"
+#include "core/file_numbers.h"
 #include "core/graphic_extension.h"
 #include "core/graphic_stores.h"
 #include "core/graphic_window.h"
@@ -118,6 +119,7 @@ void GraphicDispose(GraphicRecord* g) {
     GraphicDisposeTextField(g);
     GraphicDisposeUndo(g);
     GraphicDisposeUnit(g);
+    FileNumbersForget(g);
     // The page record keeps a pointer to its drawing record; it must not outlive the record.
     if (g->owner >= 1 && g->owner <= 9999 && PgeGetView(uint32_t(g->owner)) == g) {
         if (EditionCurrent() == Edition::Dornel) {

@@ -21,6 +21,8 @@ constexpr uint32_t kGraphicPage = 0x1;
 constexpr uint32_t kGraphicCanvas = 0x2;
 constexpr uint32_t kGraphicDuplicating = 0x10;          // set while the Duplicate command runs
 constexpr uint32_t kGraphicImportedDXF = 0x8000;        // import word: filled by the DXF import
+// The same bit: the contact positions stored on the page stay where no contact of an open page gives them anew.
+constexpr uint32_t kGraphicKeepContactTexts = kGraphicImportedDXF;
 constexpr uint32_t kGraphicConvertSymbolKinds = 0x1000; // import word: the page reader converts older symbol kinds
 
 // Layer options.
@@ -57,6 +59,9 @@ struct GraphicRecord {
     int16_t pageFormat;      // page format bits
     int16_t pageNumber;      // the page's number
     int16_t dateFormat;      // date pattern number
+    int16_t dateFormatRead;  // the pattern number a page file's date pattern was read as
+    char datePattern[32];    // that pattern as the file wrote it (a short string) when no pattern of the user's
+                             // locale reads the same; empty when one does
     uint32_t createDate;     // packed date of creation
     uint32_t modifyDate;     // packed date of the last change
     float res;               // document units per inch: 101.6, or 90 for sheets laid out in points

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/contact_slots.h"
+#include "core/dates.h"
 #include "core/debug.h"
 #include "core/designations.h"
 #include "core/edition.h"
@@ -1052,6 +1053,17 @@ uint32_t DocCodingFromText(std::string_view value) {
     return value == "MacRoman" ? kTextEncodingMacRoman : kTextEncodingUTF8;
 }
 
+// The date pattern a page's HEADER names, kept as written when the user's locale has no pattern that reads the same,
+// so that the page is saved with the pattern it came with.
+void KeepDatePattern(GraphicRecord* g, const ShortString& pattern) {
+    g->dateFormatRead = g->dateFormat;
+    std::memset(g->datePattern, 0, sizeof g->datePattern);
+    if (pattern.length == 0 || pattern.length >= sizeof g->datePattern) return;
+    if (PStringEqual(pattern, DateFormatTable[std::clamp<int>(g->dateFormat, 0, kDateFormatCount - 1)])) return;
+    g->datePattern[0] = char(pattern.length);
+    std::memcpy(g->datePattern + 1, pattern.text, pattern.length);
+}
+
 bool DocReadHeader(KeyReader& r, GraphicRecord* g) {
     g->unit = 0;
     g->coding = kTextEncodingUTF8;
@@ -1090,6 +1102,7 @@ bool DocReadHeader(KeyReader& r, GraphicRecord* g) {
         } else if (key == "date") {
             // An empty pattern names no entry, even where the table has empty ones.
             g->dateFormat = r.value.length ? int16_t(DateGetFormatIndex(KeyLineShort(r.value))) : 0;
+            KeepDatePattern(g, KeyLineShort(r.value));
         } else if (key == "grid")
             g->grid = GridFromName(value);
         // The page's own label visibility is kept; the project words that follow are only informative.
@@ -1211,8 +1224,10 @@ bool DocReadObjectSection(KeyReader& r, GraphicRecord* g) {
     return false;
 }
 
-// Label fields take their symbol's kind and contact slots, which the file does not repeat.
+// Label fields take their symbol's kind and contact slots, which the file does not repeat. A page document's slots
+// are the edition's own, given when the page is registered: until then its fields keep the slots the file names.
 void DocLinkSymbolFields(GraphicRecord* g, int32_t from) {
+    const bool slots = EditionCurrent() == Edition::Zarvo;
     uint32_t kind = 0, ref = 0, slot = 0;
     int32_t n = ObjIndexCount(g);
     for (int32_t i = from; i <= n; ++i) {
@@ -1230,13 +1245,15 @@ void DocLinkSymbolFields(GraphicRecord* g, int32_t from) {
         } else if (main >= 0xC1 && main <= 0xC4) {
             ItemSetU32(item, kArgument, kind);
         } else if (main == 0xC6) {
-            slot = QueFindByOwner(slot, ref);
-            ItemSetU32(item, kReference, slot);
+            if (slots) {
+                slot = QueFindByOwner(slot, ref);
+                ItemSetU32(item, kReference, slot);
+            }
         } else if (main == kKindAns || (main >= 0xC7 && main <= 0xCD) || main == 0xCF) {
             ItemSetU32(item, kArgument, ItemU32(item, kArgument) + (kind & 0x1F00));
-            if (main == 0xCF) ItemSetU32(item, kReference, slot);
+            if (main == 0xCF && slots) ItemSetU32(item, kReference, slot);
         } else if (main == 0xCE) {
-            ItemSetU32(item, kReference, slot);
+            if (slots) ItemSetU32(item, kReference, slot);
         }
     }
 }

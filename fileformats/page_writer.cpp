@@ -5,6 +5,7 @@
 #include <string>
 
 #include "core/debug.h"
+#include "core/file_numbers.h"
 #include "core/file_services.h"
 #include "core/graphic_extension.h"
 #include "core/graphic_record.h"
@@ -275,13 +276,14 @@ void WriteTextItem(KeyWriter& w, GraphicRecord*, uint32_t, uint8_t* item) {
     if (kind != kKindFeld || n >= 1) DataWriteBlock(w.buffer, "text", ItemTextBytes(item), n);
 }
 
-void WriteSymb(KeyWriter& w, GraphicRecord*, uint32_t, uint8_t* item) {
+void WriteSymb(KeyWriter& w, GraphicRecord* g, uint32_t, uint8_t* item) {
     SymbItem a{};
     ItemLoad(item, a);
     DataWriteSymKind(w.buffer, "kind", a.kind);
     WriteRect(w, "rect", item);
-    DataWriteInt(w.buffer, "sym", a.symbol);
-    DataWriteInt(w.buffer, "ref", a.reference);
+    // A page document writes the numbers its file gave the references.
+    DataWriteInt(w.buffer, "sym", int32_t(FileNumberOfSymbol(g, uint32_t(a.symbol))));
+    DataWriteInt(w.buffer, "ref", int32_t(FileNumberOfMain(g, uint32_t(a.symbol), uint32_t(a.reference))));
     DataWriteInt(w.buffer, "ext", int32_t(a.extension));
     if (a.kind & 0x800) DataWriteTextIfAny(w.buffer, "typ", SV(ItemShortString(item, sizeof(SymbItem), 63)));
     w.extReference = a.extension;
@@ -403,14 +405,15 @@ void WriteLogo(KeyWriter& w, GraphicRecord*, uint32_t, uint8_t* item) {
     DataWriteInt(w.buffer, "logo", int32_t(a.index));
 }
 
-void WriteFieldLines(KeyWriter& w, GraphicRecord*, uint32_t, uint8_t* item) {
+void WriteFieldLines(KeyWriter& w, GraphicRecord* g, uint32_t, uint8_t* item) {
     uint16_t code = ItemCode(item) & 0xFF;
     FieldItemHead a{};
     ItemLoad(item, a);
     uint32_t kind = a.argument;
     DataWriteFieldItemKind(w.buffer, code, kind);
     bool slot = code == 0xC6 || code == 0xCE || code == 0xCF;
-    DataWriteInt(w.buffer, slot ? "que" : "sym", int32_t(a.reference));
+    const uint32_t reference = slot ? FileNumberOfSlot(g, a.reference) : FileNumberOfSymbol(g, a.reference);
+    DataWriteInt(w.buffer, slot ? "que" : "sym", int32_t(reference));
     WriteRect(w, "rect", item);
     ShortString text;
     if (SymFieldGetText(text, item, pro.bmk) < 1 || text.length == 0)
@@ -492,7 +495,11 @@ void DocWriteHeader(KeyWriter& w, GraphicRecord* g) {
     DataWriteRect(b, "frame", w.draw);
     DataWriteRect(b, "paths", w.paths);
     DataWritePoint(b, "zero", w.zero);
-    DataWriteDatePattern(b, "date", g->dateFormat & 0xF);
+    // A pattern of the page's own, which the user's locale does not have, stays while the page keeps its format.
+    if (g->datePattern[0] != 0 && g->dateFormat == g->dateFormatRead)
+        DataWriteText(b, "date", std::string_view(g->datePattern + 1, size_t(uint8_t(g->datePattern[0]))));
+    else
+        DataWriteDatePattern(b, "date", g->dateFormat & 0xF);
     DataWriteGrid(b, "grid", g->grid);
     DataWriteHide(b, "hide", g->flags);
     DataWriteOptions(b, "option", pro.option);

@@ -1185,7 +1185,11 @@ void SymFieldRefresh(GraphicRecord* g, ObjectEntry* entry) {
     if (!PStringEqual(text, SymFieldStoredText(item))) ObjSetItemString(g, entry->offset, text);
 }
 
-void SymFieldStoreText(GraphicRecord* g, ObjectEntry* entry) {
+namespace {
+
+// The label field's resolved text stored into it. With `keepContacts`, a contact position that nothing open
+// resolves keeps its stored text.
+void StoreResolvedText(GraphicRecord* g, ObjectEntry* entry, bool keepContacts) {
     if (!g || !entry) return;
     uint8_t* item = ObjFindMainItem(g, entry->offset);
     if (!item || ItemSize(item) < 28) return;
@@ -1197,12 +1201,18 @@ void SymFieldStoreText(GraphicRecord* g, ObjectEntry* entry) {
     SymFieldGetText(text, item, pro.bmk);
     if (IsEmpty(text)) {
         uint32_t arg = Argument(item);
-        bool clear = kind == 0xC1 || kind == 0xC3 || (kind == 0xC6 && !(g->importWord & kHandTypedContacts)) ||
+        bool clear = kind == 0xC1 || kind == 0xC3 || (kind == 0xC6 && !keepContacts) ||
                      (kind == 0xC8 && ((arg & 0xFFF) == 0x100 || (arg & 0xFFF) == 0x600));
         if (clear && !IsEmpty(SymFieldStoredText(item))) ObjClearItemString(g, entry->offset);
         return;
     }
     if (!PStringEqual(text, SymFieldStoredText(item))) ObjSetItemString(g, entry->offset, text);
+}
+
+} // namespace
+
+void SymFieldStoreText(GraphicRecord* g, ObjectEntry* entry) {
+    StoreResolvedText(g, entry, g && (g->importWord & kHandTypedContacts));
 }
 
 void SymFieldStoreChangedText(GraphicRecord* g, ObjectEntry* entry) {
@@ -1232,6 +1242,11 @@ void FieldRefreshText(GraphicRecord* g, ObjectEntry* entry) {
     if (!g || !entry) return;
     uint8_t* item = ObjFindMainItem(g, entry->offset);
     if (!item || ItemSize(item) < sizeof(TextItemHead) || FieldCodeOf(item) < 1) return;
+    // A page document cannot count, step through or link the pages of the project it came from: the text those
+    // fields last showed in the project stays stored, and is saved with the page.
+    const uint16_t code = FieldCodeOf(item);
+    if (PageDocumentFields() && FieldGroup(code) == kFieldGroupDocument && ((code & 15) <= 4 || (code & 15) == 10))
+        return;
     ShortString text{};
     FieldGetText(g, text, item, 0);
     ShortString own{};
@@ -1251,7 +1266,8 @@ void StoreTypeKey(uint8_t* field, uint32_t ref) {
 } // namespace
 
 void SymbRefreshType(GraphicRecord* g, ObjectEntry* entry) {
-    if (!g || !entry) return;
+    // The smallest edition keeps no article types and no main references: a symbol keeps those its file stored.
+    if (!g || !entry || EditionCurrent() == Edition::Fennik) return;
     uint8_t* item = ObjFindMainItem(g, entry->offset);
     SymbItem symb{};
     if (!ItemLoad(item, symb) || symb.symbol < 1) return;
@@ -1261,7 +1277,7 @@ void SymbRefreshType(GraphicRecord* g, ObjectEntry* entry) {
 }
 
 void WorkRefreshType(GraphicRecord* g, ObjectEntry* entry) {
-    if (!g || !entry) return;
+    if (!g || !entry || EditionCurrent() == Edition::Fennik) return;
     uint8_t* item = ObjFindMainItem(g, entry->offset);
     WorkItem work{};
     if (!ItemLoad(item, work)) return;
@@ -1278,8 +1294,11 @@ void RefreshEntries(GraphicRecord* g, bool selectedOnly) {
         if (!e || (e->status & kStatusDeleted)) continue;
         if (selectedOnly && (!(e->status & kStatusSelected) || !ObjIsEditable(g, e))) continue;
         uint8_t kind = ObjStatusKind(e->status);
+        // Refreshing every field derives the texts again; a contact position that nothing open resolves has its
+        // contact on a page that is not open, and stays as stored. A contact taken away from an open page empties
+        // its position through its slot's change.
         if (kind >= 0xC0 && kind <= 0xCC && PageDocumentFields())
-            SymFieldStoreText(g, e);
+            StoreResolvedText(g, e, true);
         else if (kind >= 0xC0 && kind <= 0xCC)
             SymFieldRefresh(g, e);
         else if (kind == kKindFeld)

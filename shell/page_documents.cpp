@@ -26,6 +26,7 @@
 #include "editing/text_edit_hooks.h"
 #include "exchange/svg_import.h"
 #include "fileformats/file_header.h"
+#include "fileformats/old_pages.h"
 #include "fileformats/page_file.h"
 #include "library/library_window.h"
 #include "platform/menu.h"
@@ -201,6 +202,24 @@ GraphicRecord* ReadPage(const std::string& url) {
         return nullptr;
     }
     return g;
+}
+
+// Reads a page file for an untitled document. An old page is converted in memory only: the file stays as it is,
+// since it may be one page of an old project that is still to be converted as a whole. Pictures of an outdated kind
+// are told and the rest of the page opens; any other failure is told and opens nothing.
+GraphicRecord* ReadPageLeavingFile(const std::string& url) {
+    if (FileReadVersion(url) != kFileVersionOld1) return ReadPage(url);
+    GraphicRecord* g = GraphicCreatePage(0, uint16_t(0xFFFF));
+    if (!g) {
+        AlertFileError(url, kDocErrorBaseOpen, kStatusWriteError);
+        return nullptr;
+    }
+    OSStatusCode status = DocOpenOldPage(url, g, 0);
+    if (status == kStatusOK) return g;
+    AlertFileError(url, kMessageConvertError, status);
+    if (status == kStatusOldPictures) return g;
+    GraphicDispose(g);
+    return nullptr;
 }
 
 // Files renamed on disk before they open: the new path, or empty when the rename failed (told).
@@ -492,7 +511,7 @@ Win* DocOpenUntitled(GraphicRecord* g, uint32_t option) {
 }
 
 int DocOpenAsUntitled(const std::string& url) {
-    GraphicRecord* g = ReadPage(url);
+    GraphicRecord* g = ReadPageLeavingFile(url);
     if (!g) return 0;
     if (DocOpenUntitled(g, pro.option)) GraphicRefreshInfo(g);
     return 0;

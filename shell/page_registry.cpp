@@ -3,9 +3,11 @@
 #include "shell/page_registry.h"
 
 #include <cstddef>
+#include <vector>
 
 #include "core/device_tags.h"
 #include "core/edition.h"
+#include "core/file_numbers.h"
 #include "core/graphic_window.h"
 #include "core/modified_marks.h"
 #include "core/object_items.h"
@@ -230,10 +232,15 @@ int32_t PgeRegisterView(GraphicRecord* g) {
     uint32_t page = g ? PgeAddForView(g, 0) : 0;
     if (page == 0) return kStatusPageNotRegistered;
     GraphicResetPrint(g);
+    // Opening changes nothing by itself: a contact position whose contact lies on a page that is not open keeps the
+    // text its file stored. What changes once the page is open is written into its fields as it happens.
+    const uint32_t keep = g->importWord & kGraphicKeepContactTexts;
+    g->importWord |= kGraphicKeepContactTexts;
     PgeRegisterObjects(g);
     PgeRelinkForwardRefs(page);
     SymRefLinkPagePLC(page);
     PgeApplyDesignationsAll();
+    g->importWord = (g->importWord & ~kGraphicKeepContactTexts) | keep;
     PgeMapSet(uint32_t(g->pageNumber > 0 ? g->pageNumber : 0), page);
     return 0;
 }
@@ -292,6 +299,59 @@ int32_t PgeApplyPageFields(GraphicRecord* g, ObjectEntry* entry) {
     return 0;
 }
 
+namespace {
+
+// The numbers a symbol group's items carry: its reference (a contact slot for the contact fields) and, for the
+// symbol's body, its main reference. A rail object keeps the number its file gave it.
+struct ItemNumbers {
+    int32_t entry;
+    uint8_t code;
+    uint32_t number, main;
+};
+
+// The numbers of one item of a symbol group; code 0 for an item that carries none.
+ItemNumbers NumbersOf(int32_t entry, const uint8_t* item) {
+    const auto code = uint8_t(ItemCode(item));
+    if (code == kKindSymb && ItemSize(item) >= sizeof(SymbItem))
+        return {entry, code, ItemU32(item, offsetof(SymbItem, symbol)), ItemU32(item, offsetof(SymbItem, reference))};
+    if (code >= 0xC1 && code <= 0xCF && ItemSize(item) >= sizeof(FieldItemHead))
+        return {entry, code, ItemU32(item, offsetof(FieldItemHead, reference)), 0};
+    return {entry, 0, 0, 0};
+}
+
+std::vector<ItemNumbers> GroupNumbers(GraphicRecord* g, int32_t head) {
+    std::vector<ItemNumbers> out;
+    const int32_t end = SymbolEnd(g, head);
+    for (int32_t i = head + 1; i <= end; ++i) {
+        ObjectEntry* e = ObjIndexEntry(g, i);
+        const uint8_t* item = e ? ObjFindMainItem(g, e->offset) : nullptr;
+        if (!item) continue;
+        if (ItemNumbers n = NumbersOf(i, item); n.code != 0) out.push_back(n);
+    }
+    return out;
+}
+
+// After the group's registration: each number the file gave stands for the one the group's item now carries.
+void KeepFileNumbers(GraphicRecord* g, const std::vector<ItemNumbers>& file) {
+    for (const ItemNumbers& f : file) {
+        ObjectEntry* e = ObjIndexEntry(g, f.entry);
+        const uint8_t* item = e ? ObjFindMainItem(g, e->offset) : nullptr;
+        if (!item) continue;
+        const ItemNumbers now = NumbersOf(f.entry, item);
+        if (now.code != f.code) continue;
+        if (f.code == kKindSymb) {
+            FileNumbersKeepSymbol(g, now.number, f.number);
+            FileNumbersKeepMain(g, now.number, f.main);
+        } else if (f.code == 0xC6 || f.code == 0xCE || f.code == 0xCF) {
+            FileNumbersKeepSlot(g, now.number, f.number);
+        } else {
+            FileNumbersKeepSymbol(g, now.number, f.number);
+        }
+    }
+}
+
+} // namespace
+
 int32_t PgeRegisterObjects(GraphicRecord* g) {
     if (!g) return 0;
     RefreshFlags = 0;
@@ -305,10 +365,13 @@ int32_t PgeRegisterObjects(GraphicRecord* g) {
         ObjectEntry* e = ObjIndexEntry(g, i);
         if (!e || (e->status & kStatusDeleted)) continue;
         switch (ObjStatusKind(e->status)) {
-        case kKindBegSymbol:
+        case kKindBegSymbol: {
+            const std::vector<ItemNumbers> file = GroupNumbers(g, i);
             PgeRegisterSymbolGroup(g, e);
             if (ObjectEntry* again = ObjIndexEntry(g, i)) SymbolRefreshFields(g, again);
+            KeepFileNumbers(g, file);
             break;
+        }
         case kKindList:
             ObjListRefresh(g, e, false);
             break;
