@@ -55,13 +55,13 @@ float Measure(const std::string& text, const SVGState& state, float size) {
                             kTextEncodingUTF8);
 }
 
-// The program writes a symbol's label only while its page shows labels of that kind, so a label read into a page
-// (a new one, or one the file is imported into) is shown there again: the page's label mask gets the bit that shows
-// its kind.
-// A wire number's connection label is shown by a bit of its own, which the label tells only once the page has
-// registered its symbol; `symbolKind` is the kind of the symbol the label was read in.
+// The bit of a page's label mask that shows the connection labels of wire numbers.
 constexpr uint32_t kWireNumberLabels = 0x2000;
 
+// The program writes a symbol's label only while its page shows labels of that kind, so a label read into a page
+// (a new one, or one the file is imported into) is shown there again: the page's label mask gets the bit that shows
+// its kind. A wire number's connection label has a bit of its own, which the label tells only once the page has
+// registered its symbol: `symbolKind` is the kind of the symbol the label was read in.
 void ShowLabelKind(GraphicRecord* g, uint32_t symbolKind) {
     if (!g || g != gSVGTargetPage || ObjIndexCount(g) == 0) return;
     ObjectEntry* entry = ObjIndexEntry(g, ObjIndexCount(g));
