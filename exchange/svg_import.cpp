@@ -30,7 +30,7 @@ uint32_t gSVGNesting = 0;
 uint32_t gSVGRereads = 0;
 int64_t gSVGElements = 0;
 int32_t gSVGSkipped = 0;
-GraphicRecord* gSVGNewPage = nullptr;
+GraphicRecord* gSVGTargetPage = nullptr;
 
 namespace {
 // The page of the running import and the objects it held before: the object limit counts what the import adds.
@@ -163,7 +163,7 @@ OSStatusCode SVGImportData(GraphicRecord* g, const uint8_t* bytes, int32_t lengt
     gSVGSkipped = 0;
     gSVGPage = g;
     gSVGObjectsBefore = before;
-    gSVGNewPage = g && g->pageFormat < 0 ? g : nullptr;
+    gSVGTargetPage = g && (g->kind & kGraphicPage) ? g : nullptr;
     SVGState state;
     SVGStateInit(state, g);
     SVGReadChildren(state, "/svg");
@@ -179,7 +179,7 @@ OSStatusCode SVGImportData(GraphicRecord* g, const uint8_t* bytes, int32_t lengt
         report->stopped = stopped;
     }
     gSVGSource = SVGSource{nullptr, 0, 0, gSVGSource.flags};
-    gSVGNewPage = nullptr;
+    gSVGTargetPage = nullptr;
     return kStatusOK;
 }
 

@@ -112,8 +112,9 @@ extern uint32_t gSVGNesting;
 extern uint32_t gSVGRereads;
 extern int64_t gSVGElements;
 extern int32_t gSVGSkipped;
-// The page the running import sets up (its paper was not set when the import began); none otherwise.
-extern GraphicRecord* gSVGNewPage;
+// The page the running import reads into, a new one or one File > Import adds to (not a symbol's drawing); none
+// otherwise.
+extern GraphicRecord* gSVGTargetPage;
 
 // Releases what an import's definition store still owns: the paths of patterns not carried into a page.
 void SVGReleaseDefinitions(RecordArray* defs);

@@ -55,12 +55,21 @@ float Measure(const std::string& text, const SVGState& state, float size) {
                             kTextEncodingUTF8);
 }
 
+// The bit of a page's label mask that shows the connection labels of wire numbers.
+constexpr uint32_t kWireNumberLabels = 0x2000;
+
 // The program writes a symbol's label only while its page shows labels of that kind, so a label read into a page
-// this import has set up is shown there again: the page's label mask gets the bit that shows its kind.
-void ShowLabelKind(GraphicRecord* g) {
-    if (!g || g != gSVGNewPage || ObjIndexCount(g) == 0) return;
+// (a new one, or one the file is imported into) is shown there again: the page's label mask gets the bit that shows
+// its kind. A wire number's connection label has a bit of its own, which the label tells only once the page has
+// registered its symbol: `symbolKind` is the kind of the symbol the label was read in.
+void ShowLabelKind(GraphicRecord* g, uint32_t symbolKind) {
+    if (!g || g != gSVGTargetPage || ObjIndexCount(g) == 0) return;
     ObjectEntry* entry = ObjIndexEntry(g, ObjIndexCount(g));
     const uint8_t* item = entry ? ObjFindMainItem(g, entry->offset) : nullptr;
+    if (item && uint8_t(ItemCode(item)) == kKindAns && (symbolKind & 0x71F) == 0x20C) {
+        g->flags |= kWireNumberLabels;
+        return;
+    }
     if (!item || !KindIsLabelField(uint8_t(ItemCode(item))) || SymFieldIsShown(g, item)) return;
     for (uint32_t bit = 1; bit <= 0x8000; bit <<= 1) {
         if (g->flags & bit) continue;
@@ -79,7 +88,8 @@ void ShowLabelKind(GraphicRecord* g) {
 // field they follow, and on a PLC module a contact field carries its slot number, counted from the symbol's first
 // (bits 8 to 15). The contact kind (bits 0 to 4) is no part of the markup and stays 0, a slot that takes any of the
 // device's contacts. A label outside a symbol takes 0.
-uint32_t SymbolLabelArgument(GraphicRecord* g, uint16_t code) {
+uint32_t SymbolLabelArgument(GraphicRecord* g, uint16_t code, uint32_t& symbolKind) {
+    symbolKind = 0;
     if (!g || !(gSVGSource.flags & kSVGInsideSymbol)) return 0;
     uint32_t kind = 0, pins = 0, contacts = 0, contactPins = 0, contactTexts = 0;
     bool contactMet = false; // walking backwards: a contact field of the symbol was met
@@ -91,6 +101,7 @@ uint32_t SymbolLabelArgument(GraphicRecord* g, uint16_t code) {
         if (entryKind == kKindSymbolEnd) return 0; // no symbol is open on the page
         if (entryKind == kKindSymb) {
             if (const uint8_t* item = ObjFindMainItem(g, e->offset)) kind = ItemU32(item, offsetof(SymbItem, kind));
+            symbolKind = kind;
         } else if (entryKind == kKindAns && ObjBlockTag(g, e->offset) == kTagAns) {
             ++pins;
         } else if (entryKind == kFieldContact) {
@@ -124,7 +135,8 @@ void SVGMakeLabelField(SVGState& state, const FloatRect& r, const std::string& t
     FieldItemHead head{};
     head.code = SVGFieldCode(type);
     head.frame = r;
-    head.argument = SymbolLabelArgument(state.drawing, head.code);
+    uint32_t symbolKind = 0;
+    head.argument = SymbolLabelArgument(state.drawing, head.code, symbolKind);
     ShortString s = ShortStringFrom(text);
     if (type == kTagAns) {
         FloatPoint p = SVGMapPoint(state.matrix, state.anchor);
@@ -132,7 +144,7 @@ void SVGMakeLabelField(SVGState& state, const FloatRect& r, const std::string& t
     } else {
         ObjNewField(state.drawing, head, s, type, kStatusSelected);
     }
-    ShowLabelKind(state.drawing);
+    ShowLabelKind(state.drawing, symbolKind);
 }
 
 void MakeObject(SVGState& state, const FloatRect& r, const std::string& text, const TextInfo& info, bool box) {

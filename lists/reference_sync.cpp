@@ -303,14 +303,15 @@ namespace {
 
 // How a symbol group is registered: as placed in the fullest edition's project (its follow-ups included, its wire
 // numbers numbered for their place), or as a page document stores it (its wire numbers keep their saved labels,
-// and the references are made without the terminal and cabinet follow-ups that page documents do not keep).
-enum class RegisterForm { Placed, Stored };
+// and the references are made without the terminal and cabinet follow-ups that page documents do not keep), or as
+// read from a drawing file (placed, but its wire numbers keep the labels the file shows).
+enum class RegisterForm { Placed, Stored, Imported };
 
 void RegisterSymbol(GraphicRecord* g, ObjectEntry* head, RegisterForm form) {
     if (!g || !head) return;
     uint32_t ref = 0, slot = 0, rail = 0;
     FloatPoint point{0, 0};
-    const bool placed = form == RegisterForm::Placed;
+    const bool placed = form != RegisterForm::Stored;
     ForEachMemberItem(g, head, [&](int32_t, uint8_t* item) {
         uint16_t code = ItemCode(item);
         if (code == kItemSymRefPt) {
@@ -368,7 +369,7 @@ void RegisterSymbol(GraphicRecord* g, ObjectEntry* head, RegisterForm form) {
         }
         ItemSetU32(item, 24, ref);
     });
-    if (placed) WireNumberInitLabel(ref);
+    if (form == RegisterForm::Placed) WireNumberInitLabel(ref);
 }
 
 } // namespace
@@ -379,6 +380,10 @@ void GraphicRegisterSymbol(GraphicRecord* g, ObjectEntry* head) {
 
 void GraphicRegisterStoredSymbol(GraphicRecord* g, ObjectEntry* head) {
     RegisterSymbol(g, head, RegisterForm::Stored);
+}
+
+void GraphicRegisterImportedSymbol(GraphicRecord* g, ObjectEntry* head) {
+    RegisterSymbol(g, head, RegisterForm::Imported);
 }
 
 void SymRefSyncView(GraphicRecord* g) {

@@ -24,6 +24,9 @@ void GraphicRegisterSymbol(GraphicRecord* g, ObjectEntry* head);
 // The same for a symbol as a page file stored it: its wire numbers keep the labels they were saved with, which only a
 // renumbering command changes.
 void GraphicRegisterStoredSymbol(GraphicRecord* g, ObjectEntry* head);
+// The same for a symbol read from a drawing file into a page (SVG): registered as placed, with its follow-ups, but
+// its wire numbers keep the labels the file shows.
+void GraphicRegisterImportedSymbol(GraphicRecord* g, ObjectEntry* head);
 // The reference of a placed symbol's 'symb' block (item 0xB1) at the reference point: kind, position code (page
 // number times 10 plus the column), page, point, library symbol, article type and name; the item names it. 0 for an
 // item of kind 0.

@@ -1177,6 +1177,8 @@ void SymFieldRefresh(GraphicRecord* g, ObjectEntry* entry) {
     uint8_t kind = uint8_t(ItemCode(item));
     uint32_t arg = Argument(item);
     if (IsEmpty(text)) {
+        // A label bound to no reference (a page read outside any project) has nothing to show but its stored text.
+        if (Reference(item) < 1) return;
         bool clear = kind == 0xC1 || kind == 0xC3 || (kind == 0xC6 && !(g->importWord & kHandTypedContacts)) ||
                      (kind == 0xC8 && ((arg & 0xFFF) == 0x100 || (arg & 0xFFF) == 0x600));
         if (clear && !IsEmpty(SymFieldStoredText(item))) ObjClearItemString(g, entry->offset);

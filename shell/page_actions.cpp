@@ -2,6 +2,7 @@
 #include "shell/page_actions.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "core/dates.h"
 #include "core/device_tags.h"
@@ -645,15 +646,42 @@ void PageRegisterImportedSymbols(GraphicRecord* g, int32_t first) {
     if (!g || g->owner < 1) return;
     PgeMapRebuild();
     first = std::max(first, 1);
-    bool any = false;
+    uint32_t page = uint32_t(g->owner);
+    constexpr uint8_t kDesignationField = 0xC1;
+    // The file names the device a contact or alias belongs to only by the designation its field shows; those are
+    // collected before the fields are refreshed (which shows an unlinked symbol's designation as empty) and
+    // applied once every symbol of the file is registered, so that a device placed later in the file is found too.
+    struct Named {
+        uint32_t ref;
+        ShortString text;
+    };
+    std::vector<Named> named;
+    std::vector<int32_t> heads;
     for (int32_t i = first; i <= ObjIndexCount(g); ++i) {
         ObjectEntry* e = ObjIndexEntry(g, i);
         if (!e || (e->status & kStatusDeleted) || ObjStatusKind(e->status) != kKindBegSymbol) continue;
-        PgeRegisterSymbolGroup(g, e);
-        if (ObjectEntry* again = ObjIndexEntry(g, i)) SymbolRefreshFields(g, again);
-        any = true;
+        PgeRegisterImportedSymbolGroup(g, e);
+        heads.push_back(i);
+        for (int32_t k = i + 1; k <= ObjIndexCount(g); ++k) {
+            ObjectEntry* m = ObjIndexEntry(g, k);
+            if (!m || (m->status & kStatusDeleted)) continue;
+            if (ObjStatusKind(m->status) == kKindSymbolEnd) break;
+            if (ObjStatusKind(m->status) != kDesignationField) continue;
+            const uint8_t* item = ObjFindMainItem(g, m->offset);
+            if (!item || ItemSize(item) < sizeof(FieldItemHead)) continue;
+            uint32_t ref = ItemU32(item, offsetof(FieldItemHead, reference));
+            uint32_t cls = ref >= 1 && ref <= SymRefCount() ? SymRefGetKind(ref) & (kSymMain | kSymClassMask) : 0;
+            if (cls != kSymAliasCable && cls != kSymAliasTerminal && cls != kSymAliasDevice && cls != kSymContact)
+                continue;
+            ShortString text = ItemShortString(item, sizeof(FieldItemHead));
+            if (text.length > 0) named.push_back({ref, text});
+        }
     }
-    if (!any) return;
+    if (heads.empty()) return;
+    for (const Named& n : named)
+        if (SymRefGetMain(n.ref) == 0) static_cast<void>(EditApplyKenField(n.text, n.ref, page, pro.bmk));
+    for (int32_t i : heads)
+        if (ObjectEntry* e = ObjIndexEntry(g, i)) SymbolRefreshFields(g, e);
     SymRefLinkPageDevices(g);
     SymRefRelinkAllPages();
     for (int32_t i = first; i <= ObjIndexCount(g); ++i) {

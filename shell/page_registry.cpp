@@ -245,15 +245,20 @@ int32_t PgeRegisterView(GraphicRecord* g) {
     return 0;
 }
 
-int32_t PgeRegisterSymbolGroup(GraphicRecord* g, ObjectEntry* entry) {
+namespace {
+
+int32_t RegisterSymbolGroup(GraphicRecord* g, ObjectEntry* entry, bool imported) {
     uint32_t page = PageOf(g);
     if (!g || !entry || page == 0) return 0;
     // A page document opened keeps its wire numbers as saved. The fullest edition's page insertion registers the
-    // symbols as placed, which numbers their wires for the page's new number.
-    if (EditionCurrent() == Edition::Zarvo)
-        GraphicRegisterSymbol(g, entry);
-    else
+    // symbols as placed, which numbers their wires for the page's new number; a drawing imported into a page keeps
+    // the wire numbers it shows.
+    if (EditionCurrent() != Edition::Zarvo)
         GraphicRegisterStoredSymbol(g, entry);
+    else if (imported)
+        GraphicRegisterImportedSymbol(g, entry);
+    else
+        GraphicRegisterSymbol(g, entry);
     // The designation a device's field shows names its tag: a tag of that designation from another open page is
     // shared (its use count goes up), else the reference's own tag takes the designation. The "+" location follows.
     ForEachGroupField(g, entry, [&](uint8_t* item) {
@@ -268,6 +273,16 @@ int32_t PgeRegisterSymbolGroup(GraphicRecord* g, ObjectEntry* entry) {
             EditApplyOrtField(text, ref, page, pro.bmk);
     });
     return 0;
+}
+
+} // namespace
+
+int32_t PgeRegisterSymbolGroup(GraphicRecord* g, ObjectEntry* entry) {
+    return RegisterSymbolGroup(g, entry, false);
+}
+
+int32_t PgeRegisterImportedSymbolGroup(GraphicRecord* g, ObjectEntry* entry) {
+    return RegisterSymbolGroup(g, entry, true);
 }
 
 int32_t PgeApplyPageFields(GraphicRecord* g, ObjectEntry* entry) {

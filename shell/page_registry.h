@@ -42,6 +42,8 @@ int32_t PgeUnregisterView(GraphicRecord* g);
 // The references of one placed symbol group (its 'symb' or 'work' block and its label fields) made and its
 // designation fields applied to the device tags. 0.
 int32_t PgeRegisterSymbolGroup(GraphicRecord* g, ObjectEntry* entry);
+// The same for a symbol group read from a drawing file into a page: its wire numbers keep the labels the file shows.
+int32_t PgeRegisterImportedSymbolGroup(GraphicRecord* g, ObjectEntry* entry);
 // The page fields (codes 32 to 47) of one field object applied to the drawing record and its page record: the page
 // number (32), the page texts 4 to 7 (36 to 39), the page's "=" plant (42) and "+" location (43). 0.
 int32_t PgeApplyPageFields(GraphicRecord* g, ObjectEntry* entry);

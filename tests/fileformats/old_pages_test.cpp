@@ -301,7 +301,7 @@ TEST_F(OldPages, TheLayerOfAllObjectsIsNamedInTheProgramsLanguage) {
 
 // The symbols of old pages take their kinds from their label fields and drawing streams: a device tag field makes
 // a main reference; under the field-code conversion an alias's device tag becomes its text field 1 and its text
-// fields move up by one; an interruption point drawn by the manual symbol (identifier 7939 and its stamp) takes the
+// fields move up by one (text field 4 among them); an interruption point drawn by the manual symbol (identifier 7939 and its stamp) takes the
 // kind 0x102 in its stream.
 TEST_F(OldPages, SymbolsTakeTheKindsTheirFieldsAndStreamsGive) {
     // A drawing stream head: size, identifier, kind flag, kind, stamp, bounds; then the end item.
@@ -318,13 +318,13 @@ TEST_F(OldPages, SymbolsTakeTheKindsTheirFieldsAndStreamsGive) {
     page.objects = {
         Obj(0x84, "sBeg", {OldRectItem(132, 500, 100, 40, 40)}), symbol(0x0C01, 0), field(193), Obj(0x7B, "sEnd", {}),
         Obj(0x84, "sBeg", {OldRectItem(132, 500, 100, 40, 40)}), symbol(0x0180, 0), field(193), field(201),
-        Obj(0x7B, "sEnd", {}),
+        field(204), Obj(0x7B, "sEnd", {}),
         Obj(0x84, "sBeg", {OldRectItem(132, 500, 100, 40, 40)}), symbol(0x0100, 1), Obj(0x7B, "sEnd", {}),
     };
     struct Case {
         bool conversion;
-        uint32_t aliasFields[2]; // the kinds of the alias's two fields after reading
-    } cases[] = {{true, {0xC9, 0xCA}}, {false, {0xC1, 0xC9}}};
+        uint32_t aliasFields[3]; // the kinds of the alias's three fields after reading
+    } cases[] = {{true, {0xC9, 0xCA, 0xCD}}, {false, {0xC1, 0xC9, 0xCC}}};
     for (const Case& c : cases) {
         FieldCodeConversionSet(c.conversion);
         std::string path = Convert(OldPageFile(page));
@@ -337,14 +337,51 @@ TEST_F(OldPages, SymbolsTakeTheKindsTheirFieldsAndStreamsGive) {
             uint8_t* item = ObjFindMainItem(g.get(), e->offset);
             if ((e->status & 0xFF) == kKindSymb) symbols.push_back(ItemU32(item, offsetof(SymbItem, kind)));
         }
-        ASSERT_EQ(kinds.size(), 12u) << c.conversion;
+        ASSERT_EQ(kinds.size(), 13u) << c.conversion;
         // The alias, a main reference now, is written as the interruption point its class names (0x1100).
         EXPECT_EQ(symbols, (std::vector<uint32_t>{0x1C01, 0x1100, 0x100})) << c.conversion;
         EXPECT_EQ(kinds[6], c.aliasFields[0]) << c.conversion;
         EXPECT_EQ(kinds[7], c.aliasFields[1]) << c.conversion;
+        EXPECT_EQ(kinds[8], c.aliasFields[2]) << c.conversion << ": the alias's text field 4 moves up too";
         // The stream of the interruption point names its direction.
         std::string text = ReadFile(path);
         EXPECT_NE(text.find("\nsecs 3299653714\nkind lAbb_nxt\n"), std::string::npos) << c.conversion;
     }
     FieldCodeConversionSet(true);
+}
+
+// The old page's interruption points name their direction by the whole kind: the two old codes of each incoming and
+// outgoing point write the same name as today's code, and a point drawn by the automatic symbol (identifier 7940
+// and its stamp) takes the kind 0x101 in its stream.
+TEST_F(OldPages, InterruptionPointsKeepTheirDirection) {
+    BigBytes automatic;
+    automatic.U32(0).U32(7940).U16(0).U16(0x100).U32(0xC4ACB86A).I16(0).I16(0).I16(20).I16(20).Raw(OldEndItem());
+    struct Case {
+        uint16_t kind;
+        const char* name;
+    } cases[] = {{257, "lAbb_prv"}, {258, "lAbb_nxt"}, {273, "lAbb_inp"}, {401, "lAbb_inp"},
+                 {274, "lAbb_out"}, {402, "lAbb_out"}, {0x103, "lAbb"}};
+    OldPageContent page;
+    page.extensions = {{"xStm", 1, automatic.b}};
+    for (const Case& c : cases) {
+        page.objects.push_back(Obj(0x84, "sBeg", {OldRectItem(132, 500, 100, 40, 40)}));
+        page.objects.push_back(
+            Obj(0xB1, "symb", {OldRectItem(177, 500, 100, 20, 20, BigBytes{}.U16(c.kind).U16(0).U16(0).U16(0))}));
+        page.objects.push_back(Obj(0x7B, "sEnd", {}));
+    }
+    page.objects.push_back(Obj(0x84, "sBeg", {OldRectItem(132, 500, 100, 40, 40)}));
+    page.objects.push_back(
+        Obj(0xB1, "symb", {OldRectItem(177, 500, 100, 20, 20, BigBytes{}.U16(0x100).U16(0).U16(0).U16(1))}));
+    page.objects.push_back(Obj(0x7B, "sEnd", {}));
+    std::string text = ReadFile(Convert(OldPageFile(page)));
+    std::vector<std::string> names;
+    for (size_t at = text.find("\nkind "); at != std::string::npos; at = text.find("\nkind ", at + 1))
+        names.push_back(text.substr(at + 6, text.find('\n', at + 1) - at - 6));
+    std::vector<std::string> expected;
+    // The stream comes first among the extensions; the symbols follow in their order.
+    expected.push_back("lAbb_prv");
+    for (const Case& c : cases)
+        expected.push_back(c.name);
+    expected.push_back("lAbb");
+    EXPECT_EQ(names, expected);
 }

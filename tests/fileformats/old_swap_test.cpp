@@ -55,3 +55,38 @@ TEST(OldSwap, PagesAndSymbolsKeepTheirOwnConventions) {
         EXPECT_EQ(LoadU16(item.data() + c.probe), c.expected) << c.what;
     }
 }
+
+// A polygon or path of a drawing stream holds its points as pairs of big-endian 32-bit numbers after its 4-byte
+// head, as many pairs as its size holds: every coordinate, the last point's included, reads in host order after
+// the swap, in both conventions (pages find the closed polygon by its low byte).
+TEST(OldSwap, EveryPointOfAStreamPolygonIsTurned) {
+    struct Case {
+        const char* what;
+        uint16_t code;
+        OldSwapCodes codes;
+    } cases[] = {
+        {"page polygon", 152, OldSwapCodes::Page},       {"symbol polygon", 152, OldSwapCodes::Symbol},
+        {"page path", 153, OldSwapCodes::Page},          {"symbol path", 153, OldSwapCodes::Symbol},
+        {"page closed polygon", 0x498, OldSwapCodes::Page},
+    };
+    for (const Case& c : cases) {
+        for (int points : {1, 3, 5}) {
+            // u16 code, u16 size, then x and y of each point as big-endian 16.16 numbers.
+            size_t size = 4 + 8 * size_t(points);
+            std::vector<uint8_t> item(size, 0);
+            item[0] = uint8_t(c.code >> 8);
+            item[1] = uint8_t(c.code);
+            item[2] = uint8_t(size >> 8);
+            item[3] = uint8_t(size);
+            for (int k = 0; k < 2 * points; ++k) {
+                uint32_t v = (uint32_t(k + 1) << 16) | uint32_t(0x8000 + k);
+                for (int b = 0; b < 4; ++b)
+                    item[4 + 4 * size_t(k) + size_t(b)] = uint8_t(v >> (24 - 8 * b));
+            }
+            OldSwapStreamPayload(item.data(), size, c.code, c.codes);
+            for (int k = 0; k < 2 * points; ++k)
+                EXPECT_EQ(LoadU32(item.data() + 4 + 4 * k), (uint32_t(k + 1) << 16) | uint32_t(0x8000 + k))
+                    << c.what << ", " << points << " points, coordinate " << k;
+        }
+    }
+}

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -14,6 +16,7 @@
 #include "core/data_buffer.h"
 #include "core/graphic_extension.h"
 #include "core/graphic_record.h"
+#include "core/numbering.h"
 #include "core/object_constructors.h"
 #include "core/object_items.h"
 #include "core/object_store.h"
@@ -25,6 +28,9 @@
 #include "fileformats/page_file.h"
 #include "fileformats/page_loading.h"
 #include "fileformats/project_package.h"
+#include "lists/apply_texts.h"
+#include "lists/reference_sync.h"
+#include "platform/child_process_testutil.h"
 #include "render/bounds.h"
 #include "render/drawing_stream.h"
 #include "render/fields.h"
@@ -43,6 +49,7 @@ namespace {
 constexpr uint32_t kCoil = kSymMain | kSymContactor | 11;  // MKon_K
 constexpr uint32_t kDevice = kSymMain | kSymDevice | 1;    // MGer_A
 constexpr uint32_t kModule = kSymMain | kSymPlcModule | 1; // MMod_A
+constexpr uint32_t kMakeContact = kSymContact | 1;
 
 struct Label {
     uint8_t code;
@@ -178,6 +185,43 @@ protected:
         return std::max(least, 0);
     }
 
+    // The reference of the symbol drawn last.
+    static uint32_t LastRef(GraphicRecord* g) {
+        for (int32_t i = ObjIndexCount(g); i >= 1; --i) {
+            ObjectEntry* e = ObjIndexEntry(g, i);
+            if (e && ObjStatusKind(e->status) == kKindSymb)
+                return ItemU32(ObjFindMainItem(g, e->offset), offsetof(SymbItem, symbol));
+        }
+        return 0;
+    }
+
+    static void RefreshAll(GraphicRecord* g) {
+        for (int32_t i = 1; i <= ObjIndexCount(g); ++i) {
+            ObjectEntry* e = ObjIndexEntry(g, i);
+            if (e && !(e->status & kStatusDeleted) && ObjStatusKind(e->status) == kKindBegSymbol)
+                SymbolRefreshFields(g, e);
+        }
+    }
+
+    // The texts the label fields of each symbol store (what a page file keeps of them), as "code text".
+    static std::vector<std::vector<std::string>> StoredTexts(GraphicRecord* g) {
+        std::vector<std::vector<std::string>> out;
+        for (int32_t i = 1; i <= ObjIndexCount(g); ++i) {
+            ObjectEntry* e = ObjIndexEntry(g, i);
+            if (!e || (e->status & kStatusDeleted)) continue;
+            uint8_t kind = ObjStatusKind(e->status);
+            const uint8_t* item = ObjFindMainItem(g, e->offset);
+            if (kind == kKindBegSymbol) {
+                out.emplace_back();
+            } else if (item && KindIsLabelField(kind) && !out.empty()) {
+                char code[8];
+                std::snprintf(code, sizeof code, "%x ", kind);
+                out.back().push_back(code + Str(SymFieldStoredText(item)));
+            }
+        }
+        return out;
+    }
+
     // The part of the page that holds the drawn symbols, drawn into the build folder; its ink.
     static DrawnInk Picture(GraphicRecord* g, const std::string& name) {
         PenReset();
@@ -272,6 +316,109 @@ TEST_F(SVGPageRoundTrip, SymbolLabelsComeBackLinkedWithTheirTexts) {
         EXPECT_GT(LabelInk(imported), 0) << "the page imported into draws the labels";
         EXPECT_GT(DrawnInkCovered(imported, drawn, 2), 0.97) << "and nothing the page did not draw";
     }
+}
+
+// A page whose contacts belong to a coil on another page, with wire numbers 21 to 23 and a device -U1, written as
+// SVG and imported into an empty page through File > Import: the contacts come back with the coil's tag and the
+// coil's position, the coil's contact image names the contacts imported, the wire numbers keep the numbers the file
+// shows and the device its tag.
+TEST_F(SVGPageRoundTrip, ContactsWireNumbersAndTagsOfAnotherPageComeBack) {
+    PgeMapRebuild();
+    std::vector<int32_t> numbers;
+    for (int32_t n = 1; n < kPageMapSlots; ++n)
+        if (PgeMapGet(uint32_t(n)) != 0) numbers.push_back(n);
+    ASSERT_GE(numbers.size(), 2u);
+    uint32_t coilPage = PgeMapGet(uint32_t(numbers[0])), contactPage = PgeMapGet(uint32_t(numbers[1]));
+    ASSERT_EQ(DocLoadPage(coilPage), kStatusOK);
+    ASSERT_EQ(DocLoadPage(contactPage), kStatusOK);
+    GraphicRecord* coil = PgeGetView(coilPage);
+    GraphicRecord* g = PgeGetView(contactPage);
+    ASSERT_NE(coil, nullptr);
+    ASSERT_NE(g, nullptr);
+    Draw(coil, kCoil, 300, 400,
+         {{0xC1, "sKen", "-K7"},
+          {kKindAns, "sAns", "A1"},
+          {kKindAns, "sAns", "A2"},
+          {0xC6, "sQue", "", 1},
+          {0xCE, "qPin", "13", 0},
+          {0xCE, "qPin", "14", 1},
+          {0xCF, "qBez", "", 0}});
+    // The two pages show every label (the project's pages hide the tags); the page the file is imported into
+    // hides them as the project does.
+    coil->flags = 0xFFFF;
+    g->flags = 0xFFFF;
+    ASSERT_FALSE(pro.hide & 1);
+    // The coil's tag as its field shows it (the project's format puts the page in front).
+    std::string tag = Seen(coil, false).back().at(0).text;
+    ASSERT_NE(tag.find("K7"), std::string::npos) << tag;
+    // The contact takes the coil's tag as a user gives it.
+    Draw(g, kMakeContact, 300, 400,
+         {{0xC1, "sKen", ""}, {0xC4, "sLge", ""}, {kKindAns, "sAns", "13"}, {kKindAns, "sAns", "14"}});
+    uint32_t contact = LastRef(g);
+    ASSERT_EQ(EditApplyKenField(S(tag), contact, contactPage, pro.bmk), 0);
+    std::vector<uint32_t> wires;
+    for (int k = 0; k < 3; ++k) {
+        Draw(g, kSymWireNumber, 400 + 40 * float(k), 460, {{kKindAns, "sAns", ""}});
+        wires.push_back(LastRef(g));
+        ASSERT_EQ(EditSetWireNumber(S(std::to_string(21 + k)), wires.back(), 0), 0);
+    }
+    Draw(g, kDevice, 600, 400, {{0xC1, "sKen", "-U1"}});
+    RefreshAll(g);
+    RefreshAll(coil);
+    std::vector<std::vector<SeenLabel>> before = Seen(g, false), coilBefore = Seen(coil, false);
+    ASSERT_GE(before.size(), 5u);
+    DrawnInk page = Picture(g, "svg-contacts-round-trip-page");
+
+    SVGWriter w;
+    SVGPageToData(w, g);
+    std::string file = temp / "contacts.svg";
+    std::ofstream(file, std::ios::binary) << w.out;
+    std::ofstream(std::string(TestBinaryDir()) + "/artifacts/svg-contacts-round-trip.svg", std::ios::binary) << w.out;
+
+    // The page is replaced by what its file brings back: deleted from the project, and its number given to an empty
+    // page that the file is imported into.
+    uint16_t format = uint16_t(g->pageFormat);
+    FloatRect columns = g->pfad;
+    PgeDelete(contactPage);
+    g = nullptr;
+    RefreshAll(coil);
+    ASSERT_EQ(Seen(coil, false).back().at(3).text, "") << "the coil's contact image is empty without the contact";
+    GraphicRecord* empty = GraphicCreatePage(uint16_t(numbers[1]), format);
+    empty->pageNumber = int16_t(numbers[1]);
+    // Paper as a new page of the project gets it, and the columns of the page it replaces: a page whose paper is set
+    // keeps its own columns, and the positions the contacts show count them.
+    GraphicSetPageFormat(empty, format);
+    empty->pfad = columns;
+    ASSERT_NE(PgeAddForView(empty, 0), 0u);
+    PgeMapRebuild();
+
+    ASSERT_EQ(FileImportByKind(file, empty), kStatusOK);
+    std::vector<std::vector<SeenLabel>> after = Seen(empty);
+    EXPECT_EQ(after, before) << "the contact with the coil's tag, wire numbers 21 to 23, the device's tag";
+    EXPECT_EQ(Seen(coil, false), coilBefore) << "the coil's contact image names the contact again";
+    DrawnInk imported = Picture(empty, "svg-contacts-round-trip-imported");
+    EXPECT_GT(DrawnInkCovered(page, imported, 2), 0.97) << "the imported page draws what the page drew";
+    EXPECT_GT(DrawnInkCovered(imported, page, 2), 0.97) << "and nothing the page did not draw";
+
+    // The probe's import path: the file read into a page of its own, outside any project, written as a page file.
+    // Read back, its symbols' labels hold the texts the page imported through File > Import holds.
+    std::string vrd = temp / "contacts.vrd";
+    ChildOptions options;
+    options.stdoutPath = temp / "probe.out";
+    options.stderrPath = temp / "probe.err";
+    ChildProcess probe({std::string(TestBinaryDir()) + "/orvanta-probe", "svg-in", file, vrd}, options);
+    ChildResult run = probe.Wait(std::chrono::seconds(120));
+    ASSERT_TRUE(run.started && run.exited && run.exitStatus == 0);
+    GraphicHandle read(GraphicCreatePage(0, uint16_t(0xFFFF)));
+    ASSERT_EQ(DocReadFile(vrd, read.get()), kStatusOK);
+    std::vector<std::vector<std::string>> probed = StoredTexts(read.get()), filed = StoredTexts(empty);
+    EXPECT_EQ(probed, filed);
+    ASSERT_GE(probed.size(), 6u);
+    EXPECT_EQ(probed[probed.size() - 5].at(0), "c1 " + tag) << "the contact's tag";
+    EXPECT_EQ(probed[probed.size() - 4].at(0), "c5 21");
+    EXPECT_EQ(probed[probed.size() - 2].at(0), "c5 23");
+    EXPECT_EQ(probed.back().at(0).substr(0, 3), "c1 ");
+    EXPECT_NE(probed.back().at(0).find("U1"), std::string::npos) << "the device's tag";
 }
 
 } // namespace
