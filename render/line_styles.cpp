@@ -211,9 +211,7 @@ static int32_t PenDashKind() {
 }
 
 void DrawSetPenDash(GfxContext* ctx) {
-    DashPattern d;
-    DashForLine(d, Pen.lineWidth, PenDashKind());
-    DashApply(ctx, d, 0);
+    DrawSetLineDash(ctx, Pen.lineWidth, PenDashKind());
 }
 
 void DrawSetDashCentered(GfxContext* ctx, const DashPattern& dash, float length) {
