@@ -109,7 +109,6 @@ void TextFieldDrawFocus(View* view, uint32_t state);
 void TextFieldRender(View* view);
 void TextFieldSetVisible(View* view, bool visible);
 void ViewMoveBy(View* view, float dx, float dy);
-void ViewGetCentre(const View* view, FloatPoint& out);
 // Auto width: as wide as the widest line, as high as the lines, keeping centred and right alignment; else only
 // the height follows the line count.
 void TextFieldFitToText(View* view);
