@@ -5,6 +5,7 @@
 #include "core/graphic_record.h"
 #include "core/graphic_window.h"
 #include "core/library_window_hooks.h"
+#include "core/modified_marks.h"
 #include "core/preferences_record.h"
 #include "core/symbol_id.h"
 #include "core/window_layer.h"
@@ -79,7 +80,7 @@ int LibrarySaveSymbol(Win* window) {
         std::copy(g->symName + 1, g->symName + 1 + name.size(), name.begin());
         WindowSetTitle(window, ShortStringFrom(std::string(ShortStringView(SymbolGetCode(g->symId))) +
                                                " \xE2\x80\x9E" + name + "\xE2\x80\x9C"));
-        WindowSetModified(window, false);
+        GraphicClearModified(g);
     }
     return status;
 }
