@@ -133,10 +133,6 @@ std::string SupportMailText(const ShortString& extra) {
     return text;
 }
 
-void SupportMailOpen(const ShortString& extra) {
-    LaunchURL(SupportMailText(extra));
-}
-
 int32_t ErrorGetCodeAndText(const NetError* error) {
     if (!error) {
         LastErrorText.length = 0;

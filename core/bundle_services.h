@@ -29,7 +29,6 @@ inline constexpr auto& BundleOpenForLanguage = BundleOpenResourceForUILanguage;
 extern std::string SupportMailAddress;
 // The mailto: text of the support mail; the parts are percent-encoded so that the text is a valid URL.
 std::string SupportMailText(const ShortString& extra);
-void SupportMailOpen(const ShortString& extra);
 
 // Download: the description of the last download error; empty after a download without one.
 extern ShortString LastErrorText;

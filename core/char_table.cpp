@@ -135,12 +135,6 @@ int MacRomanToUnicode(uint16_t* out, const uint8_t* bytes, int count, int fontNu
     return count;
 }
 
-int BytesToUniChars(uint16_t* out, const uint8_t* bytes, int count) {
-    for (int i = 0; i < count; ++i)
-        out[i] = CharTables[0].unit[bytes[i]];
-    return count > 0 ? count : 0;
-}
-
 int UTF8ToUniChars(uint16_t* out, const uint8_t* bytes, int count) {
     if (count <= 0) return 0;
     std::u16string units;

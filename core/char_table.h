@@ -32,8 +32,6 @@ uint16_t* CharTableSetZapfDingbats(int slot);
 // Converts count bytes by the table of the font number or the text's script marker; returns the code units written
 // (count, less 2 when a marker was removed). out holds at least count units.
 int MacRomanToUnicode(uint16_t* out, const uint8_t* bytes, int count, int fontNumber);
-// Converts by slot 0 regardless of font.
-int BytesToUniChars(uint16_t* out, const uint8_t* bytes, int count);
 // Decodes UTF-8; returns the code units written, 0 when the bytes are no valid UTF-8 or need more than count units.
 int UTF8ToUniChars(uint16_t* out, const uint8_t* bytes, int count);
 // UTF8ToUniChars when isUTF8 is set, else MacRomanToUnicode with the current pen's font number.

@@ -163,11 +163,6 @@ void QueGetPinLabel(ShortString& out, uint32_t i, int n) {
     if (Get(i, r)) PinGetLabel(out, r.ansRef, n);
 }
 
-uint32_t QueGetContactPage(uint32_t i) {
-    int32_t lage = SymRefGetLage(QueGetContact(i));
-    return lage > 0 ? uint32_t(lage / 10) : 0;
-}
-
 void QuePinsFix(uint32_t p) {
     uint32_t n = QueCount();
     for (uint32_t i = 1; i <= n; ++i)

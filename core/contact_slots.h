@@ -48,7 +48,6 @@ void QueSetText(const ShortString& text, uint32_t i, int n);
 void QueClearTexts1to3(uint32_t offset);
 void QueGetLageText(ShortString& out, uint32_t i, uint32_t flags);
 void QueGetPinLabel(ShortString& out, uint32_t i, int n);
-uint32_t QueGetContactPage(uint32_t i);
 void QuePinsFix(uint32_t p);
 // Reader primitives and upkeep.
 uint32_t QueAppend(const QueRecord& record);

@@ -31,13 +31,6 @@ int32_t DataAppendRange(DataBuffer* buffer, const void* bytesOrNull, int32_t n) 
     return start;
 }
 
-int32_t DataAppendElement(DataBuffer* buffer, const void* bytesOrNull, int32_t n) {
-    int32_t start = DataAppendRange(buffer, bytesOrNull, n);
-    if (!bytesOrNull) return start;
-    if (!buffer || buffer->bytes.size() < 4) return 0;
-    return LoadI32(buffer->bytes.data());
-}
-
 int32_t DataInsertRange(DataBuffer* buffer, int32_t offset, int32_t n, const void* bytesOrNull) {
     if (!buffer || n < 1 || offset < 0 || size_t(offset) >= buffer->bytes.size()) return 0;
     auto at = buffer->bytes.begin() + offset;
@@ -77,10 +70,6 @@ int32_t DataReplaceRange(DataBuffer* buffer, int32_t offset, int32_t oldSize, co
 DataBuffer* ReleaseRef(DataBuffer* buffer) {
     delete buffer;
     return nullptr;
-}
-
-void* MemAlloc(size_t size) {
-    return std::malloc(size ? size : 1);
 }
 
 void* MemAllocClear(size_t size) {

@@ -69,8 +69,6 @@ inline void StoreF32(void* p, float v) {
 // Byte primitives. Offsets and sizes are byte counts; requests that fall outside the buffer change nothing.
 int32_t DataAppendBytes(DataBuffer* buffer, const void* bytes, int32_t n);       // 0
 int32_t DataAppendRange(DataBuffer* buffer, const void* bytesOrNull, int32_t n); // offset where they start
-// With bytes: the buffer's first word after the append (a record array's count); without: the start offset.
-int32_t DataAppendElement(DataBuffer* buffer, const void* bytesOrNull, int32_t n);
 int32_t DataInsertRange(DataBuffer* buffer, int32_t offset, int32_t n, const void* bytesOrNull);
 int32_t DataDeleteRange(DataBuffer* buffer, int32_t offset, int32_t n);
 // Replaces oldSize bytes at offset by newSize bytes (zeros when none); returns newSize - oldSize, or 0 when the old
@@ -81,7 +79,6 @@ int32_t DataReplaceRange(DataBuffer* buffer, int32_t offset, int32_t oldSize, co
 DataBuffer* ReleaseRef(DataBuffer* buffer);
 
 // Plain memory blocks (records that live only in memory).
-void* MemAlloc(size_t size);
 void* MemAllocClear(size_t size);
 void* MemFree(void* block); // returns none for the caller to store back
 

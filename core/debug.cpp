@@ -7,6 +7,3 @@ int32_t DebugMessage(const ShortString&) {
 int32_t DebugMessage2(const ShortString&, const ShortString&) {
     return 0;
 }
-int32_t DebugTrace(const ShortString&) {
-    return 0;
-}

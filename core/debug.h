@@ -7,4 +7,3 @@
 
 int32_t DebugMessage(const ShortString& text);
 int32_t DebugMessage2(const ShortString& text1, const ShortString& text2);
-int32_t DebugTrace(const ShortString& text);

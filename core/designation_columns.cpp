@@ -116,10 +116,6 @@ void SymRefGetFieldTextByCode(ShortString& out, uint32_t ref, uint32_t code) {
     }
 }
 
-void QueGetTextCol(ShortString& out, uint32_t slot, uint32_t code) {
-    QueGetText(out, slot, int(code & 7));
-}
-
 int KenCompareDesignation(uint32_t a, uint32_t b, uint32_t flags) {
     return SymRefCompareByKey(a, b, flags);
 }
@@ -169,20 +165,6 @@ int KenCompareNames(uint32_t a, uint32_t b) {
     return CompareLoose(ta, tb);
 }
 
-int KenCompareAnlText(uint32_t a, uint32_t b) {
-    ShortString ta, tb;
-    SymRefGetKenAnlText(ta, a, 0);
-    SymRefGetKenAnlText(tb, b, 0);
-    return CompareLoose(ta, tb);
-}
-
-int KenCompareOrtText(uint32_t a, uint32_t b) {
-    ShortString ta, tb;
-    SymRefGetKenOrtText(ta, a, 0);
-    SymRefGetKenOrtText(tb, b, 0);
-    return CompareLoose(ta, tb);
-}
-
 int SymRefCompareArticle(uint32_t a, uint32_t b) {
     return SymRefCompareTypKey(a, b);
 }
@@ -196,12 +178,6 @@ int SymRefCompareTypKey(uint32_t a, uint32_t b) {
 
 int SymRefCompareTextN(uint32_t a, uint32_t b, int n) {
     return SymRefCompareText(a, b, n);
-}
-int SymRefCompareLetter(uint32_t a, uint32_t b) {
-    return Sign(int64_t(Letter(a)) - Letter(b));
-}
-int SymRefCompareSign(uint32_t a, uint32_t b) {
-    return Sign(int64_t(SymRefGetSign(a)) - SymRefGetSign(b));
 }
 
 int SymRefComparePinLabel(uint32_t a, uint32_t b) {
@@ -274,24 +250,8 @@ void SymRefInsertByKey(DataBuffer* list, uint32_t ref, uint32_t flags) {
     InsertSorted(list, ref, [&](uint32_t x, uint32_t e) { return SymRefCompareByKey(x, e, flags); });
 }
 
-void SymRefInsertByPosition(DataBuffer* list, uint32_t ref) {
-    InsertSorted(list, ref, [](uint32_t x, uint32_t e) {
-        // Equal positions keep their insertion order.
-        SymRef rx, re;
-        SymRefGetRecord(x, rx);
-        SymRefGetRecord(e, re);
-        if (rx.lage != re.lage) return rx.lage < re.lage ? -1 : 1;
-        if (rx.ptH != re.ptH) return rx.ptH < re.ptH ? -1 : 1;
-        return rx.ptV < re.ptV ? -1 : (rx.ptV > re.ptV ? 1 : 0);
-    });
-}
-
 void SymRefInsertByText0(DataBuffer* list, uint32_t ref) {
     InsertSorted(list, ref, [](uint32_t x, uint32_t e) { return SymRefCompareText(x, e, 0); });
-}
-
-void KenInsertByNumber(DataBuffer* list, uint32_t tag) {
-    InsertSorted(list, tag, KenCompareNumber);
 }
 
 int32_t WordListFindKen(DataBuffer* list, int32_t tag) {

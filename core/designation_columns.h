@@ -16,7 +16,6 @@ void SymRefGetArticleField(ShortString& out, uint32_t ref, int n);
 void SymRefGetTextCol(ShortString& out, uint32_t ref, uint32_t code);
 void SymRefGetFieldText(ShortString& out, uint32_t ref, uint32_t code, int n);
 void SymRefGetFieldTextByCode(ShortString& out, uint32_t ref, uint32_t code);
-void QueGetTextCol(ShortString& out, uint32_t slot, uint32_t code);
 
 // Comparisons of references: -1, 0 or 1.
 int SymRefCompareByKey(uint32_t a, uint32_t b, uint32_t flags);
@@ -26,14 +25,10 @@ int KenCompareLetterNumber(uint32_t a, uint32_t b);
 int KenCompareLetterPosition(uint32_t a, uint32_t b);
 int KenComparePageLetterColumn(uint32_t a, uint32_t b);
 int KenCompareNames(uint32_t a, uint32_t b);
-int KenCompareAnlText(uint32_t a, uint32_t b);
-int KenCompareOrtText(uint32_t a, uint32_t b);
 int SymRefCompareTypKey(uint32_t a, uint32_t b);
 // The article-number order of the lists (SymRefCompareTypKey).
 int SymRefCompareArticle(uint32_t a, uint32_t b);
 int SymRefCompareTextN(uint32_t a, uint32_t b, int n);
-int SymRefCompareLetter(uint32_t a, uint32_t b);
-int SymRefCompareSign(uint32_t a, uint32_t b);
 int SymRefComparePinLabel(uint32_t a, uint32_t b);
 int ConnectionComparePinLabel(uint32_t wordA, uint32_t wordB);
 int ConnectionComparePin(uint32_t wordA, uint32_t wordB);
@@ -47,8 +42,6 @@ uint32_t PinSortKey(const ShortString& label);
 
 // Sorted insertion into a word list of indexes whose first word is 0.
 void SymRefInsertByKey(DataBuffer* list, uint32_t ref, uint32_t flags);
-void SymRefInsertByPosition(DataBuffer* list, uint32_t ref);
 void SymRefInsertByText0(DataBuffer* list, uint32_t ref);
-void KenInsertByNumber(DataBuffer* list, uint32_t tag);
 // The last reference in the list (before its first word) that holds the tag; 0 none, -1 for a tag below 1.
 int32_t WordListFindKen(DataBuffer* list, int32_t tag);

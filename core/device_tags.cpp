@@ -418,16 +418,6 @@ uint32_t KenFindMatch(const Designation& d, uint32_t flags) {
     return 0;
 }
 
-uint32_t KenFindByNumber(int32_t number, uint32_t cls) {
-    if (number < 1) return 0;
-    for (uint32_t k = KenCount(); k >= 1; --k) {
-        KenRecord r;
-        KenGetRecord(k, r);
-        if (r.number == number && (r.kind & 0xF00) == cls) return k;
-    }
-    return 0;
-}
-
 uint32_t KenCountRefs(uint32_t i) {
     uint32_t n = SymRefCount(), count = 0;
     for (uint32_t k = 1; k <= n; ++k)

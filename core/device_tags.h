@@ -76,7 +76,6 @@ uint32_t KenFindExact(uint32_t anl, uint32_t ort, const ShortString& name);
 inline constexpr auto& KenFindTag = KenFindExact;
 uint32_t KenFindOther(uint32_t i, const Designation& d, uint32_t flags);
 uint32_t KenFindMatch(const Designation& d, uint32_t flags);
-uint32_t KenFindByNumber(int32_t number, uint32_t cls);
 uint32_t KenCountRefs(uint32_t i);
 int KenCompareNumber(uint32_t a, uint32_t b);
 void KenShiftNameOffsets(uint32_t offset, int32_t change);

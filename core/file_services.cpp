@@ -391,11 +391,6 @@ int URLRemove(const std::string& url) {
     return StatusOf(FilesRemove(url));
 }
 
-int URLRemoveFolderPath(const std::string& url) {
-    if (url.empty() || FilesKindOf(StripSlashes(url)) != FileKind::Folder) return -1;
-    return StatusOf(FilesRemove(StripSlashes(url)));
-}
-
 int FolderRemoveFile(const std::string& folder, const ShortString& name) {
     if (folder.empty() || !PlainName(View(name))) return -1;
     return URLRemove(Join(folder, View(name)));

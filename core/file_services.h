@@ -73,7 +73,6 @@ int FolderWriteFile(const std::string& folder, const ShortString& name, const Da
 void URLCopyToSibling(const std::string& url, const ShortString& name);
 void URLCopyBeside(const std::string& url, const ShortString& name);
 int URLRemove(const std::string& url);
-int URLRemoveFolderPath(const std::string& url);
 int FolderRemoveFile(const std::string& folder, const ShortString& name);
 int PathRemoveFile(const ShortString& folderPath, const ShortString& name);
 int FolderRenameFile(const std::string& folder, const ShortString& oldName, const ShortString& newName);

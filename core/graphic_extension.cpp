@@ -53,10 +53,6 @@ ExtensionHead* GraphicExtRecord(RecordArray* store, int32_t i) {
     return offset ? reinterpret_cast<ExtensionHead*>(DataBytes(store) + offset) : nullptr;
 }
 
-uint8_t* GraphicExtFirst(RecordArray* store) {
-    return reinterpret_cast<uint8_t*>(GraphicExtRecord(store, 1));
-}
-
 int32_t GraphicExtDataSize(RecordArray* store, int32_t i) {
     ExtensionHead* r = GraphicExtRecord(store, i);
     return r ? int32_t(r->size) - kHeadSize : 0;

@@ -39,7 +39,6 @@ RecordArray* ExtensionStoreDispose(RecordArray* store); // releases decoded obje
 
 // Records.
 int32_t GraphicExtCount(const RecordArray* store);
-uint8_t* GraphicExtFirst(RecordArray* store);
 int32_t GraphicExtOffset(const RecordArray* store, int32_t i);
 ExtensionHead* GraphicExtRecord(RecordArray* store, int32_t i);
 uint8_t* GraphicExtData(RecordArray* store, int32_t i);

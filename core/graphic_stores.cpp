@@ -154,10 +154,6 @@ uint32_t LayerIsShown(GraphicRecord* g, int32_t i) {
     return l ? (l->bits & kLayerShow) : kLayerShow;
 }
 
-int32_t GraphicCurrentLayer(const GraphicRecord* g) {
-    return g ? g->layer : 0;
-}
-
 int32_t ObjIsEditable(const GraphicRecord* g, const ObjectEntry* entry) {
     if (!g || !entry) return 0;
     if (ObjStatusLayer(entry->status) == g->layer) return -1;

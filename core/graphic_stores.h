@@ -58,7 +58,6 @@ inline constexpr auto& LayerShowAllBits = LayerShowAll;
 int32_t LayerRetain(GraphicRecord* g, int32_t i);
 void LayerRelease(GraphicRecord* g, int32_t i);
 uint32_t LayerIsShown(GraphicRecord* g, int32_t i);
-int32_t GraphicCurrentLayer(const GraphicRecord* g);
 int32_t ObjIsEditable(const GraphicRecord* g, const struct ObjectEntry* entry);
 // Removes every layer marked deleted. Objects on later layers keep their layer: their layer numbers, and the
 // record's current layer, move down with the rows.

@@ -48,6 +48,7 @@ void AddUses(const Side& s, uint32_t i, int delta) {
     TableChange<NameRecord>(s.data, i, [&](NameRecord& r) { r.used = int16_t(r.used + delta); });
 }
 
+// AnlShiftOffsets and its "+" twin: the name offsets behind a changed name move by the change.
 void ShiftOffsets(const Side& s, uint32_t offset, int32_t change) {
     TableShiftOffsets<NameRecord>(s.data, offset, change);
 }
@@ -81,6 +82,7 @@ uint32_t FindOrAdd(const Side& s, const ShortString& text, uint32_t page) {
     return 0;
 }
 
+// AnlDelete and its "+" twin, which the releases call when a name has no holder left.
 void Delete(const Side& s, uint32_t i) {
     NameRecord r;
     if (!TableGet(s.data, i, r)) return;
@@ -150,13 +152,6 @@ void GetText(const Side& s, ShortString& out, uint32_t i, uint32_t flags) {
         out.text[out.length++] = name.text[k];
 }
 
-void EmptyName(const Side& s, uint32_t i) {
-    NameRecord r;
-    if (!TableGet(s.data, i, r)) return;
-    int32_t change = TextReplace(s.names, r.offset, 0, ShortString{});
-    ShiftOffsets(s, r.offset, change);
-}
-
 void Dispose(const Side& s) {
     s.data = ReleaseRef(s.data);
     s.names = ReleaseRef(s.names);
@@ -182,6 +177,7 @@ bool Conflict(const Side& s, uint32_t nameOffset, uint32_t tagAnl, uint32_t tagO
     return false;
 }
 
+// AnlMoveTags and its "+" twin: the page's device tags move from the old name to the new one.
 uint32_t MoveTags(const Side& s, uint32_t page, uint32_t oldIndex, uint32_t newIndex) {
     uint32_t skipped = 0;
     uint32_t refs = SymRefCount();
@@ -286,26 +282,14 @@ int AnlReleaseCheck(uint32_t i) {
 uint32_t AnlReplace(const ShortString& text, uint32_t n, uint32_t o) {
     return Replace(AnlSide(), text, n, o);
 }
-void AnlDelete(uint32_t i) {
-    Delete(AnlSide(), i);
-}
 int16_t AnlGetUsed(uint32_t i) {
     return Used(AnlSide(), i);
 }
 void AnlGetText(ShortString& out, uint32_t i, uint32_t flags) {
     GetText(AnlSide(), out, i, flags);
 }
-void AnlEmptyName(uint32_t i) {
-    EmptyName(AnlSide(), i);
-}
-void AnlShiftOffsets(uint32_t offset, int32_t change) {
-    ShiftOffsets(AnlSide(), offset, change);
-}
 void AnlDispose() {
     Dispose(AnlSide());
-}
-uint32_t AnlPut(uint32_t i, const NameRecord& r) {
-    return TablePut(pro.anlData, i, r) ? i : 0;
 }
 
 uint32_t OrtCount() {
@@ -330,26 +314,14 @@ void OrtDecrement(uint32_t i) {
 void OrtRelease(uint32_t i) {
     Release(OrtSide(), i);
 }
-int OrtReleaseCheck(uint32_t i) {
-    return ReleaseCheck(OrtSide(), i);
-}
 uint32_t OrtReplace(const ShortString& text, uint32_t n, uint32_t o) {
     return Replace(OrtSide(), text, n, o);
-}
-void OrtDelete(uint32_t i) {
-    Delete(OrtSide(), i);
 }
 int16_t OrtGetUsed(uint32_t i) {
     return Used(OrtSide(), i);
 }
 void OrtGetText(ShortString& out, uint32_t i, uint32_t flags) {
     GetText(OrtSide(), out, i, flags);
-}
-void OrtEmptyName(uint32_t i) {
-    EmptyName(OrtSide(), i);
-}
-void OrtShiftOffsets(uint32_t offset, int32_t change) {
-    ShiftOffsets(OrtSide(), offset, change);
 }
 void OrtDispose() {
     Dispose(OrtSide());
@@ -361,24 +333,12 @@ bool AnlConflict(uint32_t nameOffset, uint32_t newAnl, uint32_t tagOrt) {
 bool OrtConflict(uint32_t nameOffset, uint32_t tagAnl, uint32_t newOrt) {
     return Conflict(OrtSide(), nameOffset, tagAnl, newOrt);
 }
-uint32_t AnlMoveTags(uint32_t page, uint32_t o, uint32_t n) {
-    return MoveTags(AnlSide(), page, o, n);
-}
-uint32_t OrtMoveTags(uint32_t page, uint32_t o, uint32_t n) {
-    return MoveTags(OrtSide(), page, o, n);
-}
 
 uint32_t PgeSetAnlText(const ShortString& text, uint32_t page) {
     return SetPageText(AnlSide(), text, page);
 }
 uint32_t PgeSetOrtText(const ShortString& text, uint32_t page) {
     return SetPageText(OrtSide(), text, page);
-}
-void PgeEmptyAnlText(uint32_t page) {
-    AnlEmptyName(PgeGetAnl(page));
-}
-void PgeEmptyOrtText(uint32_t page) {
-    OrtEmptyName(PgeGetOrt(page));
 }
 uint32_t PgeSetAnlRange(const ShortString& t, uint32_t f, uint32_t l) {
     return SetRange(AnlSide(), t, f, l);

@@ -28,14 +28,9 @@ void AnlDecrement(uint32_t i);
 void AnlRelease(uint32_t i);
 int AnlReleaseCheck(uint32_t i);
 uint32_t AnlReplace(const ShortString& text, uint32_t newIndex, uint32_t oldIndex);
-void AnlDelete(uint32_t i);
 int16_t AnlGetUsed(uint32_t i);
 void AnlGetText(ShortString& out, uint32_t i, uint32_t flags);
-void AnlEmptyName(uint32_t i);
-void AnlShiftOffsets(uint32_t offset, int32_t change);
 void AnlDispose();
-// Reader primitives.
-uint32_t AnlPut(uint32_t i, const NameRecord& r);
 
 // "+" names: the same operations on ortData.
 uint32_t OrtCount();
@@ -45,26 +40,18 @@ uint32_t OrtAppend(const ShortString& text);
 uint32_t OrtRetain(uint32_t i);
 void OrtDecrement(uint32_t i);
 void OrtRelease(uint32_t i);
-int OrtReleaseCheck(uint32_t i);
 uint32_t OrtReplace(const ShortString& text, uint32_t newIndex, uint32_t oldIndex);
-void OrtDelete(uint32_t i);
 int16_t OrtGetUsed(uint32_t i);
 void OrtGetText(ShortString& out, uint32_t i, uint32_t flags);
-void OrtEmptyName(uint32_t i);
-void OrtShiftOffsets(uint32_t offset, int32_t change);
 void OrtDispose();
 
 // Conflict tests for moving a device tag to another name.
 bool AnlConflict(uint32_t nameOffset, uint32_t newAnl, uint32_t tagOrt);
 bool OrtConflict(uint32_t nameOffset, uint32_t tagAnl, uint32_t newOrt);
-uint32_t AnlMoveTags(uint32_t page, uint32_t oldIndex, uint32_t newIndex);
-uint32_t OrtMoveTags(uint32_t page, uint32_t oldIndex, uint32_t newIndex);
 
 // Page names.
 uint32_t PgeSetAnlText(const ShortString& text, uint32_t page);
 uint32_t PgeSetOrtText(const ShortString& text, uint32_t page);
-void PgeEmptyAnlText(uint32_t page);
-void PgeEmptyOrtText(uint32_t page);
 uint32_t PgeSetAnlRange(const ShortString& text, uint32_t first, uint32_t last);
 uint32_t PgeSetOrtRange(const ShortString& text, uint32_t first, uint32_t last);
 // The name a new page with that number takes, with one use added.

@@ -71,7 +71,7 @@ namespace {
     return address + sizeof(LineStyleItem);
 }
 
-[[gnu::always_inline]] inline uint8_t* WriteTextStyle(uint8_t* address) {
+[[gnu::always_inline]] inline uint8_t* ItemWriteTextStyle(uint8_t* address) {
     ItemWriteHead(address, kItemTextStyle, sizeof(TextStyleItem));
     StoreI16(address + offsetof(TextStyleItem, font), int16_t(Pen.font));
     StoreI16(address + offsetof(TextStyleItem, face), int16_t(Pen.face));
@@ -86,10 +86,6 @@ namespace {
 
 uint8_t* ItemWriteLineStyle(uint8_t* address) {
     return WriteLineStyle(address);
-}
-
-uint8_t* ItemWriteTextStyle(uint8_t* address) {
-    return WriteTextStyle(address);
 }
 
 int32_t ItemWriteEnd(uint8_t* address) {
@@ -110,7 +106,7 @@ struct BlockWriter {
     explicit operator bool() const { return p != nullptr; }
 
     void LineStyle() { p = WriteLineStyle(p); }
-    void TextStyle() { p = WriteTextStyle(p); }
+    void TextStyle() { p = ItemWriteTextStyle(p); }
     void LineArrow() {
         ItemWriteHead(p, kItemLineArrow, sizeof(PairItem));
         StoreU16(p + offsetof(PairItem, first), Pen.beginArrow);
@@ -623,16 +619,6 @@ void ObjRemoveLastPoints(GraphicRecord* g, int32_t n, uint32_t flags) {
     StoreU32(block, LoadU32(block) - uint32_t(cut));
     StreamShrink(g, cut);
     ItemWriteEnd(DataBytes(g->stream) + DataLength(g->stream) - 4);
-}
-
-void ObjGrowMainItem(GraphicRecord* g, int32_t n) {
-    if (n == 0) return;
-    uint32_t offset = ObjIndexLastOffset(g);
-    uint32_t main = ObjFirstMainItemOffset(g, offset);
-    if (!main) return;
-    uint8_t* base = DataBytes(g->stream);
-    StoreU32(base + offset, uint32_t(int64_t(LoadU32(base + offset)) + n));
-    StoreU16(base + main + 2, uint16_t(LoadU16(base + main + 2) + n));
 }
 
 void ObjAddColumn(GraphicRecord* g, const uint8_t* head48, const void* title) {

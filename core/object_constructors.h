@@ -18,7 +18,6 @@ int32_t ItemWriteFloat(uint8_t* address, uint16_t code, float value);
 int32_t ItemWritePoint(uint8_t* address, FloatPoint point);
 int32_t ItemWriteBytes(uint8_t* address, const void* bytesOrNull, int32_t n);
 uint8_t* ItemWriteLineStyle(uint8_t* address);
-uint8_t* ItemWriteTextStyle(uint8_t* address);
 int32_t ItemWriteEnd(uint8_t* address);
 
 // The item records callers fill for the constructors that copy a caller's item (TextItemHead, FieldItemHead,
@@ -63,7 +62,6 @@ uint32_t ObjNewAnsPoint(GraphicRecord* g, FloatPoint point, uint32_t flags);
 void ObjAddPoints(GraphicRecord* g, const FloatPoint* pts, int32_t n);
 void ObjRemoveLastPoints(GraphicRecord* g, int32_t n, uint32_t flags);
 inline constexpr auto& ObjRemovePoints = ObjRemoveLastPoints;
-void ObjGrowMainItem(GraphicRecord* g, int32_t n);
 void ObjAddColumn(GraphicRecord* g, const uint8_t* head48, const void* title);
 void ObjAddItem(GraphicRecord* g, const uint8_t* item);
 

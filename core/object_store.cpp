@@ -41,11 +41,6 @@ ObjectEntry* ObjIndexEntry(GraphicRecord* g, int32_t i) {
     return g ? RecordArrayAtAs<ObjectEntry>(g->objects, i) : nullptr;
 }
 
-// Same as ObjIndexEntry: the check is one comparison, and dropping it would let a bad index read past the index.
-ObjectEntry* ObjIndexEntryUnchecked(GraphicRecord* g, int32_t i) {
-    return ObjIndexEntry(g, i);
-}
-
 ObjectEntry* ObjIndexPtr(GraphicRecord* g, int32_t byteOffset) {
     if (!g || !g->objects || byteOffset < kRecordArrayHeaderSize ||
         size_t(byteOffset) + kEntrySize > DataLength(g->objects))
@@ -300,16 +295,6 @@ int32_t ObjReplaceBlock(GraphicRecord* g, uint32_t offset, const void* bytes, in
     return change;
 }
 
-int32_t ObjRemoveBlock(GraphicRecord* g, uint32_t offset) {
-    uint8_t* block = ObjGetBlock(g, offset);
-    if (!block) return 0;
-    auto size = int32_t(LoadU32(block));
-    DataDeleteRange(g->stream, int32_t(offset), size);
-    RecordArraySetCount(g->stream, RecordArrayCount(g->stream) - 1);
-    ObjShiftOffsets(g, offset, -size);
-    return size;
-}
-
 void ObjShiftOffsets(GraphicRecord* g, uint32_t offset, int32_t change) {
     if (change == 0) return;
     int32_t n = ObjIndexCount(g);
@@ -526,10 +511,6 @@ int32_t StreamReplaceString(GraphicRecord* g, uint32_t offset, const ShortString
     padded[0] = s.length;
     std::memcpy(padded + 1, s.text, s.length);
     return DataReplaceRange(g->stream, int32_t(offset), oldSpace, padded, newSpace);
-}
-
-int32_t StreamClearString(GraphicRecord* g, uint32_t offset) {
-    return StreamReplaceString(g, offset, ShortString{});
 }
 
 // Adds a change of an item's space to the item's and the block's size words and moves the later blocks.

@@ -142,7 +142,9 @@ void GraphicDisposeIndex(GraphicRecord* g);
 ObjectEntry* ObjIndexFirst(GraphicRecord* g);
 int32_t ObjIndexCount(const GraphicRecord* g);
 ObjectEntry* ObjIndexEntry(GraphicRecord* g, int32_t i);
-ObjectEntry* ObjIndexEntryUnchecked(GraphicRecord* g, int32_t i);
+// The unchecked lookup is the checked one: the check is one comparison, and dropping it would let a bad index read
+// past the index.
+inline constexpr auto& ObjIndexEntryUnchecked = ObjIndexEntry;
 ObjectEntry* ObjIndexPtr(GraphicRecord* g, int32_t byteOffset);
 uint32_t ObjIndexOffset(GraphicRecord* g, int32_t i);
 uint32_t ObjIndexOffsetAt(GraphicRecord* g, int32_t entryByteOffset);
@@ -189,7 +191,6 @@ int32_t StreamGrow(GraphicRecord* g, int32_t n);
 int32_t StreamShrink(GraphicRecord* g, int32_t n);
 uint32_t ObjDuplicateBlock(GraphicRecord* g, uint32_t offset);
 int32_t ObjReplaceBlock(GraphicRecord* g, uint32_t offset, const void* bytes, int32_t newSize);
-int32_t ObjRemoveBlock(GraphicRecord* g, uint32_t offset);
 void ObjShiftOffsets(GraphicRecord* g, uint32_t offset, int32_t change);
 
 // Walking the items of a block, bounded by the block. Returns the item after item, or none at the end item,
@@ -227,4 +228,3 @@ void ObjColnGetTitle(ShortString& out, const uint8_t* columnItem);
 void ObjColnSetTitle(GraphicRecord* g, ObjectEntry* entry, uint8_t* columnItem, const void* text, int32_t length);
 int32_t StreamReplaceCountedText(GraphicRecord* g, uint32_t textOffset, const void* bytes, int32_t length);
 int32_t StreamReplaceString(GraphicRecord* g, uint32_t offset, const ShortString& s);
-int32_t StreamClearString(GraphicRecord* g, uint32_t offset);

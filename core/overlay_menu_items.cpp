@@ -34,10 +34,6 @@ void OverlayEndDraw(WinOverlay* overlay, GfxContext* ctx) {
     WinOverlayEndDraw(overlay, ctx);
 }
 
-void OverlayClearRect(WinOverlay* overlay, const GfxRect& rect) {
-    if (overlay) WinOverlayClearRect(overlay, rect);
-}
-
 void OverlayFlipContext(WinOverlay* overlay, GfxContext* ctx) {
     if (!overlay || !ctx) return;
     double h = WinOverlayGetFrame(overlay).h;

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "platform/gfx.h"
+#include "platform/win.h"
 
 struct Win;
 struct WinOverlay;
@@ -20,7 +21,8 @@ void OverlayMoveTo(WinOverlay* overlay, double x, double y);
 GfxContext* OverlayBeginDraw(WinOverlay* overlay);
 // Flushes what was drawn and restores the state saved by OverlayBeginDraw.
 void OverlayEndDraw(WinOverlay* overlay, GfxContext* ctx);
-void OverlayClearRect(WinOverlay* overlay, const GfxRect& rect);
+// Clears the rectangle back to transparent (nothing without an overlay).
+inline constexpr auto& OverlayClearRect = WinOverlayClearRect;
 // Turns the context's y axis over against the overlay's height; doing it twice restores the context.
 void OverlayFlipContext(WinOverlay* overlay, GfxContext* ctx);
 void OverlayClose(WinOverlay* overlay);

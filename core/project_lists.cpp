@@ -266,9 +266,6 @@ void TypSetFieldAt(const ShortString& text, uint32_t offset, int n) {
 void TypGetUsedText(ShortString& out, uint32_t i) {
     CountText(out, TypGetUsed(i));
 }
-void TypGetPiecesText(ShortString& out, uint32_t i) {
-    CountText(out, TypGetPieces(i));
-}
 
 uint32_t TypGetOffset(uint32_t i) {
     return TableField(pro.typData, i, &TypRecord::offset);
@@ -372,10 +369,6 @@ void KlePut(uint32_t i, const KleRecord& record) {
     TablePut(pro.kleData, i, record);
 }
 
-void KleSwap(uint32_t i, uint32_t j) {
-    if (pro.kleData) RecordArraySwap(pro.kleData, int32_t(i), int32_t(j));
-}
-
 void KleGrow(uint32_t n) {
     if (pro.kleData && n >= 1) RecordArrayGrow(pro.kleData, int32_t(n));
 }
@@ -401,12 +394,6 @@ uint16_t KleGetFlags(uint32_t i) {
     return TableField(pro.kleData, i, &KleRecord::state);
 }
 
-void KleSetFlags(uint32_t i, uint16_t mask) {
-    KleChange(i, [&](KleRecord& r) {
-        if (r.symRef) r.state |= mask;
-    });
-}
-
 uint16_t KleToggleFlags(uint32_t i, uint16_t mask) {
     uint16_t result = 0;
     KleChange(i, [&](KleRecord& r) {
@@ -418,10 +405,6 @@ uint16_t KleToggleFlags(uint32_t i, uint16_t mask) {
 
 uint32_t KleGetSym(uint32_t i) {
     return TableField(pro.kleData, i, &KleRecord::symRef);
-}
-
-uint32_t KleGetPage(uint32_t i) {
-    return SymRefGetPage(KleGetSym(i));
 }
 
 uint32_t KleGetConnection(uint32_t i, int column) {
@@ -456,9 +439,6 @@ void KleGetConnectionText(ShortString& out, uint32_t i, int column, uint32_t fla
 
 void KleGetText(ShortString& out, uint32_t i, int n) {
     SymRefGetText(out, KleGetSym(i), n);
-}
-void KleSetText(const ShortString& text, uint32_t i, int n) {
-    SymRefSetText(text, KleGetSym(i), n);
 }
 
 uint32_t KleFindByCable(uint32_t reference, int column) {
@@ -584,10 +564,6 @@ uint32_t ConCount() {
 
 uint32_t ConGetSym(uint32_t i) {
     return TableField(pro.conData, i, &ConRecord::sym);
-}
-
-uint32_t ConGetPage(uint32_t i) {
-    return SymRefGetPage(ConGetSym(i));
 }
 
 uint32_t ConGetEnd(uint32_t i, int end) {

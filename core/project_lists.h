@@ -89,7 +89,6 @@ void TypSetFieldAt(const ShortString& text, uint32_t offset, int n);
 // Field n of the 24 fields at that offset replaced by a non-empty text (TypSetFieldAt).
 void TypReplaceField(const ShortString& text, uint32_t offset, int n);
 void TypGetUsedText(ShortString& out, uint32_t i);
-void TypGetPiecesText(ShortString& out, uint32_t i);
 uint32_t TypGetOffset(uint32_t i);
 void TypGrow(uint32_t n);
 void TypPut(uint32_t i, const TypRecord& r);
@@ -111,23 +110,19 @@ inline uint32_t KleAppendTerminal(uint32_t terminal) {
 uint32_t KleInsert(uint32_t i, const KleRecord& record);
 uint32_t KleDelete(uint32_t i);
 void KlePut(uint32_t i, const KleRecord& record);
-void KleSwap(uint32_t i, uint32_t j);
 void KleGrow(uint32_t n);
 void KleDeleteAndRelink(uint32_t i);
 void KleRelink();
 // Every terminal symbol's link names the terminal record that names it again (KleRelink).
 void KleRelinkSymbols();
 uint16_t KleGetFlags(uint32_t i);
-void KleSetFlags(uint32_t i, uint16_t mask);
 uint16_t KleToggleFlags(uint32_t i, uint16_t mask);
 uint32_t KleGetSym(uint32_t i);
-uint32_t KleGetPage(uint32_t i);
 uint32_t KleGetConnection(uint32_t i, int column);
 void KleSetConnection(uint32_t i, int column, uint32_t word);
 uint32_t KleGetConnectionKen(uint32_t i, int column);
 void KleGetConnectionText(ShortString& out, uint32_t i, int column, uint32_t flags);
 void KleGetText(ShortString& out, uint32_t i, int n);
-void KleSetText(const ShortString& text, uint32_t i, int n);
 uint32_t KleFindByCable(uint32_t reference, int column);
 void KleClearCable(uint32_t reference);
 void KleClearTargets(uint32_t reference);
@@ -146,7 +141,6 @@ uint32_t KleFindLastBridge(int kind, int16_t number);
 // Connections.
 uint32_t ConCount();
 uint32_t ConGetSym(uint32_t i);
-uint32_t ConGetPage(uint32_t i);
 uint32_t ConGetEnd(uint32_t i, int end);
 // The text of a connection end: the reference's designation, ":" and the pin's label; empty for 0 or a pin without
 // a label.

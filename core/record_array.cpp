@@ -145,13 +145,6 @@ int32_t RecordArrayDeleteBytes(RecordArray* array, int32_t offset, int32_t n) {
     return n;
 }
 
-int32_t RecordArrayOverwriteBytes(RecordArray* array, int32_t offset, const void* bytes, int32_t n) {
-    if (!HasHeader(array) || !bytes || offset < 0 || n < 1 || int64_t(offset) + n > int64_t(array->bytes.size()))
-        return 0;
-    std::memmove(array->bytes.data() + offset, bytes, size_t(n));
-    return n;
-}
-
 // Word lists
 
 static bool WordInside(const WordList* list, int32_t offset) {
@@ -204,14 +197,6 @@ int32_t WordListMark(WordList* list, int32_t offset, int32_t op) {
     return offset;
 }
 
-int32_t WordListSwap(WordList* list, int32_t a, int32_t b) {
-    if (!WordInside(list, a) || !WordInside(list, b)) return 0;
-    int32_t wa = WordListGet(list, a);
-    WordListPut(list, a, WordListGet(list, b));
-    WordListPut(list, b, wa);
-    return 0;
-}
-
 int32_t WordListMove(WordList* list, int32_t from, int32_t to) {
     if (from <= 0 || to <= 0 || from == to || !WordInside(list, from) || !WordInside(list, to)) return 0;
     auto* words = list->bytes.data();
@@ -220,12 +205,6 @@ int32_t WordListMove(WordList* list, int32_t from, int32_t to) {
         std::rotate(words + from, words + from + 4, words + to + 4);
     else
         std::rotate(words + to, words + from, words + from + 4);
-    return 0;
-}
-
-int32_t WordListCopyOut(const WordList* list, void* destination, int32_t offset, int32_t n) {
-    if (!list || !destination || offset < 0 || n < 1 || int64_t(offset) + n > int64_t(list->bytes.size())) return 0;
-    std::memcpy(destination, list->bytes.data() + offset, size_t(n));
     return 0;
 }
 

@@ -64,7 +64,6 @@ template <class T> T* RecordArrayAtAs(RecordArray* array, int32_t i) {
 int32_t RecordArrayVarOffset(const RecordArray* array, int32_t i);
 int32_t RecordArrayAppendBytes(RecordArray* array, const void* bytes, int32_t n);
 int32_t RecordArrayDeleteBytes(RecordArray* array, int32_t offset, int32_t n);
-int32_t RecordArrayOverwriteBytes(RecordArray* array, int32_t offset, const void* bytes, int32_t n);
 
 // Word lists. Offsets outside the list read 0 and write nothing.
 WordList* WordListCreate(int32_t n);
@@ -76,9 +75,7 @@ inline constexpr auto& WordListMakePositive = WordListUnmark;
 constexpr int32_t kWordListSelectedBit = 0x10000000;
 enum WordListMarkOp : int32_t { kMarkTest = 1, kMarkSet = 2, kMarkToggle = 3, kMarkClear = 4 };
 int32_t WordListMark(WordList* list, int32_t offset, int32_t op);
-int32_t WordListSwap(WordList* list, int32_t a, int32_t b);
 int32_t WordListMove(WordList* list, int32_t from, int32_t to);
-int32_t WordListCopyOut(const WordList* list, void* destination, int32_t offset, int32_t n);
 
 // Index arrays.
 IndexArray* IndexArrayCreate(int32_t n);

@@ -76,21 +76,6 @@ void ColorToRGB16InMode(RGBColor16& out, uint32_t colour, uint32_t mode) {
     }
 }
 
-void PointSet(FloatPoint& p, float x, float y) {
-    p = {x, y};
-}
-
-void LineSet(FloatPoint line[2], float x1, float y1, float x2, float y2) {
-    line[0] = {x1, y1};
-    line[1] = {x2, y2};
-}
-
-void PointsSet3(FloatPoint out[3], float x1, float y1, float x2, float y2, float x3, float y3) {
-    out[0] = {x1, y1};
-    out[1] = {x2, y2};
-    out[2] = {x3, y3};
-}
-
 int32_t PointEqual(const FloatPoint& a, const FloatPoint& b) {
     return a.x == b.x && a.y == b.y ? -1 : 0;
 }

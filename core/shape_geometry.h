@@ -32,11 +32,7 @@ void ColorToFloats(FloatColor& out, uint32_t colour);
 // with the watermark bit (0x2000); other colours, the placeholder red among them, keep their channels.
 void ColorToRGB16InMode(RGBColor16& out, uint32_t colour, uint32_t mode);
 
-// Points and segments.
-void PointSet(FloatPoint& p, float x, float y);
-void LineSet(FloatPoint line[2], float x1, float y1, float x2, float y2);
-void PointsSet3(FloatPoint out[3], float x1, float y1, float x2, float y2, float x3, float y3);
-// -1 when both coordinates are equal, else 0.
+// Points. -1 when both coordinates are equal, else 0.
 int32_t PointEqual(const FloatPoint& a, const FloatPoint& b);
 float GeoManhattan(const FloatPoint& a, const FloatPoint& b);
 // The segment's bounds grown by 3 units on every side.

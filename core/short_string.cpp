@@ -47,14 +47,6 @@ bool PStringEqual(const ShortString& a, const ShortString& b) {
     return a.length == b.length && std::memcmp(a.text, b.text, a.length) == 0;
 }
 
-int PStringCopy(ShortString& destination, const ShortString& source) {
-    if (&destination != &source) {
-        destination.length = source.length;
-        std::memmove(destination.text, source.text, source.length);
-    }
-    return destination.length;
-}
-
 void PStringFromBytes(ShortString& destination, const void* bytes, size_t n) {
     n = std::min<size_t>(n, 255);
     if (n > 0) std::memmove(destination.text, bytes, n);

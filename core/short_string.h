@@ -57,7 +57,6 @@ bool PStringEqual(const ShortString& a, const ShortString& b);
 
 // ---- Short-string operations (in place unless a result is returned).
 
-int PStringCopy(ShortString& destination, const ShortString& source);
 // Short string of the first n bytes; more than 255 are cut.
 void PStringFromBytes(ShortString& destination, const void* bytes, size_t n);
 // The first min(size, 255) bytes of a data block; empty for an empty block.
@@ -73,20 +72,14 @@ void PStringDeleteChar(ShortString& s, int position);
 void PStringReplaceChar(ShortString& s, uint8_t oldByte, uint8_t newByte);
 // Position of the last occurrence, 0 when there is none.
 int PStringFindLast(const ShortString& s, uint8_t byte);
-inline int PStringLastIndexOf(const ShortString& s, uint8_t byte) {
-    return PStringFindLast(s, byte);
-}
+inline constexpr auto& PStringLastIndexOf = PStringFindLast;
 // The first n bytes (the whole string when it is shorter).
 ShortString PStringLeft(const ShortString& s, int n);
 // 'a' to 'z' become 'A' to 'Z'; other bytes unchanged.
 void PStringToUpper(ShortString& s);
 ShortString PStringUpperCase(const ShortString& s);
-inline void PStringUpperInPlace(ShortString& s) {
-    PStringToUpper(s);
-}
-inline ShortString PStringUpper(const ShortString& s) {
-    return PStringUpperCase(s);
-}
+inline constexpr auto& PStringUpperInPlace = PStringToUpper;
+inline constexpr auto& PStringUpper = PStringUpperCase;
 // Removes every byte below 33.
 void PStringRemoveBlanks(ShortString& s);
 // Every byte below 32 becomes a blank.
@@ -95,9 +88,7 @@ void PStringControlToBlank(ShortString& s);
 int PStringIsDigits(const ShortString& s);
 // 1 when the string begins with the prefix, bytes compared with bits 0x20 and 0x80 ignored; 1 for an empty prefix.
 int PStringHasPrefixNoCase(const ShortString& prefix, const ShortString& s);
-inline int PStringStartsWithLoose(const ShortString& prefix, const ShortString& s) {
-    return PStringHasPrefixNoCase(prefix, s);
-}
+inline constexpr auto& PStringStartsWithLoose = PStringHasPrefixNoCase;
 // 1 when the lengths are equal and the bytes equal with bits 0x20 and 0x80 ignored.
 int PStringEqualNoCase(const ShortString& a, const ShortString& b);
 // Sort order of names and designations: -1, 0 or 1, letters folded to unaccented capitals.

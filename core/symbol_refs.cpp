@@ -349,12 +349,6 @@ uint32_t SymRefSetTyp(uint32_t i, uint32_t typ) {
     return SwapField(i, &SymRef::typRef, typ);
 }
 
-uint32_t SymRefGetPoint(uint32_t i) {
-    SymRef r;
-    Get(i, r);
-    return uint32_t(uint16_t(r.ptV)) | (uint32_t(uint16_t(r.ptH)) << 16);
-}
-
 void SymRefSetPoint(uint32_t i, float x, float y) {
     auto toI16 = [](float v) -> int16_t {
         if (!(v == v)) return 0;
@@ -393,9 +387,6 @@ uint32_t SymRefSetLink(uint32_t i, uint32_t link) {
     return SwapField(i, &SymRef::spzRef, link);
 }
 
-uint32_t SymRefGetKenKind(uint32_t i) {
-    return KenGetKind(SymRefGetKen(i));
-}
 uint32_t SymRefGetKenAnl(uint32_t i) {
     return KenGetAnl(SymRefGetKen(i));
 }
@@ -513,11 +504,6 @@ void SymRefGetTypField(ShortString& out, uint32_t i, int n) {
     TypGetField(out, SymRefGetTyp(i), n);
 }
 
-void SymRefGetSignText(ShortString& out, uint32_t i) {
-    out.length = 0;
-    if (i >= 1 && i <= SymRefCount()) SymbolCodeText(out, SymRefGetSign(i));
-}
-
 void LageText(ShortString& out, int32_t lage, uint32_t flags) {
     ShortString number;
     FillNumberTemplateText(number, (flags & 7) == 4 ? "#####" : "####.#", lage < 0 ? 0 : lage);
@@ -599,24 +585,6 @@ uint32_t SymRefCountTypedAtOrt(uint32_t ort) {
     return count;
 }
 
-uint32_t SymRefCountClass(uint32_t cls, uint32_t mode) {
-    uint32_t m = mode & 15;
-    if (m != 0 && m != 9) return 0;
-    uint32_t n = SymRefCount(), count = 0;
-    for (uint32_t i = 1; i <= n; ++i) {
-        SymRef r;
-        Get(i, r);
-        if (!r.kind || ClassOf(r) != cls) continue;
-        if (m == 9) {
-            ShortString t;
-            SymRefGetText(t, i, 1);
-            if (t.length == 0) continue;
-        }
-        ++count;
-    }
-    return count;
-}
-
 uint32_t SymRefFindByText(uint32_t except, const ShortString& text, uint32_t cls) {
     for (uint32_t i = SymRefCount(); i >= 1; --i) {
         SymRef r;
@@ -664,16 +632,6 @@ void SymRefMarkSameKen(uint32_t i, uint32_t tag) {
         if (k != i)
             Change(k, [&](SymRef& r) {
                 if (r.kenRef == tag && (r.kind & kSymOwnTag)) r.state |= kSymMarkTag;
-            });
-}
-
-void SymRefMarkKenUsers(uint32_t i, uint32_t tag) {
-    if (tag == 0) return;
-    uint32_t n = SymRefCount();
-    for (uint32_t k = 1; k <= n; ++k)
-        if (k != i)
-            Change(k, [&](SymRef& r) {
-                if (r.kenRef == tag) r.state |= kSymMarkTagEdited;
             });
 }
 
@@ -771,11 +729,6 @@ void SymRefClearKen(uint32_t i) {
     if (i < 1 || i > SymRefCount()) return;
     uint32_t old = SymRefSetKenRaw(i, 0, kSymMarkTag);
     KenRelease(old);
-}
-
-void SymRefCutMain(uint32_t i) {
-    uint32_t old = SymRefSetMain(i, 0, 0);
-    if (old) SymRefClearKen(i);
 }
 
 uint32_t SymRefLinkMain(uint32_t i, uint32_t main) {

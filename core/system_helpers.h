@@ -21,16 +21,7 @@ inline void BitsClear16(uint16_t& word, uint16_t mask) {
 inline void BitsToggle16(uint16_t& word, uint16_t mask) {
     word = uint16_t(word ^ mask);
 }
-inline void BitsSet32(uint32_t& word, uint32_t mask) {
-    word |= mask;
-}
-inline void BitsClear32(uint32_t& word, uint32_t mask) {
-    word &= ~mask;
-}
-inline void BitsToggle32(uint32_t& word, uint32_t mask) {
-    word ^= mask;
-}
-// The same on settings, view-option and element flag words.
+// The same on 32-bit words: settings, view-option and element flag words. Both names call one function.
 inline void FlagsSet(uint32_t& flags, uint32_t mask) {
     flags |= mask;
 }
@@ -40,6 +31,9 @@ inline void FlagsClear(uint32_t& flags, uint32_t mask) {
 inline void FlagsToggle(uint32_t& flags, uint32_t mask) {
     flags ^= mask;
 }
+inline constexpr auto& BitsSet32 = FlagsSet;
+inline constexpr auto& BitsClear32 = FlagsClear;
+inline constexpr auto& BitsToggle32 = FlagsToggle;
 
 // Four u32 words; bit n (0 to 127) is bit n mod 32 of word n / 32. Other n change nothing and test as 0.
 struct BitSet128 {
@@ -82,12 +76,9 @@ int KeyIsCommandOnly();
 int KeyIsControlCommand();
 // True (-1) when exactly Control is held or the secondary mouse button alone is down: a context click.
 int ClickIsSecondary();
-inline int KeyIsCommandControl() {
-    return KeyIsControlCommand();
-}
-inline int KeyIsContextClick() {
-    return ClickIsSecondary();
-}
+// The same two questions under the names the key helpers give them.
+inline constexpr auto& KeyIsCommandControl = KeyIsControlCommand;
+inline constexpr auto& KeyIsContextClick = ClickIsSecondary;
 inline bool KeyIsOption() {
     return KeyIsOptionDown() != 0;
 }
@@ -99,10 +90,6 @@ uint32_t TickWait(uint32_t startTick, uint32_t ticks); // busy-waits until ticks
 int Beep();
 // A note alert with the message (UTF-8), the informative text and its default button; returns when dismissed.
 void StandardAlertShow(const ShortString& message, std::string_view informative);
-// Called where an internal limit is hit or a system call fails; does nothing.
-inline int ErrorTrap() {
-    return 0;
-}
 
 // ---- Angles and rounding
 float AngleNormalize(float degrees); // fmod(angle + 360, 360)
@@ -114,9 +101,7 @@ inline void PointOffset(FloatPoint& p, float dx, float dy) {
     p.x += dx;
     p.y += dy;
 }
-inline void PointAdd(FloatPoint& p, float dx, float dy) {
-    PointOffset(p, dx, dy);
-}
+inline constexpr auto& PointAdd = PointOffset;
 void RectSet(FloatRect& r, float x, float y, float w, float h);
 // {min x, min y, max x, max y}
 void RectFromCorners(float x1, float y1, float x2, float y2, FloatBounds& out);
@@ -168,9 +153,7 @@ bool AppGetShortVersion(ShortString& out, int maxLength);
 void AppGetVersionText(ShortString& out);
 // Appends " 6" (kind 1), " 6.4" (kind 2), " 6.4.0" (kind 3), or a blank and AppGetVersionText (other kinds).
 void AppendVersionSuffix(ShortString& text, int kind);
-inline void AppAppendVersion(ShortString& text, int kind) {
-    AppendVersionSuffix(text, kind);
-}
+inline constexpr auto& AppAppendVersion = AppendVersionSuffix;
 // The computer's name, UTF-8 of at most 31 bytes; false and an empty text when it has none.
 bool MachineGetName(ShortString& out);
 // The user's account name, UTF-8 of at most 31 bytes.

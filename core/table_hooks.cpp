@@ -15,7 +15,3 @@ void FillNumberTemplateText(ShortString& out, const char* templ, int32_t value) 
     out = ShortStringFrom(templ);
     FillNumberTemplate(out, value < 0 ? 0 : value);
 }
-
-void SymbolCodeText(ShortString& out, uint32_t sign) {
-    out = SymbolGetCode(sign);
-}

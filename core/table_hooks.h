@@ -12,5 +12,3 @@ struct GraphicRecord;
 void HookDrawingPageDeleted(GraphicRecord* drawing, uint32_t deleted);
 // A number template ('#' places; unused places are removed) filled with the value.
 void FillNumberTemplateText(ShortString& out, const char* templ, int32_t value);
-// The code text of a library symbol.
-void SymbolCodeText(ShortString& out, uint32_t sign);

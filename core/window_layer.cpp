@@ -259,14 +259,6 @@ View* WindowGetContentView(Win* window) {
     return window ? WinGetContentView(window) : nullptr;
 }
 
-double ViewGetWidth(View* view) {
-    return view ? ViewGetBounds(view).w : 0;
-}
-
-double ViewGetHeight(View* view) {
-    return view ? ViewGetBounds(view).h : 0;
-}
-
 void WindowInvalRect(Win* window, const GfxRect& rect) {
     if (View* content = WindowGetContentView(window)) ViewInvalRect(content, rect);
 }
@@ -318,21 +310,7 @@ int WindowTrackMouse(Win* window, GfxPoint& where, double timeoutSeconds) {
     return ViewTrackMouse(WindowGetContentView(window), where, timeoutSeconds);
 }
 
-int ViewDragThreshold(View* view, double startX, double startY, double threshold) {
-    for (;;) {
-        GfxPoint p{startX, startY};
-        int result = ViewTrackMouse(view, p, -1);
-        double dx = std::fabs(p.x - startX), dy = std::fabs(p.y - startY);
-        if (dx > threshold || dy > threshold) return dx > dy ? 2 : 1;
-        if (result == WinTrackMouseUp) return 0;
-    }
-}
-
-int WindowDragThreshold(Win* window, double startX, double startY, double threshold) {
-    return ViewDragThreshold(WindowGetContentView(window), startX, startY, threshold);
-}
-
-int WindowDragStarted(Win* window, double x, double y, double threshold) {
+int WindowDragThreshold(Win* window, double x, double y, double threshold) {
     View* view = WindowGetContentView(window);
     if (!view) return 0;
     GfxPoint where{x, y};

@@ -65,8 +65,6 @@ std::string DefaultFileNameCreate(int32_t id);
 // The available screen area inset by dx and dy, 22 more units taken off the top.
 void ScreenGetAvailableBounds(GfxRect& out, double dx, double dy);
 View* WindowGetContentView(Win* window);
-double ViewGetWidth(View* view);
-double ViewGetHeight(View* view);
 void WindowInvalRect(Win* window, const GfxRect& rect);
 // After a change of content size: the new area is redrawn except what the old content (less 15-unit bands at its
 // right and bottom edges) still covers. 1 when the size changed, else 0.
@@ -78,12 +76,10 @@ void WindowCascadeRect(GfxRect& rect, GfxPoint limit, uint32_t kind);
 // 2 released, else the tracking result; the location in view coordinates.
 int ViewTrackMouse(View* view, GfxPoint& where, double timeoutSeconds);
 int WindowTrackMouse(Win* window, GfxPoint& where, double timeoutSeconds);
-// 0 released before moving beyond the threshold; else 2 when the x distance is the greater, 1 otherwise.
-int ViewDragThreshold(View* view, double startX, double startY, double threshold);
-int WindowDragThreshold(Win* window, double startX, double startY, double threshold);
-// The same answer for a press in the window's content, where only the pointer's moves with the button held count:
-// a release, wherever it happens, before such a move beyond the threshold gives 0.
-int WindowDragStarted(Win* window, double x, double y, double threshold);
+// Whether a press in the window's content becomes a drag: 0 when the button is released before the pointer moves
+// beyond the threshold with the button held (only such moves count), else 2 when the x distance is the greater, 1
+// otherwise.
+int WindowDragThreshold(Win* window, double x, double y, double threshold);
 
 // ---- Scroll bars ----
 // Part 20 to 23 steps by a line or a page; returns old value - new value.

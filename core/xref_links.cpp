@@ -182,11 +182,6 @@ uint32_t ElementGetExtRef(GraphicRecord* g, const ObjectEntry* entry) {
     return ItemU32(LastMainItem(g, entry), 28);
 }
 
-uint32_t ElementGetExtRefAt(GraphicRecord* g, int32_t n) {
-    if (!g || n < 1 || n > ObjIndexCount(g)) return 0;
-    return ElementGetExtRef(g, ObjIndexEntry(g, n));
-}
-
 void FieldSetKindClass(uint8_t* fieldItem, uint32_t kind) {
     uint32_t word = ItemU32(fieldItem, 20);
     ItemSetU32(fieldItem, 20, (word & 0xFF) | (kind & 0x1F00));
@@ -441,8 +436,7 @@ void SymRefUnlinkForward(uint32_t r) {
 
 void SymRefUnlinkManual(uint32_t r) {
     if (!Exists(r)) return;
-    SymRefEmptyText(r, 0);
-    SymRefSetFlags(r, kSymMarkText0);
+    SymRefClearText(r);
     SymRefUnlinkPair(r);
 }
 
@@ -568,11 +562,6 @@ void GraphicRelinkWires(GraphicRecord* g) {
         GraphicTraceWire(g, at, r, kRefBackward);
     });
     GraphicClearWireMarks(g);
-}
-
-void WindowRelinkWires(Win* window) {
-    GraphicWindowRecord* w = GraphicWindowRecordOf(window);
-    if (w && w->graphic) GraphicRelinkWires(w->graphic);
 }
 
 void GraphicRelinkSelectedWires(GraphicRecord* g) {

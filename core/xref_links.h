@@ -30,7 +30,6 @@ bool SymKindTakesArticle(uint32_t kind);
 uint32_t ElementGetSymRef(GraphicRecord* g, const ObjectEntry* entry);
 uint32_t ElementGetExtRef(GraphicRecord* g, const ObjectEntry* entry);
 inline constexpr auto& ElementGetStreamExt = ElementGetExtRef;
-uint32_t ElementGetExtRefAt(GraphicRecord* g, int32_t n);
 // The label field's kind word keeps its low byte and takes the class bits (0x1F00) of the kind.
 void FieldSetKindClass(uint8_t* fieldItem, uint32_t kind);
 
@@ -70,6 +69,5 @@ void GraphicClearWireMarks(GraphicRecord* g);
 void SymRefRelinkByWire(GraphicRecord* g, const uint8_t* fieldItem, FloatPoint p);
 // Unlinks and relinks the page's forward interruption points by tracing their wires.
 void GraphicRelinkWires(GraphicRecord* g);
-void WindowRelinkWires(Win* window);
 void GraphicRelinkSelectedWires(GraphicRecord* g);
 void GraphicSymbolRelink(GraphicRecord* g, ObjectEntry* head);

@@ -315,10 +315,6 @@ int32_t ProbeNearPolyline(const Probe& probe, const FloatPoint* points, int32_t 
     return 0;
 }
 
-int32_t ProbeInRect(const Probe& probe, const FloatRect& r) {
-    return InBox(probe, r, probe.tolerance) ? kHitInside : 0;
-}
-
 int32_t ProbeInEllipse(const Probe& probe, const FloatRect& r) {
     float a = r.w / 2, b = r.h / 2;
     if (a == 0 || b == 0) return 0;
@@ -451,13 +447,6 @@ int32_t ObjHitHandle(GraphicRecord* g, ObjectEntry* e, float x, float y, float t
         }
     }
     return g->objPart;
-}
-
-int32_t ObjHitHandleAtPixel(GraphicRecord* g, ObjectEntry* entry, float viewX, float viewY) {
-    if (!g) return 0;
-    Probe p;
-    ProbeMake(g, viewX, viewY, p);
-    return ObjHitHandle(g, entry, p.x, p.y, p.tolerance);
 }
 
 int32_t GraphicHitHandle(GraphicRecord* g, float viewX, float viewY) {

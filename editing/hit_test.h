@@ -37,7 +37,6 @@ void ProbeMake(GraphicRecord* g, float viewX, float viewY, Probe& out);
 
 int32_t GraphicHitHandle(GraphicRecord* g, float viewX, float viewY);
 HandleCode ObjHitHandle(GraphicRecord* g, ObjectEntry* entry, float x, float y, float tolerance);
-int32_t ObjHitHandleAtPixel(GraphicRecord* g, ObjectEntry* entry, float viewX, float viewY);
 int32_t GraphicHitObject(GraphicRecord* g, float viewX, float viewY);
 HitCode ObjHitTest(GraphicRecord* g, ObjectEntry* entry, float x, float y, float tolerance);
 int32_t GraphicHitEditable(GraphicRecord* g, float viewX, float viewY);
@@ -53,7 +52,6 @@ bool ProbeNearPoint(const Probe& probe, FloatPoint p);
 int32_t ProbeInDisc(const Probe& probe, FloatPoint centre, float radius);
 int32_t ProbeNearSegment(const Probe& probe, float x1, float y1, float x2, float y2);
 int32_t ProbeNearPolyline(const Probe& probe, const FloatPoint* points, int32_t n);
-int32_t ProbeInRect(const Probe& probe, const FloatRect& r);
 int32_t ProbeInEllipse(const Probe& probe, const FloatRect& r);
 int32_t ProbeInPolygon(const Probe& probe, const FloatPoint* points, int32_t n);
 bool ProbeInShortBounds(const Probe& probe, const ObjectEntry& bounds);

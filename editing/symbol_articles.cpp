@@ -254,10 +254,3 @@ bool ConnectionChangePotential(GraphicRecord* g) {
     GraphicMarkModified(g);
     return true;
 }
-
-void SymbolRevealInLibrary(GraphicRecord* g) {
-    ObjectEntry* e = g ? ObjIndexEntry(g, g->selIndex) : nullptr;
-    int32_t ext = e ? int32_t(ElementGetStreamExt(g, e)) : 0;
-    uint32_t id = ext >= 1 && g->extensions ? GraphicExtStreamId(g->extensions, ext) : 0;
-    if (id >= 1) LibraryRevealSymbol(id);
-}

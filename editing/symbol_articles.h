@@ -43,7 +43,7 @@ inline constexpr auto& TextCutBeforeBar = ArticleItemKey;
 // record's selection.
 void ArticleTypeItems(Menu* menu, GraphicRecord* g, uint32_t ref);
 // For a symbol identifier of at least 1: a separator when the menu has items and "Symbol CODE …", which shows the
-// symbol in the library window.
+// symbol in the library window (the symbol's reveal in the library, SymbolRevealInLibrary).
 void SymbolRevealItem(Menu* menu, uint32_t id);
 // The menu of a placed symbol's element: its article items and its "Symbol …" item.
 Menu* SymbolMenu(GraphicRecord* g, ObjectEntry* element);
@@ -68,5 +68,3 @@ void ArticleListsRefresh();
 // The current object's connection label: dialog 8610 with its pin label; when confirmed the label is set on the
 // point and along its chain, and the changed labels are refreshed on every open page. True when changed.
 bool ConnectionChangePotential(GraphicRecord* g);
-// The "Symbol …" item: shows the current object's symbol in the library window; beeps when it cannot.
-void SymbolRevealInLibrary(GraphicRecord* g);

@@ -569,51 +569,10 @@ void TextPopupUpdate(Menu* menu, GraphicWindowRecord* w) {
 
 // ---- Appliers
 
-bool GraphicSetTextFont(GraphicRecord* g, int16_t font) {
-    TextChange c{TextAttr::Font};
-    c.font = font;
-    return ApplyToSelection(g, c);
-}
-
-bool GraphicSetTextFace(GraphicRecord* g, uint32_t face) {
-    TextChange c{TextAttr::Face};
-    c.face = face;
-    return ApplyToSelection(g, c);
-}
-
 bool GraphicSetTextSize(GraphicRecord* g, float size) {
     TextChange c{TextAttr::Size};
     c.size = size;
     return ApplyToSelection(g, c);
-}
-
-bool GraphicSetTextJust(GraphicRecord* g, uint16_t justification) {
-    TextChange c{TextAttr::Just};
-    c.just = justification;
-    return ApplyToSelection(g, c);
-}
-
-bool GraphicSetTextLineStep(GraphicRecord* g, int16_t spacing) {
-    TextChange c{TextAttr::LineStep};
-    c.line = spacing;
-    return ApplyToSelection(g, c);
-}
-
-bool GraphicSetTextLineValue(GraphicRecord* g, float value) {
-    TextChange c{TextAttr::LineValue};
-    c.lineValue = value;
-    return ApplyToSelection(g, c);
-}
-
-bool GraphicSetTextColor(GraphicRecord* g, uint32_t value, uint32_t keep) {
-    TextChange c{TextAttr::Color};
-    c.color = value;
-    c.keep = keep;
-    return ApplyToSelection(g, c);
-}
-
-bool GraphicApplyTextPen(GraphicRecord* g) {
-    return ApplyToSelection(g, TextChange{TextAttr::Pen});
 }
 
 // ---- Drawing-level operations

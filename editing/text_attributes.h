@@ -40,16 +40,8 @@ void TextPopupMark(Menu* menu, GraphicWindowRecord* w);
 void TextPopupUpdate(Menu* menu, GraphicWindowRecord* w);
 // The check marks (a dash for a mixed value) of the Text pop-up's submenus from a gathered set.
 void TextPopupMarks(Menu* menu, const GraphicWindowRecord* w, const AttributeSet& set);
-
-// Appliers on the selection; each returns whether an object changed.
-bool GraphicSetTextFont(GraphicRecord* g, int16_t font);
-bool GraphicSetTextFace(GraphicRecord* g, uint32_t face); // 0 plain, below 0x1000 add, from 0x1000 a mask
+// The size applier on the selection; whether an object changed.
 bool GraphicSetTextSize(GraphicRecord* g, float size);
-bool GraphicSetTextJust(GraphicRecord* g, uint16_t justification);
-bool GraphicSetTextLineStep(GraphicRecord* g, int16_t spacing);
-bool GraphicSetTextLineValue(GraphicRecord* g, float value);
-bool GraphicSetTextColor(GraphicRecord* g, uint32_t value, uint32_t keep);
-bool GraphicApplyTextPen(GraphicRecord* g);
 
 // Drawing-level operations: to the object edited in place while the editor is open (no undo step), else an undo
 // step and the applier on the selection.

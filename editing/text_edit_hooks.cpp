@@ -717,14 +717,8 @@ void EditDeselectAll(GraphicRecord* g) {
     if (EditIsActive(g)) TextFieldMoveToStart(g->textField);
 }
 
-void EditDuplicate(GraphicRecord*) {}
-
 bool EditInsertText(GraphicRecord* g, std::string_view utf8) {
     if (!EditIsActive(g)) return false;
     TextFieldReplaceSelectionUTF8(g->textField, utf8.data(), int32_t(utf8.size()));
     return Changed(g, true);
-}
-
-void EditSpellCheckChanged(GraphicRecord* g) {
-    if (EditIsActive(g) && (TextFieldGetOptions(g->textField) & kTextFieldSpelling)) TextFieldSetSpellCheck(g->textField);
 }

@@ -81,11 +81,8 @@ bool EditPaste(GraphicRecord* g);
 bool EditClear(GraphicRecord* g);
 void EditSelectAll(GraphicRecord* g);
 void EditDeselectAll(GraphicRecord* g);
-void EditDuplicate(GraphicRecord* g);
 // Replaces the editor's selection by the text (Insert Date).
 bool EditInsertText(GraphicRecord* g, std::string_view utf8);
-// Switches spelling checked as you type on the open editor after the preference changed.
-void EditSpellCheckChanged(GraphicRecord* g);
 
 // What happens to a text the user types or pastes into the editor (caret in UTF-16 units): the filtered text that
 // goes in instead, empty for none. Marks the text changed.

@@ -73,6 +73,7 @@ std::vector<int32_t> CountedEntries(GraphicRecord* g, bool sameKind, bool withLo
     return out;
 }
 
+// The selection saved into the step (UndoSaveSelection): the counted entries' indexes, and their number as its count.
 void SaveIndexList(GraphicRecord* g, bool sameKind, bool withLocked = false) {
     std::vector<int32_t> list = CountedEntries(g, sameKind, withLocked);
     for (int32_t i : list)
@@ -457,10 +458,6 @@ void UndoBegin(GraphicRecord* g, const UndoAction& block) {
     RecordArraySetCount(g->undo, 1);
 }
 
-void UndoSaveSelection(GraphicRecord* g) {
-    if (Action(g)) SaveIndexList(g, false);
-}
-
 const UndoAction* UndoActionBlock(const DataBuffer* undo) {
     if (!undo || DataLength(undo) < size_t(kUndoActionAt) + sizeof(UndoAction)) return nullptr;
     return reinterpret_cast<const UndoAction*>(DataBytes(undo) + kUndoActionAt);
@@ -713,10 +710,6 @@ void EditReapplyText(GraphicRecord* g) {
         (void)EditApplyLabelField(g, e, text);
     else if (KindIsLabelField(kind) && (g->kind & kGraphicCanvas))
         EditApplyCanvasField(g, e, text);
-}
-
-void UndoRecordObjectChange(GraphicRecord* g) {
-    RecordBlock(g, kUndoObject);
 }
 
 void UndoInstallHooks() {

@@ -86,9 +86,6 @@ static_assert(sizeof(UndoPositionRecord) == 12);
 
 // Starts a new step: the kept editor text is released and the buffer holds only this block, step count 1.
 void UndoBegin(GraphicRecord* g, const UndoAction& block);
-// Appends the indexes of the selected, unlocked entries on the current layer (any layer while it is layer 0) and
-// stores their number in the block's count.
-void UndoSaveSelection(GraphicRecord* g);
 // The stored action block; none when no step is stored.
 const UndoAction* UndoCurrentAction(GraphicRecord* g);
 // The action block behind the undo data's header; none when the data is too short to hold one.
@@ -128,11 +125,11 @@ void UndoRecordBlocks(GraphicRecord* g);
 // Copies of the current object's (selIndex) whole block. A run of the same kind on the same object with the same
 // selection count keeps the first copy, so that the run is undone in one go.
 void UndoRecordObject(GraphicRecord* g);
+// The same step before a change of the single selected element's own (a field's code, a typed value).
+inline constexpr auto& UndoRecordObjectChange = UndoRecordObject;
 void UndoRecordList(GraphicRecord* g);
 void UndoRecordListEdit(GraphicRecord* g);
 inline constexpr auto& UndoRecordRail = UndoRecordListEdit;
-// The single selected element, before a change of its own (a field's code, a typed value).
-void UndoRecordObjectChange(GraphicRecord* g);
 void UndoRecordLayerDelete(GraphicRecord* g);
 // When the in-place editor opens on the current object: a copy of its block, and the text it starts with kept in
 // the record, so that the undo puts both back.

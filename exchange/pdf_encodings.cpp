@@ -429,10 +429,6 @@ void PDFReadToUnicode(PdfImportWork* work, PdfTokens& tokens, const PdfObject* o
     if (tokens.PDFTwoByteCodes && gWideUsed) tokens.wideEncoding = gWideTable;
 }
 
-const uint16_t* PDFWideTable() {
-    return gWideTable;
-}
-
 void PDFClearWideTable(PdfTokens& tokens) {
     tokens.wideEncoding = nullptr;
     if (gWideUsed) std::fill(std::begin(gWideTable), std::end(gWideTable), uint16_t(0));

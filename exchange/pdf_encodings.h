@@ -47,8 +47,6 @@ void PDFApplyBuiltInEncoding(const std::vector<uint32_t>& entries);
 // codes, codes of two bytes also go to the two-byte table, which the scanner then decodes through.
 void PDFReadToUnicode(PdfImportWork* work, PdfTokens& tokens, const PdfObject* object);
 void PDFParseToUnicode(const uint8_t* bytes, size_t length, bool twoByte = false);
-// The table of two-byte codes (65536 UTF-16 units, 0 for a code the map does not name).
-const uint16_t* PDFWideTable();
 // A new font: two-byte codes are taken as they are until its map is read.
 void PDFClearWideTable(PdfTokens& tokens);
 // A descendant font's CIDToGIDMap stream, or its decoded bytes: the table is guessed from which glyphs it uses.

@@ -119,11 +119,6 @@ void PDFFlipRect(FloatRect& r, float degrees) {
     r.h = -r.h;
 }
 
-void PDFTransformPoints(const PdfMatrix& m, FloatPoint* points, int32_t n) {
-    for (int32_t k = 0; k < n; ++k)
-        points[k] = Apply(m, points[k]);
-}
-
 void PDFTransformObject(GraphicRecord* g, ObjectEntry* entry, const PdfMatrix& m) {
     uint32_t block = entry->offset;
     for (uint8_t* item = ObjItemFirst(g, block); item; item = ObjItemNext(g, block, item)) {

@@ -20,7 +20,6 @@ void PDFFitObjects(GraphicRecord* g, const FloatRect& box, float unitScale);
 void PDFTransformObject(GraphicRecord* g, ObjectEntry* entry, const PdfMatrix& m);
 // A rectangle whose height the flip made negative gets its origin on the other long side and a positive height.
 void PDFFlipRect(FloatRect& r, float degrees);
-void PDFTransformPoints(const PdfMatrix& m, FloatPoint* points, int32_t n);
 // A text object measured again at its final size, and its bounds with it.
 void PDFRefitText(GraphicRecord* g, ObjectEntry* entry);
 // Objects of kinds the placement does not know, met since the last reset (each would be left unplaced).

@@ -261,7 +261,10 @@ OSStatusCode SVGImportFolderPage(const std::string& folder, const ShortString& n
     std::string file = folder;
     if (!file.empty() && file.back() != '/') file += '/';
     file += ShortStringToStd(ShortStringFrom(ShortStringView(name), 63));
-    return SVGImportURL(file, g) == kStatusOK ? kStatusOK : kStatusCannotOpen;
+    SVGImportReport report;
+    if (SVGImportURL(file, g, &report) != kStatusOK) return kStatusCannotOpen;
+    SVGReportError(report.error);
+    return kStatusOK;
 }
 
 OSStatusCode SVGSavePageFile(const std::string& folder, GraphicRecord* g, int32_t n) {
@@ -360,11 +363,11 @@ int32_t SVGReadRoot(SVGState& state, const SVGTag& tag) {
         else if (n == "height")
             height = percent ? 0 : SVGLength(a.value);
         else if (n == "viewBox")
-            SVGStringRect(a.value, box);
+            SVGParseNumbers(a.value, box);
         else if (n == "format")
             paper = SVGFormatCode(ShortStringView(a.value));
         else if (n == "border")
-            SVGStringPoint(a.value, border);
+            SVGParseNumbers(a.value, border);
         else if (n == "page") {
             if (g && g->pageNumber == 0)
                 g->pageNumber = int16_t(std::clamp(SVGPlainNumber(a.value), -32768.0f, 32767.0f));
@@ -374,7 +377,7 @@ int32_t SVGReadRoot(SVGState& state, const SVGTag& tag) {
             if (g && g->pageFormat < 0) g->unit = UnitCodeFromName(ShortStringView(a.value));
         } else if (n == "plan") {
             float plan[4];
-            SVGStringRect(a.value, plan);
+            SVGParseNumbers(a.value, plan);
             if (g && g->pageFormat < 0) g->pfad = {plan[0], plan[1], plan[2], plan[3]};
         } else {
             Style(state, a);

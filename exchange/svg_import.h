@@ -43,7 +43,8 @@ OSStatusCode SVGImportData(GraphicRecord* g, const uint8_t* bytes, int32_t lengt
 [[nodiscard]] OSStatusCode SVGImportIntoPage(const std::string& path, GraphicRecord* g);
 // A new page record (page number 0, paper unset) filled from the file; none when it cannot be made or read.
 GraphicRecord* SVGImportNewPage(const std::string& path);
-// One numbered file of a folder into the record: 0, or kStatusCannotOpen.
+// One numbered file of a folder into the record: 0, or kStatusCannotOpen when it cannot be read; points a path could
+// not hold are told once the file is read.
 [[nodiscard]] OSStatusCode SVGImportFolderPage(const std::string& folder, const ShortString& name, GraphicRecord* g);
 // Writes an imported page as its page file in the project package and sets its file number.
 [[nodiscard]] OSStatusCode SVGSavePageFile(const std::string& folder, GraphicRecord* g, int32_t n);

@@ -149,7 +149,7 @@ void SVGReadSymbolDef(SVGState& state, const SVGTag& tag, int32_t number, std::s
         if (n == "id" || n == "xml:id")
             name = ShortStringFrom(ShortStringView(a.value), 31);
         else if (n == "viewBox")
-            SVGStringRect(a.value, bounds);
+            SVGParseNumbers(a.value, bounds);
         else if (n == "kind")
             kind = SymKindFromName(ShortStringView(a.value));
         else if (n != "name")
@@ -372,7 +372,7 @@ void SVGDrawMarker(const SVGState& shape, const ShortString& id, FloatPoint at, 
         p = SVGNextAttribute(p, tag.attrEnd, a);
         std::string_view n = ShortStringView(a.name);
         if (n == "viewBox")
-            SVGStringRect(a.value, box);
+            SVGParseNumbers(a.value, box);
         else if (n == "refX")
             refX = SVGPlainNumber(a.value);
         else if (n == "refY")

@@ -209,15 +209,6 @@ int32_t DataWriteRect(DataBuffer* buffer, std::string_view key, const float rect
     return DataWriteNumbers(buffer, key, rect, 4);
 }
 
-int32_t DataWriteRectExtra(DataBuffer* buffer, std::string_view key, const float rect[4], float e1, float e2) {
-    float values[6] = {rect[0], rect[1], rect[2], rect[3], e1, e2};
-    return DataWriteNumbers(buffer, key, values, 6);
-}
-
-int32_t DataWriteMatrix(DataBuffer* buffer, std::string_view key, const float m[6]) {
-    return DataWriteNumbers(buffer, key, m, 6);
-}
-
 int32_t DataWriteBytesLine(DataBuffer* buffer, const void* bytes, int32_t n) {
     if (n > 0 && bytes) DataAppendBytes(buffer, bytes, n);
     Append(buffer, "\n");
@@ -254,18 +245,6 @@ int64_t FileWriteLine(int32_t fd, std::string_view text) {
     std::string line(text);
     line.push_back('\n');
     return FileWriteText(fd, line);
-}
-
-int64_t FileWriteInt(int32_t fd, std::string_view key, int32_t value) {
-    DataBuffer line;
-    DataWriteInt(&line, key, value);
-    return FileWriteData(fd, &line);
-}
-
-int64_t FileWriteKeyText(int32_t fd, std::string_view key, std::string_view text) {
-    DataBuffer line;
-    DataWriteText(&line, key, text);
-    return FileWriteData(fd, &line);
 }
 
 int64_t FileWriteWords(int32_t fd, uint32_t first, uint32_t second) {
@@ -982,14 +961,6 @@ void KeyReaderGetText(KeyReader& reader, ShortString& text, int32_t n) {
     if (data) PStringFromBytes(text, data, size_t(n));
 }
 
-void KeyReaderAddExtension(KeyReader& reader, const uint8_t head[16], int32_t n) {
-    const uint8_t* data = KeyReaderGetData(reader, n);
-    if (!data || !reader.extensions) return;
-    ExtensionHead h;
-    std::memcpy(&h, head, sizeof h);
-    GraphicExtAppendRecord(reader.extensions, h, data, n);
-}
-
 void KeyReaderResetAttributes(KeyReader& reader) {
     reader.attr = KeyReaderAttributes{};
 }
@@ -1028,8 +999,4 @@ void TransformRect(const AffineMatrix& m, float rect[4]) {
     rect[1] = m.d * rect[1] + m.ty + m.d * rect[3];
     rect[2] = m.a * rect[2];
     rect[3] = -(m.d * rect[3]);
-}
-
-float TransformLength(const AffineMatrix& m, float value) {
-    return value * m.a;
 }

@@ -155,8 +155,6 @@ int32_t DataWriteText(DataBuffer* buffer, std::string_view key, std::string_view
 int32_t DataWriteTextIfAny(DataBuffer* buffer, std::string_view key, std::string_view text);
 int32_t DataWritePoint(DataBuffer* buffer, std::string_view key, const float point[2]);
 int32_t DataWriteRect(DataBuffer* buffer, std::string_view key, const float rect[4]);
-int32_t DataWriteRectExtra(DataBuffer* buffer, std::string_view key, const float rect[4], float e1, float e2);
-int32_t DataWriteMatrix(DataBuffer* buffer, std::string_view key, const float m[6]);
 int32_t DataWriteBytesLine(DataBuffer* buffer, const void* bytes, int32_t n);
 int32_t DataWriteBlock(DataBuffer* buffer, std::string_view key, const void* bytes, int32_t n);
 inline constexpr auto& DataWriteCounted = DataWriteBlock;
@@ -168,8 +166,6 @@ int32_t DataWriteNumbers(DataBuffer* buffer, std::string_view key, const float* 
 // ---- Line writers to a descriptor; each returns the result of its last write (below 1 on failure).
 int64_t FileWriteText(int32_t fd, std::string_view text);
 int64_t FileWriteLine(int32_t fd, std::string_view text);
-int64_t FileWriteInt(int32_t fd, std::string_view key, int32_t value);
-int64_t FileWriteKeyText(int32_t fd, std::string_view key, std::string_view text);
 int64_t FileWriteWords(int32_t fd, uint32_t first, uint32_t second);
 int64_t FileWritePreviewLines(int32_t fd, const DataBuffer* preview, std::string_view kind);
 int64_t FileWritePreview(int32_t fd, const DataBuffer* preview);
@@ -305,8 +301,6 @@ int32_t KeyReaderReadPoints(KeyReader& reader, float* points, int32_t* count);
 const uint8_t* KeyReaderGetData(KeyReader& reader, int32_t n);
 void KeyReaderGetText(KeyReader& reader, ShortString& text, int32_t n);
 inline constexpr auto& ReadCountedText = KeyReaderGetText;
-// Appends the block with the head to the reader's extension store, its data padded to a multiple of 4 bytes.
-void KeyReaderAddExtension(KeyReader& reader, const uint8_t head[16], int32_t n);
 void KeyReaderResetAttributes(KeyReader& reader);
 inline constexpr auto& ReaderResetAttributes = KeyReaderResetAttributes;
 
@@ -316,4 +310,3 @@ void TransformSetScale(AffineMatrix& m, float s);
 void TransformPoint(const AffineMatrix& m, float point[2]);
 void TransformPoints(const AffineMatrix& m, float* points, int32_t n);
 void TransformRect(const AffineMatrix& m, float rect[4]);
-float TransformLength(const AffineMatrix& m, float value);

@@ -170,23 +170,6 @@ uint32_t TableCount(const DataBuffer* t) {
     return t && DataLength(t) >= 8 ? LoadU32(DataBytes(t)) : 0;
 }
 
-// Records walked by their own size field from the table's first record: calls take(record, size) for each of the
-// head's count; false when a record's size is below `minimum` or it runs past the table.
-template <class F> bool WalkSized(DataBuffer* t, size_t minimum, F take) {
-    if (!t) return true;
-    uint8_t* b = DataBytes(t);
-    size_t length = DataLength(t), at = 8;
-    uint32_t count = TableCount(t);
-    for (uint32_t k = 0; k < count; ++k) {
-        if (length - at < 4) return false;
-        uint32_t size = LoadU32(b + at);
-        if (size < minimum || size > length - at) return false;
-        if (!take(b + at, size_t(size))) return false;
-        at += size;
-    }
-    return true;
-}
-
 bool DocSwapLayers(DataBuffer* t) {
     uint32_t count = TableCount(t);
     if (uint64_t(count) * kLayerSize > DataLength(t) - 8) return false;

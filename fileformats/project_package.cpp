@@ -59,7 +59,8 @@ void ProjectSetLocation(const std::string& url) {
     pro.url = url;
 }
 
-// The page's number, dates and index into its drawing record; nothing when either is missing.
+// The page's number, dates and index into its drawing record (PgeCopyToGraphic, as the page files are written);
+// nothing when either is missing.
 void PgeCopyToView(uint32_t i, GraphicRecord* g) {
     PageRecord r;
     if (!g || !PgeGet(i, r)) return;

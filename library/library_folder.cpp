@@ -491,12 +491,6 @@ std::string LibraryOldSymbolPath(OldSymbolId oldId) {
     return library + std::string(ShortStringView(prefix)) + "/" + std::string(ShortStringView(group)) + "/";
 }
 
-std::string LibrarySectorURL(LibraryState& state) {
-    std::string path = LibrarySectorPath(state, state.currentSector);
-    if (!path.empty()) path.pop_back();
-    return path;
-}
-
 void LibraryTouch() {
     std::string path = LibraryGetPath();
     if (path.empty()) return;

@@ -91,7 +91,6 @@ std::string LibraryGroupPath(LibraryState& state);
 std::string LibrarySymbolPath(LibraryState& state, uint32_t id);
 std::string LibrarySymbolFilePath(uint32_t id);
 std::string LibraryOldSymbolPath(OldSymbolId oldId);
-std::string LibrarySectorURL(LibraryState& state);
 void LibraryTouch();
 
 // ---- Symbol list

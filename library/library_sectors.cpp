@@ -53,21 +53,6 @@ OSStatusCode LibraryCreateSector(const std::string& libraryPath, const ShortStri
     return LibraryMakeSectorFolders(sector);
 }
 
-OSStatusCode LibraryTrashSector(LibraryState& state) {
-    std::string sector = LibrarySectorPath(state, state.currentSector);
-    if (sector.empty()) return kStatusSilent;
-    sector.pop_back();
-    return FilesMoveToTrash(sector) == 0 ? kStatusOK : kStatusSilent;
-}
-
-OSStatusCode LibraryDeleteSector(LibraryState& state) {
-    if (LibraryTrashSector(state) == kStatusOK) return kStatusOK;
-    std::string sector = LibrarySectorPath(state, state.currentSector);
-    if (sector.empty()) return kStatusSilent;
-    sector.pop_back();
-    return FilesDeleteTree(sector) == 0 ? kStatusOK : kStatusSilent;
-}
-
 bool LibraryHasPrefix(const PStringTable* table, int32_t count, const ShortString& prefix) {
     int32_t n = std::min(count, table ? RecordArrayCount(table) : 0);
     for (int32_t i = 0; i < n; ++i) {

@@ -16,10 +16,6 @@
 [[nodiscard]] OSStatusCode LibraryMakeSectorFolders(const std::string& sectorPath);
 // -1 when the prefix is not a name inside the library or its folder cannot be made (for instance it exists).
 [[nodiscard]] OSStatusCode LibraryCreateSector(const std::string& libraryPath, const ShortString& prefix);
-// Moves the current sector's folder to the Trash; -1 when there is no library or the move fails.
-[[nodiscard]] OSStatusCode LibraryTrashSector(LibraryState& state);
-// The Trash, or else removal of the folder; the index entry is removed separately (LibraryRemoveSector).
-[[nodiscard]] OSStatusCode LibraryDeleteSector(LibraryState& state);
 
 bool LibraryHasPrefix(const PStringTable* table, int32_t count, const ShortString& prefix);
 // Makes the prefix free in the library by varying its second character (ET, E1 ... E9). The sector count, or 0 when

@@ -18,6 +18,7 @@
 #include "core/preferences_record.h"
 #include "core/symbol_id.h"
 #include "core/system_helpers.h"
+#include "core/window_info_hooks.h"
 #include "core/window_layer.h"
 #include "library/library_actions.h"
 #include "library/library_commands.h"
@@ -613,7 +614,16 @@ void LibraryInstallWindowHandler(Win* window) {
     WinSetHandlers(window, handlers);
 }
 
+// What the diagnostics viewer shows of the library window: the current sector, group and symbol and their counts.
+bool LibraryWindowInfoOf(Win* window, LibraryWindowInfo& out) {
+    if (LibraryWindowRecordOf(window) == nullptr) return false;
+    out = {libraryState.currentSector, libraryState.sectorCount,   libraryState.currentGroup,
+           libraryState.groupCount,    libraryState.currentSymbol, libraryState.symbolCount};
+    return true;
+}
+
 Win* LibraryWindowCreate(const std::string& path) {
+    LibraryWindowSetInfoReader(LibraryWindowInfoOf);
     LibraryWindowRecord* r = LibraryCreateReferenz();
     if (!r) {
         DebugMessage(ShortStringFrom("LibraryOpenFile: LibraryCreateReferenz"));
@@ -902,7 +912,7 @@ void LibraryClick(Win* window, float x, float y, int32_t clickCount) {
         return;
     }
     // The press becomes a reordering drag once the pointer moves more than two points before the release.
-    if (r->content && WindowDragStarted(window, x, y, kDragThreshold) != 0) LibraryDragSymbol(window, x, y);
+    if (r->content && WindowDragThreshold(window, x, y, kDragThreshold) != 0) LibraryDragSymbol(window, x, y);
     if (gHooks.selectTool) gHooks.selectTool(2);
 }
 
@@ -1112,7 +1122,7 @@ void LibraryDraw(LibraryWindowRecord* r, GfxContext* ctx, const GfxRect& dirty) 
     if (!r || !ctx) return;
     CurrentContextScope scope(ctx);
     GfxRect bounds = r->content ? ViewGetBounds(r->content) : GfxRect{0, 0, r->grid.w + kScrollWidth, r->grid.h + 69};
-    bool active = r->head.window ? WinIsActive(r->head.window) : true;
+    bool active = r->head.window ? WindowIsActive(r->head.window) : true;
     DrawBars(r, ctx, bounds.w, bounds.h, active);
     LibraryDrawGrid(r, ctx, dirty, active);
 }

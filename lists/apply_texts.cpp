@@ -216,8 +216,7 @@ int32_t ApplyOwnTag(const ShortString& text, uint32_t ref, uint32_t page, uint32
         SymRefSetKind(ref, SymRefGetKind(ref) | kSymOwnTag);
     } else {
         uint32_t oldOrt = KenGetOrt(tag);
-        KenApplyDesignation(tag, d);
-        SymRefMarkSameKen(ref, tag);
+        SymRefApplyDesignation(ref, d);
         // A device now at another location leaves its old cabinet list for the new one.
         if (!typedOrt && KenGetOrt(tag) != oldOrt) CabMoveDevice(ref, oldOrt, KenGetOrt(tag));
     }
@@ -272,6 +271,11 @@ uint32_t LabelFieldRefreshMask(uint8_t kind) {
 uint8_t* FieldItem(GraphicRecord* g, ObjectEntry* entry) {
     uint8_t* item = ObjFindMainItem(g, entry->offset);
     return item && KindIsLabelField(ItemCode(item) & 0xFF) ? item : nullptr;
+}
+
+// The messages whose "^2" is a designation: one already used, and the contact assignment's (13570 to 13609).
+bool NamesDesignation(int32_t status) {
+    return status == kMessageDesignationUsed || (status >= kMessageNoDevice && status <= kMessageNoDevice + 39);
 }
 
 } // namespace
@@ -842,7 +846,11 @@ int32_t EditApplyLabelField(GraphicRecord* g, ObjectEntry* entry, const ShortStr
         }
     }
     if (status != 0) {
+        // A designation refused names the designation as the document shows it; other refusals the text as typed.
         ShortString shown = text;
+        Designation d;
+        if (NamesDesignation(status) && KenParseDesignation(d, text, flags))
+            EditDesignationMessageText(d, shown, flags);
         AlertMessageBeep(status, nullptr, &shown);
         return status;
     }

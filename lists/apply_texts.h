@@ -55,6 +55,8 @@ void EditGetDesignationText(ShortString& out, uint32_t ref, uint32_t flags);
 // What the list windows redraw after a label field was applied: device lists the columns of the mask, parts lists
 // are rebuilt for 0x400, terminal and connection lists redraw for any of 0x1E0.
 void ListWindowsRefreshColumns(uint32_t mask);
+// The same refresh under the name the list windows give it.
+inline constexpr auto& ListRefreshWindows = ListWindowsRefreshColumns;
 // The designation stored in a label field applied again (the page check after an import): interruption points,
 // cables, wire numbers and terminals join a matching tag or take the designation; devices must have a tag.
 int32_t EditApplyStoredPoint(const ShortString& text, uint32_t ref, uint32_t page);

@@ -242,14 +242,6 @@ bool ArtImportDialog(ArtImport& context) {
     return result == 1;
 }
 
-Win* ArtImportDialogWindow() {
-    return gDialog ? gDialog->window : nullptr;
-}
-
-ListBox* ArtImportDialogFieldList() {
-    return gDialog ? gDialog->fields : nullptr;
-}
-
 ListBox* ArtImportDialogColumnList() {
     return gDialog ? gDialog->columns : nullptr;
 }

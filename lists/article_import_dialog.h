@@ -29,7 +29,4 @@ void ArtImportApplyAssignments(ArtImport& context, const int32_t* assigned, bool
 // cancelled or when the dialog cannot be made.
 bool ArtImportDialog(ArtImport& context);
 
-// For tests and pictures: the dialog while it runs (none otherwise) and its two lists.
-Win* ArtImportDialogWindow();
-ListBox* ArtImportDialogFieldList();
 ListBox* ArtImportDialogColumnList();

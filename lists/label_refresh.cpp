@@ -307,9 +307,6 @@ void GraphicInvalLabelFields(GraphicRecord* g, int32_t kind) {
 
 // ---- Window forms ----
 
-void WindowRefreshDesignations(Win* window) {
-    GraphicRefreshDesignations(GraphicOf(window));
-}
 void WindowRefreshAnl(Win* window) {
     GraphicRefreshAnl(GraphicOf(window));
 }
@@ -328,9 +325,6 @@ void WindowRefreshText(Win* window, uint32_t ref, int n) {
 void WindowRefreshFieldCode(Win* window, uint16_t code) {
     GraphicRefreshFieldCode(GraphicOf(window), code);
 }
-void WindowRefreshDocFields(Win* window) {
-    GraphicRefreshDocFields(GraphicOf(window));
-}
 void WindowRefreshListTables(Win* window, uint32_t tableKind) {
     GraphicRefreshListTables(GraphicOf(window), tableKind);
 }
@@ -339,13 +333,6 @@ void WindowRefreshPageNumber(Win* window) {
     GraphicWindowRecord* w = GraphicWindowRecordOf(window);
     if (!w || !w->graphic) return;
     GraphicRefreshPageNumber(w->graphic);
-    GraphicWindowRedrawToolbarItem(w, kToolbarPageNumber);
-}
-
-void WindowRefreshPageTexts(Win* window) {
-    GraphicWindowRecord* w = GraphicWindowRecordOf(window);
-    if (!w || !w->graphic) return;
-    GraphicRefreshPageTexts(w->graphic);
     GraphicWindowRedrawToolbarItem(w, kToolbarPageNumber);
 }
 

@@ -41,19 +41,14 @@ void GraphicRefreshDocFields(GraphicRecord* g);
 // kind -1: every label field.
 void GraphicInvalLabelFields(GraphicRecord* g, int32_t kind);
 
-// The same for the drawing record of a schematic window; nothing without one. The page-number and page-text forms
-// also redraw the page number of the window's toolbar.
-void WindowRefreshDesignations(Win* window);
 void WindowRefreshAnl(Win* window);
 void WindowRefreshOrt(Win* window);
 void WindowRefreshArticleOfRef(Win* window, int32_t ref);
 void WindowRefreshArticleOfType(Win* window, int32_t type);
 void WindowRefreshText(Win* window, uint32_t ref, int n);
 void WindowRefreshFieldCode(Win* window, uint16_t code);
-void WindowRefreshDocFields(Win* window);
 void WindowRefreshListTables(Win* window, uint32_t tableKind);
 void WindowRefreshPageNumber(Win* window);
-void WindowRefreshPageTexts(Win* window);
 
 // Every open window, front to back, by its kind.
 void PgeNumbersChanged();

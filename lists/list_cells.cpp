@@ -393,22 +393,6 @@ void ListRelayoutHeader(ListWindowRecord* r) {
     if (r->contentView) ListLayout(r);
 }
 
-void ListShowAllColumns(ListWindowRecord* r) {
-    for (int32_t i = 1; i <= ItemBarCount(r->header); ++i)
-        ItemBarShowItem(r->header, i, false);
-    ListRelayoutHeader(r);
-}
-
-void ListToggleColumn(ListWindowRecord* r, uint32_t code) {
-    int32_t i = ListColumnItem(r->header, code);
-    if (i < 1) return;
-    if (Visible(r->header, i))
-        ItemBarHideItem(r->header, i, false);
-    else
-        ItemBarShowItem(r->header, i, false);
-    ListRelayoutHeader(r);
-}
-
 void ListApplyColumnSet(ItemBar* bar, uint32_t set, int32_t bit) {
     for (int32_t i = 1; i <= std::min(31, ItemBarCount(bar)); ++i) {
         ItemBarItem* item = ItemBarGetItem(bar, i);

@@ -879,16 +879,6 @@ void ListRedrawFooter(ListWindowRecord* r) {
     if (r && r->tableView && Has(r, kListFooter)) ViewInvalRect(r->tableView, ToGfx(ListFooterRect(r)));
 }
 
-void ListRefreshWindows(uint32_t mask) {
-    for (uint32_t kind = kWindowDeviceList; kind <= kWindowConnectionList; ++kind) {
-        Win* w = ListWindowOfKind(kind);
-        if (w == nullptr) continue;
-        if (kind == kWindowDeviceList) ListWindowRedrawItems(w, mask);
-        if (kind == kWindowPartsList && (mask & 0x400)) StkRefreshWindow(w);
-        if ((kind == kWindowTerminalPlan || kind == kWindowConnectionList) && (mask & 0x1E0)) ListWindowRedrawTable(w);
-    }
-}
-
 // The project's tables changed: the redraw requests the rest of the program sends to list windows.
 void ListWindowRedrawItems(Win* window, uint32_t mask) {
     ListWindowRecord* r = ListRecordOf(window);

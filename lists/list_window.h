@@ -301,9 +301,6 @@ void ListRedrawMarkColumn(ListWindowRecord* r);
 void ListRedrawCurrentCell(ListWindowRecord* r);
 void ListRedrawFooter(ListWindowRecord* r);
 void ListRedrawPanel(ListWindowRecord* r);
-// For every list window from the front: the device list redraws the columns of the mask, the parts list refreshes
-// for bit 0x400, terminal plans and connection lists redraw for any of bits 0x20 to 0x100.
-void ListRefreshWindows(uint32_t mask);
 
 // ---- Keys and clicks (the routes of the window's events, also driven by tests) ----
 // A click in the content view at a content-view point; true when something took it.

@@ -499,8 +499,7 @@ void DeleteReference(uint32_t r, RefDeleteBatch* batch) {
         if (p > 0 && p <= SymRefCount()) {
             if (cls == kSymPlcPoint && !(rec.kind & kSymOwnTag)) {
                 SymRefClearKen(p);
-                SymRefEmptyText(p, 0);
-                SymRefSetFlags(p, kSymMarkText0);
+                SymRefClearText(p);
             } else if (cls == kSymPlcPoint) {
                 SymRefUnlink(r);
             } else if (cls == kSymInterruptIn) {
@@ -611,15 +610,6 @@ void PgeDelete(uint32_t page) {
     r.anlRef = r.ortRef = 0;
     PgePut(page, r);
     PgeRemoveTexts(r.offset);
-}
-
-void PgeCopyToGraphic(uint32_t page, GraphicRecord* g) {
-    PageRecord r;
-    if (!g || !PgeGet(page, r)) return;
-    g->owner = int32_t(page);
-    g->pageNumber = r.number;
-    g->createDate = r.create;
-    g->modifyDate = r.modify;
 }
 
 // ---- Moves ----

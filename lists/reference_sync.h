@@ -61,7 +61,6 @@ void PgeDelete(uint32_t page);
 // Releases the PDF document the page record holds.
 void PgeReleasePdf(uint32_t page);
 void PgeDropPdfDocument(uint32_t page);
-void PgeCopyToGraphic(uint32_t page, GraphicRecord* g);
 void SymRefRequestAttach(uint32_t kind);
 void SymRefPositionChanged(uint32_t kind, uint32_t r);
 void SymRefDispatchMoved();

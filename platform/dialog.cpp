@@ -595,15 +595,6 @@ void ControlSetProgress(View* control, double value) {
     ViewUpdateNow(control);
 }
 
-void ControlSetStepperRange(View* control, int minimum, int maximum, int increment) {
-    ControlState* s = StateOf(control);
-    if (!s || s->kind != ControlKind::Stepper) return;
-    s->minimum = minimum;
-    s->maximum = std::max(minimum, maximum);
-    s->increment = increment > 0 ? increment : 1;
-    s->value = std::clamp(s->value, s->minimum, s->maximum);
-}
-
 void ControlSetRadioCellEnabled(View* control, int cell, bool enabled) {
     ControlState* s = StateOf(control);
     if (s && cell >= 0 && cell < int(s->cells.size())) gtk_widget_set_sensitive(s->cells[size_t(cell)], enabled);
@@ -645,15 +636,6 @@ void ControlSetFont(View* control, ControlFont font) {
 
 void ControlSetFontFamily(View* control, const std::string& family, double size, bool bold, bool italic) {
     if (control) WidgetSetFont(control->widget, family, size, bold, italic);
-}
-
-void ControlSetAlignment(View* control, int alignment) {
-    if (control && control->kind == ViewKind::TextView) {
-        TextViewSetAlignment(control, alignment);
-        return;
-    }
-    ControlState* s = StateOf(control);
-    if (s && s->kind == ControlKind::Label) gtk_label_set_xalign(GTK_LABEL(s->inner), XAlign(alignment));
 }
 
 void ControlClickCell(View* control, int cell) {

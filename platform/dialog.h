@@ -96,7 +96,6 @@ void ControlSetValue(View* control, int value);
 double ControlGetProgress(const View* control);
 // Draws the bar at once, so that a long operation that keeps the main loop waiting still shows its progress.
 void ControlSetProgress(View* control, double value);
-void ControlSetStepperRange(View* control, int minimum, int maximum, int increment);
 void ControlSetRadioCellEnabled(View* control, int cell, bool enabled);
 bool ControlIsRadioCellEnabled(const View* control, int cell);
 std::string ControlGetRadioCellTitle(const View* control, int cell);
@@ -110,7 +109,6 @@ void ControlPopUpReload(View* control);
 enum class ControlFont { System, SystemBold, Small, SmallBold };
 void ControlSetFont(View* control, ControlFont font);
 void ControlSetFontFamily(View* control, const std::string& family, double size, bool bold, bool italic);
-void ControlSetAlignment(View* control, int alignment);
 // As if the user clicked it: a button fires, a check box toggles, a stepper steps up (down when `down`).
 void ControlClick(View* control, bool down = false);
 // As if the user clicked the 0-based cell of a radio group: the cell is chosen and the action told.

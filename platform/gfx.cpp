@@ -186,10 +186,6 @@ bool GfxContextCanDraw(const GfxContext* ctx) {
     return true;
 }
 
-cairo_matrix_t GfxContextBaseMatrix(const GfxContext* ctx) {
-    return ctx->base;
-}
-
 cairo_surface_t* GfxContextBitmapSurface(const GfxContext* ctx) {
     return ctx && ctx->kind == GfxContextKind::Bitmap ? ctx->surface : nullptr;
 }
@@ -531,12 +527,6 @@ GfxColor GfxGetFillColor(const GfxContext* ctx) {
 }
 GfxColor GfxGetStrokeColor(const GfxContext* ctx) {
     return ctx ? ctx->st.stroke : GfxColor{};
-}
-
-GfxColor GfxContextEffectiveFillColor(const GfxContext* ctx) {
-    GfxColor c = ctx->st.fill;
-    c.a *= ctx->st.alpha;
-    return c;
 }
 
 void GfxSetAlpha(GfxContext* ctx, double alpha) {

@@ -33,9 +33,5 @@ GfxContext* GfxContextCreateForCairo(cairo_t* cr, const GfxCairoOptions& options
 cairo_t* GfxContextCairoForDrawing(GfxContext* ctx);
 // Writes out the strokes the context merged and still holds.
 void GfxContextFlushPendingStrokes(GfxContext* ctx);
-// The fill colour with the global alpha multiplied in.
-GfxColor GfxContextEffectiveFillColor(const GfxContext* ctx);
-// The matrix from the context's default space to cairo device space.
-cairo_matrix_t GfxContextBaseMatrix(const GfxContext* ctx);
 // The cairo surface a bitmap context draws into (null for other contexts).
 cairo_surface_t* GfxContextBitmapSurface(const GfxContext* ctx);

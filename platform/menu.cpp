@@ -647,10 +647,6 @@ void MenuRemoveAllItems(Menu* menu) {
 
 // ---- Items ----
 
-Menu* MenuItemGetMenu(const MenuItem* item) {
-    return item ? item->menu : nullptr;
-}
-
 int MenuItemGetIndex(const MenuItem* item) {
     if (!item || !item->menu) return 0;
     auto& items = item->menu->items;
@@ -789,12 +785,6 @@ bool MenuItemHasView(const MenuItem* item) {
 
 void* MenuItemGetViewData(const MenuItem* item) {
     return item && item->hasView ? item->view.data.get() : nullptr;
-}
-
-void MenuItemInvalidateView(MenuItem* item) {
-    if (!item) return;
-    for (GtkWidget* area : item->viewAreas)
-        gtk_widget_queue_draw(area);
 }
 
 GfxContext* MenuItemRenderView(MenuItem* item) {

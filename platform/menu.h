@@ -37,7 +37,6 @@ MenuItem* MenuAppendSeparator(Menu* menu);
 void MenuRemoveItem(Menu* menu, int index);
 void MenuRemoveAllItems(Menu* menu);
 
-Menu* MenuItemGetMenu(const MenuItem* item);
 int MenuItemGetIndex(const MenuItem* item); // 1-based; 0 when the item is not in a menu
 bool MenuItemIsSeparator(const MenuItem* item);
 void MenuItemSetTitle(MenuItem* item, const std::string& title);
@@ -85,7 +84,6 @@ void MenuItemSetView(MenuItem* item, const MenuItemView& view);
 bool MenuItemHasView(const MenuItem* item);
 // The record given with the item's view; null when it has none.
 void* MenuItemGetViewData(const MenuItem* item);
-void MenuItemInvalidateView(MenuItem* item);
 // Renders the custom view into a new flipped bitmap context of its size (null when the item has none).
 GfxContext* MenuItemRenderView(MenuItem* item);
 

@@ -778,20 +778,8 @@ PdfDoc* PdfPageGetDocument(PdfPage* page) {
 PdfObjectType PdfObjectGetType(const PdfObject* object) {
     return object ? object->type : PdfObjectType::Null;
 }
-bool PdfObjectGetBoolean(const PdfObject* object, bool* value) {
-    return PdfGetBoolean(object, value);
-}
-bool PdfObjectGetInteger(const PdfObject* object, int64_t* value) {
-    return PdfGetInteger(object, value);
-}
-bool PdfObjectGetNumber(const PdfObject* object, double* value) {
-    return PdfGetNumber(object, value);
-}
 bool PdfObjectGetName(const PdfObject* object, std::string* value) {
     return PdfGetName(object, value);
-}
-bool PdfObjectGetString(const PdfObject* object, std::string* bytes) {
-    return PdfGetString(object, bytes);
 }
 bool PdfObjectGetArray(const PdfObject* object, PdfArray** value) {
     return PdfGetAs(object, PdfObjectType::Array, value);

@@ -62,11 +62,7 @@ PdfDoc* PdfPageGetDocument(PdfPage* page);
 // Generic objects. Each getter returns false (and leaves the output alone) when the object is of another type;
 // a number accepts integers and reals, an integer only integers.
 PdfObjectType PdfObjectGetType(const PdfObject* object);
-bool PdfObjectGetBoolean(const PdfObject* object, bool* value);
-bool PdfObjectGetInteger(const PdfObject* object, int64_t* value);
-bool PdfObjectGetNumber(const PdfObject* object, double* value);
 bool PdfObjectGetName(const PdfObject* object, std::string* value); // without the leading slash
-bool PdfObjectGetString(const PdfObject* object, std::string* bytes);
 bool PdfObjectGetArray(const PdfObject* object, PdfArray** value);
 bool PdfObjectGetDictionary(const PdfObject* object, PdfDict** value);
 bool PdfObjectGetStream(const PdfObject* object, PdfStream** value);

@@ -218,10 +218,6 @@ void PrintSessionSetJobName(PrintSession* s, std::string_view name) {
     if (s) s->jobName = std::string(name);
 }
 
-std::string PrintSessionGetJobName(const PrintSession* s) {
-    return s ? s->jobName : std::string();
-}
-
 bool PrintSessionPageSetupDialog(PrintSession* s) {
     if (!s) return false;
     if (!gPageSetupScript.empty()) {

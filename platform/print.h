@@ -52,7 +52,6 @@ PrintSettingsValues PrintSessionGetSettings(const PrintSession* session);
 // Where the Print dialog sent the job: 1 a printer, 2 a file (a file printer or a PDF file), 3 a preview.
 uint16_t PrintSessionDestination(const PrintSession* session);
 void PrintSessionSetJobName(PrintSession* session, std::string_view name);
-std::string PrintSessionGetJobName(const PrintSession* session);
 
 // The Page Setup dialog on the session's format; true when the user accepted it (the format then holds the choice).
 bool PrintSessionPageSetupDialog(PrintSession* session);

@@ -700,10 +700,6 @@ TextFont* TextFontCreateUI(TextUIFontType type, double size) {
     return TextFontCreate("LucidaGrande", size > 0 ? size : standard);
 }
 
-TextFont* TextFontCreateCopy(const TextFont* font) {
-    return font ? new TextFont{font->data} : nullptr;
-}
-
 void TextFontRelease(TextFont* font) {
     delete font;
 }
@@ -728,12 +724,6 @@ double TextFontGetDescent(const TextFont* font) {
     if (!font) return 0;
     TextFontMeasure(*font->data);
     return font->data->descent;
-}
-
-double TextFontGetLeading(const TextFont* font) {
-    if (!font) return 0;
-    TextFontMeasure(*font->data);
-    return font->data->leading;
 }
 
 double TextFontGetCapHeight(const TextFont* font) {

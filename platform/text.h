@@ -38,16 +38,14 @@ struct TextColor {
 TextFont* TextFontCreate(std::string_view name, double size);
 // A user-interface font; a size of 0 gives the font's standard size.
 TextFont* TextFontCreateUI(TextUIFontType type, double size);
-TextFont* TextFontCreateCopy(const TextFont* font);
 void TextFontRelease(TextFont* font);
 
 double TextFontGetSize(const TextFont* font);
 std::string TextFontGetName(const TextFont* font);       // the name the font was made with
 std::string TextFontGetFamilyName(const TextFont* font); // the family that name stands for
-// Metrics in points: ascent above and descent below the baseline (both positive), extra line gap, cap height.
+// Metrics in points: ascent above and descent below the baseline (both positive), cap height.
 double TextFontGetAscent(const TextFont* font);
 double TextFontGetDescent(const TextFont* font);
-double TextFontGetLeading(const TextFont* font);
 double TextFontGetCapHeight(const TextFont* font);
 
 // The families of the installed fonts, sorted, each once.

@@ -335,11 +335,6 @@ void TextViewSetTypingFilter(View* textView, TextViewTypingFilter filter) {
     if (TextState* s = StateOf(textView)) s->filter = std::move(filter);
 }
 
-bool TextViewIsMultiline(const View* textView) {
-    TextState* s = StateOf(textView);
-    return s && s->multiline;
-}
-
 std::string TextViewGetText(const View* textView) {
     TextState* s = StateOf(textView);
     return s ? CurrentText(s) : std::string();

@@ -29,7 +29,6 @@ View* TextViewCreate(View* parent, const GfxRect& frame, bool multiline, const T
 // with lines only where the text breaks them.
 View* TextViewCreatePlain(View* parent, const GfxRect& frame, bool wrap, const TextViewHandlers& handlers = {});
 void TextViewSetHandlers(View* textView, const TextViewHandlers& handlers);
-bool TextViewIsMultiline(const View* textView);
 // Text the user types or pastes passes the filter first: it gets the caret (UTF-16 units) and the text, and
 // returns what goes in instead. Text the program sets does not pass it.
 using TextViewTypingFilter = std::function<std::string(int caret, const std::string& typed)>;

@@ -1028,10 +1028,6 @@ bool WinGetProperty(const Win* win, uint32_t creator, uint32_t tag, void* data, 
     return true;
 }
 
-void WinRemoveProperty(Win* win, uint32_t creator, uint32_t tag) {
-    if (win) win->properties.erase({creator, tag});
-}
-
 void WinSetTitle(Win* win, const std::string& title) {
     if (!win) return;
     win->title = title;
@@ -1400,10 +1396,6 @@ View* ViewFindByTag(View* root, int64_t tag) {
     return nullptr;
 }
 
-void ViewSetAlpha(View* view, double alpha) {
-    if (view) gtk_widget_set_opacity(view->widget, std::clamp(alpha, 0.0, 1.0));
-}
-
 void ViewInvalRect(View* view, const GfxRect& rect) {
     if (!view) return;
     int x = int(std::floor(rect.x)), y = int(std::floor(rect.y));
@@ -1666,11 +1658,6 @@ int32_t ScrollBarGetValue(const View* bar) {
     return adj ? int32_t(std::lround(gtk_adjustment_get_value(adj))) : 0;
 }
 
-int32_t ScrollBarGetMinimum(const View* bar) {
-    GtkAdjustment* adj = BarAdjustment(bar);
-    return adj ? int32_t(std::lround(gtk_adjustment_get_lower(adj))) : 0;
-}
-
 int32_t ScrollBarGetMaximum(const View* bar) {
     GtkAdjustment* adj = BarAdjustment(bar);
     return adj ? int32_t(std::lround(gtk_adjustment_get_upper(adj) - gtk_adjustment_get_page_size(adj))) : 0;
@@ -1782,15 +1769,6 @@ bool ViewSendMouseDown(View* view, const WinMouseEvent& event) {
         e.where = ViewConvertPoint(view, event.where, v);
         if (e.secondary && v->handlers.contextMenu && v->handlers.contextMenu(e)) return true;
         if (v->handlers.mouseDown && v->handlers.mouseDown(e)) return true;
-    }
-    return false;
-}
-
-bool ViewSendMouseUp(View* view, const WinMouseEvent& event) {
-    for (View* v = view; v; v = v->parent) {
-        WinMouseEvent e = event;
-        e.where = ViewConvertPoint(view, event.where, v);
-        if (v->handlers.mouseUp && v->handlers.mouseUp(e)) return true;
     }
     return false;
 }

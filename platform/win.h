@@ -196,9 +196,6 @@ struct WinHandlers {
     // Keys the window looks at before the menu bar's key equivalents, while no text field has the focus: true when
     // it took the key, which then reaches no menu; the rest go on as usual.
     std::function<bool(const WinKeyEvent&)> keyBeforeMenus;
-    // A modifier key (Shift, Control, Alt, Super) went down or up while the window has the keyboard: the modifiers
-    // held from then on (WinMod bits).
-    std::function<void(uint32_t modifiers)> modifiersChanged;
 };
 
 // Makes a window, hidden, in front of the program's window list. Null when no display is available.
@@ -215,7 +212,6 @@ WinClass WinGetClass(const Win* win);
 void WinSetProperty(Win* win, uint32_t creator, uint32_t tag, const void* data, size_t size);
 // False when the window has no such property or the buffer is smaller than the property.
 bool WinGetProperty(const Win* win, uint32_t creator, uint32_t tag, void* data, size_t size, size_t* actualSize);
-void WinRemoveProperty(Win* win, uint32_t creator, uint32_t tag);
 
 void WinSetTitle(Win* win, const std::string& title);
 std::string WinGetTitle(const Win* win);
@@ -284,7 +280,6 @@ void ViewSetTag(View* view, int64_t tag);
 int64_t ViewGetTag(const View* view);
 // The view with the tag, searching from the view downwards (the view itself first); null when none.
 View* ViewFindByTag(View* root, int64_t tag);
-void ViewSetAlpha(View* view, double alpha);
 
 void ViewInvalRect(View* view, const GfxRect& rect);
 void ViewInvalidate(View* view);
@@ -330,7 +325,6 @@ View* ScrollBarCreate(View* parent, const GfxRect& frame, bool vertical, std::fu
 void ScrollBarSetRange(View* bar, int32_t minimum, int32_t maximum, int32_t viewSize);
 void ScrollBarSetValue(View* bar, int32_t value); // clamped to the range
 int32_t ScrollBarGetValue(const View* bar);
-int32_t ScrollBarGetMinimum(const View* bar);
 int32_t ScrollBarGetMaximum(const View* bar);
 // As if the user pressed that part (the action is called).
 void ScrollBarPress(View* bar, int part);
@@ -362,7 +356,6 @@ void WinScriptModifiers(int64_t modifiers);
 
 // Delivers a mouse event to the view's handlers as the user's click would (tests and programmatic clicks).
 bool ViewSendMouseDown(View* view, const WinMouseEvent& event);
-bool ViewSendMouseUp(View* view, const WinMouseEvent& event);
 // Delivers a wheel event (point in the view's coordinates) to the view and then its enclosing views, as the wheel
 // over the view would.
 bool ViewSendWheel(View* view, const WinWheelEvent& event);

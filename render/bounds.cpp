@@ -261,15 +261,6 @@ void BoundsUnionGrown(FloatBounds& a, FloatBounds& b, float width) {
     BoundsUnion(a, b);
 }
 
-void BoundsOrder(FloatBounds& b) {
-    if (b.left > b.right) std::swap(b.left, b.right);
-    if (b.top > b.bottom) std::swap(b.top, b.bottom);
-}
-
-void BoundsOfRect(FloatBounds& out, const FloatRect& r) {
-    out = RotatedBounds(r);
-}
-
 void BoundsOfPathPoints(FloatBounds& out, const FloatPoint* points, int32_t n) {
     out = kEmptyBounds;
     for (int32_t i = 0; i < n; i += 2)

@@ -14,9 +14,6 @@ void BoundsSetEmpty(FloatBounds& b);
 void BoundsUnion(FloatBounds& a, const FloatBounds& b);
 // b grows by half the width on every side (b is changed), then a grows to hold it.
 void BoundsUnionGrown(FloatBounds& a, FloatBounds& b, float width);
-void BoundsOrder(FloatBounds& b);
-// The rect rotated about its origin by the pen's rotation.
-void BoundsOfRect(FloatBounds& out, const FloatRect& r);
 // Bounds of the on-curve points 0, 2, 4, ... of a quadratic path.
 void BoundsOfPathPoints(FloatBounds& out, const FloatPoint* points, int32_t n);
 inline constexpr auto& PathBounds = BoundsOfPathPoints;

@@ -38,10 +38,6 @@ void CabDeleteAt(uint32_t offset, uint32_t position) {
     CabDeleteEntry(offset, position);
 }
 
-int32_t CabMoveRun(uint32_t offset, int32_t start, int32_t count, int32_t destination) {
-    return CabMoveEntries(offset, start, count, destination);
-}
-
 int32_t CabDeleteSpaces(uint32_t offset, CabRange& range) {
     if (range.count < 0) {
         range.start += range.count;

@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+#include "core/project_lists.h"
+
 // Entry bits beyond the reference.
 constexpr uint32_t kCabAccessory = 0x01000000; // drawn on its device, takes no rail length
 constexpr uint32_t kCabMarked = 0x08000000;    // marked in the cabinet window; the rail layout skips it
@@ -16,7 +18,8 @@ uint32_t CabGetListCount(uint32_t list);
 // Entry edits of the cabinet window, by list offset.
 void CabInsertValue(uint32_t offset, uint32_t position, uint32_t a, uint32_t b);
 void CabDeleteAt(uint32_t offset, uint32_t position);
-int32_t CabMoveRun(uint32_t offset, int32_t start, int32_t count, int32_t destination);
+// Moves a run of entries within the list; the new place of its first entry.
+inline constexpr auto& CabMoveRun = CabMoveEntries;
 
 // A run of entries; a negative count runs backwards from start.
 struct CabRange {

@@ -151,6 +151,7 @@ void DrawLogoItem(GfxContext* ctx, GraphicRecord* g, ObjectEntry* entry, const u
     GfxRestoreGState(ctx);
 }
 
+// A rail object (WorkDrawElement): the element's symbol picture first, then its rails and devices.
 void DrawWorkItem(GfxContext* ctx, GraphicRecord* g, ObjectEntry* entry, const uint8_t* item) {
     float rotation = Pen.rotation;
     TextAttributes text;

@@ -569,10 +569,6 @@ uint32_t StreamGetStamp(const DataBuffer* s) {
     return DataLength(s) >= size_t(kStreamHeaderSize) ? LoadU32(DataBytes(s) + 12) : 0;
 }
 
-void StreamSetKind(DataBuffer* s, uint32_t kind) {
-    if (DataLength(s) >= size_t(kStreamHeaderSize)) StoreU32(DataBytes(s) + 8, kind);
-}
-
 ShortString StreamItemName(const uint8_t* item, size_t available) {
     ShortString out{};
     if (!item || available < 8 || ItemCode(item) != kStmName) return out;

@@ -129,7 +129,6 @@ void StreamSetBounds(DataBuffer* s, float l, float t, float r, float b);
 FloatRect StreamGetBounds(const DataBuffer* s);
 uint32_t StreamGetId(const DataBuffer* s);
 uint32_t StreamGetStamp(const DataBuffer* s);
-void StreamSetKind(DataBuffer* s, uint32_t kind);
 // The name item right after the header, cut to 63 bytes; empty when there is none.
 ShortString StreamGetName(const DataBuffer* s);
 // The name of a name item of `available` bytes.

@@ -90,7 +90,7 @@ void DrawCellOutline(GfxContext* ctx, GraphicRecord* g, uint32_t block, uint8_t*
     HandleDrawOutline(ctx, corners, 4);
 }
 
-void DrawObjectHandles(GfxContext* ctx, GraphicRecord* g, ObjectEntry* entry, const AffineMatrix& m) {
+void ObjDrawHandles(GfxContext* ctx, GraphicRecord* g, ObjectEntry* entry, const AffineMatrix& m) {
     HandleWriter w{ctx, m};
     Pen.rotation = 0;
     GfxSetFillColor(ctx, (entry->status & kStatusLocked) ? kHandleLockedFill : kHandleFill);
@@ -261,11 +261,6 @@ void HandleDrawOutline(GfxContext* ctx, const FloatPoint* points, int32_t n) {
     GfxRestoreGState(ctx);
 }
 
-void ObjDrawHandles(GfxContext* ctx, GraphicRecord* g, ObjectEntry* entry) {
-    if (!ctx || !g || !entry) return;
-    DrawObjectHandles(ctx, g, entry, HandleMatrix(g));
-}
-
 void GraphicDrawHandles(GfxContext* ctx, GraphicRecord* g, std::span<const GfxRect> region) {
     if (!ctx || !g || g->selCount <= 0 || !g->objects) return;
     GfxSaveGState(ctx);
@@ -283,7 +278,7 @@ void GraphicDrawHandles(GfxContext* ctx, GraphicRecord* g, std::span<const GfxRe
         bool meets = false;
         for (const GfxRect& u : region)
             meets = meets || (r.x < u.x + u.w && u.x < r.x + r.w && r.y < u.y + u.h && u.y < r.y + r.h);
-        if (meets) DrawObjectHandles(ctx, g, e, m);
+        if (meets) ObjDrawHandles(ctx, g, e, m);
     }
     GfxSetShouldAntialias(ctx, true);
     GfxRestoreGState(ctx);

@@ -13,7 +13,6 @@
 
 // The handles of every selected, editable object whose bounds (grown by 4 view units) meet the region.
 void GraphicDrawHandles(GfxContext* ctx, GraphicRecord* g, std::span<const GfxRect> region);
-void ObjDrawHandles(GfxContext* ctx, GraphicRecord* g, ObjectEntry* entry);
 // One handle at a view point: a 6 x 6 square, or the circle inscribed in it.
 void HandleDrawSquare(GfxContext* ctx, FloatPoint p);
 void HandleDrawRound(GfxContext* ctx, FloatPoint p);

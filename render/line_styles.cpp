@@ -202,7 +202,7 @@ void DrawSetLineDash(GfxContext* ctx, float width, int32_t kind) {
         DashForKind(d, std::max(width, 1.0f), kind);
     else if (kind >= int32_t(kLineKindStyle))
         DashForLine(d, width, kind);
-    DashApply(ctx, d, d.period);
+    DashApply(ctx, d, 0);
 }
 
 // The pen's line kind without the flag that only says how a line's dash is placed.
@@ -211,9 +211,7 @@ static int32_t PenDashKind() {
 }
 
 void DrawSetPenDash(GfxContext* ctx) {
-    DashPattern d;
-    DashForLine(d, Pen.lineWidth, PenDashKind());
-    DashApply(ctx, d, 0);
+    DrawSetLineDash(ctx, Pen.lineWidth, PenDashKind());
 }
 
 void DrawSetDashCentered(GfxContext* ctx, const DashPattern& dash, float length) {

@@ -46,7 +46,8 @@ void DashForKind(DashPattern& out, float width, int32_t kind);
 void DashForLongKind(DashPattern& out, float a, float w, int32_t kind);
 // Kinds below 32 at a width of at least 1; from 256 the style definition scaled by the real width; else solid.
 void DashForLine(DashPattern& out, float width, int32_t kind);
-// Sets the dash of a line kind with a phase of one whole period.
+// Sets the dash of a line kind so that the pattern starts at its beginning. The phase is 0, not one whole period:
+// cairo repeats a pattern of an odd number of lengths doubled, so a phase of one period would start it inverted.
 void DrawSetLineDash(GfxContext* ctx, float width, int32_t kind);
 // The pen's dash, phase 0.
 void DrawSetPenDash(GfxContext* ctx);

@@ -284,13 +284,6 @@ uint16_t TextFaceApply(uint16_t face, uint32_t v) {
     return uint16_t(face & v);
 }
 
-int32_t ObjListSetFontFace(GraphicRecord* g, ObjectEntry* entry, uint16_t font, uint16_t face) {
-    return ForStyles(g, entry, [&](uint8_t* c, bool title) {
-        ItemSetU16(c, kFont + (title ? kTitle : 0), font);
-        ItemSetU16(c, kFace + (title ? kTitle : 0), face);
-    });
-}
-
 int32_t ObjListSetFont(GraphicRecord* g, ObjectEntry* entry, uint16_t font) {
     return ForStyles(g, entry, [&](uint8_t* c, bool title) { ItemSetU16(c, kFont + (title ? kTitle : 0), font); });
 }

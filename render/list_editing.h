@@ -32,7 +32,6 @@ void GraphicSetListNumber(GraphicRecord* g, uint16_t number);
 
 // Text attributes of the current cell's column (title or cell style), or of every column in both styles when the
 // table has no current cell. 1 when something was set.
-int32_t ObjListSetFontFace(GraphicRecord* g, ObjectEntry* entry, uint16_t font, uint16_t face);
 int32_t ObjListSetFont(GraphicRecord* g, ObjectEntry* entry, uint16_t font);
 inline constexpr auto& ListSetTextFont = ObjListSetFont;
 int32_t ObjListSetFace(GraphicRecord* g, ObjectEntry* entry, uint32_t command);

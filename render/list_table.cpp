@@ -553,14 +553,3 @@ void GraphicRefreshNewLists(GraphicRecord* g) {
         if (e && (e->status & 0x9000FF) == (kStatusSelected | kKindList)) ObjListRefresh(g, e, true);
     }
 }
-
-void GraphicRefreshLists(GraphicRecord* g) {
-    int32_t n = ObjIndexCount(g);
-    for (int32_t i = 1; i <= n; ++i) {
-        ObjectEntry* e = ObjIndexEntry(g, i);
-        if (e && (e->status & 0x8000FF) == kKindList) {
-            ObjListRefresh(g, e, false);
-            GraphicInvalEntry(g, e);
-        }
-    }
-}

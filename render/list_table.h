@@ -53,5 +53,3 @@ inline constexpr auto& ListCellText = ListGetCellText;
 void ObjListRefresh(GraphicRecord* g, ObjectEntry* entry, bool full);
 // Full refresh of every Selected, not deleted table.
 void GraphicRefreshNewLists(GraphicRecord* g);
-// Partial refresh and redraw of every not deleted table.
-void GraphicRefreshLists(GraphicRecord* g);

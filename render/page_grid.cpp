@@ -122,10 +122,6 @@ void GridSetStrokeColor(GfxContext* ctx, double level) {
     GfxSetStrokeColor(ctx, GridStrokeColor(prf.PrfGridColor, level, Inverted()));
 }
 
-void GridSetFillColor(GfxContext* ctx) {
-    GfxSetFillColor(ctx, LabelColor());
-}
-
 int32_t GridCanvasDivisions(double major, int32_t subdivisions) {
     if (major <= 7) return 1;
     int32_t n = std::max(subdivisions, 1);

@@ -25,7 +25,6 @@ std::vector<double> GridLinePositions(double origin, double step, double low, do
 // components, each 0 replaced by the level; complemented when the draw mode is inverted.
 GfxColor GridStrokeColor(uint32_t rgb, double level, bool inverted);
 void GridSetStrokeColor(GfxContext* ctx, double level);
-void GridSetFillColor(GfxContext* ctx);
 
 // The window's grid for the dirty rectangle; nothing unless the window's view options have 0x20 and the record has
 // a unit record.

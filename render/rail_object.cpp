@@ -374,14 +374,3 @@ void WorkDraw(GfxContext* ctx, GraphicRecord* g, uint32_t blockStart, uint8_t* i
     }
     GfxRestoreGState(ctx);
 }
-
-void WorkDrawElement(GfxContext* ctx, GraphicRecord* g, ObjectEntry* entry, uint32_t mode) {
-    if (!g || !entry) return;
-    for (uint8_t* p = ObjItemFirst(g, entry->offset); p; p = ObjItemNext(g, entry->offset, p)) {
-        if (ItemCode(p) == kItemRotate && ItemFits(p)) Pen.rotation = ItemF32(p, offsetof(ValueItem, value));
-        if (uint8_t(ItemCode(p)) == kKindWork && ItemSize(p) >= sizeof(WorkItem)) {
-            WorkDraw(ctx, g, entry->offset, p, mode);
-            return;
-        }
-    }
-}

@@ -51,7 +51,6 @@ float RailEntryWidth(uint32_t entry, const RailLayoutState& s);
 int32_t RailLayoutRow(float x, float y, RailLayoutState& s, int32_t start);
 // The whole layout of an objWork item; rails' first and count fields are rewritten.
 void WorkDraw(GfxContext* ctx, GraphicRecord* g, uint32_t blockOffset, uint8_t* item, uint32_t mode);
-void WorkDrawElement(GfxContext* ctx, GraphicRecord* g, ObjectEntry* entry, uint32_t mode);
 // The entries from `from` to the list's end that the note counts: entries that are not empty, and the sum of their
 // positive article widths in millimetres.
 void WorkOverflow(int32_t list, int32_t from, int32_t& count, float& widthMm);

@@ -49,9 +49,6 @@ public:
     RenderPassScope(const RenderPassScope&) = delete;
     RenderPassScope& operator=(const RenderPassScope&) = delete;
 
-    // True for the scope that opened the pass.
-    bool Outermost() const { return outermost_; }
-
 private:
     bool outermost_ = false;
     bool contextSet_ = false;

@@ -134,10 +134,6 @@ void PassEnd() {
 
 } // namespace
 
-ObjectItemDrawer RenderGetItemDrawer(uint8_t kind) {
-    return kItemDrawers[kind];
-}
-
 float LayerDrawOpacity(GraphicRecord* g, int32_t layer) {
     float opacity = 1.0f;
     if (!LayerIsShown(g, layer))

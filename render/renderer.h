@@ -15,7 +15,6 @@
 // called with the pen as the object's attribute items have set it, the drawing record, its entry and the main item.
 // The table is constant; shapes and group and symbol heads have no drawer here.
 using ObjectItemDrawer = void (*)(GfxContext* ctx, GraphicRecord* g, ObjectEntry* entry, const uint8_t* item);
-ObjectItemDrawer RenderGetItemDrawer(uint8_t kind);
 
 // Every draw entry below saves the pass state (pen, DrawMode, render context, point buffer) when it opens a pass and
 // puts it back when it ends (RenderPassScope).

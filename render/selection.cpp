@@ -96,12 +96,6 @@ void GraphicSelectFirst(GraphicRecord* g, ObjectEntry* entry) {
     g->selCount = 1;
 }
 
-void GraphicClearSelection(GraphicRecord* g) {
-    if (!g) return;
-    g->selCount = 0;
-    g->selBounds = {0, 0, 0, 0};
-}
-
 void GraphicInvalSelection(GraphicRecord* g) {
     if (g) InvalBounds(g, g->selBounds);
 }

@@ -15,7 +15,6 @@ void GraphicUpdateSelection(GraphicRecord* g);
 void GraphicRecountSelection(GraphicRecord* g);
 void GraphicSelectFirst(GraphicRecord* g, ObjectEntry* entry);
 inline constexpr auto& GraphicSelectEntry = GraphicSelectFirst;
-void GraphicClearSelection(GraphicRecord* g);
 void GraphicInvalSelection(GraphicRecord* g);
 inline constexpr auto& GraphicInvalSelectionRect = GraphicInvalSelection;
 void GraphicRefreshSelection(GraphicRecord* g);

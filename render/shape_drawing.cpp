@@ -419,15 +419,6 @@ void PathAddRoundRect(GfxPath* path, const FloatRect& f, float radius) {
     GfxPathCloseSubpath(path);
 }
 
-void ContextAddRoundRect(GfxContext* ctx, const FloatRect& f, float radius) {
-    GfxMoveToPoint(ctx, f.x + f.w / 2, f.y);
-    GfxAddArcToPoint(ctx, f.x + f.w, f.y, f.x + f.w, f.y + f.h, radius);
-    GfxAddArcToPoint(ctx, f.x + f.w, f.y + f.h, f.x, f.y + f.h, radius);
-    GfxAddArcToPoint(ctx, f.x, f.y + f.h, f.x, f.y, radius);
-    GfxAddArcToPoint(ctx, f.x, f.y, f.x + f.w, f.y, radius);
-    GfxClosePath(ctx);
-}
-
 float PathAddEllipticArc(GfxPath* path, const FloatRect& f, double start, double sweep) {
     AffineMatrix m;
     float r = f.w == f.h ? f.w / 2 : MatrixForEllipse(m, f);

@@ -34,7 +34,6 @@ void PathAddRoundedPolygon(GfxPath* path, const FloatPoint* points, int32_t n, f
 void PathAddQuadCurves(GfxPath* path, const FloatPoint* points, int32_t n);
 void PathAddCubicCurves(GfxPath* path, const FloatPoint* points, int32_t n);
 void PathAddRoundRect(GfxPath* path, const FloatRect& frame, float radius);
-void ContextAddRoundRect(GfxContext* ctx, const FloatRect& frame, float radius);
 // The arc of the ellipse inscribed in the frame from start over sweep (radians, increasing angles); returns the
 // radius of the circle it is made from.
 float PathAddEllipticArc(GfxPath* path, const FloatRect& frame, double start, double sweep);

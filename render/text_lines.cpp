@@ -65,14 +65,6 @@ struct StringHolder {
     ~StringHolder() { TextAttrStringRelease(string); }
 };
 
-// The classic text font selected per context.
-struct SelectedFont {
-    const GfxContext* ctx = nullptr;
-    std::string name;
-    float size = 0;
-};
-SelectedFont gSelectedFont;
-
 } // namespace
 
 TextLine* TextEllipsisLine(const TextFont* font, const TextColor* color) {
@@ -157,24 +149,6 @@ void TextDrawWrapped(float x, float y, float w, float h, std::string_view utf8, 
     }
     GfxRestoreGState(ctx);
     TextTypesetterRelease(typesetter);
-}
-
-void TextSelectFont(GfxContext* ctx, const ShortString& fontName, float size) {
-    gSelectedFont = {ctx, ShortStringToStd(fontName), size};
-}
-
-void TextShowAt(GfxContext* ctx, float x, float y, const ShortString& macRomanText) {
-    if (gSelectedFont.ctx != ctx || gSelectedFont.name.empty()) return;
-    std::string utf8;
-    if (!LocaleDecodeToUTF8(ShortStringView(macRomanText), kTextEncodingMacRoman, utf8) || utf8.empty()) return;
-    TextFont* font = TextFontCreate(gSelectedFont.name, gSelectedFont.size);
-    StringHolder s{TextCreateAttributed(utf8, font, nullptr)};
-    TextFontRelease(font);
-    if (s.string == nullptr) return;
-    LineHolder line{TextLineCreate(s.string)};
-    if (line.line == nullptr) return;
-    TextSetPosition(ctx, x, y);
-    TextLineDraw(line.line, ctx);
 }
 
 float RectToViewAt(const GraphicRecord* g, float px, float py, FloatRect& r) {

@@ -45,10 +45,6 @@ void TextDrawLineAt(float x, float y, float w, float h, std::string_view utf8, c
 void TextDrawWrapped(float x, float y, float w, float h, std::string_view utf8, float step, float first, float flush,
                      const TextFont* font, const TextColor* color);
 
-// Classic text: selects a font by name and size, and shows Mac OS Roman bytes at a point under the text matrix.
-void TextSelectFont(GfxContext* ctx, const ShortString& fontName, float size);
-void TextShowAt(GfxContext* ctx, float x, float y, const ShortString& macRomanText);
-
 // The rectangle mapped from the record's document rectangle to its view rectangle (rotated first by the pen's
 // rotation about its corner), normalised; returns the vertical scale.
 float RectToView(const GraphicRecord* g, FloatRect& rect);

@@ -206,7 +206,7 @@ void CellDrawFill(float x, float y, float w, float h, const GraphicWindowRecord*
     case kFillClassHatch:
         GfxClipToRect(ctx, GfxRect{x, y, w, h});
         GfxSetLineWidth(ctx, 0.5);
-        GfxSetStrokeColor(ctx, ColorOf(r->fillColor, Active(state) ? 1.0 : 0.4));
+        SetDrawRGBStrokeForState(r->fillColor, state);
         HatchDraw(ctx, FloatRect{x + 0.5f, y + 0.5f, w, h}, int32_t(kind & 0xFF));
         break;
     case kFillClassSimple:
@@ -231,7 +231,7 @@ void CellDrawLine(float x, float y, float w, float h, const GraphicWindowRecord*
     GfxSaveGState(ctx);
     GfxSetLineCap(ctx, GfxLineCap(std::min<uint16_t>(r->lineCaps, 2)));
     GfxSetLineWidth(ctx, 2.0);
-    GfxSetStrokeColor(ctx, ColorOf(r->lineColor, Active(state) ? 1.0 : 0.4));
+    SetDrawRGBStrokeForState(r->lineColor, state);
     if (r->lineDash > 0) {
         DashPattern dash{};
         DashForKind(dash, 2.0f, r->lineDash);

@@ -356,8 +356,3 @@ void LayoutMenuRefreshItem(GraphicWindowRecord* w, int item) {
 void LayoutMenuUpdateZoom(GraphicWindowRecord* w) {
     LayoutMenuRefreshItem(w, kLayoutZoomFirst);
 }
-
-void SpecialMenuRefreshItem(GraphicWindowRecord* w, int item) {
-    if (!w || w->head.window != FrontDocumentWindow() || item < 1) return;
-    SpecialMenuUpdate(MenuFindInMainMenu(262), w->head.window);
-}

@@ -31,4 +31,3 @@ void KenFormatMenuUpdate(Menu* submenu, uint32_t flags);
 // it is the front window.
 void LayoutMenuRefreshItem(GraphicWindowRecord* w, int item);
 void LayoutMenuUpdateZoom(GraphicWindowRecord* w);
-void SpecialMenuRefreshItem(GraphicWindowRecord* w, int item);

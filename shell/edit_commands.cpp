@@ -133,7 +133,7 @@ void EditorSelectAll(GraphicRecord* g) {
 void EditorMoveToStart(GraphicRecord* g) {
     EditDeselectAll(g);
 }
-// The in-place editor checks spelling as typed while the preference says so.
+// The in-place editor checks spelling as typed while the preference says so (EditSpellCheckChanged).
 void EditorUpdateSpelling(GraphicRecord* g) {
     TextFieldSetSpellCheck(g->textField);
 }

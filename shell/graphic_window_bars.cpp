@@ -386,14 +386,9 @@ void WindowSetGridWidth(GraphicWindowRecord* w, int32_t item) {
 void GridPopup(GraphicWindowRecord* w, const FloatRect& frame) {
     if (w == nullptr || w->graphic == nullptr) return;
     Menu* menu = MenuCreate("Grid");
+    GridWidthFill(menu, 322);
     int32_t marked = GraphicGridWidthItem(w->graphic);
-    for (int32_t k = 1; k <= 8; ++k) {
-        ShortString text;
-        GetMenuText(text, 322, uint32_t(k));
-        MenuItem* item = MenuAppendItem(menu, ShortStringToStd(text));
-        MenuItemSetTag(item, k);
-        if (k == marked) MenuItemSetState(item, 1);
-    }
+    if (marked >= 1 && marked <= 8) MenuItemSetState(MenuGetItem(menu, marked), 1);
     View* view = WindowGetContentView(w->head.window);
     if (MenuPopUp(menu, view, GfxPoint{frame.x - 1, frame.y + frame.h + 4})) {
         int chosen = MenuGetChosenIndex(menu);
@@ -896,16 +891,19 @@ int32_t PagePopup(GraphicWindowRecord* w, const FloatRect& frame) {
     return chosen;
 }
 
+void PageGoToNth(GraphicWindowRecord* w, int32_t n) {
+    int32_t number = PageMapNthNumber(n);
+    if (number > 0 && number != ShownPageNumber(w) && !GraphicWindowShowPageNumber(w, number)) WinBeep();
+}
+
 void ToolbarPagePopup(GraphicWindowRecord* w, int32_t item) {
     if (w == nullptr) return;
     FloatRect frame;
     ItemBarItem* pressed = ItemBarPressItem(w->toolBar, item, frame);
     if (pressed == nullptr) return;
     if (pressed->id == 139) {
-        int32_t shown = ShownPageNumber(w);
         int32_t n = PagePopup(w, frame);
-        int32_t number = n > 0 ? PageMapNthNumber(n) : 0;
-        if (number > 0 && number != shown && !GraphicWindowShowPageNumber(w, number)) WinBeep();
+        if (n > 0) PageGoToNth(w, n);
     }
     ItemBarReleaseItem(w->toolBar, pressed, frame);
 }

@@ -61,6 +61,9 @@ void SymbolToolbarClick(GraphicWindowRecord* w, float x, float y);
 void SymbolCommand(GraphicWindowRecord* w, int32_t id);
 void SchematicToolbarClick(GraphicWindowRecord* w, float x, float y, uint32_t modifiers);
 void ToolbarPagePopup(GraphicWindowRecord* w, int32_t item);
+// Shows the n-th page in use, counted from the lowest page number (the page pop-up's n-th entry); the page already
+// shown stays, and a page that cannot be shown beeps.
+void PageGoToNth(GraphicWindowRecord* w, int32_t n);
 // The toolbar's page menu for the window: every page, the shown one checked, the one shown before it marked mixed.
 Menu* PagePopupMenu(GraphicWindowRecord* w);
 // Shows that menu below the cell's frame; the chosen entry's index, 0 when none.

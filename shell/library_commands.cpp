@@ -5,6 +5,7 @@
 #include "core/graphic_record.h"
 #include "core/graphic_window.h"
 #include "core/library_window_hooks.h"
+#include "core/modified_marks.h"
 #include "core/preferences_record.h"
 #include "core/symbol_id.h"
 #include "core/window_layer.h"
@@ -95,7 +96,7 @@ int LibrarySaveSymbol(Win* window) {
         std::string name(size_t(uint8_t(g->symName[0])), '\0');
         std::copy(g->symName + 1, g->symName + 1 + name.size(), name.begin());
         WindowSetTitle(window, CodeAndQuotedName(g->symId, name));
-        WindowSetModified(window, false);
+        GraphicClearModified(g);
     }
     return status;
 }

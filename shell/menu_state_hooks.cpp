@@ -40,7 +40,7 @@ void EditMenuUpdateFindItem(Menu* menu, Win* window, uint32_t partFlags) {
 void EditObjectMenusUpdate(GraphicRecord* g) {
     // Only the front window's state is shown in the menus.
     if (!g || !g->window || g->window != FrontDocumentWindow()) return;
-    EditMenuUpdate(MenuFindInMainMenu(258), g->window);
+    EditMenuUpdateWindow(g->window);
     ObjectMenuUpdate(MenuFindInMainMenu(259), g->window);
 }
 

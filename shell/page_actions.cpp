@@ -282,23 +282,6 @@ void PageGoBack(GraphicRecord* g) {
     GoOrBeep(g, back);
 }
 
-// The page record of the n-th used page number, counted from number 1 upwards; 0 when there are fewer pages.
-static uint32_t PageMapNth(int32_t n) {
-    int32_t seen = 0;
-    for (uint32_t number = 1; number < kPageMapSlots && number <= pro.pages; ++number) {
-        uint32_t page = PgeMapGet(number);
-        if (page && ++seen == n) return page;
-    }
-    return 0;
-}
-
-void PageGoToNth(Win* window, int32_t n) {
-    if (uint32_t page = PageMapNth(n))
-        GoOrBeep(ShownGraphicOf(window), page);
-    else
-        WinBeep();
-}
-
 OSStatusCode PageNavigateKey(GraphicRecord* g, uint32_t modifiers, uint32_t character) {
     if (modifiers & kPageKeyCommand) {
         if (character == '+') {

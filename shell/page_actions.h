@@ -51,8 +51,6 @@ void PageGoLast(GraphicRecord* g);
 void PageGoPrevious(GraphicRecord* g);
 void PageGoNext(GraphicRecord* g);
 void PageGoBack(GraphicRecord* g);
-// Shows the n-th used page in page-number order.
-void PageGoToNth(Win* window, int32_t n);
 // Home, End, Page Up, Page Down and '/' without Command, Command-'+' and Command-'-': 0; other keys -9874. The
 // modifiers are the window's key bits, Command 0x100.
 constexpr uint32_t kPageKeyCommand = 0x100;

@@ -214,10 +214,6 @@ void ThumbInvalidatePage(Win* window) {
         PgeReleasePreview(uint32_t(w->graphic->owner));
 }
 
-void ThumbInvalStatus(GraphicWindowRecord* w) {
-    if (w != nullptr) Inval(w, StatusStrip(w));
-}
-
 void ThumbDrawPage(const FloatRect& cell, int16_t pageFormat, PdfDoc* doc, uint32_t state) {
     GfxContext* ctx = CurrentContext;
     if (ctx == nullptr) return;

@@ -30,7 +30,6 @@ void ThumbToggle(GraphicWindowRecord* w);
 void ThumbRefresh(Win* window);
 // After the shown page's drawing changed: drops its cached picture and redraws its thumbnail.
 void ThumbInvalidatePage(Win* window);
-void ThumbInvalStatus(GraphicWindowRecord* w);
 void ThumbInvalCurrent(GraphicWindowRecord* w);
 // The scroll range for the visible height; returns the maximum.
 int32_t ThumbUpdateScroll(GraphicWindowRecord* w, float visibleHeight);

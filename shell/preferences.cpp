@@ -166,11 +166,6 @@ void PrfSetString(std::string_view key, std::string_view utf8) {
     if (!PrefsGetString(key, stored) || stored != utf8) PrefsSetString(key, utf8);
 }
 
-void PrfSetStringSync(std::string_view key, std::string_view utf8) {
-    PrfSetString(key, utf8);
-    PrefsSynchronize();
-}
-
 void PrfSetCode(std::string_view key, const char* bytes, int n) {
     PrfSetString(key, PrfBytesToStored(std::string_view(bytes, size_t(std::max(n, 0)))));
 }
@@ -182,11 +177,6 @@ void PrfSetText(std::string_view key, const ShortString& text) {
 void PrfSetURLPath(std::string_view key, uint32_t url) {
     if (url == 0) return;
     PrfSetString(key, PrfURLGetPath(url));
-}
-
-void PrfSetURLPathSync(std::string_view key, uint32_t url) {
-    if (url == 0) return;
-    PrfSetStringSync(key, PrfURLGetPath(url));
 }
 
 void PrfSetData(std::string_view key, const std::vector<uint8_t>& data) {

@@ -55,10 +55,7 @@ void PrfSetFloat(std::string_view key, float value);
 void PrfSetCode(std::string_view key, const char* bytes, int n);
 void PrfSetText(std::string_view key, const ShortString& text);
 void PrfSetString(std::string_view key, std::string_view utf8);
-// As PrfSetString, and the preferences file is written at once.
-void PrfSetStringSync(std::string_view key, std::string_view utf8);
-void PrfSetURLPath(std::string_view key, uint32_t url);     // nothing for no URL
-void PrfSetURLPathSync(std::string_view key, uint32_t url); // written at once
+void PrfSetURLPath(std::string_view key, uint32_t url); // nothing for no URL
 // Nothing for empty data: an older stored value then stays.
 void PrfSetData(std::string_view key, const std::vector<uint8_t>& data);
 void PrfSetUnit(std::string_view key, int32_t unit);

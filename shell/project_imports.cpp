@@ -68,16 +68,6 @@ OSStatusCode SVGSavePage(const std::string& folder, GraphicRecord* g, int32_t n)
     return SVGSavePageFile(folder, g, n);
 }
 
-// One numbered SVG file of the folder into the drawing: 0, or kStatusCannotOpen when it cannot be read; points a
-// path could not hold are told once the file is read.
-OSStatusCode SVGReadPage(const std::string& folder, const ShortString& name, GraphicRecord* g) {
-    SVGImportReport report;
-    std::string file = (std::filesystem::path(folder) / ShortStringToStd(name)).string();
-    if (SVGImportURL(file, g, &report) != kStatusOK) return kStatusCannotOpen;
-    SVGReportError(report.error);
-    return kStatusOK;
-}
-
 // The open project closed, the package named in the save panel and made, a fresh project record on it. Empty when
 // the user stopped or the folder could not be made (told); `status` says which.
 std::string PrepareNewPackage(const std::string& proposed, OSStatusCode& status) {
@@ -193,7 +183,7 @@ OSStatusCode ProjectNewFromDXF(const std::string& dxf) {
 OSStatusCode ProjectNewFromSVG(const std::string& svg) {
     OSStatusCode status = kStatusOK;
     if (PrepareNewPackage(DefaultFileNameCreate(0), status).empty()) return status;
-    NumberedPages kind{"###0.svg", kProgressImportSVG, SVGReadPage, SVGSavePage};
+    NumberedPages kind{"###0.svg", kProgressImportSVG, SVGImportFolderPage, SVGSavePage};
     status = ScanNumberedFiles(FolderOf(svg), kind, [] {});
     if (status == kStatusOK) {
         ProjectCheckAfterSVG(pro.url);

@@ -522,10 +522,6 @@ FloatPoint GraphicAutoScroll(GraphicWindowRecord* w, float x, float y) {
     return step;
 }
 
-FloatPoint GraphicLastAutoScroll() {
-    return gLastAutoScroll;
-}
-
 int32_t ViewWaitDrag(GraphicWindowRecord* w, float x, float y, float threshold) {
     gReleaseTaken = false;
     if (!Alive(w)) return 0;

@@ -28,7 +28,6 @@ constexpr float kAutoScrollStep = 16;
 int32_t GraphicTrackMouse(GraphicWindowRecord* w, FloatPoint& point);
 // Scrolls the view towards a pointer outside it, at most 16 pixels an axis; the step taken (also remembered).
 FloatPoint GraphicAutoScroll(GraphicWindowRecord* w, float x, float y);
-FloatPoint GraphicLastAutoScroll();
 // 0 when the button came up before the pointer moved more than threshold pixels from (x, y), else 2 when the
 // horizontal distance is the larger, 1 otherwise. When the release itself lay past the threshold, the next poll of
 // the gesture answers that release.

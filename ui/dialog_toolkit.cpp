@@ -457,10 +457,6 @@ void DialogSelectRadio(Win* dialog, int64_t tag, int row, int column) {
     if (group) ControlSetValue(group, row + column);
 }
 
-void DialogEnableFirstRadio(View* view, int64_t tag, bool enabled) {
-    if (View* group = Find(view, tag)) ControlSetRadioCellEnabled(group, 0, enabled);
-}
-
 int DialogGetPopupIndex(View* view, int64_t tag) {
     return DialogGetIntegerValue(view, tag);
 }
@@ -489,10 +485,6 @@ void DialogFocusControl(View* view, int64_t tag) {
 
 void DialogSetAutoresize(View* view, int64_t tag, uint32_t mask) {
     if (View* control = Find(view, tag)) ViewSetAutoresizing(control, mask);
-}
-
-void DialogSetAlpha(View* view, int64_t tag, double alpha) {
-    if (View* control = Find(view, tag)) ViewSetAlpha(control, alpha);
 }
 
 // ---- Field helpers ----
@@ -599,11 +591,6 @@ void DialogRedrawControl(View* view, int64_t tag) {
     if (parent) ViewInvalRect(parent, Grow(ViewGetFrame(control), 6));
 }
 
-void DialogInvalidateFocus(View* view, int64_t tag) {
-    // Every control the toolkit makes draws the platform's focus ring, so the ring's area is redrawn.
-    DialogRedrawControl(view, tag);
-}
-
 void DialogInvalidateWide(View* control) {
     View* parent = control ? ViewGetParent(control) : nullptr;
     if (!parent) return;
@@ -629,11 +616,6 @@ void ViewSetLayoutBindings(View* view, ViewBindingKind top, ViewBindingKind left
     else if (top == 1 && bottom == 1)
         mask |= 32;
     ViewSetAutoresizing(view, mask);
-}
-
-int NotificationTextMovement(const WinKeyEvent& key) {
-    if (key.character != 9) return 0;
-    return (key.modifiers & WinModShift) ? 0x12 : 0x11;
 }
 
 double UITextWidth(const std::string& text, double extra) {

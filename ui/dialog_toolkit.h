@@ -98,13 +98,11 @@ bool DialogCheckFloat(View* view, int64_t tag, float minimum, float maximum);
 int DialogGetRadioRow(View* view, int64_t tag);
 int DialogGetRadioColumn(View* view, int64_t tag);
 void DialogSelectRadio(Win* dialog, int64_t tag, int row, int column);
-void DialogEnableFirstRadio(View* view, int64_t tag, bool enabled);
 int DialogGetPopupIndex(View* view, int64_t tag);
 void DialogSetPopupIndex(View* view, int64_t tag, int index);
 void DialogFocusControl(View* view, int64_t tag);
 void DialogSetAutoresize(View* view, int64_t tag, uint32_t mask);
 inline constexpr auto& DialogSetAutoresizing = DialogSetAutoresize;
-void DialogSetAlpha(View* view, int64_t tag, double alpha);
 
 // ---- Field helpers ----
 int FieldGetPString(View* field, ShortString& out, int bufferSize);
@@ -131,7 +129,6 @@ void DialogInvalidateControl(View* control);
 void DialogInvalidateFrame(View* view, View* control);
 void DialogRedrawControl(View* view, int64_t tag);
 inline constexpr auto& DialogInvalidateTag = DialogRedrawControl;
-void DialogInvalidateFocus(View* view, int64_t tag);
 void DialogInvalidateWide(View* control);
 
 // Binds a view's sides to its parent: top, left, bottom, right each 0 none, 1 the parent's near side, 2 its far
@@ -139,8 +136,6 @@ void DialogInvalidateWide(View* control);
 using ViewBindingKind = int;
 void ViewSetLayoutBindings(View* view, ViewBindingKind top, ViewBindingKind left, ViewBindingKind bottom,
                            ViewBindingKind right);
-// The text movement of an end of editing: 0x11 Tab, 0x12 Backtab, 0 otherwise.
-int NotificationTextMovement(const WinKeyEvent& key);
 
 // A user pane in the parent: a plain view taking the keyboard focus on click when the features ask for focus
 // (0x4). The rectangle is truncated to whole points. None without a parent.

@@ -272,14 +272,6 @@ void ItemBarSetActive(ItemBar* bar, int32_t i) {
     bar->active = i;
 }
 
-Win* ItemBarGetWindow(const ItemBar* bar) {
-    return bar->window;
-}
-
-void ItemBarGetOrigin(const ItemBar* bar, FloatPoint& out) {
-    out = {bar->x, bar->y};
-}
-
 void ItemBarSetOrigin(ItemBar* bar, float x, float y) {
     bar->x = x;
     bar->y = y;
@@ -429,14 +421,6 @@ void ItemBarRedrawItem(ItemBar* bar, int32_t i) {
 void ItemBarRedrawItemRect(ItemBar* bar, int32_t i) {
     ItemBarItem* item = ItemAt(bar, i);
     if (item != nullptr && IsVisible(item)) InvalPlainFrame(bar, item);
-}
-
-void ItemBarRedrawKind(ItemBar* bar, uint32_t kind) {
-    if (bar == nullptr) return;
-    for (int32_t i = 1; i <= bar->count; ++i) {
-        const ItemBarItem* item = &Items(bar)[i - 1];
-        if (ItemBarKindOf(item) == kind && IsVisible(item)) ItemBarInvalidateItem(bar, item);
-    }
 }
 
 void ItemBarRedrawId(ItemBar* bar, int32_t id) {

@@ -133,8 +133,6 @@ int32_t TextMeasureUIWidth(const ShortString& text, int32_t uiFontType);
 int32_t ItemBarCount(const ItemBar* bar);
 int32_t ItemBarGetActive(const ItemBar* bar);
 void ItemBarSetActive(ItemBar* bar, int32_t i);
-Win* ItemBarGetWindow(const ItemBar* bar);
-void ItemBarGetOrigin(const ItemBar* bar, FloatPoint& out);
 void ItemBarSetOrigin(ItemBar* bar, float x, float y);
 void ItemBarMoveBy(ItemBar* bar, float dx, float dy);
 FloatRect ItemBarGetFrame(const ItemBar* bar);
@@ -175,7 +173,6 @@ void ItemBarInvalRect(const ItemBar* bar, const FloatRect& rect);
 // Item i, the first visible item with the id, or every visible item of the kind, when visible.
 void ItemBarRedrawItem(ItemBar* bar, int32_t i);
 void ItemBarRedrawItemRect(ItemBar* bar, int32_t i); // the plain frame, no margin
-void ItemBarRedrawKind(ItemBar* bar, uint32_t kind);
 void ItemBarRedrawId(ItemBar* bar, int32_t id);
 // Makes item i current; when it changes the old and the new item are redrawn (plain frames).
 void ItemBarSetCurrent(ItemBar* bar, int32_t i);

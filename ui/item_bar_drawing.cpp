@@ -368,12 +368,6 @@ void ItemBarDrawIconLabel(const ItemBarItem* item, float x, float y, float w, fl
     ItemBarDrawText(x, 36, w, 16, label, kUIFontSmall, 1, 0, state);
 }
 
-void ItemBarEraseFieldArea(const FloatRect& r, uint32_t state) {
-    if (CurrentContext == nullptr) return;
-    WidgetSetRowColors(CurrentContext, state);
-    GfxFillRect(CurrentContext, GfxRect{r.x - 4, r.y - 3, r.w + 8.0, r.h + 6.0});
-}
-
 // ---- The owner's draw loop ----
 
 void ItemBarDrawItemOfKind(const ItemBar* bar, int32_t index, uint32_t state) {

@@ -46,8 +46,6 @@ void ItemBarDrawPlainCell(const ItemBarItem* item, float x, float y, float w, fl
 void ItemBarDrawListText(const ItemBarItem* item, float x, float y, float w, float h, uint32_t state);
 // Redraws only the label strip (x, 36, w, 16) of a 48-point bar.
 void ItemBarDrawIconLabel(const ItemBarItem* item, float x, float y, float w, float h, uint32_t state);
-// Fills the rectangle grown by 4 left and right and 3 above and below with the row grey.
-void ItemBarEraseFieldArea(const FloatRect& rect, uint32_t state);
 
 // ---- The owner's draw loop ----
 // The state a drawer of the item's kind draws with: disabled kinds draw 0, pressed items 0x20000 (pop-up cells

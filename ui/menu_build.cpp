@@ -167,10 +167,6 @@ void MenuSetItemText(Menu* menu, int item, const ShortString& text) {
     MenuItemSetTitle(it, title);
 }
 
-void MenuSetItemTitle(MenuItem* item, const ShortString& title) {
-    if (item) MenuItemSetTitle(item, ShortStringToStd(title));
-}
-
 bool MenuGetItemText(Menu* menu, int item, ShortString& out, int capacity) {
     out.length = 0;
     MenuItem* it = menu && item >= 1 ? MenuGetItem(menu, item) : nullptr;

@@ -53,10 +53,6 @@ std::string PanelGetFolder(int slot) {
     return slot >= 0 && slot < kPanelSlotCount ? gPanelFolders[size_t(slot)] : std::string();
 }
 
-void PanelSetFolder(int slot, const std::string& folder) {
-    if (slot >= 0 && slot < kPanelSlotCount) gPanelFolders[size_t(slot)] = folder;
-}
-
 void PrfGetDirURLs() {
     for (int slot = 0; slot < kPanelSlotCount; ++slot) {
         std::string folder;

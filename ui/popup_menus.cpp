@@ -557,31 +557,6 @@ void ShowPopupFill(Menu* menu, int32_t id) {
     P(menu, id, 19);
 }
 
-Menu* LayerMoveMenu() {
-    return NewPopup("LayerMove");
-}
-
-Menu* LayerEditMenu(int32_t id) {
-    Menu* menu = NewPopup("LayerEdit");
-    if (!menu) return nullptr;
-    PRange(menu, id, 1, 3);
-    MenuAddSeparator(menu);
-    PRange(menu, id, 5, 7);
-    P(menu, id, 81);
-    MenuAddSeparator(menu);
-    P(menu, id, 10);
-    P(menu, id, 11);
-    MenuAddSubmenuItem(menu, id, 12, 82, LayerMoveMenu());
-    return menu;
-}
-
-void LayerPopupFill(Menu* menu, int32_t id) {
-    if (!menu) return;
-    MenuAddSubmenuItem(menu, id, 1, 81, LayerEditMenu(81));
-    MenuAddSeparator(menu);
-    P(menu, id, 3);
-}
-
 namespace {
 // "Search in all pages" is the fullest edition's: the smaller editions show one page per document.
 bool AllPagesItem(bool asked) {

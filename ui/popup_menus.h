@@ -79,9 +79,6 @@ void PageFieldPopupFill(Menu* menu, int32_t id);
 // The text tool's field menu.
 inline constexpr auto& FieldPopupBuild = PageFieldPopupFill;
 void ShowPopupFill(Menu* menu, int32_t id);
-Menu* LayerMoveMenu();
-Menu* LayerEditMenu(int32_t id);
-void LayerPopupFill(Menu* menu, int32_t id);
 Menu* SearchMenu(int32_t id, bool allPagesAllowed);
 // The find bar's "Search" pop-up of the editions whose documents hold one page: its two items, without searching
 // all pages.

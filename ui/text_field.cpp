@@ -744,12 +744,6 @@ void ViewMoveBy(View* view, float dx, float dy) {
     ViewSetFrame(view, GfxRect{f.x + dx, f.y + dy, f.w, f.h});
 }
 
-void ViewGetCentre(const View* view, FloatPoint& out) {
-    if (view == nullptr) return;
-    GfxRect f = ViewGetFrame(view);
-    out = {float(f.x + f.w / 2), float(f.y + f.h / 2)};
-}
-
 void TextFieldFitToText(View* view) {
     if (view == nullptr) return;
     GfxRect old = ViewGetFrame(view);

@@ -127,7 +127,6 @@ void EditorTurnedMoveLine(GraphicRecord* g, int32_t lines, bool extend);
 void TextFieldRender(View* view);
 void TextFieldSetVisible(View* view, bool visible);
 void ViewMoveBy(View* view, float dx, float dy);
-void ViewGetCentre(const View* view, FloatPoint& out);
 // Auto width: as wide as the widest line, as high as the lines, keeping centred and right alignment; else only
 // the height follows the line count.
 void TextFieldFitToText(View* view);

@@ -180,12 +180,6 @@ void WidgetSetSelectedRowColor(GfxContext* ctx, uint32_t state) {
         FillGray(ctx, 0.7);
 }
 
-void WidgetSetDarkColors(GfxContext* ctx, uint32_t state) {
-    double g = IsActive(state) ? 0 : 0.5;
-    FillGray(ctx, g);
-    StrokeGray(ctx, g);
-}
-
 void WidgetSetStripColors(GfxContext* ctx, uint32_t state) {
     if (IsActive(state))
         Fill(ctx, 0.87, 0.89, 0.92);
@@ -314,17 +308,6 @@ void WidgetFillPopupCapGradient(GfxContext* ctx, const FloatRect& r, uint32_t st
         else
             Stroke(ctx, 0.46, 0.62, 0.73);
     });
-}
-
-void WidgetFillDiagonalGradient(GfxContext* ctx, float x, float y, float w, float h, float dx, float dy) {
-    (void)w;
-    (void)h;
-    auto g = [](double v) { return GfxColor{v, v, v, 1}; };
-    std::array<GfxGradientStop, 4> stops{{{0, g(0.94)}, {0.4, g(0.99)}, {0.7, g(0.99)}, {1, g(0.94)}}};
-    GfxSaveGState(ctx);
-    GfxClip(ctx);
-    GfxDrawLinearGradient(ctx, stops, GfxPoint{x, y}, GfxPoint{x + dx, y + dy}, false, false);
-    GfxRestoreGState(ctx);
 }
 
 // ---- Painters ----
@@ -667,8 +650,4 @@ void WidgetStrokeHLine(float x, float w, float lineY) {
     GfxBeginPath(ctx);
     WidgetAddHLine(ctx, x, lineY, w);
     GfxStrokePath(ctx);
-}
-
-void WidgetInvalFocusArea(Win* window, const FloatRect& r) {
-    WindowInvalContentRect(window, FloatRect{r.x - 2, r.y - 2, r.w + 4, r.h + 4});
 }

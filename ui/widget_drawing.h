@@ -28,7 +28,6 @@ uint32_t WidgetSetMarkStroke(GfxContext* ctx, uint32_t flags);
 void DrawSetPanelColors(GfxContext* ctx, uint32_t state);
 inline constexpr auto& WidgetSetRulerColors = DrawSetPanelColors;
 void WidgetSetSelectedRowColor(GfxContext* ctx, uint32_t state);
-void WidgetSetDarkColors(GfxContext* ctx, uint32_t state);
 void WidgetSetStripColors(GfxContext* ctx, uint32_t state);
 void WidgetSetRuleStroke(GfxContext* ctx);
 void WidgetSetTabColors(GfxContext* ctx, uint32_t state);
@@ -52,7 +51,6 @@ void WidgetFillButtonGradient(GfxContext* ctx, const FloatRect& rect, uint32_t s
 void WidgetFillToolGradient(GfxContext* ctx, const FloatRect& rect, uint32_t state);
 void WidgetFillPopupGradient(GfxContext* ctx, const FloatRect& rect, uint32_t state);
 void WidgetFillPopupCapGradient(GfxContext* ctx, const FloatRect& rect, uint32_t state);
-void WidgetFillDiagonalGradient(GfxContext* ctx, float x, float y, float w, float h, float dx, float dy);
 
 // ---- Painters ----
 void WidgetFillRect(GfxContext* ctx, const FloatRect& rect, uint32_t state);
@@ -79,5 +77,3 @@ void WidgetDrawEditFrame(GfxContext* ctx, const FloatRect& rect, uint32_t state)
 void WidgetDrawSearchFrame(GfxContext* ctx, const FloatRect& rect, uint32_t state);
 // A horizontal line in CurrentContext.
 void WidgetStrokeHLine(float x, float w, float lineY);
-// Marks the rectangle grown by 2 for redraw in the window's content view.
-void WidgetInvalFocusArea(Win* window, const FloatRect& rect);

@@ -203,6 +203,39 @@ TEST_F(ApplyTexts, ALabelFieldCommitStoresTheTextOrKeepsItAndShowsTheRefusal) {
     EXPECT_EQ(SymRefGetFlags(k1) & 0xFFF, 0) << "the marks are consumed by the refresh";
 }
 
+// The refusal names the designation as the document shows designations, whatever was typed for it.
+TEST_F(ApplyTexts, TheDesignationRefusalNamesItAsTheDocumentShowsDesignations) {
+    struct Case {
+        const char* what;
+        uint32_t flags;
+        const char* typed;
+        bool signShown; // the alert names "-K2", else "K2" alone
+    };
+    const Case cases[] = {
+        {"signs shown, none typed", kBmkStyleNumbered | kBmkShowSigns, "K2", true},
+        {"a sign typed, none shown", kBmkStyleNumbered, "-K2", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        pro.bmk = c.flags;
+        uint32_t k1 = Device(kCoil, "K1");
+        Device(kCoil, "K2");
+        GraphicHandle g = NewTestPage(1);
+        g->owner = int32_t(page);
+        FieldItemHead h{};
+        h.code = 0xC1;
+        h.frame = {10, 10, 30, 8};
+        h.argument = kSymMain | kSymContactor | 11;
+        h.reference = k1;
+        ObjNewField(g.get(), h, S("K1"), FourCC('s', 'K', 'e', 'n'), 0);
+        AlertScript(1);
+        EXPECT_EQ(EditApplyLabelField(g.get(), ObjIndexEntry(g.get(), 1), S(c.typed)), kMessageDesignationUsed);
+        const std::string& told = AlertLastShown().informative;
+        EXPECT_NE(told.find("K2"), std::string::npos) << told;
+        EXPECT_EQ(told.find("-K2") != std::string::npos, c.signShown) << told;
+    }
+}
+
 } // namespace
 
 namespace {

@@ -26,7 +26,9 @@
 #include "core/symbol_id.h"
 #include "core/system_helpers.h"
 #include "core/ui_languages.h"
+#include "core/window_info_hooks.h"
 #include "core/window_layer.h"
+#include "diagnostics/app_info.h"
 #include "library/library_actions.h"
 #include "library/library_names.h"
 #include "library/library_print.h"
@@ -216,6 +218,29 @@ TEST_F(LibraryWindowTest, AClickChoosesTheSymbolAndHandsTheSchematicItsSymbolToo
     EXPECT_EQ(libraryState.currentSymbol, 4);
     EXPECT_EQ(schematic->tool, 0u);
     Shot("library-window-chosen");
+}
+
+// The diagnostics viewer's library block tells the window's current sector, group and symbol and their counts.
+TEST_F(LibraryWindowTest, TheDiagnosticsViewerReadsTheWindowsSectorGroupAndSymbol) {
+    ASSERT_NO_FATAL_FAILURE(Open());
+    ASSERT_EQ(LibraryKeyDown(LibraryWindowRef, 'a'), kStatusOK);
+    ASSERT_EQ(LibraryKeyDown(LibraryWindowRef, 31), kStatusOK);
+    LibraryWindowInfo info{};
+    ASSERT_TRUE(LibraryWindowGetInfo(LibraryWindowRef, info));
+    EXPECT_EQ(info.secIndex, libraryState.currentSector);
+    EXPECT_EQ(info.secCount, libraryState.sectorCount);
+    EXPECT_EQ(info.gruIndex, 0);
+    EXPECT_EQ(info.gruCount, libraryState.groupCount);
+    EXPECT_EQ(info.symIndex, 1);
+    EXPECT_EQ(info.symCount, 8);
+    std::string text;
+    AppInfoDumpLibraryWindow(text, LibraryWindowRef);
+    for (const char* field : {"secIndex", "secCount", "gruIndex", "gruCount", "symIndex", "symCount"})
+        EXPECT_NE(text.find(field), std::string::npos) << field << " in " << text;
+    Win* other = WinCreate(WinOptions{});
+    ASSERT_NE(other, nullptr);
+    EXPECT_FALSE(LibraryWindowGetInfo(other, info)) << "another window tells nothing";
+    WinDispose(other);
 }
 
 TEST_F(LibraryWindowTest, KeysStepSymbolsGroupsAndSectors) {
@@ -833,7 +858,7 @@ TEST_F(LibraryWindowTest, APressBecomesADragOnlyByAMoveBeyondTheThresholdBeforeT
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         WinScriptTracking(c.steps);
-        EXPECT_EQ(WindowDragStarted(LibraryWindowRef, 100, 100, 2.0), c.started);
+        EXPECT_EQ(WindowDragThreshold(LibraryWindowRef, 100, 100, 2.0), c.started);
         EXPECT_EQ(WinScriptedTrackingLeft(), 0u);
     }
 }

@@ -737,6 +737,13 @@ TEST_F(WindowBars, PageCommandsGoThroughTheShownPageAndBeepAtTheEnds) {
     MenuScriptPopUp(MenuPopUpAnswer{{3}, {}});
     SchematicToolbarClick(&record, cell.x + 30, cell.y + 10, 0);
     EXPECT_EQ(Recorded::pages, (std::vector<int32_t>{7, 12}));
+    // The pop-up's n-th entry is the n-th used page counted from the lowest number; past the last, the last; below
+    // 1, none.
+    Recorded::pages.clear();
+    PageGoToNth(&record, 2);
+    PageGoToNth(&record, 4);
+    PageGoToNth(&record, 0);
+    EXPECT_EQ(Recorded::pages, (std::vector<int32_t>{7, 12}));
 }
 
 // The page pop-up: an entry per used page number, its number padded to three digits (four when the project allows
