@@ -146,13 +146,7 @@ UpdateRequest UpdateRequestFromPreferences() {
     return request;
 }
 
-int32_t FTPReadURL(const std::string& url, std::vector<uint8_t>& data) {
-    UpdateRequest request = UpdateRequestFromPreferences();
-    request.url = url;
-    return UpdateRead(request, data);
-}
-
-int32_t UpdateRead(const UpdateRequest& request, std::vector<uint8_t>& data) {
+int32_t FTPReadURL(const UpdateRequest& request, std::vector<uint8_t>& data) {
     NetReadLimits limits;
     limits.maxBytes = kBuildFileLimit;
     limits.user = request.user;
@@ -208,7 +202,7 @@ int32_t UpdateReadBuildWith(const UpdateRequest& request, std::string& version) 
     version.clear();
     if (request.url.empty()) return 0;
     std::vector<uint8_t> data;
-    int32_t status = UpdateRead(request, data);
+    int32_t status = FTPReadURL(request, data);
     // A failed read is the same as no newer build; its description is not shown anywhere.
     if (status != 0) return 0;
     return UpdateParseBuild(std::string_view(reinterpret_cast<const char*>(data.data()), data.size()), version);

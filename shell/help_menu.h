@@ -47,12 +47,10 @@ UpdateRequest UpdateRequestFromPreferences();
 // may run on any thread.
 int32_t UpdateReadBuild(std::string& version);
 int32_t UpdateReadBuildWith(const UpdateRequest& request, std::string& version);
-// The request's file read into the empty buffer with its account, at most the build file's size and within the
-// check's time-out; 0 or the read's error code. Takes nothing from the preferences.
-int32_t UpdateRead(const UpdateRequest& request, std::vector<uint8_t>& data);
-// Reads the update server's file at the address into the empty buffer, with the server's account, at most the build
-// file's size and within the check's time-out; 0 or the read's error code.
-int32_t FTPReadURL(const std::string& url, std::vector<uint8_t>& data);
+// The request's file read from the update server into the empty buffer with its account, at most the build file's
+// size and within the check's time-out; 0 or the read's error code. Takes nothing from the preferences, so that the
+// weekly check's thread may run it.
+int32_t FTPReadURL(const UpdateRequest& request, std::vector<uint8_t>& data);
 // What a read found: alert 9210 for a newer build (its Download button opens the edition's archive), alert 9211 for
 // none when the answer is to be shown.
 void UpdateShowAnswer(int32_t build, const std::string& version, bool showAnswer);
