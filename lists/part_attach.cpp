@@ -21,13 +21,12 @@ struct Ref {
     SymRef r;
 };
 
-// The page's references, ascending.
+// The page's references, ascending, through the index by page rather than a walk over every reference.
 std::vector<Ref> PageRefs(uint32_t page) {
     std::vector<Ref> refs;
-    uint32_t n = SymRefCount();
-    for (uint32_t i = 1; i <= n; ++i) {
+    for (uint32_t i : SymRefsOfPage(page)) {
         SymRef r;
-        if (SymRefGetRecord(i, r) && r.kind != 0 && r.pgeRef == page) refs.push_back({i, r});
+        if (SymRefGetRecord(i, r)) refs.push_back({i, r});
     }
     return refs;
 }
