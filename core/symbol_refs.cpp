@@ -722,7 +722,8 @@ std::vector<uint32_t> SymRefsOfPage(uint32_t page) {
     Track();
     if (page == 0 || page >= tracking.byPage.size()) return refs;
     std::vector<uint32_t>& noted = tracking.byPage[page];
-    std::sort(noted.begin(), noted.end());
+    // References are mostly noted in ascending order (added at the end, or their page set once).
+    if (!std::is_sorted(noted.begin(), noted.end())) std::sort(noted.begin(), noted.end());
     noted.erase(std::unique(noted.begin(), noted.end()), noted.end());
     // Entries of references freed or moved away since are dropped here.
     size_t kept = 0;
