@@ -32,7 +32,54 @@ void MapTextOffsets(const PStringShift& shift) {
 bool Get(uint32_t i, SymRef& r) {
     return TableGet(pro.symData, i, r);
 }
+
+// What a placement and the refreshes after an edit look up often, kept as the references change so that they need
+// not walk the whole table: the references of each page and the references that carry change marks. Both lists
+// may hold more than they should (a reference freed or moved to another page since, or whose marks were cleared);
+// their users check each entry against its record. They must never miss one: every change of a record's page, kind
+// or marks goes through Put or SymRefAdd, which note it. A table the lists were not made for (another project, or
+// one whose bytes were set whole) is walked once to make them.
+struct Tracking {
+    const DataBuffer* table = nullptr; // the table the lists were made for; none: walk the table to make them
+    std::vector<std::vector<uint32_t>> byPage;
+    std::vector<uint32_t> marked;
+};
+Tracking tracking;
+
+bool HasChangeMarks(const SymRef& r) {
+    return (r.state & uint16_t(~kSymMarksLasting)) != 0;
+}
+
+void NotePage(uint32_t i, uint32_t page) {
+    if (page >= tracking.byPage.size()) tracking.byPage.resize(size_t(page) + 1);
+    tracking.byPage[page].push_back(i);
+}
+
+// A record about to become r: noted on its page when it comes to one, and among the marked when it gains marks.
+void Note(uint32_t i, const SymRef& old, const SymRef& r) {
+    if (tracking.table != pro.symData || !pro.symData) return;
+    if (r.kind != 0 && r.pgeRef != 0 && (old.kind == 0 || old.pgeRef != r.pgeRef)) NotePage(i, r.pgeRef);
+    if (HasChangeMarks(r) && !(old.kind != 0 && HasChangeMarks(old))) tracking.marked.push_back(i);
+}
+
+// Makes the lists for the current table in one walk when they were made for another.
+void Track() {
+    if (tracking.table == pro.symData && pro.symData) return;
+    tracking = Tracking{};
+    if (!pro.symData) return;
+    tracking.table = pro.symData;
+    uint32_t n = TableCount(pro.symData);
+    for (uint32_t i = 1; i <= n; ++i) {
+        SymRef r;
+        if (!Get(i, r) || r.kind == 0) continue;
+        if (r.pgeRef != 0) NotePage(i, r.pgeRef);
+        if (HasChangeMarks(r)) tracking.marked.push_back(i);
+    }
+}
+
 void Put(uint32_t i, const SymRef& r) {
+    SymRef old{};
+    if (tracking.table == pro.symData && pro.symData && Get(i, old)) Note(i, old, r);
     if (TablePut(pro.symData, i, r) && r.kind == 0) NoteFree(i);
 }
 
@@ -149,7 +196,9 @@ uint32_t SymRefAdd(const SymRef& record) {
     uint32_t offset = TextAppendEmpty(pro.symTexts);
     if (offset == 0) return 0;
     r.offset = offset;
-    return TableAppend(pro.symData, r);
+    uint32_t added = TableAppend(pro.symData, r);
+    if (added) Note(added, SymRef{}, r);
+    return added;
 }
 
 void SymRefFree(uint32_t i) {
@@ -253,6 +302,7 @@ void SymRefShiftTextOffsets(uint32_t offset, int32_t change) {
 }
 
 void SymDispose() {
+    tracking = Tracking{};
     pro.symFreeHint = 0;
     TextDropPending(pro.symTexts);
     pro.symData = ReleaseRef(pro.symData);
@@ -617,12 +667,42 @@ int SymRefComparePosition(uint32_t a, uint32_t b) {
 // ---- Marks and links ----
 
 void SymRefClearMarks(int32_t page) {
-    uint32_t n = SymRefCount();
-    for (uint32_t i = 1; i <= n; ++i)
+    // Only the references that gained marks can hold any: those noted since the last clear.
+    Track();
+    std::vector<uint32_t> marked;
+    marked.swap(tracking.marked);
+    for (uint32_t i : marked)
         Change(i, [&](SymRef& r) {
             if (page < 1 || r.pgeRef == uint32_t(page)) r.state &= kSymMarksLasting;
         });
+    // Those of other pages keep their marks and stay noted.
+    for (uint32_t i : marked) {
+        SymRef r;
+        if (Get(i, r) && r.kind != 0 && HasChangeMarks(r)) tracking.marked.push_back(i);
+    }
+    std::sort(tracking.marked.begin(), tracking.marked.end());
+    tracking.marked.erase(std::unique(tracking.marked.begin(), tracking.marked.end()), tracking.marked.end());
     if (page < 1) QueClearMarks();
+}
+
+std::vector<uint32_t> SymRefsOfPage(uint32_t page) {
+    std::vector<uint32_t> refs;
+    Track();
+    if (page == 0 || page >= tracking.byPage.size()) return refs;
+    std::vector<uint32_t>& noted = tracking.byPage[page];
+    // References are mostly noted in ascending order (added at the end, or their page set once).
+    if (!std::is_sorted(noted.begin(), noted.end())) std::sort(noted.begin(), noted.end());
+    noted.erase(std::unique(noted.begin(), noted.end()), noted.end());
+    // Entries of references freed or moved away since are dropped here.
+    size_t kept = 0;
+    for (uint32_t i : noted) {
+        SymRef r;
+        if (!Get(i, r) || r.kind == 0 || r.pgeRef != page) continue;
+        noted[kept++] = i;
+    }
+    noted.resize(kept);
+    refs = noted;
+    return refs;
 }
 
 void SymRefMarkSameKen(uint32_t i, uint32_t tag) {

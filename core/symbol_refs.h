@@ -155,7 +155,11 @@ uint32_t SymRefFindByDesignation(uint32_t except, const Designation& d, uint32_t
 int SymRefComparePosition(uint32_t a, uint32_t b);
 
 // Marks and links.
+// Clears the change marks of every reference (page 0) or of the page's references, without walking the table: only
+// the references that gained marks since are visited.
 void SymRefClearMarks(int32_t page);
+// The live references whose page record is `page`, ascending, without walking the table.
+std::vector<uint32_t> SymRefsOfPage(uint32_t page);
 void SymRefMarkSameKen(uint32_t i, uint32_t tag);
 uint32_t SymRefMarkWithLinked(uint32_t i, uint16_t marks);
 uint32_t SymRefSetKen(uint32_t i, uint32_t tag);

@@ -1,6 +1,7 @@
 // Automatic attachment of device parts to their heads, PLC point numbering and the first labels of wire numbers.
 #include "lists/part_attach.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "core/contact_slots.h"
@@ -21,16 +22,43 @@ struct Ref {
     SymRef r;
 };
 
-// The page's references, ascending.
+// The page's references, ascending, through the index by page rather than a walk over every reference.
 std::vector<Ref> PageRefs(uint32_t page) {
     std::vector<Ref> refs;
-    uint32_t n = SymRefCount();
-    for (uint32_t i = 1; i <= n; ++i) {
+    for (uint32_t i : SymRefsOfPage(page)) {
         SymRef r;
-        if (SymRefGetRecord(i, r) && r.kind != 0 && r.pgeRef == page) refs.push_back({i, r});
+        if (SymRefGetRecord(i, r)) refs.push_back({i, r});
     }
     return refs;
 }
+
+// The places in the page's references of those that can be a head: every head has a tag made for itself. The
+// searches below walk these alone, from the last to the first, as a walk over every reference of the page would
+// meet them; the others never pass a head's test.
+class Heads {
+public:
+    explicit Heads(const std::vector<Ref>& refs) : refs_(refs) {
+        for (size_t k = 0; k < refs.size(); ++k)
+            if (refs[k].r.kind & kSymOwnTag) places_.push_back(k);
+    }
+    // After the reference at place k was read again: in or out as its tag now says.
+    void Update(size_t k) {
+        auto at = std::lower_bound(places_.begin(), places_.end(), k);
+        bool in = at != places_.end() && *at == k;
+        bool head = (refs_[k].r.kind & kSymOwnTag) != 0;
+        if (head && !in) places_.insert(at, k);
+        if (!head && in) places_.erase(at);
+    }
+    // Calls f(ref) for each, last to first.
+    template <class F> void ForEachBackwards(F f) const {
+        for (auto it = places_.rbegin(); it != places_.rend(); ++it)
+            f(refs_[*it]);
+    }
+
+private:
+    const std::vector<Ref>& refs_;
+    std::vector<size_t> places_;
+};
 
 // 16-bit arithmetic as the points are stored.
 int16_t Add16(int32_t a, int32_t b) {
@@ -45,54 +73,54 @@ void LinkToHead(uint32_t p, uint32_t h) {
     SymRefMoveKen(p, tag);
 }
 
-uint32_t FindCableHead(const std::vector<Ref>& refs, const SymRef& p) {
+uint32_t FindCableHead(const Heads& heads, const SymRef& p) {
     int32_t bestAbove = 32000, bestLeft = 32000;
     uint32_t result = 0;
-    for (auto it = refs.rbegin(); it != refs.rend(); ++it) {
-        const SymRef& h = it->r;
-        if ((h.kind & kPartMask) != (kSymOwnTag | kSymCable)) continue;
+    heads.ForEachBackwards([&](const Ref& e) {
+        const SymRef& h = e.r;
+        if ((h.kind & kPartMask) != (kSymOwnTag | kSymCable)) return;
         if (h.ptH - 8 < p.ptH && p.ptH < h.ptH + 8 && p.ptV > h.ptV && p.ptV - h.ptV < bestAbove) {
             bestAbove = p.ptV - h.ptV;
-            result = it->index;
+            result = e.index;
         }
         if (h.ptV - 8 < p.ptV && p.ptV < h.ptV + 8 && p.ptH > h.ptH && p.ptH - h.ptH < bestLeft) {
             bestLeft = p.ptH - h.ptH;
-            result = it->index;
+            result = e.index;
         }
-    }
+    });
     return result;
 }
 
 // The nearest head to the left in the same row among those the filter accepts.
-template <class Accept> uint32_t FindRowHead(const std::vector<Ref>& refs, const SymRef& p, Accept accept) {
+template <class Accept> uint32_t FindRowHead(const Heads& heads, const SymRef& p, Accept accept) {
     int32_t best = 32000;
     uint32_t result = 0;
-    for (auto it = refs.rbegin(); it != refs.rend(); ++it) {
-        const SymRef& h = it->r;
-        if (!accept(h)) continue;
+    heads.ForEachBackwards([&](const Ref& e) {
+        const SymRef& h = e.r;
+        if (!accept(h)) return;
         if (h.ptV - 8 < p.ptV && p.ptV < h.ptV + 8 && p.ptH > h.ptH && p.ptH - h.ptH < best) {
             best = p.ptH - h.ptH;
-            result = it->index;
+            result = e.index;
         }
-    }
+    });
     return result;
 }
 
-uint32_t FindContactorHead(const std::vector<Ref>& refs, const SymRef& p) {
+uint32_t FindContactorHead(const Heads& heads, const SymRef& p) {
     int32_t best = 32000;
     uint32_t result = 0;
-    for (auto it = refs.rbegin(); it != refs.rend(); ++it) {
-        const SymRef& h = it->r;
+    heads.ForEachBackwards([&](const Ref& e) {
+        const SymRef& h = e.r;
         uint32_t cls = h.kind & 0x700;
-        if ((h.kind & 0x1800) != 0x1800 || (h.kind & 0x1F) != (p.kind & 0x1F)) continue;
-        if (cls != 0x500 && cls != 0x400) continue;
-        if (h.ptH < p.ptH - 59 || h.ptH > p.ptH + 20) continue;
+        if ((h.kind & 0x1800) != 0x1800 || (h.kind & 0x1F) != (p.kind & 0x1F)) return;
+        if (cls != 0x500 && cls != 0x400) return;
+        if (h.ptH < p.ptH - 59 || h.ptH > p.ptH + 20) return;
         int16_t d = Add16(p.ptV - h.ptV, cls == 0x500 ? 161 : 21);
         if (d >= 1 && d < best) {
             best = d;
-            result = it->index;
+            result = e.index;
         }
-    }
+    });
     return result;
 }
 
@@ -114,18 +142,18 @@ void AttachContactorPart(uint32_t p, uint32_t h) {
     SymRefMoveKen(p, tag);
 }
 
-uint32_t FindModuleHead(const std::vector<Ref>& refs, const SymRef& p) {
+uint32_t FindModuleHead(const Heads& heads, const SymRef& p) {
     int32_t left = 0, top = 0, right = p.ptH + 40, bottom = p.ptV + 8;
     uint32_t result = 0;
-    for (auto it = refs.rbegin(); it != refs.rend(); ++it) {
-        const SymRef& h = it->r;
-        if ((h.kind & kPartMask) != (kSymOwnTag | kSymPlcModule)) continue;
+    heads.ForEachBackwards([&](const Ref& e) {
+        const SymRef& h = e.r;
+        if ((h.kind & kPartMask) != (kSymOwnTag | kSymPlcModule)) return;
         if (left <= h.ptH && h.ptH < right && top <= h.ptV && h.ptV < bottom) {
-            result = it->index;
+            result = e.index;
             left = h.ptH - 8;
             top = h.ptV - 8;
         }
-    }
+    });
     return result;
 }
 
@@ -137,38 +165,40 @@ bool InArea(const PlcArea& a, const SymRef& q) {
 
 void PgeAttachParts(uint32_t page) {
     std::vector<Ref> refs = PageRefs(page);
+    Heads heads(refs);
     for (auto it = refs.rbegin(); it != refs.rend(); ++it) {
         SymRef p;
         if (!SymRefGetRecord(it->index, p)) continue;
         uint32_t i = it->index;
         switch (p.kind & kPartMask) {
         case kSymCable:
-            LinkToHead(i, FindCableHead(refs, p));
+            LinkToHead(i, FindCableHead(heads, p));
             break;
         case kSymTerminal:
-            LinkToHead(i, FindRowHead(refs, p, [](const SymRef& h) {
+            LinkToHead(i, FindRowHead(heads, p, [](const SymRef& h) {
                            return (h.kind & kPartMask) == (kSymOwnTag | kSymTerminal);
                        }));
             break;
         case kSymDevice: {
             auto head = [](const SymRef& h) { return (h.kind & kPartMask) == (kSymOwnTag | kSymDevice); };
             uint32_t h =
-                FindRowHead(refs, p, [&](const SymRef& c) { return head(c) && (c.kind & 0x1F) == (p.kind & 0x1F); });
-            if (h == 0) h = FindRowHead(refs, p, head);
+                FindRowHead(heads, p, [&](const SymRef& c) { return head(c) && (c.kind & 0x1F) == (p.kind & 0x1F); });
+            if (h == 0) h = FindRowHead(heads, p, head);
             LinkToHead(i, h);
             break;
         }
         case kSymContactor:
-            AttachContactorPart(i, FindContactorHead(refs, p));
+            AttachContactorPart(i, FindContactorHead(heads, p));
             break;
         case kSymPlcModule:
-            LinkToHead(i, FindModuleHead(refs, p));
+            LinkToHead(i, FindModuleHead(heads, p));
             break;
         default:
             break;
         }
         // Later parts see the heads as they are now.
         SymRefGetRecord(i, it->r);
+        heads.Update(size_t(refs.rend() - it) - 1);
     }
 }
 
@@ -220,11 +250,13 @@ void PlcModuleNumberPoints(uint32_t m, uint32_t page) {
 
 void SymRefLinkPagePLC(uint32_t page) {
     std::vector<Ref> refs = PageRefs(page);
+    Heads heads(refs);
     for (auto it = refs.rbegin(); it != refs.rend(); ++it) {
         SymRef p;
         if (!SymRefGetRecord(it->index, p) || (p.kind & kPartMask) != kSymPlcModule) continue;
-        LinkToHead(it->index, FindModuleHead(refs, p));
+        LinkToHead(it->index, FindModuleHead(heads, p));
         SymRefGetRecord(it->index, it->r);
+        heads.Update(size_t(refs.rend() - it) - 1);
     }
     PgeNumberPlcModules(page);
 }

@@ -3,6 +3,7 @@
 #include "lists/terminal_plan.h"
 
 #include <algorithm>
+#include <string>
 #include <vector>
 
 #include "core/current_context.h"
@@ -79,42 +80,73 @@ void Changed(ListWindowRecord* r) {
     ListMarkModified();
 }
 
-int CompareDesignations(uint32_t a, uint32_t b, uint32_t flags) {
-    ShortString ta, tb;
-    SymRefGetDesignation(ta, a, flags);
-    SymRefGetDesignation(tb, b, flags);
-    std::string_view va = ShortStringView(ta), vb = ShortStringView(tb);
-    return va < vb ? -1 : va > vb ? 1 : 0;
+// What a record is sorted by, taken once before the sort: the designation and pin label of the connection the
+// column shows, or for the path column the terminal's designation and position.
+struct KleSortKey {
+    std::string designation;
+    ShortString pin;
+    uint32_t pinKey = 0;
+    bool hasSymbol = false;
+    int32_t lage = 0;
+    int16_t h = 0, v = 0;
+};
+
+std::string DesignationOf(uint32_t ref, uint32_t flags) {
+    ShortString text;
+    SymRefGetDesignation(text, ref, flags);
+    return std::string(ShortStringView(text));
 }
 
-int CompareRecords(const KleRecord& a, const KleRecord& b, uint32_t code, bool byDesignation) {
+uint32_t ConnectionWordOf(const KleRecord& k, uint32_t code) {
+    switch (code) {
+    case 3:
+        return k.kleAns;
+    case 6:
+        return k.kabAns;
+    case 7:
+        return k.extAns;
+    default:
+        return k.intAns;
+    }
+}
+
+KleSortKey MakeSortKey(const KleRecord& k, uint32_t code, bool byDesignation) {
+    KleSortKey key;
     uint32_t compact = KenCompactFlags(Flags());
-    auto wordOf = [code](const KleRecord& k) {
-        switch (code) {
-        case 3:
-            return k.kleAns;
-        case 6:
-            return k.kabAns;
-        case 7:
-            return k.extAns;
-        default:
-            return k.intAns;
-        }
-    };
     if (code == 2) {
-        if (a.symRef == 0 || b.symRef == 0) return 0;
-        return byDesignation ? CompareDesignations(a.symRef, b.symRef, compact)
-                             : SymRefComparePosition(a.symRef, b.symRef);
+        key.hasSymbol = k.symRef != 0;
+        if (!key.hasSymbol) return key;
+        if (byDesignation) {
+            key.designation = DesignationOf(k.symRef, compact);
+        } else {
+            SymRef r{};
+            SymRefGetRecord(k.symRef, r);
+            key.lage = r.lage, key.h = r.ptH, key.v = r.ptV;
+        }
+        return key;
     }
-    uint32_t wa = wordOf(a), wb = wordOf(b);
-    uint32_t ra = ConnectionRef(wa), rb = ConnectionRef(wb);
-    if (code == 3 || code == 6) {
-        int c = CompareDesignations(ra, rb, compact);
-        if (c != 0) return c;
-        return SymRefComparePinLabel(ra, rb);
+    uint32_t word = ConnectionWordOf(k, code);
+    uint32_t ref = ConnectionRef(word);
+    bool terminalSide = code == 3 || code == 6;
+    key.designation = DesignationOf(ref, terminalSide ? compact : Flags());
+    SymRefGetPinLabel(key.pin, ref, terminalSide ? 0 : int(ConnectionPin(word)));
+    key.pinKey = PinSortKey(key.pin);
+    return key;
+}
+
+// The order of two records' keys for the column: -1, 0 or 1. The path column leaves a record without a terminal
+// equal to every other; by position it never gives 0 (as the position order of the references).
+int CompareKeys(const KleSortKey& a, const KleSortKey& b, uint32_t code, bool byDesignation) {
+    if (code == 2) {
+        if (!a.hasSymbol || !b.hasSymbol) return 0;
+        if (byDesignation) return a.designation < b.designation ? -1 : a.designation > b.designation ? 1 : 0;
+        if (a.lage != b.lage) return a.lage < b.lage ? -1 : 1;
+        if (a.h != b.h) return a.h < b.h ? -1 : 1;
+        return a.v < b.v ? -1 : 1;
     }
-    int c = CompareDesignations(ra, rb, Flags());
-    return c != 0 ? c : ConnectionComparePin(wa, wb);
+    if (a.designation != b.designation) return a.designation < b.designation ? -1 : 1;
+    if (a.pinKey != b.pinKey) return a.pinKey < b.pinKey ? -1 : 1;
+    return CompareTextLoose(a.pin, b.pin);
 }
 
 // ---- Hooks ----
@@ -416,14 +448,19 @@ int32_t KleCellText(ShortString& out, uint32_t record, uint32_t code) {
 void KleSortByColumn(uint32_t code, bool byDesignation) {
     uint32_t n = KleCount();
     std::vector<KleRecord> records(n);
-    for (uint32_t i = 1; i <= n; ++i)
+    std::vector<KleSortKey> keys(n);
+    std::vector<uint32_t> order(n);
+    for (uint32_t i = 1; i <= n; ++i) {
         KleGetRecord(i, records[i - 1]);
-    // A stable sort: records that compare equal keep their order, as the plan's groups rely on.
-    std::stable_sort(records.begin(), records.end(), [&](const KleRecord& a, const KleRecord& b) {
-        return CompareRecords(a, b, code, byDesignation) < 0;
-    });
+        keys[i - 1] = MakeSortKey(records[i - 1], code, byDesignation);
+        order[i - 1] = i - 1;
+    }
+    // A stable sort: records that compare equal keep their order, as the plan's groups rely on. Each record's texts
+    // are taken once above, not at every comparison; the places are sorted, the keys stay where they are.
+    std::stable_sort(order.begin(), order.end(),
+                     [&](uint32_t a, uint32_t b) { return CompareKeys(keys[a], keys[b], code, byDesignation) < 0; });
     for (uint32_t i = 1; i <= n; ++i)
-        KlePut(i, records[i - 1]);
+        KlePut(i, records[order[i - 1]]);
     KleRelink();
 }
 

@@ -6,9 +6,11 @@
 #include <algorithm>
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/data_buffer.h"
+#include "core/designation_columns.h"
 #include "core/designations.h"
 #include "core/device_tags.h"
 #include "core/names.h"
@@ -459,6 +461,93 @@ TEST_F(TerminalPlan, SortingByTerminalsOrdersByStripThenByNumberAndRelinks) {
         EXPECT_EQ(SymRefGetLink(KleGetSym(i)), i) << "every terminal links its record again";
     KleSortByColumn(2, false);
     EXPECT_EQ(Symbols(), (std::vector<uint32_t>{x2a, x1b, x1a})) << "by path";
+}
+
+// The order the plan had when every comparison fetched the texts of both records: the sort with its keys taken
+// once must give the same order, record for record, on a set with equal keys, numbers inside texts, empty texts and
+// a record without a terminal.
+int PlanOrderBefore(const KleRecord& a, const KleRecord& b, uint32_t code, bool byDesignation) {
+    auto designations = [](uint32_t x, uint32_t y, uint32_t flags) {
+        ShortString tx, ty;
+        SymRefGetDesignation(tx, x, flags);
+        SymRefGetDesignation(ty, y, flags);
+        std::string_view vx = ShortStringView(tx), vy = ShortStringView(ty);
+        return vx < vy ? -1 : vx > vy ? 1 : 0;
+    };
+    uint32_t compact = KenCompactFlags(pro.bmk);
+    if (code == 2) {
+        if (a.symRef == 0 || b.symRef == 0) return 0;
+        return byDesignation ? designations(a.symRef, b.symRef, compact) : SymRefComparePosition(a.symRef, b.symRef);
+    }
+    auto word = [code](const KleRecord& k) {
+        return code == 3 ? k.kleAns : code == 6 ? k.kabAns : code == 7 ? k.extAns : k.intAns;
+    };
+    uint32_t wa = word(a), wb = word(b);
+    uint32_t ra = ConnectionRef(wa), rb = ConnectionRef(wb);
+    if (code == 3 || code == 6) {
+        int c = designations(ra, rb, compact);
+        return c != 0 ? c : SymRefComparePinLabel(ra, rb);
+    }
+    int c = designations(ra, rb, pro.bmk);
+    return c != 0 ? c : ConnectionComparePin(wa, wb);
+}
+
+TEST_F(TerminalPlan, SortingGivesTheOrderOfTheComparisonThatFetchedTheTextsEachTime) {
+    KleCreate();
+    // Strips whose names hold numbers ("X10" before "X2" by bytes), equal strips and labels, empty and lettered
+    // labels, a device with pins as the targets, and positions that tie on the column.
+    const struct {
+        const char* strip;
+        const char* label;
+        int32_t lage;
+    } terminals[] = {
+        {"X2", "1", 10},  {"X10", "2", 11}, {"X1", "10", 12}, {"X1", "2", 12}, {"X1", "", 13},  {"X2", "1", 10},
+        {"X1", "1a", 14}, {"X10", "", 11},  {"X1", "A", 15},  {"X2", "02", 9}, {"X1", "2", 16},
+    };
+    std::vector<uint32_t> refs;
+    for (const auto& t : terminals)
+        refs.push_back(Terminal(t.strip, t.label, t.lage));
+    uint32_t motor = Device(kContactor, "K10", 20);
+    SymRefPut(motor, [&] {
+        SymRef rec;
+        SymRefGetRecord(motor, rec);
+        rec.ansRef = AddPins({"A1", "A2", "13", "14", ""});
+        return rec;
+    }());
+    uint32_t lamp = Device(kContactor, "K2", 21);
+    const uint32_t targets[] = {
+        ConnectionWord(motor, 2), ConnectionWord(lamp, 0), ConnectionWord(motor, 0), ConnectionWord(motor, 4), 0,
+        ConnectionWord(motor, 3), ConnectionWord(lamp, 0), ConnectionWord(motor, 1)};
+    for (uint32_t i = 1; i <= KleCount(); ++i) {
+        uint32_t t = targets[i % std::size(targets)];
+        KleSetConnection(i, 7, t);
+        KleSetConnection(i, 8, targets[(i * 3) % std::size(targets)]);
+        KleSetConnection(i, 6, i % 3 ? ConnectionWord(refs[(i * 5) % refs.size()], 0) : 0);
+    }
+    // A separator: a record without a terminal.
+    KleInsert(4, KleRecord{});
+    for (uint32_t code : {2u, 3u, 6u, 7u, 8u}) {
+        for (bool byDesignation : {false, true}) {
+            SCOPED_TRACE(testing::Message() << "column " << code << (byDesignation ? " by designation" : ""));
+            std::vector<KleRecord> before(KleCount());
+            for (uint32_t i = 1; i <= KleCount(); ++i)
+                KleGetRecord(i, before[i - 1]);
+            std::vector<KleRecord> expected = before;
+            std::stable_sort(expected.begin(), expected.end(), [&](const KleRecord& a, const KleRecord& b) {
+                return PlanOrderBefore(a, b, code, byDesignation) < 0;
+            });
+            KleSortByColumn(code, byDesignation);
+            ASSERT_EQ(KleCount(), expected.size());
+            for (uint32_t i = 1; i <= KleCount(); ++i) {
+                KleRecord got;
+                KleGetRecord(i, got);
+                EXPECT_EQ(got.symRef, expected[i - 1].symRef) << "row " << i;
+                EXPECT_EQ(got.extAns, expected[i - 1].extAns) << "row " << i;
+                EXPECT_EQ(got.kabAns, expected[i - 1].kabAns) << "row " << i;
+            }
+            // The next column starts from this order, so that each sort meets a different one.
+        }
+    }
 }
 
 TEST_F(TerminalPlan, GroupingSeparatesStripsAndUngroupingRemovesEverySeparator) {

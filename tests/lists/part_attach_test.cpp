@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <vector>
 
 #include "core/contact_slots.h"
 #include "core/device_tags.h"
@@ -203,6 +204,90 @@ TEST_F(PartAttach, AttachRunsOnlyWhenRequested) {
     EXPECT_EQ(SymRefGetMain(p), h);
     EXPECT_EQ(RefreshFlags, kRefreshMoved) << "only the attach request is consumed";
     RefreshFlags = 0;
+}
+
+} // namespace
+
+namespace {
+
+// The page's references come from the index kept as references change, not from a walk over every reference: a
+// reference moved here from another page, one freed, a slot used again on this page, and heads elsewhere at the
+// same positions must all be seen as the walk sees them, also after the index was first made.
+TEST_F(PartAttach, ThePagesOwnReferencesAreFoundAfterMovesFreesAndReusedSlots) {
+    uint32_t other = AddPage(2);
+    // Made once before the changes below.
+    PgeAttachParts(page);
+    uint32_t elsewhere = AddRef(kSymMain | kSymOwnTag | kSymContactor | 1, other, 20, 10, 150);
+    SymRefSetKen(elsewhere, AddTag("K9", 0));
+    uint32_t part = Part(kSymContactor, 10, 50, 1);
+    PgeAttachParts(page);
+    EXPECT_EQ(SymRefGetMain(part), 0u) << "a head on another page is not this page's";
+
+    // The head moves to this page.
+    SymRef r;
+    SymRefGetRecord(elsewhere, r);
+    r.pgeRef = page;
+    SymRefPut(elsewhere, r);
+    PgeAttachParts(page);
+    EXPECT_EQ(SymRefGetMain(part), elsewhere);
+    EXPECT_EQ(SymRefGetKen(part), SymRefGetKen(elsewhere));
+
+    // A freed part's slot used again on the other page, then on this one.
+    uint32_t gone = Part(kSymTerminal, 40, 52);
+    SymRefFree(gone);
+    uint32_t reused = AddRef(kSymMain | kSymTerminal, other, 20, 40, 52);
+    uint32_t strip = Head(kSymTerminal, "X1", 10, 50);
+    PgeAttachParts(page);
+    EXPECT_EQ(SymRefGetMain(reused), 0u) << "a part of the other page";
+    SymRefGetRecord(reused, r);
+    r.pgeRef = page;
+    SymRefPut(reused, r);
+    PgeAttachParts(page);
+    EXPECT_EQ(SymRefGetMain(reused), strip);
+
+    for (uint32_t p : {page, other}) {
+        std::vector<uint32_t> walked;
+        for (uint32_t i = 1; i <= SymRefCount(); ++i) {
+            SymRef x;
+            if (SymRefGetRecord(i, x) && x.kind != 0 && x.pgeRef == p) walked.push_back(i);
+        }
+        EXPECT_EQ(SymRefsOfPage(p), walked) << "page " << p;
+    }
+}
+
+// Clearing the marks visits only the references that gained marks since the last clearing; none may be missed,
+// whichever way it gained them, and a page's clearing leaves the other pages' marks for the next.
+TEST_F(PartAttach, ClearingTheMarksReachesEveryMarkedReference) {
+    uint32_t other = AddPage(2);
+    uint32_t a = Part(kSymTerminal, 0, 0), b = Part(kSymTerminal, 10, 0);
+    uint32_t c = AddRef(kSymMain | kSymTerminal, other, 20, 0, 0);
+    SymRefClearMarks(0);
+    SymRefSetFlags(a, kSymMarkTag);
+    SymRefMarkText(c, 0);
+    SymRef r;
+    SymRefGetRecord(b, r);
+    r.state |= kSymMarkPins;
+    SymRefPut(b, r);
+    SymRef added{};
+    added.kind = kSymMain | kSymTerminal;
+    added.pgeRef = page;
+    added.state = kSymMarkTagEdited | 0x8000;
+    uint32_t d = SymRefAdd(added);
+    auto marks = [](uint32_t i) { return SymRefGetFlags(i) & uint16_t(~kSymMarksLasting); };
+    SymRefClearMarks(int32_t(page));
+    EXPECT_EQ(marks(a), 0);
+    EXPECT_EQ(marks(b), 0);
+    EXPECT_EQ(marks(d), 0);
+    EXPECT_EQ(SymRefGetFlags(d) & kSymMarksLasting, 0x8000) << "lasting marks stay";
+    EXPECT_NE(marks(c), 0) << "another page's marks stay";
+    // Marked again after its page's clearing, then moved to the other page before the clearing of all.
+    SymRefSetFlags(a, kSymMarkTag);
+    SymRefGetRecord(a, r);
+    r.pgeRef = other;
+    SymRefPut(a, r);
+    SymRefClearMarks(0);
+    for (uint32_t i = 1; i <= SymRefCount(); ++i)
+        EXPECT_EQ(marks(i), 0) << "reference " << i;
 }
 
 } // namespace

@@ -1,0 +1,219 @@
+// Placing library symbols on a page as the placing tool's click does (the symbol's group added at the press point,
+// fitted to the page's scale, its reference registered and the page's references and label fields brought in step,
+// the selection recalculated), next to the floor of a placement: a bare loop appending the same blocks to a page.
+// Two series: 1,000, 2,000 and 4,000 placements on one page, and one placement on a page of 50 symbols while 20,000,
+// 40,000 and 80,000 references lie on the project's other pages. The ratio ours / floor stays flat from size to
+// size when a placement costs what it touches. Times are the process's processor time.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <string>
+#include <vector>
+
+#include "bench/bench_harness.h"
+#include "bench/bench_project.h"
+#include "core/data_buffer.h"
+#include "core/graphic_record.h"
+#include "core/names.h"
+#include "core/object_constructors.h"
+#include "core/object_items.h"
+#include "core/object_store.h"
+#include "core/page_table.h"
+#include "core/pen_state.h"
+#include "core/project.h"
+#include "core/refresh_flags.h"
+#include "core/symbol_refs.h"
+#include "editing/symbol_definition.h"
+#include "editing/symbol_fields.h"
+#include "editing/symbol_place.h"
+#include "library/symbol_file.h"
+#include "lists/reference_sync.h"
+#include "render/bounds.h"
+#include "render/selection.h"
+
+namespace {
+
+constexpr int kPages = 100;
+
+double ProcessNow() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+// A contactor's coil symbol as the library gives it: a box, its designation field and two pins.
+SymbolRecord MakeSymbol() {
+    GraphicRecord* c = GraphicCreateCanvas(0);
+    c->symKind = kSymContactor | 1;
+    std::memcpy(c->symName + 1, "Spule", 5);
+    c->symName[0] = 5;
+    SymbolFieldAllowances(c);
+    PenReset();
+    ObjNewRect(c, 0, 0, 20, 40, 0);
+    FieldItemHead h{};
+    h.code = 0xC1;
+    h.frame = {22, 0, 20, 8};
+    ObjNewField(c, h, ShortStringFrom("-K"), FourCC("sKen"), 0);
+    for (int pin = 0; pin < 2; ++pin) {
+        FieldItemHead a{};
+        a.code = kKindAns;
+        a.frame = {12, float(pin * 40 - 4), 10, 8};
+        ObjNewAns(c, a, {10, float(pin * 40)}, ShortStringFrom(pin ? "A2" : "A1"), 0);
+    }
+    for (int32_t i = 1; i <= ObjIndexCount(c); ++i)
+        ObjUpdateBounds(c, ObjIndexEntry(c, i));
+    SymbolRecord record{};
+    SymbolRecordFromCanvas(c, record, false);
+    GraphicDispose(c);
+    return record;
+}
+
+void OpenProject(int refsElsewhere) {
+    BenchOpenEmptyProject();
+    pro.bmk = 2;
+    for (int p = 1; p <= kPages; ++p) {
+        PageRecord r{};
+        r.state = kPageUsed;
+        r.number = int16_t(p);
+        r.file = int16_t(p);
+        PgeAdd(r);
+    }
+    PgeMapRebuild();
+    // References of the other pages: contactors with their pins, spread over pages 2 to 100.
+    for (int i = 0; i < refsElsewhere; ++i) {
+        SymRef r{};
+        int page = 2 + i % (kPages - 1);
+        r.kind = kSymContactor | kSymOwnTag | kSymMain | 1;
+        r.pgeRef = uint32_t(page);
+        r.lage = page * 10 + i % 10;
+        r.ptH = int16_t(i % 400), r.ptV = int16_t(i / 400 % 300);
+        SymRefAdd(r);
+    }
+}
+
+GraphicRecord* NewPage() {
+    GraphicRecord* g = GraphicCreatePage(1, 0);
+    g->owner = 1;
+    g->pageNumber = 1;
+    g->pfad = {0, 0, 100, 100};
+    return g;
+}
+
+FloatPoint Spot(int k) {
+    return {float(40 + (k % 40) * 25), float(60 + (k / 40 % 60) * 15)};
+}
+
+// One placement as the placing tool's click makes it (the library's copy of the symbol aside); its processor time.
+double Place(GraphicRecord* g, const SymbolRecord& symbol, int k) {
+    FloatPoint p = Spot(k);
+    double start = ProcessNow();
+    if (GraphicInsertSymbol(g, p.x, p.y, symbol)) {
+        SymbolFitScale(g, p.x, p.y, Pen.drawingScale);
+        Pen.drawingScale = 1;
+        SymRefSyncView(g);
+        GraphicRecalcSelection(g);
+    }
+    double t = ProcessNow() - start;
+    GraphicDeselectAll(g);
+    return t;
+}
+
+// The floor: the blocks of the symbol's definition appended to the page as new objects.
+double Append(GraphicRecord* g, const SymbolRecord& symbol) {
+    double start = ProcessNow();
+    const uint8_t* def = DataBytes(symbol.definition);
+    int64_t length = DataLength(symbol.definition);
+    uint32_t count = length >= 8 ? LoadU32(def) : 0;
+    int64_t at = 8;
+    for (uint32_t b = 0; b < count && at + 12 <= length; ++b) {
+        uint32_t size = LoadU32(def + at);
+        if (size < 12 || at + size > length) break;
+        uint32_t offset = ObjNew(g, int32_t(size), 0);
+        uint8_t* to = offset ? StreamPtr(g, offset, int32_t(size)) : nullptr;
+        if (to) std::memcpy(to, def + at, size);
+        at += size;
+    }
+    return ProcessNow() - start;
+}
+
+// `placements` placements on one fresh page of a fresh project, or their floor.
+double ManyPlacements(const SymbolRecord& symbol, int placements, bool floor) {
+    OpenProject(0);
+    GraphicRecord* g = NewPage();
+    RefreshFlags = 0;
+    double total = 0;
+    for (int k = 0; k < placements; ++k)
+        total += floor ? Append(g, symbol) : Place(g, symbol, k);
+    GraphicDispose(g);
+    ProDisposeTables();
+    return total;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    int runs = BenchRuns(argc, argv, 5);
+    SymbolRecord symbol = MakeSymbol();
+    if (argc > 2) {
+        // That many placements on one page alone, for profiling.
+        int n = std::atoi(argv[2]);
+        std::printf("%d placements: %.2f ms\n", n, ManyPlacements(symbol, n, false) * 1e3);
+        SymbolRecordRelease(symbol);
+        return 0;
+    }
+    std::printf("placements on one page (process processor time)\n");
+    double ratios[3] = {};
+    const int counts[3] = {1000, 2000, 4000};
+    for (int s = 0; s < 3; ++s) {
+        int n = counts[s];
+        std::string name = std::to_string(n) + " placements";
+        BenchFigures f = BenchCompareTimed(
+            name.c_str(), runs, [&] { return ManyPlacements(symbol, n, false); },
+            [&] { return ManyPlacements(symbol, n, true); }, "appending");
+        ratios[s] = f.ratio;
+    }
+    std::printf("ratio growth 1k -> 2k -> 4k: %.2f %.2f (1.00 = a placement costs the same however full the page)\n",
+                ratios[1] / ratios[0], ratios[2] / ratios[0]);
+
+    std::printf("one click on a page of 50 symbols and more with references elsewhere (process processor time)\n");
+    const int elsewhere[3] = {20000, 40000, 80000};
+    double clickRatios[3] = {};
+    for (int s = 0; s < 3; ++s) {
+        OpenProject(elsewhere[s]);
+        GraphicRecord* g = NewPage();
+        RefreshFlags = 0;
+        for (int k = 0; k < 50; ++k)
+            Place(g, symbol, k);
+        GraphicRecord* floorPage = NewPage();
+        for (int k = 0; k < 50; ++k)
+            Append(floorPage, symbol);
+        // Each run times 20 clicks (the page grows by 20 symbols a run), and its floor appends as many.
+        int k = 50;
+        std::string name = "click, " + std::to_string(elsewhere[s]) + " refs elsewhere";
+        BenchFigures f = BenchCompareTimed(
+            name.c_str(), runs,
+            [&] {
+                double t = 0;
+                for (int i = 0; i < 20; ++i)
+                    t += Place(g, symbol, k++);
+                return t / 20;
+            },
+            [&] {
+                double t = 0;
+                for (int i = 0; i < 20; ++i)
+                    t += Append(floorPage, symbol);
+                return t / 20;
+            },
+            "appending");
+        clickRatios[s] = f.ratio;
+        GraphicDispose(g);
+        GraphicDispose(floorPage);
+        ProDisposeTables();
+    }
+    std::printf("ratio growth 20k -> 40k -> 80k: %.2f %.2f (1.00 = a click costs the same however many references "
+                "the other pages hold)\n",
+                clickRatios[1] / clickRatios[0], clickRatios[2] / clickRatios[0]);
+    SymbolRecordRelease(symbol);
+    return 0;
+}
