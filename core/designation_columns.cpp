@@ -117,7 +117,11 @@ void SymRefGetFieldTextByCode(ShortString& out, uint32_t ref, uint32_t code) {
 }
 
 int KenCompareDesignation(uint32_t a, uint32_t b, uint32_t flags) {
-    return SymRefCompareByKey(a, b, flags);
+    ShortString ta, tb;
+    SymRefGetDesignation(ta, a, flags);
+    SymRefGetDesignation(tb, b, flags);
+    std::string_view va = ShortStringView(ta), vb = ShortStringView(tb);
+    return va < vb ? -1 : va > vb ? 1 : 0;
 }
 
 int SymRefCompareByKey(uint32_t a, uint32_t b, uint32_t flags) {

@@ -19,7 +19,8 @@ void SymRefGetFieldTextByCode(ShortString& out, uint32_t ref, uint32_t code);
 
 // Comparisons of references: -1, 0 or 1.
 int SymRefCompareByKey(uint32_t a, uint32_t b, uint32_t flags);
-// The designation order of the lists (SymRefCompareByKey).
+// The designation order of the connection list: the designations as the flags show them, in the order of their bytes;
+// 0 for two references that show the same designation, so that the list's next key (the pin) decides.
 int KenCompareDesignation(uint32_t a, uint32_t b, uint32_t flags);
 int KenCompareLetterNumber(uint32_t a, uint32_t b);
 int KenCompareLetterPosition(uint32_t a, uint32_t b);

@@ -87,14 +87,6 @@ void Changed(ListWindowRecord* r) {
     ListWindowInvalidateStatus(r);
 }
 
-int CompareDesignations(uint32_t a, uint32_t b) {
-    ShortString ta, tb;
-    SymRefGetDesignation(ta, a, Flags());
-    SymRefGetDesignation(tb, b, Flags());
-    std::string_view va = ShortStringView(ta), vb = ShortStringView(tb);
-    return va < vb ? -1 : va > vb ? 1 : 0;
-}
-
 int CompareRecords(const ConRecord& a, const ConRecord& b, uint32_t code) {
     switch (code) {
     case 2:
@@ -104,7 +96,7 @@ int CompareRecords(const ConRecord& a, const ConRecord& b, uint32_t code) {
     case 4:
     case 5: {
         uint32_t wa = code == 4 ? a.fst : a.sec, wb = code == 4 ? b.fst : b.sec;
-        int c = CompareDesignations(ConnectionRef(wa), ConnectionRef(wb));
+        int c = KenCompareDesignation(ConnectionRef(wa), ConnectionRef(wb), Flags());
         return c != 0 ? c : ConnectionComparePin(wa, wb);
     }
     case 6:
