@@ -212,9 +212,10 @@ TEST_F(DefaultLibrary, AMotorStarterAndItsControlCircuitFindTheirSymbols) {
         // 21-22, 31-32, 43-44): a starter's holding contact and its lamp contact each find a make contact.
         {"Schützspule", "MKon_K", {"L1_0", "L2_0", "L3_0", "NC_0", "NO_0", "NO_0", "NC_0"}, {"sKen", "sOrt"}},
         {"Hilfsschützspule", "MKon_K", {"NC_0", "NO_0", "NO_0", "NC_0"}, {"sKen"}},
-        // A relay with four changeover contacts, a time relay with two delayed ones.
+        // A relay with four changeover contacts, a time relay with two delayed ones; the on-delay relay also with a
+        // delayed break (55-56) and a delayed make contact (67-68), which the on-delay break and make symbols take.
         {"Relaisspule", "MKon_K", {"NS_0", "NS_0", "NS_0", "NS_0"}, {"sKen"}},
-        {"Zeitrelais anzugsverzögert", "MKon_K", {"TS_0", "TS_0"}, {"sKen"}},
+        {"Zeitrelais anzugsverzögert", "MKon_K", {"TS_0", "TS_0", "TO_0", "TC_0"}, {"sKen"}},
         {"Zeitrelais abfallverzögert", "MKon_K", {"TS_0", "TS_0"}, {"sKen"}},
         {"Motorschutzrelais", "MKon_F", {"NO_0", "NC_0"}, {"sKen"}},
         {"Schließer", "LKon_NC", {}, {"sKen", "sLge"}},
