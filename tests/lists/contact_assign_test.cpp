@@ -300,8 +300,10 @@ TEST_F(ContactAssign, TheShippedOnDelayTimeRelayTakesDelayedMakeBreakAndChangeov
         int kind;
         int32_t result;
     } contacts[] = {
-        {"the on-delay make contact", 4, 0},        {"the on-delay break contact", 5, 0},
-        {"a delayed changeover", 6, 0},             {"the second delayed changeover", 6, 0},
+        {"the on-delay make contact", 4, 0},
+        {"the on-delay break contact", 5, 0},
+        {"a delayed changeover", 6, 0},
+        {"the second delayed changeover", 6, 0},
         {"a second on-delay make contact", 4, kMessageNoFreeContact},
     };
     for (const Contact& c : contacts) {
