@@ -22,9 +22,11 @@
 // A description has one statement per line; "#" begins a comment. Coordinates are document units (4 to the
 // millimetre), y downwards, from the symbol's reference point. Statements:
 //   name TEXT                      the symbol's name (German; Library.txt gives the English and French)
-//   kind WORD [ARG]                graphic | device L | contactor L | plc-module L | contact C | plc-point C |
-//                                  alias | terminal | alias-terminal | cable | wire-number | wire-number-alias |
-//                                  page-prev | page-next (L a device letter, C a contact word as for xref)
+//   kind WORD [ARG]                graphic | device L | contactor L | plc-module L | cabinet L | cabinet-part |
+//                                  contact C | plc-point C | alias | terminal | alias-terminal | cable |
+//                                  wire-number | wire-number-alias | page-prev | page-next (L a device letter, C a
+//                                  contact word as for xref); a cabinet is a mounting plate whose rails the project's
+//                                  devices fill, a cabinet-part the picture of a device in it, drawn to scale
 //   article TEXT                   an article type the symbol offers (main kinds)
 //   width W                        line width of the shapes that follow (default 1)
 //   dash N                         line kind of the shapes that follow (0 solid)
@@ -44,11 +46,15 @@
 //   position X Y, location X Y, denotation X Y
 //   pin X Y LABEL [l]              a connection point with its label (right of the point, or left with "l")
 //   point X Y                      a bare connection point
+//   rail X Y W H TYPE              a mounting rail of a cabinet (TYPE 35 top-hat rail, 32 G-rail, its height in
+//                                  millimetres), the rectangle X Y W H, its longer side the rail's length
+//   duct X Y W H WIDTH             a wire duct of a cabinet (WIDTH 30, 40, 60, 80 or 100 millimetres)
 //   xref X Y C PIN [PIN ...]       one contact of a main device's contact image: the cross-reference field ending
 //                                  at X, Y, the contact word C (no, nc, co, tno, tnc, tco, main12, main34, main56,
 //                                  main78, main3, main4, di, do, ai, ao) and up to four pin labels; on a PLC module
 //                                  also the point's address field (contact description 0) right of the pins
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -72,6 +78,7 @@
 #include "core/text_encoding.h"
 #include "core/text_metrics.h"
 #include "editing/symbol_definition.h"
+#include "editing/symbol_editor_fields.h"
 #include "editing/symbol_fields.h"
 #include "fileformats/key_lines.h"
 #include "fileformats/page_file.h"
@@ -152,6 +159,8 @@ int64_t KindOf(const std::string& word, const std::string& arg) {
     if (word == "device") return letter(0xC00);
     if (word == "contactor") return letter(0xD00);
     if (word == "plc-module") return letter(0xE00);
+    if (word == "cabinet") return letter(0x4800);
+    if (word == "cabinet-part") return 0x020;
     if (word == "contact") {
         int code = ContactCode(arg);
         return code < 0 || code > 15 ? -1 : 0x500 + code;
@@ -234,6 +243,33 @@ public:
 
 private:
     std::string At() const { return where_ + ":" + std::to_string(line_); }
+
+    // A rail or wire duct of a cabinet, as the symbol editor inserts one: a rail's spaces 18 mm wide, its height its
+    // type; a duct's width its type. Its short side must be the type's size at the drawing's 4 units to the mm.
+    void Component(bool rail, const std::vector<float>& v) {
+        if (!(canvas_->symKind & 0x4000)) Fail(At(), "rails and ducts belong to a cabinet");
+        uint32_t type = uint32_t(v[4]);
+        static const uint32_t kRails[] = {35, 32}, kDucts[] = {30, 40, 60, 80, 100};
+        bool known = rail ? std::count(std::begin(kRails), std::end(kRails), type) > 0
+                          : std::count(std::begin(kDucts), std::end(kDucts), type) > 0;
+        if (!known || float(type) != v[4]) Fail(At(), "no such rail or duct");
+        if (std::min(std::fabs(v[2]), std::fabs(v[3])) != float(type) * 4) Fail(At(), "its short side is its size");
+        RailItem item{};
+        item.code = uint16_t(0x80 | (rail ? kKindRail : kKindCond));
+        item.size = sizeof item;
+        item.rect = FloatRect{v[0], v[1], v[2], v[3]};
+        item.color = rail ? 0xFFFFFF : 0x919089;
+        item.first = 1;
+        item.type = type;
+        item.module = rail ? 18.0f : 0.0f;
+        item.height = float(type);
+        PenState saved = Pen;
+        Pen.fillColor = item.color;
+        ObjNewComponent(canvas_, reinterpret_cast<const uint8_t*>(&item), 0);
+        Pen = saved;
+        Normalize();
+        if (rail) SymbolRenumberRails(canvas_);
+    }
 
     std::vector<float> Numbers(std::istringstream& in, size_t least, size_t most = 0) {
         std::vector<float> v;
@@ -426,6 +462,8 @@ private:
             FieldItemHead head{0xC5, 0, FloatRect{left, v[1] - 12, w, 12}, 0, 0};
             ObjNewAns(canvas_, head, FloatPoint{v[0], v[1]}, ShortStringFrom(label, 31), 0);
             Normalize();
+        } else if (op == "rail" || op == "duct") {
+            Component(op == "rail", Numbers(in, 5, 5));
         } else if (op == "point") {
             std::vector<float> v = Numbers(in, 2, 2);
             ObjNewAnsPoint(canvas_, FloatPoint{v[0], v[1]}, 0);
