@@ -28,6 +28,10 @@
 //                                  contact word as for xref); a cabinet is a mounting plate whose rails the project's
 //                                  devices fill, a cabinet-part the picture of a device in it, drawn to scale
 //   article TEXT                   an article type the symbol offers (main kinds)
+//   layout W H CODE                the article just named as a cabinet holds it: its width and height in
+//                                  millimetres and the code of its picture ("ETL002"); the articles with a layout go
+//                                  into the article master "Articles.vra" in LIBRARY-FOLDER, which the program reads
+//                                  when the user has chosen none
 //   width W                        line width of the shapes that follow (default 1)
 //   dash N                         line kind of the shapes that follow (0 solid)
 //   line X1 Y1 X2 Y2 [X3 Y3 ...]   connected straight lines
@@ -82,6 +86,8 @@
 #include "editing/symbol_fields.h"
 #include "fileformats/key_lines.h"
 #include "fileformats/page_file.h"
+#include "library/article_file.h"
+#include "library/articles.h"
 #include "library/library_folder.h"
 #include "library/library_sectors.h"
 #include "library/symbol_file.h"
@@ -112,6 +118,11 @@ std::string FormOf(const std::string& text, size_t n) {
 
 struct Failure {
     std::string what;
+};
+
+// An article of the library as a cabinet holds it.
+struct ArticleLayout {
+    std::string key, width, height, code;
 };
 
 [[noreturn]] void Fail(const std::string& where, const std::string& what) {
@@ -240,6 +251,7 @@ public:
     // French; empty when none.
     const std::string& TemplateName() const { return templateName_; }
     uint16_t TemplateFormat() const { return templateFormat_; }
+    const std::vector<ArticleLayout>& Layouts() const { return layouts_; }
 
 private:
     std::string At() const { return where_ + ":" + std::to_string(line_); }
@@ -365,6 +377,16 @@ private:
             kindGiven_ = true;
         } else if (op == "article") {
             types_.push_back(Rest(in));
+        } else if (op == "layout") {
+            if (types_.empty()) Fail(At(), "a layout follows its article");
+            std::vector<float> v = Numbers(in, 2, 2);
+            std::string code = Rest(in);
+            if (v[0] <= 0 || v[1] <= 0) Fail(At(), "an article has a size");
+            if (code.size() != 6 || code.find(' ') != std::string::npos) Fail(At(), "a picture's code is like ETL002");
+            std::ostringstream w, h;
+            w << v[0];
+            h << v[1];
+            layouts_.push_back(ArticleLayout{types_.back(), w.str(), h.str(), code});
         } else if (op == "width") {
             width_ = Numbers(in, 1, 1)[0];
         } else if (op == "dash") {
@@ -502,6 +524,7 @@ private:
     size_t language_ = 0; // 0 German, 1 English, 2 French
     std::string templateName_;
     uint16_t templateFormat_ = 0;
+    std::vector<ArticleLayout> layouts_;
     size_t line_ = 0;
     std::string name_;
     std::vector<std::string> types_;
@@ -540,6 +563,25 @@ struct PageTemplate {
     uint16_t format;
 };
 
+// The article master of the library's articles that a cabinet holds, in the order the library names them, written
+// by the program's own article writer: the type, width, height and picture code of each.
+void WriteArticles(const fs::path& path, const std::vector<ArticleLayout>& layouts) {
+    ArtCreateTable();
+    for (const ArticleLayout& a : layouts) {
+        int32_t record = ArtAppendRecord();
+        if (record < 1) Fail(path.string(), "no article record");
+        ArtEnsureFlagsChar(record);
+        ArtFillField(ShortStringFrom(a.key, 63), record, kArtFieldType);
+        ArtFillField(ShortStringFrom(a.width), record, kArtFieldWidth);
+        ArtFillField(ShortStringFrom(a.height), record, kArtFieldHeight);
+        ArtFillField(ShortStringFrom(a.code), record, kArtFieldSymbol);
+    }
+    ArtIndexRebuild(); // the writer walks the records by the index
+    ArtSetURL(path.string());
+    if (ArtSaveFile(nullptr) != kStatusOK) Fail(path.string(), "article master not written");
+    ArtFree();
+}
+
 void Build(const fs::path& source, const fs::path& target, const fs::path& templates) {
     // The date fields of the page templates name their date pattern, as the program writes them: the first of the
     // program's own table, which every user's table reads back as its own first (short) date form.
@@ -565,6 +607,7 @@ void Build(const fs::path& source, const fs::path& target, const fs::path& templ
     }
     int symbols = 0;
     std::vector<PageTemplate> pageTemplates;
+    std::vector<ArticleLayout> layouts;
     for (size_t s = 0; s < sectors.size(); ++s) {
         const fs::path folder = source / sectors[s].first;
         if (LibrarySelectSector(libraryState, int32_t(s)) != kStatusOK) Fail(folder.string(), "sector not read");
@@ -597,6 +640,14 @@ void Build(const fs::path& source, const fs::path& target, const fs::path& templ
                 SymbolDrawer drawer(file.string(), id);
                 std::vector<std::string> lines = Lines(file);
                 drawer.Run(lines);
+                for (const ArticleLayout& a : drawer.Layouts()) {
+                    auto same = std::find_if(layouts.begin(), layouts.end(),
+                                             [&](const ArticleLayout& b) { return b.key == a.key; });
+                    if (same == layouts.end())
+                        layouts.push_back(a);
+                    else if (same->width != a.width || same->height != a.height || same->code != a.code)
+                        Fail(file.string(), "the article " + a.key + " has another layout elsewhere");
+                }
                 if (!drawer.TemplateName().empty())
                     pageTemplates.push_back(
                         PageTemplate{file.string(), lines, drawer.TemplateName(), drawer.TemplateFormat()});
@@ -613,6 +664,7 @@ void Build(const fs::path& source, const fs::path& target, const fs::path& templ
     }
     if (LibraryWriteSectors(libraryState) != kStatusOK) Fail(library, "sector index not written");
     LibraryStateInit(libraryState);
+    WriteArticles(target / kLibraryArticles, layouts);
 
     // The page templates, made once the library is whole: pages as a new user's first start makes them, with the
     // preferences' defaults and the project record they set up (its designation display flags among them, which a

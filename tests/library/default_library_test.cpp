@@ -538,6 +538,46 @@ TEST_F(DefaultLibrary, TheMountingPlateCarriesATopHatRailBetweenTwoDucts) {
     EXPECT_GT(std::max(first, second), railY);
 }
 
+// The library's article master: the devices a cabinet holds, each with its width and height in millimetres and the
+// code of its picture, a cabinet part of the library.
+TEST_F(DefaultLibrary, ItsArticleMasterGivesTheCabinetDevicesTheirSizeAndPicture) {
+    std::string file = ReadBytes(path + "/Articles.vra");
+    ASSERT_FALSE(file.empty()) << "the build writes the article master into the library";
+    // "Art n" up to "End", with the type, width, height and picture lines.
+    std::map<std::string, std::string> articles;
+    std::istringstream in(file.substr(std::min(file.size(), size_t(256))));
+    std::map<std::string, std::string> current;
+    for (std::string line; std::getline(in, line);) {
+        std::string key = line.substr(0, line.find(' '));
+        std::string value = line.size() > key.size() ? line.substr(key.size() + 1) : std::string();
+        if (key == "Art")
+            current.clear();
+        else if (key == "End")
+            articles[current["typ"]] = current["wid"] + " x " + current["hig"] + " " + current["sym"];
+        else
+            current[key] = value;
+    }
+    const std::map<std::string, std::string> expected = {
+        {"Leistungsschütz 4 kW 2S 2Ö", "45 x 82 ETL002"},
+        {"Hilfsschütz 2S 2Ö", "45 x 82 ETL002"},
+        {"Relais 24 V DC 4W", "27 x 80 ETL003"},
+        {"Zeitrelais anzugsverzögert", "22.5 x 90 ETL004"},
+        {"Zeitrelais abfallverzögert", "22.5 x 90 ETL004"},
+        {"Motorschutzschalter 1,6-2,5 A", "45 x 97 ETL005"},
+        {"Motorschutzschalter 1-polig 1,6-2,5 A", "45 x 97 ETL005"},
+        {"LS-Schalter B10", "18 x 90 ETL006"},
+        {"LS-Schalter 3x B16", "54 x 90 ETL006"},
+        {"Durchgangsklemme 2,5 mm²", "5 x 45 ETL007"},
+    };
+    EXPECT_EQ(articles, expected);
+    // Each picture is a cabinet part of the library: "ETL002" is sector ET, group L, symbol 2.
+    for (const auto& [type, layout] : articles) {
+        std::string code = layout.substr(layout.rfind(' ') + 1);
+        std::string symbol = path + "/" + code.substr(0, 2) + "/" + code.substr(2, 1) + "/" + code.substr(3) + ".vrs";
+        EXPECT_EQ(ReadSymbolText(symbol).kind, "lCom") << type << ": " << symbol;
+    }
+}
+
 TEST_F(DefaultLibrary, EverySymbolDrawsTheLinesAndArcsOfItsSource) {
     const fs::path sources = fs::path(TestSourceDir()) / "symbols";
     int compared = 0;
