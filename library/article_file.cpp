@@ -15,6 +15,7 @@
 #include "fileformats/file_header.h"
 #include "fileformats/key_lines.h"
 #include "library/articles.h"
+#include "library/library_folder.h"
 #include "platform/file_io.h"
 #include "texts/text_lookup.h"
 
@@ -168,6 +169,14 @@ OSStatusCode ArtOpenDatabase() {
     if (artDatabase.file.empty() && prf.PrfArticleURL) {
         std::string remembered = PrfURLGetPath(prf.PrfArticleURL);
         if (!remembered.empty()) ArtSetURL(remembered);
+    }
+    // None chosen ever: the article master that comes with the open library, whose articles carry what a cabinet
+    // needs of them (their size and picture).
+    if (artDatabase.file.empty()) {
+        std::string library = LibraryGetPath();
+        std::error_code ec;
+        if (!library.empty() && std::filesystem::is_regular_file(library + kLibraryArticles, ec))
+            ArtSetURL(library + kLibraryArticles);
     }
     if (artDatabase.file.empty()) return kStatusNoDatabase;
     OSStatusCode status = ArtLoadFile();

@@ -39,6 +39,9 @@ void LibraryStateInit(LibraryState& state);
 
 // ---- Location
 ShortString LibraryDefaultName();
+// The article master that comes with a library, in its folder: the library's articles with their size and picture in
+// a cabinet.
+constexpr const char* kLibraryArticles = "Articles.vra";
 // The library shipped with the program: "Symbols.vrl" beside it, else in the installed data folder
 // (<prefix>/share/orvanta beside <prefix>/bin); the path beside the program when neither exists.
 std::string LibraryDefaultURL();

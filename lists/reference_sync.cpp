@@ -186,7 +186,14 @@ uint32_t SymRefNewSymb(GraphicRecord* g, uint8_t* item, FloatPoint point) {
                 ItemSetShortString(item, 36, key, 63);
             }
         }
-        if (key.length > 0 && key.text[0] != '<') r.typRef = TypTakeByKey(key);
+        if (key.length > 0 && key.text[0] != '<') {
+            uint32_t known = TypCount();
+            r.typRef = TypTakeByKey(key);
+            // A type new to the project takes the article master's data of its key, as an article chosen for a
+            // device does: a device placed from the library comes with its size and its picture in a cabinet. A type
+            // the project has keeps its fields.
+            if (r.typRef > known) ArtApplyToType(key, r.typRef);
+        }
     }
     SymRefRequestAttach(kind);
     uint32_t i = SymRefAppend(r);
@@ -369,7 +376,12 @@ void RegisterSymbol(GraphicRecord* g, ObjectEntry* head, RegisterForm form) {
         }
         ItemSetU32(item, 24, ref);
     });
-    if (form == RegisterForm::Placed) WireNumberInitLabel(ref);
+    if (form == RegisterForm::Placed) {
+        WireNumberInitLabel(ref);
+        // A device, terminal or PLC module placed in the project, its designation given, joins the cabinet list of
+        // its "+" location.
+        if (ref >= 1) CabAddReference(ref);
+    }
 }
 
 } // namespace

@@ -63,7 +63,8 @@ void CabAddReference(uint32_t reference) {
     uint32_t kind = SymRefGetKind(reference);
     if (!kind || !CabIsEquipment(kind)) return;
     uint32_t offset = CabListOffsetOfOrt(KenGetOrt(SymRefGetKen(reference)));
-    if (offset) CabAppendEntry(offset, reference);
+    // A reference the list holds already keeps its place.
+    if (offset && CabFindEntry(offset, reference) == 0) CabAppendEntry(offset, reference);
 }
 
 void CabMoveDevice(uint32_t reference, uint32_t oldOrt, uint32_t newOrt) {

@@ -22,10 +22,16 @@
 // A description has one statement per line; "#" begins a comment. Coordinates are document units (4 to the
 // millimetre), y downwards, from the symbol's reference point. Statements:
 //   name TEXT                      the symbol's name (German; Library.txt gives the English and French)
-//   kind WORD [ARG]                graphic | device L | contactor L | plc-module L | contact C | plc-point C |
-//                                  alias | terminal | alias-terminal | cable | wire-number | wire-number-alias |
-//                                  page-prev | page-next (L a device letter, C a contact word as for xref)
+//   kind WORD [ARG]                graphic | device L | contactor L | plc-module L | cabinet L | cabinet-part |
+//                                  contact C | plc-point C | alias | terminal | alias-terminal | cable |
+//                                  wire-number | wire-number-alias | page-prev | page-next (L a device letter, C a
+//                                  contact word as for xref); a cabinet is a mounting plate whose rails the project's
+//                                  devices fill, a cabinet-part the picture of a device in it, drawn to scale
 //   article TEXT                   an article type the symbol offers (main kinds)
+//   layout W H CODE                the article just named as a cabinet holds it: its width and height in
+//                                  millimetres and the code of its picture ("ETL002"); the articles with a layout go
+//                                  into the article master "Articles.vra" in LIBRARY-FOLDER, which the program reads
+//                                  when the user has chosen none
 //   width W                        line width of the shapes that follow (default 1)
 //   dash N                         line kind of the shapes that follow (0 solid)
 //   line X1 Y1 X2 Y2 [X3 Y3 ...]   connected straight lines
@@ -44,11 +50,15 @@
 //   position X Y, location X Y, denotation X Y
 //   pin X Y LABEL [l]              a connection point with its label (right of the point, or left with "l")
 //   point X Y                      a bare connection point
+//   rail X Y W H TYPE              a mounting rail of a cabinet (TYPE 35 top-hat rail, 32 G-rail, its height in
+//                                  millimetres), the rectangle X Y W H, its longer side the rail's length
+//   duct X Y W H WIDTH             a wire duct of a cabinet (WIDTH 30, 40, 60, 80 or 100 millimetres)
 //   xref X Y C PIN [PIN ...]       one contact of a main device's contact image: the cross-reference field ending
 //                                  at X, Y, the contact word C (no, nc, co, tno, tnc, tco, main12, main34, main56,
 //                                  main78, main3, main4, di, do, ai, ao) and up to four pin labels; on a PLC module
 //                                  also the point's address field (contact description 0) right of the pins
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -72,9 +82,12 @@
 #include "core/text_encoding.h"
 #include "core/text_metrics.h"
 #include "editing/symbol_definition.h"
+#include "editing/symbol_editor_fields.h"
 #include "editing/symbol_fields.h"
 #include "fileformats/key_lines.h"
 #include "fileformats/page_file.h"
+#include "library/article_file.h"
+#include "library/articles.h"
 #include "library/library_folder.h"
 #include "library/library_sectors.h"
 #include "library/symbol_file.h"
@@ -105,6 +118,11 @@ std::string FormOf(const std::string& text, size_t n) {
 
 struct Failure {
     std::string what;
+};
+
+// An article of the library as a cabinet holds it.
+struct ArticleLayout {
+    std::string key, width, height, code;
 };
 
 [[noreturn]] void Fail(const std::string& where, const std::string& what) {
@@ -152,6 +170,8 @@ int64_t KindOf(const std::string& word, const std::string& arg) {
     if (word == "device") return letter(0xC00);
     if (word == "contactor") return letter(0xD00);
     if (word == "plc-module") return letter(0xE00);
+    if (word == "cabinet") return letter(0x4800);
+    if (word == "cabinet-part") return 0x020;
     if (word == "contact") {
         int code = ContactCode(arg);
         return code < 0 || code > 15 ? -1 : 0x500 + code;
@@ -231,9 +251,37 @@ public:
     // French; empty when none.
     const std::string& TemplateName() const { return templateName_; }
     uint16_t TemplateFormat() const { return templateFormat_; }
+    const std::vector<ArticleLayout>& Layouts() const { return layouts_; }
 
 private:
     std::string At() const { return where_ + ":" + std::to_string(line_); }
+
+    // A rail or wire duct of a cabinet, as the symbol editor inserts one: a rail's spaces 18 mm wide, its height its
+    // type; a duct's width its type. Its short side must be the type's size at the drawing's 4 units to the mm.
+    void Component(bool rail, const std::vector<float>& v) {
+        if (!(canvas_->symKind & 0x4000)) Fail(At(), "rails and ducts belong to a cabinet");
+        uint32_t type = uint32_t(v[4]);
+        static const uint32_t kRails[] = {35, 32}, kDucts[] = {30, 40, 60, 80, 100};
+        bool known = rail ? std::count(std::begin(kRails), std::end(kRails), type) > 0
+                          : std::count(std::begin(kDucts), std::end(kDucts), type) > 0;
+        if (!known || float(type) != v[4]) Fail(At(), "no such rail or duct");
+        if (std::min(std::fabs(v[2]), std::fabs(v[3])) != float(type) * 4) Fail(At(), "its short side is its size");
+        RailItem item{};
+        item.code = uint16_t(0x80 | (rail ? kKindRail : kKindCond));
+        item.size = sizeof item;
+        item.rect = FloatRect{v[0], v[1], v[2], v[3]};
+        item.color = rail ? 0xFFFFFF : 0x919089;
+        item.first = 1;
+        item.type = type;
+        item.module = rail ? 18.0f : 0.0f;
+        item.height = float(type);
+        PenState saved = Pen;
+        Pen.fillColor = item.color;
+        ObjNewComponent(canvas_, reinterpret_cast<const uint8_t*>(&item), 0);
+        Pen = saved;
+        Normalize();
+        if (rail) SymbolRenumberRails(canvas_);
+    }
 
     std::vector<float> Numbers(std::istringstream& in, size_t least, size_t most = 0) {
         std::vector<float> v;
@@ -329,6 +377,16 @@ private:
             kindGiven_ = true;
         } else if (op == "article") {
             types_.push_back(Rest(in));
+        } else if (op == "layout") {
+            if (types_.empty()) Fail(At(), "a layout follows its article");
+            std::vector<float> v = Numbers(in, 2, 2);
+            std::string code = Rest(in);
+            if (v[0] <= 0 || v[1] <= 0) Fail(At(), "an article has a size");
+            if (code.size() != 6 || code.find(' ') != std::string::npos) Fail(At(), "a picture's code is like ETL002");
+            std::ostringstream w, h;
+            w << v[0];
+            h << v[1];
+            layouts_.push_back(ArticleLayout{types_.back(), w.str(), h.str(), code});
         } else if (op == "width") {
             width_ = Numbers(in, 1, 1)[0];
         } else if (op == "dash") {
@@ -426,6 +484,8 @@ private:
             FieldItemHead head{0xC5, 0, FloatRect{left, v[1] - 12, w, 12}, 0, 0};
             ObjNewAns(canvas_, head, FloatPoint{v[0], v[1]}, ShortStringFrom(label, 31), 0);
             Normalize();
+        } else if (op == "rail" || op == "duct") {
+            Component(op == "rail", Numbers(in, 5, 5));
         } else if (op == "point") {
             std::vector<float> v = Numbers(in, 2, 2);
             ObjNewAnsPoint(canvas_, FloatPoint{v[0], v[1]}, 0);
@@ -464,6 +524,7 @@ private:
     size_t language_ = 0; // 0 German, 1 English, 2 French
     std::string templateName_;
     uint16_t templateFormat_ = 0;
+    std::vector<ArticleLayout> layouts_;
     size_t line_ = 0;
     std::string name_;
     std::vector<std::string> types_;
@@ -502,6 +563,25 @@ struct PageTemplate {
     uint16_t format;
 };
 
+// The article master of the library's articles that a cabinet holds, in the order the library names them, written
+// by the program's own article writer: the type, width, height and picture code of each.
+void WriteArticles(const fs::path& path, const std::vector<ArticleLayout>& layouts) {
+    ArtCreateTable();
+    for (const ArticleLayout& a : layouts) {
+        int32_t record = ArtAppendRecord();
+        if (record < 1) Fail(path.string(), "no article record");
+        ArtEnsureFlagsChar(record);
+        ArtFillField(ShortStringFrom(a.key, 63), record, kArtFieldType);
+        ArtFillField(ShortStringFrom(a.width), record, kArtFieldWidth);
+        ArtFillField(ShortStringFrom(a.height), record, kArtFieldHeight);
+        ArtFillField(ShortStringFrom(a.code), record, kArtFieldSymbol);
+    }
+    ArtIndexRebuild(); // the writer walks the records by the index
+    ArtSetURL(path.string());
+    if (ArtSaveFile(nullptr) != kStatusOK) Fail(path.string(), "article master not written");
+    ArtFree();
+}
+
 void Build(const fs::path& source, const fs::path& target, const fs::path& templates) {
     // The date fields of the page templates name their date pattern, as the program writes them: the first of the
     // program's own table, which every user's table reads back as its own first (short) date form.
@@ -527,6 +607,7 @@ void Build(const fs::path& source, const fs::path& target, const fs::path& templ
     }
     int symbols = 0;
     std::vector<PageTemplate> pageTemplates;
+    std::vector<ArticleLayout> layouts;
     for (size_t s = 0; s < sectors.size(); ++s) {
         const fs::path folder = source / sectors[s].first;
         if (LibrarySelectSector(libraryState, int32_t(s)) != kStatusOK) Fail(folder.string(), "sector not read");
@@ -559,6 +640,14 @@ void Build(const fs::path& source, const fs::path& target, const fs::path& templ
                 SymbolDrawer drawer(file.string(), id);
                 std::vector<std::string> lines = Lines(file);
                 drawer.Run(lines);
+                for (const ArticleLayout& a : drawer.Layouts()) {
+                    auto same = std::find_if(layouts.begin(), layouts.end(),
+                                             [&](const ArticleLayout& b) { return b.key == a.key; });
+                    if (same == layouts.end())
+                        layouts.push_back(a);
+                    else if (same->width != a.width || same->height != a.height || same->code != a.code)
+                        Fail(file.string(), "the article " + a.key + " has another layout elsewhere");
+                }
                 if (!drawer.TemplateName().empty())
                     pageTemplates.push_back(
                         PageTemplate{file.string(), lines, drawer.TemplateName(), drawer.TemplateFormat()});
@@ -575,6 +664,7 @@ void Build(const fs::path& source, const fs::path& target, const fs::path& templ
     }
     if (LibraryWriteSectors(libraryState) != kStatusOK) Fail(library, "sector index not written");
     LibraryStateInit(libraryState);
+    WriteArticles(target / kLibraryArticles, layouts);
 
     // The page templates, made once the library is whole: pages as a new user's first start makes them, with the
     // preferences' defaults and the project record they set up (its designation display flags among them, which a

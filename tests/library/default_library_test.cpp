@@ -99,7 +99,7 @@ SymbolText ReadSymbolText(const std::string& path) {
             current->point = NumbersOf(value);
         } else if (current && key == "kind") {
             current->kind = value;
-            if (current->tag == "Symb") s.kind = value;
+            if (current->tag == "Symb" || current->tag == "Work") s.kind = value; // a symbol, or a cabinet's rails
         }
     }
     return s;
@@ -194,8 +194,9 @@ TEST_F(DefaultLibrary, EverySymbolIsNamedInThreeLanguagesAndConnectsOnTheGrid) {
             EXPECT_EQ(std::fmod(o.point[0], 10.0), 0.0) << o.point[0];
             EXPECT_EQ(std::fmod(o.point[1], 10.0), 0.0) << o.point[1];
         }
-        bool frame = s.name.rfind("Rahmen", 0) == 0;
-        EXPECT_EQ(points > 0, !frame) << "every symbol but a page frame connects";
+        // Page frames, the cabinet's mounting plate and the pictures of devices in it have no connections.
+        bool drawingOnly = s.name.rfind("Rahmen", 0) == 0 || text.kind.rfind("MCom", 0) == 0 || text.kind == "lCom";
+        EXPECT_EQ(points > 0, !drawingOnly) << "every symbol but a frame or a cabinet drawing connects";
     }
 }
 
@@ -212,9 +213,10 @@ TEST_F(DefaultLibrary, AMotorStarterAndItsControlCircuitFindTheirSymbols) {
         // 21-22, 31-32, 43-44): a starter's holding contact and its lamp contact each find a make contact.
         {"Schützspule", "MKon_K", {"L1_0", "L2_0", "L3_0", "NC_0", "NO_0", "NO_0", "NC_0"}, {"sKen", "sOrt"}},
         {"Hilfsschützspule", "MKon_K", {"NC_0", "NO_0", "NO_0", "NC_0"}, {"sKen"}},
-        // A relay with four changeover contacts, a time relay with two delayed ones.
+        // A relay with four changeover contacts, a time relay with two delayed ones; the on-delay relay also with a
+        // delayed break (55-56) and a delayed make contact (67-68), which the on-delay break and make symbols take.
         {"Relaisspule", "MKon_K", {"NS_0", "NS_0", "NS_0", "NS_0"}, {"sKen"}},
-        {"Zeitrelais anzugsverzögert", "MKon_K", {"TS_0", "TS_0"}, {"sKen"}},
+        {"Zeitrelais anzugsverzögert", "MKon_K", {"TS_0", "TS_0", "TO_0", "TC_0"}, {"sKen"}},
         {"Zeitrelais abfallverzögert", "MKon_K", {"TS_0", "TS_0"}, {"sKen"}},
         {"Motorschutzrelais", "MKon_F", {"NO_0", "NC_0"}, {"sKen"}},
         {"Schließer", "LKon_NC", {}, {"sKen", "sLge"}},
@@ -259,6 +261,15 @@ TEST_F(DefaultLibrary, AMotorStarterAndItsControlCircuitFindTheirSymbols) {
         // A wire number numbers its wire; the reference shows that number again elsewhere.
         {"Leitungsnummer", "mKab_L", {}, {"sAns"}},
         {"Leitungsnummer Verweis", "lKab_L", {}, {"sAns"}},
+        // The cabinet a switchbox shows: a mounting plate with a top-hat rail, and the pictures of the devices its
+        // rail carries, each drawn to scale.
+        {"Montageplatte mit Hutschiene", "MCom_A", {}, {"sKen"}},
+        {"Aufbau Schütz", "lCom", {}, {}},
+        {"Aufbau Relais", "lCom", {}, {}},
+        {"Aufbau Zeitrelais", "lCom", {}, {}},
+        {"Aufbau Motorschutzschalter", "lCom", {}, {}},
+        {"Aufbau Leitungsschutzschalter", "lCom", {}, {}},
+        {"Aufbau Klemme", "lCom", {}, {}},
         {"Rahmen A4 quer", "", {}, {}},
         {"Rahmen A3 quer", "", {}, {}},
     };
@@ -293,6 +304,14 @@ struct Allowance {
 bool AllowanceOf(const std::string& kind, Allowance& a) {
     if (kind.empty()) { // graphic: remarks and bare connection points only
         a = {0, 0, 0, 0, 0, 0, 0, 0, 16, 0, 0};
+        return true;
+    }
+    if (kind == "lCom") { // the picture of a device in a cabinet: up to 8 bare points
+        a = {0, 0, 0, 8, 0, 0, 0, 0, 0, 0, 0};
+        return true;
+    }
+    if (kind.rfind("MCom", 0) == 0) { // a cabinet: its designation only
+        a = {1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
         return true;
     }
     std::string word = kind;
@@ -470,6 +489,95 @@ std::multiset<std::string> FileShapes(const std::string& path) {
 
 // Each symbol's drawing holds the segments and arcs its source describes, no more and no fewer: a run of lines keeps
 // its last segment, an arc its start and sweep, every point its place.
+// The mounting plate placed on a page is a rail object: its article, and a 35 mm top-hat rail of 18 mm spaces between
+// two 30 mm wire ducts, the rail numbered 1, all inside the plate.
+TEST_F(DefaultLibrary, TheMountingPlateCarriesATopHatRailBetweenTwoDucts) {
+    auto plate = std::find_if(symbols.begin(), symbols.end(),
+                              [](const Shipped& s) { return s.name == "Montageplatte mit Hutschiene"; });
+    ASSERT_NE(plate, symbols.end());
+    // The rail object of the file: "Obj Work" with its lines, then one "comp" block per rail, then per duct.
+    std::istringstream in(ReadBytes(plate->path));
+    bool work = false;
+    std::string type;
+    std::vector<std::map<std::string, std::string>> parts;
+    for (std::string line; std::getline(in, line);) {
+        std::string key = line.substr(0, line.find(' '));
+        std::string value = line.size() > key.size() ? line.substr(key.size() + 1) : std::string();
+        if (key == "Obj") work = value == "Work";
+        if (!work) continue;
+        if (key == "typ" && parts.empty()) type = value;
+        if (key == "comp")
+            parts.push_back({{"comp", value}});
+        else if (!parts.empty() && key != "end")
+            parts.back().emplace(key, value);
+    }
+    EXPECT_EQ(type, "Montageplatte 300x140");
+    ASSERT_EQ(parts.size(), 3u);
+    std::vector<std::string> kinds;
+    for (const auto& p : parts)
+        kinds.push_back(p.at("comp"));
+    EXPECT_EQ(kinds, (std::vector<std::string>{"rail", "cond", "cond"}));
+    const auto& rail = parts[0];
+    EXPECT_EQ(rail.at("width"), "35");
+    EXPECT_EQ(rail.at("space"), "18");
+    EXPECT_EQ(rail.at("label"), "35");
+    for (const auto& p : parts) {
+        std::vector<double> r = NumbersOf(p.at("rect"));
+        ASSERT_EQ(r.size(), 4u);
+        // Inside the plate (1200 by 560 units, y upwards in the file), the long side across it.
+        EXPECT_GE(r[0], 0);
+        EXPECT_LE(r[0] + r[2], 1201);
+        EXPECT_GE(r[1], -561);
+        EXPECT_LE(r[1] + r[3], 1);
+        EXPECT_GT(r[2], r[3]);
+    }
+    // The rail lies between the ducts: one above it, one below.
+    double railY = NumbersOf(rail.at("rect"))[1], first = NumbersOf(parts[1].at("rect"))[1],
+           second = NumbersOf(parts[2].at("rect"))[1];
+    EXPECT_LT(std::min(first, second), railY);
+    EXPECT_GT(std::max(first, second), railY);
+}
+
+// The library's article master: the devices a cabinet holds, each with its width and height in millimetres and the
+// code of its picture, a cabinet part of the library.
+TEST_F(DefaultLibrary, ItsArticleMasterGivesTheCabinetDevicesTheirSizeAndPicture) {
+    std::string file = ReadBytes(path + "/Articles.vra");
+    ASSERT_FALSE(file.empty()) << "the build writes the article master into the library";
+    // "Art n" up to "End", with the type, width, height and picture lines.
+    std::map<std::string, std::string> articles;
+    std::istringstream in(file.substr(std::min(file.size(), size_t(256))));
+    std::map<std::string, std::string> current;
+    for (std::string line; std::getline(in, line);) {
+        std::string key = line.substr(0, line.find(' '));
+        std::string value = line.size() > key.size() ? line.substr(key.size() + 1) : std::string();
+        if (key == "Art")
+            current.clear();
+        else if (key == "End")
+            articles[current["typ"]] = current["wid"] + " x " + current["hig"] + " " + current["sym"];
+        else
+            current[key] = value;
+    }
+    const std::map<std::string, std::string> expected = {
+        {"Leistungsschütz 4 kW 2S 2Ö", "45 x 82 ETL002"},
+        {"Hilfsschütz 2S 2Ö", "45 x 82 ETL002"},
+        {"Relais 24 V DC 4W", "27 x 80 ETL003"},
+        {"Zeitrelais anzugsverzögert", "22.5 x 90 ETL004"},
+        {"Zeitrelais abfallverzögert", "22.5 x 90 ETL004"},
+        {"Motorschutzschalter 1,6-2,5 A", "45 x 97 ETL005"},
+        {"Motorschutzschalter 1-polig 1,6-2,5 A", "45 x 97 ETL005"},
+        {"LS-Schalter B10", "18 x 90 ETL006"},
+        {"LS-Schalter 3x B16", "54 x 90 ETL006"},
+        {"Durchgangsklemme 2,5 mm²", "5 x 45 ETL007"},
+    };
+    EXPECT_EQ(articles, expected);
+    // Each picture is a cabinet part of the library: "ETL002" is sector ET, group L, symbol 2.
+    for (const auto& [type, layout] : articles) {
+        std::string code = layout.substr(layout.rfind(' ') + 1);
+        std::string symbol = path + "/" + code.substr(0, 2) + "/" + code.substr(2, 1) + "/" + code.substr(3) + ".vrs";
+        EXPECT_EQ(ReadSymbolText(symbol).kind, "lCom") << type << ": " << symbol;
+    }
+}
+
 TEST_F(DefaultLibrary, EverySymbolDrawsTheLinesAndArcsOfItsSource) {
     const fs::path sources = fs::path(TestSourceDir()) / "symbols";
     int compared = 0;

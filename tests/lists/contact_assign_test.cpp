@@ -287,3 +287,28 @@ TEST_F(ContactAssign, TheShippedContactorTakesAStartersHoldingLampAndInterlockCo
     }
     ExpectUseCountsRight();
 }
+
+// The shipped on-delay time relay: the on-delay make and break contact symbols and the delayed changeovers each find
+// a slot of their kind (55-56 the delayed break, 67-68 the delayed make); a second delayed make finds none.
+TEST_F(ContactAssign, TheShippedOnDelayTimeRelayTakesDelayedMakeBreakAndChangeoverContacts) {
+    std::vector<int16_t> image = ShippedContactImage("ET/D/004.vrs");
+    ASSERT_FALSE(image.empty()) << "the build makes the default library";
+    for (int16_t word : image)
+        QueAdd(device, word);
+    struct Contact {
+        const char* what;
+        int kind;
+        int32_t result;
+    } contacts[] = {
+        {"the on-delay make contact", 4, 0},
+        {"the on-delay break contact", 5, 0},
+        {"a delayed changeover", 6, 0},
+        {"the second delayed changeover", 6, 0},
+        {"a second on-delay make contact", 4, kMessageNoFreeContact},
+    };
+    for (const Contact& c : contacts) {
+        uint32_t contact = AddRef(kSymContact | uint32_t(c.kind), page, 57);
+        EXPECT_EQ(QueAssignToDevice(contact, device, c.kind), c.result) << c.what;
+    }
+    ExpectUseCountsRight();
+}

@@ -111,6 +111,9 @@ TEST_F(CabinetListTest, AddAndMoveReferences) {
     CabAddReference(cable); // cables are not cabinet equipment
     CabAddReference(999);   // a missing reference
     EXPECT_EQ(Entries(1), (std::vector<uint32_t>{d1, t, d2}));
+    // A reference registered again (its symbol placed anew after an edit) keeps its one place.
+    CabAddReference(t);
+    EXPECT_EQ(Entries(1), (std::vector<uint32_t>{d1, t, d2}));
 
     CabMoveDevice(d1, a, b);
     EXPECT_EQ(Entries(1), (std::vector<uint32_t>{t, d2}));

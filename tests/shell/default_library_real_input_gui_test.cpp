@@ -659,3 +659,71 @@ TEST_F(DefaultLibraryCircuitRealInput, AWireNumberOnAWireBetweenTwoPinsListsBoth
     // The sample project names devices with their plant and location: "=A1+S1-1F8:2 | =A1+S1-2K0:A1".
     EXPECT_THAT(rows, ::testing::Contains(::testing::MatchesRegex(".*-1F[0-9]+:2 \\| .*-[0-9]+K[0-9]+:A1")));
 }
+
+namespace {
+
+// The menu bar's Window menu.
+constexpr Point kWindowMenu{450, 12};
+
+} // namespace
+
+// A contactor, a time relay and a terminal placed from the default library on page 1 of the sample project (whose
+// "+" location is S1): the cabinet window shows them in the list of S1, each with its article's size from the
+// library's article master, and draws them on its rail.
+TEST_F(DefaultLibraryCircuitRealInput, TheCabinetWindowShowsThePlacedDevicesOnItsRail) {
+    const Rect& view = layout_.pageView;
+    x_.Click(schematic_, layout_.rest);
+    ASSERT_TRUE(x_.WaitForFocus(schematic_));
+    // The contactor is group D's first symbol, the on-delay time relay its fourth (second row, second cell); the
+    // terminal is group H's first.
+    const Point timeRelayCell{kSecondCell.x, kSecondCell.y + 128};
+    ASSERT_GT(Place("d", kFirstCell, Point{view.x + 380, view.y + 40}).w, 0) << "the contactor was not placed";
+    ASSERT_GT(Place("d", timeRelayCell, Point{view.x + 560, view.y + 40}).w, 0) << "the time relay was not placed";
+    ASSERT_GT(Place("h", kFirstCell, Point{view.x + 380, view.y + 230}).w, 0) << "the terminal was not placed";
+    x_.Click(schematic_, layout_.rest);
+    ASSERT_TRUE(x_.WaitForFocus(schematic_));
+    x_.MoveTo(schematic_, layout_.rest);
+    x_.WaitForStill(schematic_, view);
+    x_.Grab(schematic_).WritePNG(Shot("cabinet_devices_placed"));
+
+    // The cabinet window from the Window menu, its last item: the menu opened by a click on its title, the item
+    // chosen by keys.
+    std::vector<XWindow> known = x_.WindowsOf(program_->Pid());
+    const Rect menuArea{kWindowMenu.x - 20, 24, 300, 300};
+    Image closed = x_.WaitForStill(schematic_, menuArea);
+    x_.Click(schematic_, kWindowMenu);
+    ASSERT_FALSE(x_.WaitForChange(schematic_, menuArea, closed).Empty()) << "the Window menu did not open";
+    x_.GrabScreen().WritePNG(Shot("cabinet_window_menu"));
+    x_.Key("Up");
+    x_.Key("Return");
+    XWindow cabinet = x_.WaitForNewWindow(program_->Pid(), known);
+    ASSERT_NE(cabinet, 0u) << "the cabinet window did not open\n" << program_->Errors();
+    ASSERT_TRUE(Shown(cabinet, "cabinet_window")) << "the cabinet window did not take the focus";
+
+    // Its rows as the window exports them, with the columns designation, type, width, height and symbol ticked:
+    // the placed devices joined the list of the page's location, each with its article's size and picture.
+    std::vector<std::string> rows = Joined(ExportedRows(tmp_ / "cabinet.txt", "cabinet", {1, 3, 6, 7, 9}));
+    EXPECT_THAT(rows,
+                ::testing::IsSupersetOf({::testing::HasSubstr("| Leistungsschütz 4 kW 2S 2Ö | 45 | 82 | ETL002"),
+                                         ::testing::HasSubstr("| Zeitrelais anzugsverzögert | 22.5 | 90 | ETL004"),
+                                         ::testing::HasSubstr("| Durchgangsklemme 2,5 mm² | 5 | 45 | ETL007")}))
+        << ::testing::PrintToString(rows);
+
+    // What the project keeps of the articles: the cabinet window closed, the project saved from the schematic
+    // window; its types carry their width, height and picture.
+    ASSERT_TRUE(x_.WaitForFocus(cabinet)) << "the cabinet window did not take the focus back from the save panel";
+    x_.Key("w", {"Control_L"});
+    ASSERT_TRUE(x_.WaitForWindowGone(cabinet)) << "Ctrl+W did not close the cabinet window";
+    ASSERT_TRUE(x_.WaitForFocus(schematic_)) << "the schematic window did not take the focus";
+    const std::string page = project_ + "/0001.vrd";
+    auto saved = fs::last_write_time(page);
+    x_.Key("s", {"Control_L"});
+    ASSERT_TRUE(WaitUntil([&] { return fs::last_write_time(page) != saved; })) << "Ctrl+S did not save the page";
+    std::vector<Block> types = Blocks(ReadText(project_ + "/main.vrm"), "TYPES", "Typ");
+    std::vector<std::string> sizes;
+    for (const Block& t : types)
+        sizes.push_back(t.Value("typ") + " " + t.Value("wid") + " x " + t.Value("hig") + " " + t.Value("sym"));
+    EXPECT_THAT(sizes, ::testing::IsSupersetOf({std::string("Leistungsschütz 4 kW 2S 2Ö 45 x 82 ETL002"),
+                                                std::string("Zeitrelais anzugsverzögert 22.5 x 90 ETL004"),
+                                                std::string("Durchgangsklemme 2,5 mm² 5 x 45 ETL007")}));
+}
