@@ -34,6 +34,12 @@ OSStatusCode LibraryGetSymbol(SymbolRecord& record, uint32_t id) {
     return status;
 }
 
+DataBuffer* LibraryGetSymbolPreview(uint32_t id) {
+    if (!libraryOpen) return nullptr;
+    std::string path = LibrarySymbolFilePath(id);
+    return path.empty() ? nullptr : ReadPreview(path);
+}
+
 OSStatusCode LibraryGetSymbolTypes(SymbolRecord& record, uint32_t id) {
     if (!libraryOpen) return kStatusSilent;
     std::string path = LibrarySymbolFilePath(id);

@@ -15,6 +15,9 @@
 // ---- By identifier from the open library; -1 (record untouched) when no library is open.
 // The whole symbol with its preview: 0, or 34 when its file cannot be opened or is not 'v100', or 32.
 [[nodiscard]] OSStatusCode LibraryGetSymbol(SymbolRecord& record, uint32_t id);
+// Only its preview (a one-page PDF), null when there is no such symbol or it has none: the pictures of the articles
+// on a cabinet's rails.
+DataBuffer* LibraryGetSymbolPreview(uint32_t id);
 // Only its article types.
 [[nodiscard]] OSStatusCode LibraryGetSymbolTypes(SymbolRecord& record, uint32_t id);
 [[nodiscard]] OSStatusCode LibraryGetTypes(SymbolRecord& record, uint32_t id);

@@ -16,6 +16,7 @@
 #include "core/table_hooks.h"
 #include "render/cabinet_lists.h"
 #include "render/line_styles.h"
+#include "render/placed_images.h"
 #include "render/rail_articles.h"
 #include "render/slot_symbols.h"
 #include "render/text_drawing.h"
@@ -47,10 +48,20 @@ void WhiteBox(GfxContext* ctx, const FloatRect& box) {
     GfxStrokeRect(ctx, {box.x, box.y, box.w, box.h});
 }
 
-// An article drawn in its box, moved up by the offset. Library pictures of articles are not read here: every
-// article shows as a framed white box of its size.
-void WorkDrawArticle(GfxContext* ctx, FloatRect box, float offset) {
+RailSymbolPreviewReader gSymbolPreviewReader = nullptr;
+
+// An article drawn in its box, moved up by the offset: the picture of the library symbol its article names (field
+// 19) when the open library has it, else a framed white box of its size.
+void WorkDrawArticle(GfxContext* ctx, FloatRect box, uint32_t reference, float offset) {
     box.y -= offset;
+    if (!ctx) return;
+    uint32_t id = gSymbolPreviewReader ? SymRefGetArticleSymbolId(reference) : 0;
+    if (DataBuffer* preview = id ? gSymbolPreviewReader(id) : nullptr) {
+        bool drawn = DataLength(preview) > 0;
+        if (drawn) DrawDataInFrame(ctx, box, DataBytes(preview), DataLength(preview));
+        ReleaseRef(preview);
+        if (drawn) return;
+    }
     WhiteBox(ctx, box);
 }
 
@@ -82,7 +93,7 @@ void WorkDrawAccessories(RailLayoutState& s, uint32_t offset, int32_t index, uin
         default:
             break;
         }
-        if (s.mode & kWorkArticles) WorkDrawArticle(s.ctx, box, 0);
+        if (s.mode & kWorkArticles) WorkDrawArticle(s.ctx, box, other, 0);
         SetEntryBits(offset, k, kCabAccessory);
     }
 }
@@ -124,7 +135,7 @@ float WorkDrawEntry(RailLayoutState& s, uint32_t offset, int32_t index, float x,
     uint32_t type = SymRefGetTyp(ref);
     float h = TypGetDimension(type, kArticleHeight, s.scale);
     if ((s.mode & kWorkArticles) && h > 0) {
-        WorkDrawArticle(s.ctx, {x, y - h / 2, w, h}, 0);
+        WorkDrawArticle(s.ctx, {x, y - h / 2, w, h}, ref, 0);
         if ((SymRefGetKind(ref) & 0x1F00) == 0x1D00) WorkDrawAccessories(s, offset, index, ref, x, y, w, h);
     }
     if (s.mode & kWorkNumbers) WorkDrawEntryNumber(s, ref, x, y, w, h);
@@ -164,6 +175,10 @@ int32_t RailLayout(RailItem& rail, RailLayoutState& s, int32_t first) {
 }
 
 } // namespace
+
+void RailSetSymbolPreviewReader(RailSymbolPreviewReader reader) {
+    gSymbolPreviewReader = reader;
+}
 
 float RailEntryWidth(uint32_t entry, const RailLayoutState& s) {
     uint32_t ref = entry & kCabRefMask;

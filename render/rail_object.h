@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "core/data_buffer.h"
 #include "core/geometry_types.h"
 #include "core/graphic_record.h"
 #include "core/object_items.h"
@@ -17,6 +18,12 @@ constexpr uint32_t kWorkArticles = 0x40000;
 constexpr uint32_t kWorkNumbers = 0x80000;
 constexpr uint32_t kWorkSelection = 0x100000;
 constexpr uint32_t kWorkBreakGaps = 0x400000;
+
+// The picture of an article on the rails: the one-page PDF preview of the library symbol with that id, null when the
+// open library has no such symbol. The library installs it (the renderer does not read the library); without it
+// every article shows as a framed white box of its size.
+using RailSymbolPreviewReader = DataBuffer* (*)(uint32_t symbolId);
+void RailSetSymbolPreviewReader(RailSymbolPreviewReader reader);
 
 // The objWork main item and its rail and duct sub-items are WorkItem and RailItem of core/object_items.h.
 

@@ -14,10 +14,12 @@
 #include "editing/symbol_library_save.h"
 #include "library/library_folder.h"
 #include "library/library_names.h"
+#include "library/library_symbols.h"
 #include "library/library_window.h"
 #include "library/old_symbol_writer.h"
 #include "library/symbol_file.h"
 #include "platform/win.h"
+#include "render/rail_object.h"
 #include "shell/file_menu.h"
 #include "shell/graphic_window_bars.h"
 #include "shell/menu_bar.h"
@@ -113,6 +115,7 @@ void DisposeSymbolWindow(Win* window) {
 
 void LibraryCommandsInstall() {
     LibraryTranslateNameInstall(LibraryTranslateWithBundle);
+    RailSetSymbolPreviewReader(LibraryGetSymbolPreview);
     LibraryWindowHooks hooks;
     hooks.selectTool = SchematicSelectTool;
     hooks.editSymbol = EditSymbol;

@@ -2,11 +2,16 @@
 
 #include <vector>
 
+#include "core/pen_state.h"
 #include "core/project.h"
 #include "core/project_lists.h"
+#include "core/symbol_id.h"
 #include "core/symbol_refs.h"
+#include "platform/gfx.h"
 #include "render/cabinet_lists.h"
+#include "render/rail_articles.h"
 #include "render/rail_object.h"
+#include "render_testutil.h"
 #include "support/project_fixture.h"
 
 namespace {
@@ -115,6 +120,51 @@ TEST_F(RailLayoutTest, AccessoriesRideOnTheirContactor) {
     // The contactor, the "EXT" article and the next device take rail length; the accessory does not.
     EXPECT_FLOAT_EQ(s.remaining, 432 - 45 - 9 - 17.5f);
     (void)next;
+}
+
+// An article whose type names a library symbol shows that symbol's picture in its box when the library has it; an
+// article naming none, or a symbol the library lacks, shows a framed white box.
+TEST_F(RailLayoutTest, AnArticleShowsThePictureOfTheSymbolItsTypeNames) {
+    static std::vector<uint8_t> red;
+    GfxContext* pdf = GfxPDFContextCreateData(GfxRect{0, 0, 40, 60}, GfxPDFInfo{});
+    GfxPDFBeginPage(pdf);
+    GfxSetFillColor(pdf, GfxColor{1, 0, 0, 1});
+    GfxFillRect(pdf, GfxRect{0, 0, 40, 60});
+    GfxPDFEndPage(pdf);
+    red = GfxPDFContextFinish(pdf);
+    GfxContextRelease(pdf);
+    ASSERT_FALSE(red.empty());
+    static uint32_t known = 0;
+    known = SymbolGetSign(ShortStringFrom("ETL002"));
+    ASSERT_NE(known, 0u);
+    // The library's side: the picture of symbol ETL002 only.
+    RailSetSymbolPreviewReader([](uint32_t id) -> DataBuffer* {
+        if (id != known) return nullptr;
+        DataBuffer* data = DataCreate(0);
+        DataAppendBytes(data, red.data(), int32_t(red.size()));
+        return data;
+    });
+    auto device = [&](const char* symbol) {
+        uint32_t t = AddType(std::string("T40") + symbol, {{16, "40"}, {17, "60"}, {kArticleSymbol, symbol}});
+        uint32_t r = AddTaggedRef(kSymDevice | kSymMain, AddTag("K", ort), 10);
+        SymRefSetTyp(r, t);
+        return r;
+    };
+    Fill({device("ETL002"), device(""), device("ETL009")});
+    PenReset();
+    PenSetMode(kModeColor);
+    GfxContext* ctx = GfxViewBitmapContextCreate(200, 100);
+    RailLayoutState s = State(180);
+    s.mode = kWorkArticles;
+    s.ctx = ctx;
+    EXPECT_EQ(RailLayoutRow(0, 50, s, 1), 4);
+    GfxContextFlush(ctx);
+    // The boxes stand side by side from x = 0, 40 wide, 60 high about the row's centre line.
+    EXPECT_TRUE(IsColor(GfxBitmapContextGetPixel(ctx, 20, 50), 0xFF0000)) << "the named symbol's picture";
+    EXPECT_TRUE(IsColor(GfxBitmapContextGetPixel(ctx, 60, 50), 0xFFFFFF)) << "no symbol named: a white box";
+    EXPECT_TRUE(IsColor(GfxBitmapContextGetPixel(ctx, 100, 50), 0xFFFFFF)) << "a symbol the library lacks";
+    RailSetSymbolPreviewReader(nullptr);
+    GfxContextRelease(ctx);
 }
 
 TEST_F(RailLayoutTest, OverflowNoteCountsWhatDidNotFit) {
