@@ -692,18 +692,15 @@ OSStatusCode PackageWritePreview(const std::string& package) {
     return ProWriteQuickLookPreview(package);
 }
 
-// A page for the package's preview, as a one-page PDF: a page in memory drawn as it is now (it may have changed since
-// its file was written); any other page by the preview its page file stores, made when the file was written; a page
-// whose file stores none is read and drawn for the purpose, as Save As draws every page anew. A save in place reads
-// no more than the previews of the pages it did not change.
+// A page for the package's preview as it is drawn, as a one-page PDF: from its drawing in memory, else from its page
+// file read for the purpose (as Save As writes every page anew). The preview stored in the page file is taken only
+// when the page cannot be drawn: it was made when the file was written and need not show the page as it is (a
+// file written by another program, or before the page was drawn).
 static DataBuffer* PagePreviewAsDrawn(const std::string& folder, uint32_t i) {
     DataBuffer* data = nullptr;
     if (GraphicRecord* shown = PgeGetView(i)) {
         data = GraphicPageToPDFData(shown, 0);
     } else if (int16_t file = PgeGetFileNumber(i); file > 0) {
-        data = DocReadPagePreview(folder, file);
-        if (data && DataLength(data) > 0) return data;
-        data = data ? ReleaseRef(data) : nullptr;
         if (GraphicRecord* g = GraphicCreatePage(uint16_t(PgeGetNumber(i)), uint16_t(PgeGetFormat(i)))) {
             g->owner = int32_t(i);
             if (DocReadPage(folder, g, file) == kStatusOK) data = GraphicPageToPDFData(g, 0);
@@ -711,7 +708,7 @@ static DataBuffer* PagePreviewAsDrawn(const std::string& folder, uint32_t i) {
         }
     }
     if (data && DataLength(data) == 0) data = ReleaseRef(data);
-    return data;
+    return data ? data : DocReadPagePreview(folder, PgeGetFileNumber(i));
 }
 
 OSStatusCode ProWriteQuickLookPreview(const std::string& folder) {
