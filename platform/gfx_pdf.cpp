@@ -48,13 +48,15 @@ static GfxContext* GfxPDFContextMake(const std::string& path, const GfxRect& med
     meta(CAIRO_PDF_METADATA_SUBJECT, info.subject);
     meta(CAIRO_PDF_METADATA_CREATOR, info.creator);
     meta(CAIRO_PDF_METADATA_KEYWORDS, info.keywords);
-    // The document's date is the program's clock (cairo would read the system's own), so that a document made at a
-    // fixed moment comes out the same whenever it is made.
-    time_t now = time_t(std::floor(LocaleNow()));
-    tm utc{};
-    char date[32];
-    if (gmtime_r(&now, &utc) && std::strftime(date, sizeof date, "%Y-%m-%dT%H:%M:%SZ", &utc) > 0)
-        meta(CAIRO_PDF_METADATA_CREATE_DATE, date);
+    // A program that works at a fixed moment (the build of the shipped library) dates its documents with it, so that
+    // they come out the same whenever they are made; otherwise cairo dates them as it always has.
+    if (LocaleNowIsFixed()) {
+        time_t now = time_t(std::floor(LocaleNow()));
+        tm utc{};
+        char date[32];
+        if (gmtime_r(&now, &utc) && std::strftime(date, sizeof date, "%Y-%m-%dT%H:%M:%SZ", &utc) > 0)
+            meta(CAIRO_PDF_METADATA_CREATE_DATE, date);
+    }
     cairo_matrix_t identity;
     cairo_matrix_init_identity(&identity);
     GfxContextAttach(ctx, cairo_create(surface), identity);

@@ -468,6 +468,10 @@ void LocaleSetFixedNow(double seconds) {
     gFixedNow = seconds;
 }
 
+bool LocaleNowIsFixed() {
+    return gFixedNow >= 0;
+}
+
 double LocaleNow() {
     if (gFixedNow >= 0) return gFixedNow;
     timespec ts{};

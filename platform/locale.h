@@ -57,6 +57,8 @@ double LocaleNow();
 // From then on LocaleNow answers this moment (a negative one returns to the clock): what a program writes that
 // must come out the same byte for byte, whenever it is made, is made at one fixed moment.
 void LocaleSetFixedNow(double seconds);
+// True while LocaleNow answers a fixed moment.
+bool LocaleNowIsFixed();
 // The calendar day of a moment in the system time zone; false when it cannot be had.
 bool LocaleDateOfTime(double seconds, int& year, int& month, int& day);
 // 00:00:00 of a calendar day in the system time zone.
