@@ -8,6 +8,7 @@
 #include "fileformats/file_header.h"
 #include "fileformats/page_file.h"
 #include "platform/file_io.h"
+#include "render/pdf_pages.h"
 
 namespace {
 
@@ -37,7 +38,16 @@ OSStatusCode LibraryGetSymbol(SymbolRecord& record, uint32_t id) {
 DataBuffer* LibraryGetSymbolPreview(uint32_t id) {
     if (!libraryOpen) return nullptr;
     std::string path = LibrarySymbolFilePath(id);
-    return path.empty() ? nullptr : ReadPreview(path);
+    if (path.empty()) return nullptr;
+    if (DataBuffer* stored = ReadPreview(path)) return stored;
+    // A symbol file that stores no preview (the shipped library's) is drawn from its drawing.
+    SymbolRecord record{};
+    DataBuffer* drawn = nullptr;
+    if (SymbolReadPath(path, record, kSymbolReadLibrary) == kStatusOK && record.stream)
+        drawn = StreamToPDFData(record.stream);
+    SymbolRecordRelease(record);
+    if (drawn && DataLength(drawn) == 0) drawn = ReleaseRef(drawn);
+    return drawn;
 }
 
 OSStatusCode LibraryGetSymbolTypes(SymbolRecord& record, uint32_t id) {

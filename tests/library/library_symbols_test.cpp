@@ -1,7 +1,9 @@
 // Symbols read from the open library by identifier, the project's logo slot, and the article kinds and keys.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
+#include <vector>
 #include <string>
 
 #include "core/graphic_extension.h"
@@ -10,6 +12,8 @@
 #include "core/symbol_id.h"
 #include "library/library_sectors.h"
 #include "library/library_symbols.h"
+#include "platform/file_io.h"
+#include "platform/files.h"
 #include "support/overrides.h"
 #include "support/project_fixture.h"
 #include "support/symbol_builder.h"
@@ -94,6 +98,37 @@ TEST_F(OpenLibrary, SymbolsAreReadByTheirIdentifiers) {
     EXPECT_EQ(LibraryGetSymbol(closed, id), kStatusSilent);
     EXPECT_EQ(LibraryGetSymbolTypes(closed, id), kStatusSilent);
     EXPECT_EQ(closed.stream, nullptr);
+}
+
+// The picture of an article on a cabinet's rails: the preview the symbol's file stores, else the symbol drawn from
+// its drawing (the shipped library's files store none); nothing for a symbol the library lacks or a closed library.
+TEST_F(OpenLibrary, AnArticlesPictureIsTheSymbolsPreviewOrItsDrawing) {
+    auto isPdf = [](DataBuffer* data) {
+        bool pdf = data && DataLength(data) > 4 && std::memcmp(DataBytes(data), "%PDF", 4) == 0;
+        ReleaseRef(data);
+        return pdf;
+    };
+    uint32_t id = SymbolGetSign(S("ETA001"));
+    EXPECT_TRUE(isPdf(LibraryGetSymbolPreview(id))) << "the stored preview";
+    // The same symbol written again without a preview.
+    SymbolRecord r{};
+    ASSERT_EQ(LibraryGetSymbol(r, id), kStatusOK);
+    r.preview = ReleaseRef(r.preview);
+    std::string path = LibrarySymbolFilePath(id);
+    int32_t fd = FileIOCreateAtomic(path, 0644);
+    ASSERT_GE(fd, 0);
+    KeyWriter w{};
+    KeyWriterInit(w, fd, 0, 0x08000100); // UTF-8, as symbol files are written
+    ASSERT_EQ(SymbolWriteFile(w, r), kStatusOK);
+    ASSERT_EQ(FileIOClose(fd), 0);
+    SymbolRecordRelease(r);
+    std::vector<uint8_t> bytes;
+    ASSERT_EQ(FilesReadAll(path, bytes), 0);
+    ASSERT_EQ(std::string(bytes.begin(), bytes.end()).find("%PDF"), std::string::npos) << "no preview stored";
+    EXPECT_TRUE(isPdf(LibraryGetSymbolPreview(id))) << "drawn from the symbol's drawing";
+    EXPECT_EQ(LibraryGetSymbolPreview(SymbolGetSign(S("ETA003"))), nullptr);
+    libraryOpen = false;
+    EXPECT_EQ(LibraryGetSymbolPreview(id), nullptr);
 }
 
 TEST_F(OpenLibrary, TheChosenSymbolIsTheLibrarysCurrentOne) {
