@@ -3,8 +3,8 @@
 
 #include <cstring>
 #include <filesystem>
-#include <vector>
 #include <string>
+#include <vector>
 
 #include "core/graphic_extension.h"
 #include "core/preferences_record.h"
