@@ -6,6 +6,7 @@
 #include "core/graphic_extension.h"
 #include "core/graphic_stores.h"
 #include "core/object_store.h"
+#include "core/page_format.h"
 
 void GraphicDisposer::operator()(GraphicRecord* g) const {
     GraphicDispose(g);
@@ -37,5 +38,6 @@ TestGraphic::~TestGraphic() {
     GraphicDisposeLayers(g);
     GraphicDisposeStyles(g);
     GraphicDisposeUndo(g);
+    GraphicDisposeUnit(g);
     MemFree(g);
 }
