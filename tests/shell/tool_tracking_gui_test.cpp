@@ -1237,6 +1237,8 @@ TEST_F(ToolTracking, TheZoomCursorFollowsShiftWhileThePointerRests) {
     FloatPoint rest = Px(500, 350);
     xinput::Point at{int(std::lround(content.x - client.x + origin.x + rest.x)),
                      int(std::lround(content.y - client.y + origin.y + rest.y))};
+    // From a point of its own first: a pointer that a test before left on the same spot would make no move.
+    x.MoveTo(xw, xinput::Point{at.x - 40, at.y - 40});
     x.MoveTo(xw, at);
     ASSERT_TRUE(xinput::WaitUntil([&] {
         WinProcessEvents();
