@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -81,10 +82,11 @@ protected:
 } // namespace
 
 TEST_F(PdfPictureWindow, APictureAskingTooMuchWorkIsLeftOutAndToldOnce) {
-    std::vector<AlertSpec> told;
+    // Shared with the scripted answers, which outlive this test when it stops early.
+    auto told = std::make_shared<std::vector<AlertSpec>>();
     for (int i = 0; i < 3; ++i)
-        AlertScriptWith([&](const AlertSpec& a) {
-            told.push_back(a);
+        AlertScriptWith([told](const AlertSpec& a) {
+            told->push_back(a);
             return 1;
         });
     ASSERT_EQ(DocLoadPage(1), 0);
@@ -106,12 +108,16 @@ TEST_F(PdfPictureWindow, APictureAskingTooMuchWorkIsLeftOutAndToldOnce) {
     PgeSetFlags(1, kPageShown);
     GraphicWindowSetGraphic(window, g);
     ZoomToStep(GraphicWindowRecordOf(window), 4);
+    ViewInvalidate(WinGetContentView(window));
+    // The notice comes when the loop is idle after the first drawing, which a slow X server may delay.
+    ASSERT_TRUE(WinRunUntil([&] { return !told->empty(); }, 20)) << "the user is told";
     for (int redraw = 0; redraw < 3; ++redraw) {
         ViewInvalidate(WinGetContentView(window));
+        WinRunUntil([] { return false; }, 0.3);
         Pump();
     }
-    ASSERT_EQ(told.size(), 1u) << "told once, however often the window redraws";
-    EXPECT_EQ(told[0].message, "A PDF picture is not drawn!");
+    ASSERT_EQ(told->size(), 1u) << "told once, however often the window redraws";
+    EXPECT_EQ((*told)[0].message, "A PDF picture is not drawn!");
     EXPECT_EQ(AlertScriptedLeft(), 2u);
     fs::path out = fs::path(TestBinaryDir()) / "pdf_picture_window";
     fs::create_directories(out);
