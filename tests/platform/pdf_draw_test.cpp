@@ -1,10 +1,10 @@
 // Drawing PDF pages into contexts: the page's own y-up space, rotation left to the caller, the crop box clipping,
 // vectors kept in PDF output.
 #include "gfx_testutil.h"
-#include "pdf_testutil.h"
 #include "platform/gfx.h"
 #include "platform/image.h"
 #include "platform/pdf.h"
+#include "support/pdf_bytes.h"
 #include "support/test_paths.h"
 
 #include <gtest/gtest.h>

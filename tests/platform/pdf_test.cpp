@@ -1,6 +1,6 @@
 // PDF reading: documents, page boxes through the page tree, the object model, stream data and content streams.
-#include "pdf_testutil.h"
 #include "platform/pdf.h"
+#include "support/pdf_bytes.h"
 #include "support/temp_folder.h"
 
 #include <gtest/gtest.h>

@@ -3,7 +3,6 @@
 
 #include <glib.h>
 
-#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -26,6 +25,7 @@
 #include "render/stream_drawing.h"
 #include "render/stream_objects.h"
 #include "render_testutil.h"
+#include "support/pdf_bytes.h"
 #include "support/test_paths.h"
 #include "texts/text_lookup.h"
 
@@ -119,12 +119,8 @@ TEST_F(PageDrawing, PdfPictureStaysVectorInPdfOutput) {
 namespace {
 
 // A PDF of one 100 x 100 page painting form 5, each form painting the next `times` times over `depth` levels, the
-// last one a red square: a few kilobytes that ask the renderer to run times^depth forms. Written from the file
-// layout: numbered objects, a cross-reference table of 20-byte lines and the trailer.
+// last one a red square: a few kilobytes that ask the renderer to run times^depth forms.
 std::vector<uint8_t> NestedFormsPdf(int times, int depth) {
-    auto stream = [](const std::string& dict, const std::string& data) {
-        return "<< " + dict + " /Length " + std::to_string(data.size()) + " >>\nstream\n" + data + "\nendstream";
-    };
     std::string uses;
     for (int i = 0; i < times; ++i)
         uses += "/F Do\n";
@@ -133,28 +129,15 @@ std::vector<uint8_t> NestedFormsPdf(int times, int depth) {
         "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
         "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 100 100] /Resources << /XObject << /F 5 0 R >> >> "
         "/Contents 4 0 R >>",
-        stream("", "/F Do"),
+        PdfTestStream("", "/F Do"),
     };
     for (int level = 0; level < depth; ++level)
-        objects.push_back(stream("/Type /XObject /Subtype /Form /BBox [0 0 100 100] /Resources << /XObject << /F " +
-                                     std::to_string(6 + level) + " 0 R >> >>",
-                                 uses));
-    objects.push_back(stream("/Type /XObject /Subtype /Form /BBox [0 0 100 100]", "1 0 0 rg 0 0 100 100 re f"));
-    std::string pdf = "%PDF-1.4\n";
-    std::vector<size_t> offsets;
-    for (size_t i = 0; i < objects.size(); ++i) {
-        offsets.push_back(pdf.size());
-        pdf += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
-    }
-    size_t xref = pdf.size();
-    pdf += "xref\n0 " + std::to_string(objects.size() + 1) + "\n0000000000 65535 f \n";
-    for (size_t offset : offsets) {
-        char line[21];
-        std::snprintf(line, sizeof line, "%010zu 00000 n \n", offset);
-        pdf += line;
-    }
-    pdf += "trailer\n<< /Size " + std::to_string(objects.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
-           std::to_string(xref) + "\n%%EOF\n";
+        objects.push_back(
+            PdfTestStream("/Type /XObject /Subtype /Form /BBox [0 0 100 100] /Resources << /XObject << /F " +
+                              std::to_string(6 + level) + " 0 R >> >>",
+                          uses));
+    objects.push_back(PdfTestStream("/Type /XObject /Subtype /Form /BBox [0 0 100 100]", "1 0 0 rg 0 0 100 100 re f"));
+    const std::string pdf = PdfTestMake(objects);
     return std::vector<uint8_t>(pdf.begin(), pdf.end());
 }
 

@@ -1,5 +1,5 @@
-// Helpers for the PDF tests: small PDF files built as bytes.
-#include "pdf_testutil.h"
+// Small PDF files built as bytes for the tests.
+#include "support/pdf_bytes.h"
 
 #include <cstdio>
 

@@ -1,4 +1,4 @@
-// Helpers for the PDF tests: small PDF files built as bytes.
+// Small PDF files built as bytes for the tests.
 #pragma once
 
 #include <string>
