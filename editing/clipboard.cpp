@@ -100,7 +100,11 @@ bool ItemIsSound(const uint8_t* item, uint32_t size) {
         std::memcpy(&length, item + offsetof(TextItemHead, length), 2);
         return length >= 0 && sizeof(TextItemHead) + uint32_t(length) <= size;
     }
-    if (KindIsLabelField(kind)) return ItemMinSize(code) + 1u + item[ItemMinSize(code)] <= size;
+    if (KindIsLabelField(kind)) {
+        // The string's length byte follows the fixed part, and must itself lie inside the item.
+        const size_t at = ItemMinSize(code);
+        return at < size && at + 1u + item[at] <= size;
+    }
     return true;
 }
 

@@ -310,6 +310,20 @@ TEST_F(Clipboard, ADamagedObjectStreamPastesNothing) {
         EXPECT_FALSE(ScrapPaste(g, sound.data(), n, 0)) << n;
         ASSERT_EQ(Count(), 2) << n;
     }
+    // A label field no bigger than its fixed part, in the data's last bytes: the length of its string is not there
+    // to be read. Laid out as the stream is: the header, one block of its head and the field item, no end item.
+    const uint32_t fieldSize = uint32_t(ItemMinSize(0xC1));
+    std::vector<uint8_t> cutField(kScrapHeaderSize + sizeof(ObjectBlock) + fieldSize, 0);
+    auto put32 = [&](size_t at, uint32_t value) { std::memcpy(cutField.data() + at, &value, 4); };
+    put32(0, kScrapHeaderSize);
+    put32(4, kScrapTag);
+    put32(12, 1);
+    put32(kScrapHeaderSize, uint32_t(sizeof(ObjectBlock)) + fieldSize);
+    put32(kScrapHeaderSize + 4, FourCC('s', 'K', 'e', 'n'));
+    put32(kScrapHeaderSize + sizeof(ObjectBlock), 0xC1u | fieldSize << 16);
+    EXPECT_FALSE(ScrapStreamIsSound(cutField.data(), cutField.size()));
+    EXPECT_FALSE(ScrapPaste(g, cutField.data(), cutField.size(), 0));
+    EXPECT_EQ(Count(), 2);
 }
 
 TEST_F(Clipboard, PastedTextIsValidUTF8CutAtACharacterBoundary) {
