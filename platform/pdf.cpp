@@ -9,6 +9,7 @@
 #include <qpdf/Pipeline.hh>
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFObjectHandle.hh>
+#include <qpdf/QPDFWriter.hh>
 
 #include <algorithm>
 #include <charconv>
@@ -1104,6 +1105,30 @@ const std::string& PdfDocBytes(const PdfDoc* doc) {
 }
 PdfRendererDoc*& PdfDocRenderer(PdfDoc* doc) {
     return doc->renderer;
+}
+
+bool PdfDocWasRepaired(PdfDoc* doc) {
+    try {
+        return doc->qpdf.anyWarnings();
+    } catch (...) {
+        return true;
+    }
+}
+
+bool PdfDocWriteAsRead(PdfDoc* doc, std::string* out) {
+    try {
+        QPDFWriter writer(doc->qpdf);
+        writer.setOutputMemory();
+        // The renderer opens what is written without a password, and its streams as they are stored.
+        writer.setPreserveEncryption(false);
+        writer.setDecodeLevel(qpdf_dl_none);
+        writer.write();
+        std::shared_ptr<Buffer> written = writer.getBufferSharedPointer();
+        out->assign(reinterpret_cast<const char*>(written->getBuffer()), written->getSize());
+        return true;
+    } catch (...) {
+        return false;
+    }
 }
 
 bool PdfPageWithinDrawLimits(PdfPage* page) {

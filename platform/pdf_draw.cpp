@@ -6,9 +6,12 @@
 #include <cairo.h>
 #include <poppler.h>
 
+#include <string>
+
 struct PdfRendererDoc {
     PopplerDocument* document = nullptr;
-    bool failed = false; // poppler could not load the bytes; do not try again for every page
+    bool failed = false;    // poppler could not load the bytes; do not try again for every page
+    bool asRepaired = false; // loaded from the document as read and repaired here, not from the file's bytes
 };
 
 void PdfRendererRelease(PdfRendererDoc* renderer) {
@@ -45,18 +48,36 @@ void PdfRendererKeepTables() {
     static PdfRendererKeeper keeper;
 }
 
+// The renderer's document. A page's work is measured on the document as it is read here, so the renderer must run
+// the same objects: a damaged file (duplicate objects, a wrong cross-reference table) may be mended one way here and
+// another way by the renderer, which would then run content that was never measured. Such a file reaches the
+// renderer as written out from what was read here; an intact one as its own bytes.
 PopplerDocument* PdfRendererDocument(PdfDoc* doc) {
     PdfRendererDoc*& renderer = PdfDocRenderer(doc);
+    const bool repaired = PdfDocWasRepaired(doc);
+    // Repairs may first be needed when a later page is measured.
+    if (renderer && repaired && !renderer->asRepaired) {
+        PdfRendererRelease(renderer);
+        renderer = nullptr;
+    }
     if (!renderer) {
         PdfRendererKeepTables();
         renderer = new PdfRendererDoc;
-        const std::string& bytes = PdfDocBytes(doc);
-        // The bytes live as long as the document, which outlives its renderer.
-        GBytes* data = g_bytes_new_static(bytes.data(), bytes.size());
-        GError* error = nullptr;
-        renderer->document = poppler_document_new_from_bytes(data, nullptr, &error);
-        g_bytes_unref(data);
-        if (error) g_error_free(error);
+        renderer->asRepaired = repaired;
+        GBytes* data = nullptr;
+        if (!repaired) {
+            // The bytes live as long as the document, which outlives its renderer.
+            const std::string& bytes = PdfDocBytes(doc);
+            data = g_bytes_new_static(bytes.data(), bytes.size());
+        } else if (std::string written; PdfDocWriteAsRead(doc, &written)) {
+            data = g_bytes_new(written.data(), written.size());
+        }
+        if (data) {
+            GError* error = nullptr;
+            renderer->document = poppler_document_new_from_bytes(data, nullptr, &error);
+            g_bytes_unref(data);
+            if (error) g_error_free(error);
+        }
         renderer->failed = renderer->document == nullptr;
     }
     return renderer->failed ? nullptr : renderer->document;

@@ -10,6 +10,11 @@ struct PdfRendererDoc;
 const std::string& PdfDocBytes(const PdfDoc* doc);
 PdfRendererDoc*& PdfDocRenderer(PdfDoc* doc);
 void PdfRendererRelease(PdfRendererDoc* renderer);
+// Whether reading the document so far needed repairs (a rebuilt cross-reference table, a stream whose length was
+// wrong, ...): a file the two readers may then read differently.
+bool PdfDocWasRepaired(PdfDoc* doc);
+// The document written out whole as it was read here, unencrypted; false when it cannot be written.
+bool PdfDocWriteAsRead(PdfDoc* doc, std::string* out);
 
 struct PdfPage;
 typedef struct _cairo cairo_t;

@@ -339,3 +339,44 @@ TEST(PdfDraw, NothingToDrawGivesFalse) {
 }
 
 } // namespace
+
+// A damaged file may be mended one way by the reader that measures a page's work and another way by the renderer. The
+// renderer is given the document as it was read and measured: what it draws is what was measured.
+TEST(PdfDraw, ADamagedFileIsDrawnAsItWasReadAndMeasured) {
+    const std::string head = "%PDF-1.4\n"
+                             "1 0 obj\n<< /Type /Catalog /Pages 2 0 R >>\nendobj\n"
+                             "2 0 obj\n<< /Type /Pages /Kids [3 0 R] /Count 1 >>\nendobj\n"
+                             "3 0 obj\n<< /Type /Page /Parent 2 0 R /MediaBox [0 0 100 100] "
+                             "/Resources << /XObject << /F 5 0 R >> >> /Contents 4 0 R >>\nendobj\n"
+                             "4 0 obj\n<< /Length 5 >>\nstream\n/F Do\nendstream\nendobj\n";
+    const std::string form = "5 0 obj\n<< /Type /XObject /Subtype /Form /BBox [0 0 100 100] /Length 25 >>\nstream\n";
+    const std::string red = "1 0 0 rg 0 0 100 100 re f", blue = "0 0 1 rg 0 0 100 100 re f";
+    const std::string trailer = "trailer\n<< /Size 6 /Root 1 0 R >>\n%%EOF\n";
+    struct Case {
+        const char* what;
+        std::string bytes;
+        GfxRGBA8 expected;
+    } cases[] = {
+        // The form's stream runs into the trailer: read here as no object at all, while the renderer on its own
+        // takes the stream's length and paints the form.
+        {"a form whose stream never ends", head + form + red + "\n" + trailer, kWhite},
+        {"the same form whole", head + form + red + "\nendstream\nendobj\n" + trailer, kRed},
+        // Two objects 5 and no cross-reference table: the later one is read.
+        {"an object given twice",
+         head + form + red + "\nendstream\nendobj\n" + form + blue + "\nendstream\nendobj\n" + trailer,
+         GfxRGBA8{0, 0, 255, 255}},
+    };
+    for (const Case& c : cases) {
+        DocPtr doc = Open(c.bytes);
+        ASSERT_TRUE(doc) << c.what;
+        PdfPage* page = PdfDocGetPage(doc.get(), 1);
+        ASSERT_NE(page, nullptr) << c.what;
+        bool drawn = false;
+        GfxTestImagePtr image =
+            GfxTestSnapshot(GfxTestKind::Bitmap, 100, 100, [&](GfxContext* ctx) { drawn = PdfPageDraw(ctx, page); });
+        ASSERT_TRUE(image) << c.what;
+        EXPECT_TRUE(drawn) << c.what;
+        GfxRGBA8 pixel = GfxTestImagePixel(image.get(), 50, 50);
+        EXPECT_TRUE(GfxTestNear(pixel, c.expected, 12)) << c.what << ": " << GfxTestDescribe(pixel);
+    }
+}
