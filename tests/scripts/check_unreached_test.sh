@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# The check of scripts/check-unreached, run on a small tree of two program folders and a test folder: it passes a
-# tree whose functions all have a caller (in the program, in a test, as a callback or through an alias), fails on a
-# function that only its declaration, its definition, its own body, a comment or a text names, passes one that the
-# allow-list names, and fails on a listed name that is no longer a function without a caller.
+# The check of scripts/check-unreached, run on a small tree of two program folders, a build tool and a test folder:
+# it passes a tree whose functions all have a caller in the program or a build tool (called, as a callback or through
+# an alias), fails on a function that only a test, its declaration, its definition, its own body, a comment or a text
+# names, passes one that the allow-list names, and fails on a listed name that is no longer a function without a
+# caller.
 set -uo pipefail
 script=$(cd "$(dirname "$0")/../.." && pwd)/scripts/check-unreached
 work=$(mktemp -d)
@@ -28,12 +29,14 @@ check() {
     fi
 }
 
-# A tree: core below shell; every function has a caller.
+# A tree: core below shell below the program's entry; every function has a caller.
 make_tree() {
     rm -rf "$work/tree"
     mkdir -p "$work/tree/scripts" "$work/tree/core" "$work/tree/shell" "$work/tree/tests"
     cp "$script" "$work/tree/scripts/check-unreached"
-    printf 'set(ORVANTA_LAYER_0 core)\nset(ORVANTA_LAYER_1 shell)\n' >"$work/tree/CMakeLists.txt"
+    mkdir -p "$work/tree/app"
+    printf 'set(ORVANTA_LAYER_0 core)\nset(ORVANTA_LAYER_1 shell)\nset(ORVANTA_LAYER_2 app)\n' >"$work/tree/CMakeLists.txt"
+    printf 'int MenuRun(int k);\nint main(int argc, char**) {\n    return MenuRun(argc);\n}\n' >"$work/tree/app/main.cpp"
     cat >"$work/tree/core/pen.h" <<'EOF'
 #pragma once
 #include <cstdint>
@@ -101,9 +104,16 @@ printf 'int PenReset(int kind);\n' >>"$work/tree/core/pen.h"
 check "a function nothing calls fails, named with its line" 1 "core/pen.cpp:15: PenReset is defined, and nothing calls it"
 
 printf 'int PenResetCount() {\n    return PenReset(3);\n}\n' >"$work/tree/tests/pen_test.cpp"
-check "a function a test calls passes" 0 "0 function(s) defined and never called"
+check "a function only a test calls fails" 1 "PenReset is defined, and nothing calls it"
+mkdir -p "$work/tree/bench" "$work/tree/fuzz" "$work/tree/tools"
+mv "$work/tree/tests/pen_test.cpp" "$work/tree/bench/pen_bench.cpp"
+cp "$work/tree/bench/pen_bench.cpp" "$work/tree/fuzz/pen_fuzz.cpp"
+check "a function only a benchmark and a fuzz target call fails" 1 "PenReset is defined, and nothing calls it"
+rm "$work/tree/bench/pen_bench.cpp" "$work/tree/fuzz/pen_fuzz.cpp"
+printf 'int PenReset(int kind);\nint main() {\n    return PenReset(3);\n}\n' >"$work/tree/tools/make_pens.cpp"
+check "a function a build tool calls passes" 0 "0 function(s) defined and never called"
 
-rm "$work/tree/tests/pen_test.cpp"
+rm "$work/tree/tools/make_pens.cpp"
 printf 'PenReset\n' >"$work/tree/scripts/unreached-allowed.txt"
 check "a listed function passes" 0 "1 allowed by scripts/unreached-allowed.txt"
 
@@ -112,8 +122,9 @@ check "a listed name that has a caller fails" 1 "lists 'PenColour', which is no 
 
 # A call in an expression statement after && is a call, not a declaration; a member function nobody calls fails.
 make_tree
+sed -i '1a int MenuBoth(int a);' "$work/tree/shell/menu.cpp"
 printf 'int MenuBoth(int a) {\n    int r = 0;\n    a && PenWidth(a);\n    return r;\n}\n' >>"$work/tree/shell/menu.cpp"
-printf 'int MenuBoth(int a);\nint Both() {\n    return MenuBoth(1);\n}\n' >>"$work/tree/tests/menu_test.cpp"
+sed -i 's/return Pick(k > 1) ? 1 : 0;/return Pick(k > 1) ? MenuBoth(k) : 0;/' "$work/tree/shell/menu.cpp"
 check "a call after && is a call" 0 "0 function(s) defined and never called"
 sed -i 's/pen.Width()/pen.width/' "$work/tree/shell/menu.cpp"
 check "a member function nothing calls fails" 1 "core/pen.h:11: Width is defined, and nothing calls it"
