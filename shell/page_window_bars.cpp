@@ -9,6 +9,7 @@
 #include "editing/text_edit_hooks.h"
 #include "lists/list_window.h"
 #include "platform/win.h"
+#include "shell/doc_commands.h"
 #include "shell/graphic_window_bars.h"
 #include "shell/menu_bar.h"
 #include "shell/page_documents.h"
@@ -16,19 +17,10 @@
 
 namespace {
 
-PageDocumentCommands gCommands;
-
 constexpr uint32_t kVisibleEnabled = kItemVisible | kItemEnabled;
 // Icon buttons of the smallest edition's toolbar: visible and enabled.
 constexpr uint32_t kShortToolbarButton = 16640;
 static_assert(kShortToolbarButton == kVisibleEnabled);
-
-void RunOrBeep(void (*command)(Win*), Win* window) {
-    if (command)
-        command(window);
-    else
-        WinBeep();
-}
 
 // The middle edition's toolbar: six buttons, a flexible space that leaves the page-number label and field their room
 // at the right edge, the label and the field.
@@ -58,15 +50,9 @@ ItemBar* SmallestToolbarCreate(Win* window, const FloatRect& frame) {
 
 } // namespace
 
-PageDocumentCommands PageDocumentCommandsInstall(const PageDocumentCommands& commands) {
-    PageDocumentCommands previous = gCommands;
-    gCommands = commands;
-    return previous;
-}
-
 ItemBar* PageDocumentToolbarCreate(Win* window, const FloatRect& frame) {
-    ItemBar* bar = EditionCurrent() == Edition::Fennik ? SmallestToolbarCreate(window, frame)
-                                                       : MiddleToolbarCreate(window, frame);
+    ItemBar* bar =
+        EditionCurrent() == Edition::Fennik ? SmallestToolbarCreate(window, frame) : MiddleToolbarCreate(window, frame);
     if (bar == nullptr) return nullptr;
     FloatRect laid = frame;
     ItemBarLayoutFlexible(bar, laid);
@@ -109,17 +95,13 @@ int32_t DocToolbarCommand(Win* window, int32_t command) {
     if (window == nullptr) return 0;
     switch (command) {
     case kDocCommandSaveAs:
-        // The page document's own Save As unless another handler was installed.
-        if (gCommands.saveAs)
-            gCommands.saveAs(window);
-        else
-            static_cast<void>(DocSaveAs(window));
+        static_cast<void>(DocSaveAs(window));
         break;
     case kDocCommandExport:
-        RunOrBeep(gCommands.exportPage, window);
+        static_cast<void>(DocExport(window));
         break;
     case kDocCommandPrint:
-        RunOrBeep(gCommands.print, window);
+        static_cast<void>(DocPrint(window));
         break;
     default:
         break;

@@ -20,17 +20,6 @@ constexpr int32_t kDocCommandDeviceList = 592, kDocCommandPartsList = 593, kDocC
 constexpr int32_t kPageNumberLabelId = 100;
 constexpr float kPageNumberRoom = 100;
 
-// What the toolbar's document commands run, installed by the page documents' commands (and by tests). Save As left
-// null is the page document's own (DocSaveAs); Export or Print left null answers with a beep, as a command that
-// cannot run now.
-struct PageDocumentCommands {
-    void (*saveAs)(Win* window) = nullptr;     // Save As
-    void (*exportPage)(Win* window) = nullptr; // Export
-    void (*print)(Win* window) = nullptr;      // Print
-};
-// Installs the handlers; the previous set is returned so that a caller (a test) can put it back.
-PageDocumentCommands PageDocumentCommandsInstall(const PageDocumentCommands& commands);
-
 // The schematic toolbar of the current smaller edition (the middle edition's nine items or the smallest edition's
 // three buttons), 54 high, in the frame's width; none when the memory cannot be had.
 ItemBar* PageDocumentToolbarCreate(Win* window, const FloatRect& frame);
@@ -41,7 +30,8 @@ int32_t GraphicWindowToolbarCreate(GraphicWindowRecord* w);
 int32_t SymbolWindowToolbarCreate(GraphicWindowRecord* w);
 // Gives the toolbar the window's width (height 54), lays its flexible items out again and redraws it.
 void GraphicWindowToolbarResize(GraphicWindowRecord* w);
-// 515 Save As, 517 Export, 518 Print for the window; every other number is ignored. 0.
+// 515 Save As, 517 Export, 518 Print for the window (the page document's own DocSaveAs, DocExport and DocPrint,
+// as the File menu runs them); every other number is ignored. 0.
 int32_t DocToolbarCommand(Win* window, int32_t command);
 // A numbered command of a page document's toolbar: the middle edition's list buttons open (or bring to the front)
 // their list window; everything else goes to DocToolbarCommand.

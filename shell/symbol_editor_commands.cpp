@@ -27,8 +27,6 @@ namespace {
 constexpr int32_t kArticleTypesItem = 3;
 constexpr int32_t kMessageNoArticles = 8721;
 
-std::function<void(Win*)> gArticleTypes;
-
 bool IsSymbolEditor(const GraphicWindowRecord* w) {
     return w && w->graphic && WindowRecordKind(&w->head) == kWindowSymbolEditor;
 }
@@ -43,8 +41,7 @@ void SymKindPopup(GraphicWindowRecord* w, const FloatRect& frame) {
     if (!menu) return;
     View* view = WindowGetContentView(w->head.window);
     int32_t submenu = 0, item = 0;
-    if (MenuPopUp(menu, view, GfxPoint{frame.x - 1, frame.y + frame.h + 5}) &&
-        SymKindMenuChoice(menu, submenu, item))
+    if (MenuPopUp(menu, view, GfxPoint{frame.x - 1, frame.y + frame.h + 5}) && SymKindMenuChoice(menu, submenu, item))
         SymbolKindChoose(w, submenu, item);
     MenuRelease(menu);
 }
@@ -152,8 +149,6 @@ bool SymbolWindowCommand(GraphicWindowRecord* w, int32_t id) {
             ShortString title;
             WindowGetTitle(window, title, 255);
             AlertMessageBeep(kMessageNoArticles, nullptr, &title);
-        } else if (gArticleTypes) {
-            gArticleTypes(window);
         } else {
             SymbolArticleTypesCommandByWindow(window);
         }
@@ -164,8 +159,4 @@ bool SymbolWindowCommand(GraphicWindowRecord* w, int32_t id) {
     default:
         return false;
     }
-}
-
-void SymbolArticleTypesCommandInstall(std::function<void(Win*)> command) {
-    gArticleTypes = std::move(command);
 }

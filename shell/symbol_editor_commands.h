@@ -34,6 +34,3 @@ void SymbolToolBarUpdate(GraphicWindowRecord* w);
 void SymbolBarUpdate(GraphicWindowRecord* w);
 // Commands 528, 533 and 534 of a symbol editor window; false for other numbers and windows.
 bool SymbolWindowCommand(GraphicWindowRecord* w, int32_t id);
-// Replaces the article types command of a symbol editor window (command 533 on a kind that carries articles), which
-// is the article types dialog of the window's symbol while none is installed; tests install their own.
-void SymbolArticleTypesCommandInstall(std::function<void(Win*)> command);

@@ -31,6 +31,8 @@
 #include "fileformats/project_package.h"
 #include "lists/list_window.h"
 #include "platform/dialog.h"
+#include "platform/panel.h"
+#include "platform/print.h"
 #include "platform/textview.h"
 #include "platform/win.h"
 #include "render/selection.h"
@@ -41,6 +43,7 @@
 #include "shell/preferences.h"
 #include "shell/schematic_window.h"
 #include "shell/symbol_editor_commands.h"
+#include "support/dialog_driver.h"
 #include "support/overrides.h"
 #include "support/project_fixture.h"
 #include "support/test_paths.h"
@@ -55,12 +58,6 @@ namespace fs = std::filesystem;
 
 constexpr const char* kTitle = "page document window";
 
-// What the toolbar's document commands were asked to do, in order.
-struct Ran {
-    int32_t command;
-    Win* window;
-};
-std::vector<Ran> gRan;
 int32_t gPageKeys = 0;
 int32_t gOtherPageAsked = 0;
 
@@ -75,12 +72,6 @@ protected:
         std::string folder = std::string(TestSourceDir()) + "/tests/corpus/sample_project.vrf";
         ASSERT_EQ(ProOpenMain(folder), 0);
         pro.url = folder;
-        gRan.clear();
-        PageDocumentCommands commands;
-        commands.saveAs = [](Win* window) { gRan.push_back({kDocCommandSaveAs, window}); };
-        commands.exportPage = [](Win* window) { gRan.push_back({kDocCommandExport, window}); };
-        commands.print = [](Win* window) { gRan.push_back({kDocCommandPrint, window}); };
-        savedCommands_ = PageDocumentCommandsInstall(commands);
         savedParts_ = SchematicPartHandlersGet();
         savedOptions_ = SearchOptions;
         out_ = fs::path(TestBinaryDir()) / "page_document_window";
@@ -93,7 +84,8 @@ protected:
         FindSetTextUTF8("");
         SearchOptions = savedOptions_;
         SchematicPartHandlersInstall(savedParts_);
-        PageDocumentCommandsInstall(savedCommands_);
+        // A case that stopped early leaves no answer to the cases after it.
+        ClearScriptedAnswers();
         for (uint32_t i = 1; i <= PgeCount(); ++i)
             PgeDisposeView(i);
         TestProjectClose();
@@ -121,6 +113,33 @@ protected:
     static void Pump() {
         for (int i = 0; i < 5; ++i)
             WinProcessEvents();
+    }
+    // Answers the question the document command asks with Cancel: Save As its save panel, Export its format dialog,
+    // Print its Print dialog. A command ran when its answer was taken (Asked).
+    static void CancelWhatAsks(int32_t command) {
+        if (command == kDocCommandSaveAs) PanelScript({""});
+        if (command == kDocCommandExport) DialogScript({[](Win* d) { PressCancel(d); }, 0});
+        if (command == kDocCommandPrint) {
+            PrintDialogAnswer cancel;
+            cancel.accept = false;
+            PrintScriptDialog(cancel);
+        }
+    }
+    static size_t ScriptedLeft() { return PanelScriptedLeft() + DialogScriptedLeft() + PrintScriptedLeft(); }
+    static bool Asked() { return ScriptedLeft() == 0; }
+    static void ClearScriptedAnswers() {
+        while (PanelScriptedLeft() > 0)
+            static_cast<void>(PanelChooseFolder(PanelOptions{}));
+        while (DialogScriptedLeft() > 0) {
+            Win* unused = DialogWindowCreate(GfxSize{20, 20}, "", false, false);
+            static_cast<void>(DialogRunModal(unused));
+            WinDispose(unused);
+        }
+        while (PrintScriptedLeft() > 0) {
+            PrintSession* session = PrintSessionCreate();
+            static_cast<void>(PrintSessionPrintDialog(session));
+            PrintSessionRelease(session);
+        }
     }
     std::vector<int32_t> Ids(const ItemBar* bar) const {
         std::vector<int32_t> ids;
@@ -162,7 +181,6 @@ protected:
 
 private:
     Edition savedEdition_ = Edition::Zarvo;
-    PageDocumentCommands savedCommands_;
     SchematicPartHandlers savedParts_;
     uint32_t savedOptions_ = 0;
 };
@@ -335,39 +353,52 @@ TEST_F(PageDocumentWindow, TheSmallestEditionsToolbarsHoldOnlyTheirButtons) {
     EXPECT_EQ(Ids(GraphicWindowRecordOf(symbolWindow)->toolBar), (std::vector<int32_t>{528, 532, 533, 534}));
 }
 
-// The document commands of the toolbar: Save As, Export and Print run for the window in both editions; every other
-// number, the list buttons of the smallest edition among them, is ignored; a command nobody installed beeps.
+// The document commands of the toolbar: Save As, Export and Print run the page document's own commands for the
+// window in both editions (each asks its panel or dialog); every other number, the list buttons of the smallest
+// edition among them, is ignored.
 TEST_F(PageDocumentWindow, TheToolbarRunsSaveAsExportAndPrintAndIgnoresEveryOtherNumber) {
     struct Case {
         Edition edition;
         int32_t command;
-        int32_t ran; // 0: nothing
+        bool runs;
     } cases[] = {
-        {Edition::Dornel, 515, 515}, {Edition::Dornel, 517, 517}, {Edition::Dornel, 518, 518},
-        {Edition::Dornel, 514, 0},   {Edition::Dornel, 538, 0},   {Edition::Fennik, 515, 515},
-        {Edition::Fennik, 517, 517}, {Edition::Fennik, 518, 518}, {Edition::Fennik, 592, 0},
-        {Edition::Fennik, 593, 0},   {Edition::Fennik, 595, 0},   {Edition::Fennik, 139, 0},
+        {Edition::Dornel, 515, true},  {Edition::Dornel, 517, true},  {Edition::Dornel, 518, true},
+        {Edition::Dornel, 514, false}, {Edition::Dornel, 538, false}, {Edition::Fennik, 515, true},
+        {Edition::Fennik, 517, true},  {Edition::Fennik, 518, true},  {Edition::Fennik, 592, false},
+        {Edition::Fennik, 593, false}, {Edition::Fennik, 595, false}, {Edition::Fennik, 139, false},
     };
     Open(Edition::Dornel);
     for (const Case& c : cases) {
         EditionSet(c.edition);
-        gRan.clear();
         uint32_t beeps = WinBeepCount();
+        // Every question is scripted: a command that asks one it should not ask takes an answer meant for another.
+        for (int32_t command : {kDocCommandSaveAs, kDocCommandExport, kDocCommandPrint})
+            CancelWhatAsks(command);
+        size_t before = ScriptedLeft();
         PageDocumentToolbarCommand(w, c.command);
-        if (c.ran == 0) {
-            EXPECT_TRUE(gRan.empty()) << c.command;
+        EXPECT_EQ(ScriptedLeft(), c.runs ? before - 1 : before) << c.command;
+        if (!c.runs) {
             EXPECT_EQ(ListWindowOfKind(kWindowDeviceList), nullptr) << c.command;
-        } else {
-            ASSERT_EQ(gRan.size(), 1u) << c.command;
-            EXPECT_EQ(gRan[0].command, c.ran);
-            EXPECT_EQ(gRan[0].window, window);
         }
+        ClearScriptedAnswers();
         EXPECT_EQ(WinBeepCount(), beeps) << c.command;
     }
-    // The middle edition's list buttons open their list windows, and bring an open one to the front.
+    // Each button asks its own question: Save As the save panel for a page file, Export the format dialog, Print
+    // the Print dialog.
     EditionSet(Edition::Dornel);
-    for (auto [id, kind] : {std::pair{592, kWindowDeviceList}, std::pair{593, kWindowPartsList},
-                            std::pair{595, kWindowConnectionList}}) {
+    PanelScript({""});
+    PageDocumentToolbarCommand(w, kDocCommandSaveAs);
+    EXPECT_EQ(PanelScriptedLeft(), 0u) << "Save As asked for a file";
+    EXPECT_EQ(PanelLastOptions().allowedTypes, std::vector<std::string>{"vrd"});
+    CancelWhatAsks(kDocCommandExport);
+    PageDocumentToolbarCommand(w, kDocCommandExport);
+    EXPECT_EQ(DialogScriptedLeft(), 0u) << "Export asked for the format";
+    CancelWhatAsks(kDocCommandPrint);
+    PageDocumentToolbarCommand(w, kDocCommandPrint);
+    EXPECT_EQ(PrintScriptedLeft(), 0u) << "Print showed the Print dialog";
+    // The middle edition's list buttons open their list windows, and bring an open one to the front.
+    for (auto [id, kind] :
+         {std::pair{592, kWindowDeviceList}, std::pair{593, kWindowPartsList}, std::pair{595, kWindowConnectionList}}) {
         ASSERT_EQ(ListWindowOfKind(uint32_t(kind)), nullptr) << id;
         PageDocumentToolbarCommand(w, id);
         Win* list = ListWindowOfKind(uint32_t(kind));
@@ -376,11 +407,6 @@ TEST_F(PageDocumentWindow, TheToolbarRunsSaveAsExportAndPrintAndIgnoresEveryOthe
         EXPECT_EQ(ListWindowOfKind(uint32_t(kind)), list) << id << ": the open window is brought to the front";
         ListCloseWindow(list);
     }
-    EXPECT_TRUE(gRan.empty());
-    PageDocumentCommandsInstall({});
-    uint32_t beeps = WinBeepCount();
-    EXPECT_EQ(DocToolbarCommand(window, kDocCommandPrint), 0);
-    EXPECT_EQ(WinBeepCount(), beeps + 1) << "a command that cannot run now beeps";
 }
 
 // Find next on a page document: the one match of the page, then a beep at the page's end and no other page, then the
@@ -425,8 +451,10 @@ TEST_F(PageDocumentWindow, CommandAloneGivesNoCursorOfItsOwnInAPageDocument) {
         uint32_t tool, modifiers;
         int32_t cursor;
     } cases[] = {
-        {Edition::Zarvo, 0, kKeyCommand, kCursorPointingHand}, {Edition::Dornel, 0, kKeyCommand, kCursorArrow},
-        {Edition::Fennik, 0, kKeyCommand, kCursorArrow},       {Edition::Dornel, 1, kKeyCommand, kCursorIBeam},
+        {Edition::Zarvo, 0, kKeyCommand, kCursorPointingHand},
+        {Edition::Dornel, 0, kKeyCommand, kCursorArrow},
+        {Edition::Fennik, 0, kKeyCommand, kCursorArrow},
+        {Edition::Dornel, 1, kKeyCommand, kCursorIBeam},
         {Edition::Fennik, 1, 0, kCursorIBeam},
     };
     Open(Edition::Dornel);
@@ -449,8 +477,8 @@ TEST_F(PageDocumentWindow, PageKeysReachNoPageNavigationInAPageDocument) {
     };
     SchematicPartHandlersInstall(parts);
     GraphicDeselectAll(g);
-    for (auto [edition, expected] : {std::pair{Edition::Zarvo, 7}, std::pair{Edition::Dornel, 0},
-                                     std::pair{Edition::Fennik, 0}}) {
+    for (auto [edition, expected] :
+         {std::pair{Edition::Zarvo, 7}, std::pair{Edition::Dornel, 0}, std::pair{Edition::Fennik, 0}}) {
         EditionSet(edition);
         gPageKeys = 0;
         for (uint32_t c : {1u, 4u, 11u, 12u, uint32_t('/')})
@@ -479,11 +507,9 @@ TEST_F(PageDocumentRealInput, ClicksKeysAndTheWheelInTheMiddleEditionsWindow) {
     ItemBar* bar = w->toolBar;
     ASSERT_NE(bar, nullptr);
     for (int32_t id : {kDocCommandSaveAs, kDocCommandExport, kDocCommandPrint}) {
-        gRan.clear();
+        CancelWhatAsks(id);
         x.Click(xw, Centre(Rect(bar, IndexOf(bar, id))));
-        ASSERT_TRUE(PumpUntil([&] { return !gRan.empty(); })) << id;
-        EXPECT_EQ(gRan[0].command, id);
-        EXPECT_EQ(gRan[0].window, window);
+        ASSERT_TRUE(PumpUntil(Asked)) << id << ": the button asked nothing";
     }
 
     // The page-number field opens with the page's number, all of it selected, and takes digits only.
@@ -538,8 +564,7 @@ TEST_F(PageDocumentRealInput, ClicksKeysAndTheWheelInTheMiddleEditionsWindow) {
     // The wheel over the page view scrolls it.
     GfxRect pageFrame = ViewGetFrame(w->pageView);
     float y = g->view.y;
-    x.Wheel(xw, Centre(FloatRect{float(pageFrame.x), float(pageFrame.y), float(pageFrame.w), float(pageFrame.h)}),
-            -2);
+    x.Wheel(xw, Centre(FloatRect{float(pageFrame.x), float(pageFrame.y), float(pageFrame.w), float(pageFrame.h)}), -2);
     ASSERT_TRUE(PumpUntil([&] { return g->view.y != y; })) << "the wheel scrolled the page view";
     x.Grab(xw).WritePNG((out_ / "dornel_window_real.png").string());
 }
@@ -554,11 +579,9 @@ TEST_F(PageDocumentRealInput, TheSmallestEditionsButtonsRunAndNoPageNumberFieldT
     FloatRect frame = ItemBarGetFrame(bar);
     x.Click(xw, Centre(FloatRect{frame.x + frame.w - 60, 20, 40, 17}));
     for (int32_t id : {kDocCommandSaveAs, kDocCommandExport, kDocCommandPrint}) {
-        gRan.clear();
+        CancelWhatAsks(id);
         x.Click(xw, Centre(Rect(bar, IndexOf(bar, id))));
-        ASSERT_TRUE(PumpUntil([&] { return !gRan.empty(); })) << id;
-        EXPECT_EQ(gRan[0].command, id);
-        EXPECT_EQ(gRan[0].window, window);
+        ASSERT_TRUE(PumpUntil(Asked)) << id << ": the button asked nothing";
         EXPECT_EQ(w->barField, nullptr);
         EXPECT_EQ(w->fieldMode, 0);
     }

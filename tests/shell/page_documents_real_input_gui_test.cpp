@@ -39,6 +39,7 @@
 #include "shell/doc_commands.h"
 #include "shell/menu_bar.h"
 #include "shell/page_documents.h"
+#include "shell/page_window_bars.h"
 #include "shell/shell_state.h"
 #include "support/dialog_driver.h"
 #include "support/file_bytes.h"
@@ -49,6 +50,7 @@
 #include "support/x_input.h"
 #include "ui/alerts.h"
 #include "ui/dialog_toolkit.h"
+#include "ui/item_bar.h"
 
 namespace fs = std::filesystem;
 using namespace std::string_literals;
@@ -613,6 +615,54 @@ TEST_P(PageDocumentsRealInput, PrintAndPrintAllPrintIntoAFile) {
     ASSERT_NO_FATAL_FAILURE(CheckPDF(one, 1));
     ASSERT_NO_FATAL_FAILURE(CheckPDF(all, 2));
     RenderFirstPage(all, Shot("printed_all"));
+}
+
+// ---- The toolbar's document buttons
+
+// The toolbar's Export and Print buttons, clicked, run what File > Export and File > Print run for their window:
+// Export writes the page in the format chosen in dialog 8260, Print prints it as one page into the file the Print
+// dialog names.
+TEST_P(PageDocumentsRealInput, TheToolbarsExportAndPrintButtonsWriteTheDocument) {
+    ASSERT_NO_FATAL_FAILURE(OpenTwo());
+    Win* front = Documents()[0];
+    ItemBar* bar = GraphicWindowRecordOf(front)->toolBar;
+    ASSERT_NE(bar, nullptr);
+    XWindow xw = Reach(front);
+    ASSERT_NE(xw, 0u);
+    auto click = [&](int32_t id, const std::function<bool()>& done) {
+        int32_t index = 0;
+        for (int32_t i = 1; i <= ItemBarCount(bar); ++i)
+            if (ItemBarGetItemId(bar, i) == id) index = i;
+        EXPECT_NE(index, 0) << id;
+        FloatRect r{};
+        ItemBarGetItemRect(bar, index, r);
+        GfxRect content = WinGetContentBounds(front);
+        xinput::Rect frame = x_.Frame(xw);
+        x_.Click(xw, {int(content.x - frame.x + r.x + r.w / 2), int(content.y - frame.y + r.y + r.h / 2)});
+        return PumpUntil(done);
+    };
+    fs::path exported = out_ / "button.svg";
+    DialogScript({[](Win* d) {
+                      DialogSelectRadio(d, 6, kDocExportSVG, 0);
+                      PressOK(d);
+                  },
+                  0});
+    PanelScript({exported.string()});
+    ASSERT_TRUE(click(kDocCommandExport, [&] { return fs::exists(exported); })) << "the Export button wrote nothing";
+    EXPECT_EQ(PanelLastOptions().defaultName, "a") << "the front document is exported";
+    EXPECT_EQ(prf.PrfDocExport, kDocExportSVG);
+
+    std::string printed = out_ / "button.pdf";
+    PrintDialogAnswer answer;
+    answer.allPages = true;
+    answer.pdfPath = printed;
+    PrintScriptDialog(answer);
+    ASSERT_TRUE(click(kDocCommandPrint, [&] { return fs::exists(printed); })) << "the Print button printed nothing";
+    EXPECT_EQ(PrintLastJobPages(), 1);
+    EXPECT_TRUE(alerts_.empty());
+    ASSERT_NO_FATAL_FAILURE(CheckSVG(exported));
+    ASSERT_NO_FATAL_FAILURE(CheckPDF(printed, 1));
+    RenderFirstPage(printed, Shot("printed_by_button"));
 }
 
 // ---- The edition's own program: Quit, and printing a file handed to it

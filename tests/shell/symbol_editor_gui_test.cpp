@@ -266,12 +266,17 @@ TEST_F(SymbolEditor, TheNumberedCommandsOfTheToolBar) {
     ASSERT_EQ(alerts_.size(), 1u) << "a graphic carries no article types";
     EXPECT_NE(alerts_[0].find("Lampe"), std::string::npos) << alerts_[0];
 
-    Win* asked = nullptr;
-    SymbolArticleTypesCommandInstall([&](Win* win) { asked = win; });
+    // A kind that carries articles opens the article types dialog of the window's symbol.
+    std::string asked;
+    DialogScript({[&](Win* d) {
+                      asked = WinGetTitle(d);
+                      PressCancel(d);
+                  },
+                  0});
     SymbolKindChoose(w, 113, 1); // device "A"
     EXPECT_TRUE(SymbolWindowCommand(w, kCommandArticleTypes));
-    EXPECT_EQ(asked, window);
-    SymbolArticleTypesCommandInstall({});
+    EXPECT_EQ(DialogScriptedLeft(), 0u) << "the article types dialog was not shown";
+    EXPECT_EQ(asked, "Symbol Article Types");
 
     // Without a library the save says so.
     Override<bool> noLibrary{libraryOpen, false};
