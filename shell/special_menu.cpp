@@ -13,8 +13,8 @@
 #include "core/preferences_record.h"
 #include "core/project.h"
 #include "core/shape_geometry.h"
-#include "core/system_helpers.h"
 #include "core/symbol_refs.h"
+#include "core/system_helpers.h"
 #include "core/window_kinds.h"
 #include "core/window_layer.h"
 #include "core/xref_links.h"
@@ -244,8 +244,9 @@ void SpecialKenRenumber() {
     GraphicWindowRecord* w = FrontSchematicRecord();
     if (!w || !AlertConfirmChange(kAlertRenumberDesignations)) return;
     uint32_t saved = pro.bmk;
+    // The devices are numbered afresh per letter in position order, their names formed by the window's flags.
     pro.bmk = KenGetDisplayFlags(w->head.window);
-    KenRenumberAll();
+    KenRenumberDevices(pro.bmk);
     pro.bmk = saved;
     WindowRefreshKenLabels(w);
     KenRefreshListWindows();

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstddef>
 #include <functional>
@@ -38,6 +39,7 @@
 #include "editing/text_edit_hooks.h"
 #include "library/symbol_file.h"
 #include "lists/apply_texts.h"
+#include "lists/device_list.h"
 #include "lists/list_window.h"
 #include "lists/list_window_refresh.h"
 #include "lists/reference_sync.h"
@@ -859,6 +861,97 @@ TEST_P(SchematicEditingRealInput, RenumberedTerminalsAndCablesShowOnThePageAndIn
     EXPECT_FALSE(relabelled.Empty()) << "the page still shows the cable's old label";
     x_.Grab(xw_).WritePNG(xinput::ScreenshotPath(Shot("page_cables")));
     ListCloseWindow(plan);
+}
+
+// Special > Renumber Designations, chosen from the menu bar and confirmed, numbers the devices afresh per letter in
+// the order of their positions under the numbered style: of K5 drawn on page 1 and a K9 in a column left of it, K9
+// takes the number 1 and K5 the number 2, their names formed anew; the project is modified and the open device list
+// shows the new name.
+TEST_P(SchematicEditingRealInput, RenumberDesignationsNumbersTheDevicesAfreshInPositionOrder) {
+    constexpr uint32_t kNumbered = 0x402;
+    ProSetBmkFlags(kNumbered);
+    w_->displayFlags = kNumbered;
+    g_->flags |= 0x0001; // designations shown
+    // The devices of the project with a designation of their own: K5 of the sample alone.
+    std::vector<uint32_t> heads;
+    for (uint32_t i = 1; i <= SymRefCount(); ++i)
+        if ((SymRefGetKind(i) & 0x1C00) == 0x1C00) heads.push_back(i);
+    ASSERT_EQ(heads.size(), 1u) << "the sample holds one device";
+    const uint32_t k5 = heads[0];
+    ASSERT_EQ(KenName(k5), "K5");
+    // A second coil of the same letter on the same page, two columns before it: K9.
+    KenRecord coil{};
+    ASSERT_TRUE(KenGetRecord(SymRefGetKen(k5), coil));
+    coil.number = 9;
+    const uint32_t tag = KenAdd(coil, ShortStringFrom("K9"));
+    ASSERT_GT(tag, 0u);
+    SymRef r{};
+    ASSERT_TRUE(SymRefGetRecord(k5, r));
+    r.lage -= 2;
+    r.kenRef = 0;
+    r.ansRef = 0;
+    const uint32_t k9 = SymRefAdd(r);
+    ASSERT_GT(k9, 0u);
+    SymRefSetKen(k9, tag);
+    ASSERT_EQ(KenName(k9), "K9");
+
+    Win* devices = ListWindowShow(kWindowDeviceList);
+    ASSERT_NE(devices, nullptr);
+    WinSelect(ProjectWindow);
+    ASSERT_TRUE(PumpUntil([&] { return x_.HasFocus(xw_); })) << "the schematic window did not come back to the front";
+    auto stillView = [&] {
+        Image view;
+        PumpUntil([&] {
+            view = x_.Grab(xw_, PageViewArea());
+            for (int i = 0; i < 10; ++i)
+                WinProcessEvents();
+            return xinput::Painted(view) && xinput::DifferingPixels(view, x_.Grab(xw_, PageViewArea())) == 0;
+        });
+        return view;
+    };
+    stillView();
+    x_.Grab(xw_).WritePNG(xinput::ScreenshotPath(Shot("before")));
+
+    CountAlerts(); // the question answered with its first button, "Renumber"
+    pro.flags &= ~kProModified;
+    Menu* special = MenuFindInMainMenu(262);
+    ASSERT_NE(special, nullptr);
+    ASSERT_TRUE(ChooseFromMenuBar(special, {5}));
+    ASSERT_TRUE(PumpUntil([&] { return !alerts_.empty(); })) << "the question was not asked";
+    ASSERT_TRUE(PumpUntil([&] { return KenName(k9) != "K9"; })) << "the devices were not renumbered";
+    ASSERT_EQ(alerts_.size(), 1u);
+    EXPECT_EQ(KenGetNumber(tag), 1);
+    EXPECT_EQ(KenGetNumber(SymRefGetKen(k5)), 2);
+    // The names are formed anew from the device letter of the numbered style and the new numbers.
+    std::string letter = KenName(k5);
+    while (!letter.empty() && std::isdigit(static_cast<unsigned char>(letter.back())))
+        letter.pop_back();
+    ASSERT_FALSE(letter.empty()) << KenName(k5);
+    EXPECT_EQ(KenName(k9), letter + "1");
+    EXPECT_EQ(KenName(k5), letter + "2");
+    EXPECT_TRUE(pro.flags & kProModified);
+    // The window once the menu has gone and the page stands still.
+    xinput::WaitUntil(
+        [&] {
+            WinProcessEvents();
+            return false;
+        },
+        xinput::Millis(500));
+    Image after = stillView();
+    EXPECT_TRUE(xinput::Painted(after));
+    x_.Grab(xw_).WritePNG(xinput::ScreenshotPath(Shot("after")));
+    // The device list shows K5's row under its new name.
+    ListWindowRecord* list = ListRecordOf(devices);
+    ASSERT_NE(list, nullptr);
+    std::string listed;
+    for (int32_t row = 1; row <= list->rowCount; ++row) {
+        if (uint32_t(GerRowRecord(list, row)) != k5) continue;
+        ShortString text;
+        GerCellText(text, k5, kGerDesignation);
+        listed = Str(text);
+    }
+    EXPECT_NE(listed.find(letter + "2"), std::string::npos) << "the device list shows " << listed;
+    ListCloseWindow(devices);
 }
 
 // The drawing scale chosen for the page through the Layout menu's Scale items is the one a page made from a PDF
