@@ -16,6 +16,7 @@
 #include "core/graphic_record.h"
 #include "core/names.h"
 #include "core/page_table.h"
+#include "core/pen_state.h"
 #include "core/preferences_record.h"
 #include "core/project.h"
 #include "core/project_lists.h"
@@ -27,9 +28,9 @@
 #include "platform/file_io.h"
 #include "platform/files.h"
 #include "platform/gfx.h"
-#include "platform/pdf.h"
 #include "render/fields.h"
 #include "render/pdf_pages.h"
+#include "render/render_state.h"
 #include "texts/text_lookup.h"
 #include "ui/alerts.h"
 #include "ui/progress_window.h"
@@ -202,7 +203,9 @@ OSStatusCode ProCreatePageFiles(const std::string& folder, bool keepGoing, std::
         if (plan.file != 0) continue;
         // A new page without its drawing cannot get a file: nothing could be written for it.
         if (!PgeGetView(plan.index)) return kStatusCreatePageFile;
-        if (PageFileCreate(folder, plan.index) == kStatusOK)
+        OSStatusCode status = PageFileCreate(folder, plan.index);
+        ProgressIncrement();
+        if (status == kStatusOK)
             plan.stage = PageStage::Write;
         else if (!keepGoing)
             return kStatusCreatePageFile;
@@ -214,7 +217,9 @@ OSStatusCode ProCreatePageFiles(const std::string& folder, bool keepGoing, std::
 OSStatusCode ProUpdatePageFiles(const std::string& folder, bool keepGoing, std::vector<PagePlan>& plans) {
     for (PagePlan& plan : plans) {
         if (plan.file == 0 || !PgeGetView(plan.index) || !PageChanged(plan.index)) continue;
-        if (PageFileUpdate(folder, plan.index) == kStatusOK)
+        OSStatusCode status = PageFileUpdate(folder, plan.index);
+        ProgressIncrement();
+        if (status == kStatusOK)
             plan.stage = PageStage::Write;
         else if (!keepGoing)
             return kStatusUpdatePageFile;
@@ -243,6 +248,12 @@ OSStatusCode StagePages(const std::string& folder, bool keepGoing, std::vector<P
         PageRecord r;
         if (PgeGet(i, r) && r.number >= 1) plans.push_back({i, r.number, r.file, PageStage::Keep, false});
     }
+    // Each page written draws its preview for its file: many of them (all pages renumbered) take long enough for
+    // the progress window, which a save of a few pages never shows.
+    int writes = 0;
+    for (const PagePlan& plan : plans)
+        writes += plan.file == 0 || (PgeGetView(plan.index) && PageChanged(plan.index));
+    ProgressOpenAfterDelay(writes, kProgressSaveSchematic);
     OSStatusCode status = ProCreatePageFiles(folder, keepGoing, plans);
     if (status == kStatusOK) status = ProUpdatePageFiles(folder, keepGoing, plans);
     if (status == kStatusOK) status = ProRenamePageFiles(folder, keepGoing, plans);
@@ -353,6 +364,7 @@ OSStatusCode ProSavePackage(const std::string& folder, uint32_t modifiers) {
     if (recovered > 0) PStringAppend(SaveLog, "damaged journal set aside\r");
     std::vector<PagePlan> plans;
     OSStatusCode status = StagePages(folder, keepGoing, plans);
+    ProgressClose();
     if (status == kStatusOK) {
         DropBlockedStages(folder, plans);
         status = StageIndex(folder);
@@ -692,25 +704,6 @@ OSStatusCode PackageWritePreview(const std::string& package) {
     return ProWriteQuickLookPreview(package);
 }
 
-// A page for the package's preview as it is drawn, as a one-page PDF: from its drawing in memory, else from its page
-// file read for the purpose (as Save As writes every page anew). The preview stored in the page file is taken only
-// when the page cannot be drawn: it was made when the file was written and need not show the page as it is (a
-// file written by another program, or before the page was drawn).
-static DataBuffer* PagePreviewAsDrawn(const std::string& folder, uint32_t i) {
-    DataBuffer* data = nullptr;
-    if (GraphicRecord* shown = PgeGetView(i)) {
-        data = GraphicPageToPDFData(shown, 0);
-    } else if (int16_t file = PgeGetFileNumber(i); file > 0) {
-        if (GraphicRecord* g = GraphicCreatePage(uint16_t(PgeGetNumber(i)), uint16_t(PgeGetFormat(i)))) {
-            g->owner = int32_t(i);
-            if (DocReadPage(folder, g, file) == kStatusOK) data = GraphicPageToPDFData(g, 0);
-            GraphicDispose(g);
-        }
-    }
-    if (data && DataLength(data) == 0) data = ReleaseRef(data);
-    return data ? data : DocReadPagePreview(folder, PgeGetFileNumber(i));
-}
-
 OSStatusCode ProWriteQuickLookPreview(const std::string& folder) {
     constexpr uint32_t kPrefQuickLook = 0x400;
     if (!(prf.PrfAppOption & kPrefQuickLook)) {
@@ -727,28 +720,41 @@ OSStatusCode ProWriteQuickLookPreview(const std::string& folder) {
         pro.flags &= ~kProPreviewDue;
         return kStatusCreatePageFile;
     }
-    ProgressOpen(0, kProgressSavePreview);
+    // Every page is drawn straight into the preview at its scale, as its own preview is drawn into its page file,
+    // with no document of its own in between. The preview shows the pages as saved: a page in memory without
+    // unsaved changes is drawn from its drawing, any other from its page file, read into a record of its own that
+    // knows its page record (its number, dates and texts fill the title block's fields). A page that cannot be read
+    // is left out. The progress window advances page by page, so that it stays drawn through a long project.
+    int pages = 0;
+    for (uint32_t n = 1; n <= 9999; ++n)
+        pages += PgeMapGet(n) != 0;
+    ProgressOpen(pages, kProgressSavePreview);
     GfxContext* ctx = GfxPDFContextCreateFile(quickLook + "/Preview.pdf", box, GfxPDFInfo{});
     bool written = false;
     if (ctx) {
-        for (uint32_t n = 1; n <= 9999; ++n) {
-            uint32_t i = PgeMapGet(n);
-            if (i == 0) continue;
-            DataBuffer* data = PagePreviewAsDrawn(folder, i);
-            PdfDoc* doc = data ? PdfDocCreateWithData(DataBytes(data), DataLength(data)) : nullptr;
-            PdfPage* page = doc ? PdfDocGetPage(doc, 1) : nullptr;
-            if (page) {
-                PdfRect media = PdfPageGetBoxRect(page, PdfBox::Media);
-                double scale, tx, ty;
-                QuickLookFitPage(media.width, media.height, box.w, box.h, scale, tx, ty);
-                GfxPDFBeginPage(ctx, &box);
-                GfxTranslateCTM(ctx, tx, ty);
-                GfxScaleCTM(ctx, scale, scale);
-                PdfPageDraw(ctx, page);
-                GfxPDFEndPage(ctx);
+        {
+            RenderPassScope pass(ctx);
+            for (uint32_t n = 1; n <= 9999; ++n) {
+                uint32_t i = PgeMapGet(n);
+                if (i == 0) continue;
+                GraphicRecord* g = PageChanged(i) ? nullptr : PgeGetView(i);
+                GraphicRecord* read = nullptr;
+                if (!g && PgeGetFileNumber(i) > 0) {
+                    read = GraphicCreatePage(uint16_t(PgeGetNumber(i)), uint16_t(PgeGetFormat(i)));
+                    if (read) {
+                        read->owner = int32_t(i);
+                        if (DocReadPage(folder, read, PgeGetFileNumber(i)) == kStatusOK) g = read;
+                    }
+                }
+                if (g) {
+                    GfxRect media = PDFPageMediaBox(g);
+                    double scale, tx, ty;
+                    QuickLookFitPage(media.w, media.h, box.w, box.h, scale, tx, ty);
+                    static_cast<void>(PDFDrawPage(g, box, float(scale), kModePdfPaper | kModeColor | kModeOutput));
+                }
+                if (read) GraphicDispose(read);
+                ProgressIncrement();
             }
-            if (doc) PdfDocRelease(doc);
-            ReleaseRef(data);
         }
         GfxPDFContextFinish(ctx, &written);
         GfxContextRelease(ctx);

@@ -95,10 +95,14 @@ int32_t PDFDrawSelectionPage(GraphicRecord* g, const GfxRect& box, uint32_t mode
     return complete ? kStatusOK : kStatusSilent;
 }
 
+GfxRect PDFPageMediaBox(const GraphicRecord* g) {
+    FloatRect sheet = PageSheet(g);
+    return GfxRect{0, 0, sheet.w + 1.0, sheet.h + 1.0};
+}
+
 DataBuffer* GraphicPageToPDFData(GraphicRecord* g, uint32_t bits) {
     if (!g) return nullptr;
-    FloatRect sheet = PageSheet(g);
-    GfxRect media{0, 0, sheet.w + 1.0, sheet.h + 1.0};
+    GfxRect media = PDFPageMediaBox(g);
     return DrawToPDF(media, [&](GfxContext*) { return PDFDrawPage(g, media, 1.0f, bits | 0x1101) == kStatusOK; });
 }
 

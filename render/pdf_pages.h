@@ -16,6 +16,9 @@ int32_t PDFDrawPage(GraphicRecord* g, const GfxRect& box, float scale, uint32_t 
 // Draws the selection as one PDF page whose top-left corner is the box's.
 int32_t PDFDrawSelectionPage(GraphicRecord* g, const GfxRect& box, uint32_t mode);
 
+// The media box of the page's one-page PDF: its sheet (its paper's until it is shown) plus 1 each way.
+GfxRect PDFPageMediaBox(const GraphicRecord* g);
+
 // A new buffer with the PDF (media box: the page's size plus 1), drawn with the mode bits OR output, colour and a
 // white page. None when no buffer can be made; an empty buffer when the PDF context cannot be made or the page could
 // not be drawn whole.

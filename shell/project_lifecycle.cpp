@@ -220,9 +220,12 @@ OSStatusCode ProjectSave(Win* window, uint32_t modifiers) {
         AlertFileError(url, kMessageSaveError, status);
         return status;
     }
-    // Every save brings the package's preview up to date, as Save As does: the file manager shows the pages saved.
-    ProjectWritePreview(window);
-    if (modifiers & kSaveOptionKey) WindowRefreshThumbnail(window);
+    // The package's preview, which draws every page, is brought up to date by a save with Option; otherwise when the
+    // project closes and before it is saved under a new name, so that a save costs what it writes.
+    if (modifiers & kSaveOptionKey) {
+        ProjectWritePreview(window);
+        WindowRefreshThumbnail(window);
+    }
     ProjectRefreshAfterSave();
     // Objects left out while pages were read or converted since the last save are reported with Shift held; every
     // save clears the count.

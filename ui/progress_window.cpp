@@ -1,6 +1,7 @@
 // The progress window, reached through its bar: the bar is the only reference the program keeps.
 #include "ui/progress_window.h"
 
+#include <chrono>
 #include <utility>
 
 #include "platform/dialog.h"
@@ -15,13 +16,23 @@ constexpr int32_t kProgressTexts = 8080;
 View* ProgressWindow = nullptr;
 std::function<void()> gStepObserver;
 
+// A progress window waiting for its operation to run long enough to be shown.
+struct Waiting {
+    bool active = false;
+    int steps = 0;
+    int32_t titleItem = 0;
+    int done = 0;
+    std::chrono::steady_clock::time_point since;
+};
+Waiting gWaiting;
+constexpr std::chrono::milliseconds kShowAfter{500};
+
 void NotifyStep() {
     if (gStepObserver) gStepObserver();
 }
 
-} // namespace
-
-void ProgressOpen(int steps, int32_t titleItem) {
+// Opens the window with its bar at `done` steps.
+void OpenAt(int steps, int32_t titleItem, int done) {
     ProgressClose();
     Win* window = DialogCreate(GfxRect{0, 0, 360, 60}, 0, 0);
     if (!window) return;
@@ -32,17 +43,36 @@ void ProgressOpen(int steps, int32_t titleItem) {
         return;
     }
     ProgressWindow = bar;
+    if (done > 0) ControlSetProgress(bar, double(done));
     WinSelect(window);
     NotifyStep();
 }
 
+} // namespace
+
+void ProgressOpen(int steps, int32_t titleItem) {
+    OpenAt(steps, titleItem, 0);
+}
+
+void ProgressOpenAfterDelay(int steps, int32_t titleItem) {
+    ProgressClose();
+    gWaiting = Waiting{true, steps, titleItem, 0, std::chrono::steady_clock::now()};
+}
+
 void ProgressIncrement() {
+    if (gWaiting.active) {
+        ++gWaiting.done;
+        if (std::chrono::steady_clock::now() - gWaiting.since < kShowAfter) return;
+        OpenAt(gWaiting.steps, gWaiting.titleItem, gWaiting.done);
+        return;
+    }
     if (!ProgressWindow) return;
     ControlSetProgress(ProgressWindow, ControlGetProgress(ProgressWindow) + 1.0);
     NotifyStep();
 }
 
 void ProgressClose() {
+    gWaiting.active = false;
     View* bar = ProgressWindow;
     if (!bar) return;
     ProgressWindow = nullptr;

@@ -11,6 +11,9 @@ struct View;
 // texts. With 2 or more steps the bar runs from 0 to steps - 1; with fewer it is indeterminate and animated. When
 // the window cannot be made nothing is shown and the other calls do nothing.
 void ProgressOpen(int steps, int32_t titleItem);
+// For an operation that may be over in a moment: nothing is shown until it has run for half a second; the step after
+// that opens the window as ProgressOpen does, with the bar at the steps done so far. ProgressClose ends the wait.
+void ProgressOpenAfterDelay(int steps, int32_t titleItem);
 // Advances the bar of the open progress window by one step; nothing when none is open.
 void ProgressIncrement();
 // Ends and frees the open progress window (restoring the Edit menu); nothing when none is open.

@@ -1,5 +1,6 @@
-// Saving a project package with a display: the progress window follows Save As page by page and the preview writer,
-// is gone when they return, and the package written while it shows holds the same content.
+// Saving a project package with a display: the progress window follows Save As and the preview writer page by page,
+// shows for a save in place only once its pages have taken half a second, is gone when they return, and the package
+// written while it shows holds the same content.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -97,11 +98,54 @@ TEST_F(PackageProgress, SaveAsAndThePreviewShowTheirStepsAndCloseTheWindow) {
     prf.PrfAppOption = option | 0x400u;
     ProWriteQuickLookPreview(copy.string());
     prf.PrfAppOption = option;
-    EXPECT_EQ(seen, (std::vector<Seen>{{"Save Preview …", 0}})) << "one open, no steps";
+    EXPECT_EQ(seen, (std::vector<Seen>{{"Save Preview …", 0}, {"Save Preview …", 1}, {"Save Preview …", 1}}))
+        << "a step per page, so that the window is drawn again while a long project's pages are drawn";
     EXPECT_EQ(ProgressCurrentBar(), nullptr);
     EXPECT_EQ(DialogWindows(), before);
     PdfDoc* doc = PdfDocCreateWithFile((copy / "QuickLook" / "Preview.pdf").string());
     ASSERT_NE(doc, nullptr);
     EXPECT_EQ(PdfDocGetPageCount(doc), 2u);
     PdfDocRelease(doc);
+}
+
+namespace {
+
+// A page preview that takes a fifth of a second to draw.
+DataBuffer* SlowPreview(GraphicRecord*) {
+    usleep(200000);
+    return nullptr;
+}
+
+} // namespace
+
+// Pages written slowly enough for the save to pass half a second: the window opens at the step that passes it, with
+// the pages written so far, and follows the rest; a quick save of the same pages shows nothing.
+TEST_F(PackageProgress, ASaveInPlaceShowsTheProgressWindowOnceItHasTakenHalfASecond) {
+    for (int16_t n = 1; n <= 5; ++n) {
+        GraphicRecord* g = MakeSamplePage();
+        g->pageNumber = n;
+        ASSERT_NE(PgeAddForView(g, 0), 0u);
+    }
+    PgeMapRebuild();
+    DocSetPreviewMaker(SlowPreview);
+    long before = DialogWindows();
+    OSStatusCode status = ProSavePackage(folder.string(), 0);
+    DocSetPreviewMaker(nullptr);
+    ASSERT_EQ(status, 0);
+    // Opened after the third page (0.6 s) or, on a slow machine, the fourth: the bar shows the pages written, up to
+    // its last step (4 of 0 to 4).
+    ASSERT_GE(seen.size(), 2u) << "the window opened before the last page";
+    EXPECT_LE(seen.size(), 3u) << "not before half a second";
+    for (const Seen& step : seen)
+        EXPECT_EQ(step.title, "Save Schematic …");
+    EXPECT_EQ(seen.front().value, double(6 - seen.size())) << "the pages written before the window are counted";
+    EXPECT_EQ(seen.back().value, 4);
+    EXPECT_EQ(ProgressCurrentBar(), nullptr);
+    EXPECT_EQ(DialogWindows(), before) << "no progress window left open";
+
+    seen.clear();
+    for (uint32_t i = 1; i <= PgeCount(); ++i)
+        PgeSetFlags(i, kPageModified);
+    ASSERT_EQ(ProSavePackage(folder.string(), 0), 0);
+    EXPECT_TRUE(seen.empty()) << "the same pages written at once show nothing";
 }

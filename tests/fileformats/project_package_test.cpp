@@ -5,6 +5,7 @@
 
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <filesystem>
@@ -18,6 +19,7 @@
 #include "core/graphic_record.h"
 #include "core/modified_marks.h"
 #include "core/object_constructors.h"
+#include "core/object_items.h"
 #include "core/page_table.h"
 #include "core/pen_state.h"
 #include "core/project.h"
@@ -27,6 +29,8 @@
 #include "fileformats/project_package.h"
 #include "page_dump_testutil.h"
 #include "platform/files.h"
+#include "platform/gfx.h"
+#include "platform/image.h"
 #include "platform/pdf.h"
 #include "project_dump_testutil.h"
 #include "shell/preferences.h"
@@ -624,6 +628,73 @@ TEST_F(ProjectPackage, QuickLookPreviewCollectsThePagePreviews) {
     QuickLookFitPage(596, 842, 1192, 842, s, tx, ty);
     EXPECT_EQ(s, 1);
     EXPECT_EQ(tx, 298);
+}
+
+namespace {
+
+// The pixels of a page of a PDF file drawn at half its size on white; empty when there is no such page.
+std::vector<uint32_t> PdfPagePixels(const std::filesystem::path& path, uint32_t n) {
+    std::vector<uint32_t> pixels;
+    PdfDoc* doc = PdfDocCreateWithFile(path.string());
+    PdfPage* page = doc && n <= PdfDocGetPageCount(doc) ? PdfDocGetPage(doc, n) : nullptr;
+    PdfRect media = page ? PdfPageGetBoxRect(page, PdfBox::Media) : PdfRect{};
+    GfxContext* ctx = page ? GfxBitmapContextCreate(int(media.width / 2), int(media.height / 2)) : nullptr;
+    if (ctx) {
+        GfxSetGrayFillColor(ctx, 1, 1);
+        GfxFillRect(ctx, GfxRect{0, 0, media.width, media.height});
+        GfxScaleCTM(ctx, 0.5, 0.5);
+        PdfPageDraw(ctx, page);
+        GfxContextFlush(ctx);
+        for (int y = 0; y < int(media.height / 2); ++y)
+            for (int x = 0; x < int(media.width / 2); ++x) {
+                GfxRGBA8 p = GfxBitmapContextGetPixel(ctx, x, y);
+                pixels.push_back(uint32_t(p.r) << 16 | uint32_t(p.g) << 8 | p.b);
+            }
+        GfxContextRelease(ctx);
+    }
+    if (doc) PdfDocRelease(doc);
+    return pixels;
+}
+
+size_t DarkPixels(const std::vector<uint32_t>& pixels) {
+    return size_t(std::count_if(pixels.begin(), pixels.end(), [](uint32_t p) { return (p >> 16) < 128; }));
+}
+
+} // namespace
+
+// The preview draws a page that is not in memory from its file, read with its page record: the title block's page
+// number shows the number the page has now (it was renumbered, its file carried unchanged), exactly as the same
+// page drawn from memory shows it; and a page edited since the save shows as it was saved.
+TEST_F(ProjectPackage, ThePreviewOfAPageNotInMemoryShowsItsRecordsFields) {
+    Override<uint32_t> previews(prf.PrfAppOption, prf.PrfAppOption | 0x400u);
+    FillWithDrawings();
+    PenReset();
+    Pen.textSize = 120;
+    const std::string empty;
+    ObjNewText(PgeGetView(2), TextItemHead{kKindFeld, 0, FloatRect{40, 300, 700, 160}, 0x20, 0}, empty.data(),
+               FourCC("feld"), 0);
+    ASSERT_EQ(ProSavePackage(folder.string(), 0), 0);
+    PageRecord r;
+    ASSERT_TRUE(PgeGet(2, r));
+    r.number = 8;
+    PgePut(2, r);
+    PgeMapRebuild();
+    ASSERT_EQ(ProSavePackage(folder.string(), 0), 0);
+    ASSERT_EQ(PgeGetFileNumber(2), 8);
+    ASSERT_EQ(PgeGetView(2), nullptr) << "the renumbered page is not in memory";
+    const std::filesystem::path preview = folder / "QuickLook" / "Preview.pdf";
+    ASSERT_EQ(ProWriteQuickLookPreview(folder.string()), 0);
+    std::vector<uint32_t> fromFile = PdfPagePixels(preview, 2);
+    ASSERT_FALSE(fromFile.empty());
+    LoadPage(2);
+    ASSERT_EQ(ProWriteQuickLookPreview(folder.string()), 0);
+    std::vector<uint32_t> fromMemory = PdfPagePixels(preview, 2);
+    EXPECT_GT(DarkPixels(fromMemory), DarkPixels(PdfPagePixels(preview, 1))) << "the number field is drawn";
+    EXPECT_TRUE(fromFile == fromMemory) << "the page read from its file shows what the page in memory shows";
+    EditPage(PgeGetView(2), 30);
+    ObjNewRect(PgeGetView(2), 10, 10, 800, 500, 0);
+    ASSERT_EQ(ProWriteQuickLookPreview(folder.string()), 0);
+    EXPECT_TRUE(PdfPagePixels(preview, 2) == fromMemory) << "an unsaved edit is not in the preview";
 }
 
 TEST_F(ProjectPackage, APreviewIsNeverWrittenWhereALinkedQuickLookFolderLeads) {

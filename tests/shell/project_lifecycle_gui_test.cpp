@@ -402,13 +402,14 @@ std::vector<int> PdfPageInk(const std::string& path) {
 
 } // namespace
 
-// A save in place brings the package's preview up to date as Save As does, also when nothing changed: the file
-// manager's thumbnail shows the pages, not the blank page a new package starts with.
-TEST_F(ProjectLifecycle, ASaveInPlaceWritesThePagesIntoThePackagesPreview) {
+// The package's preview shows the pages as saved once the project closes, after a save with Option and in a package
+// saved under a new name, also when nothing changed: the file manager's thumbnail shows the pages, not the blank page
+// a new package starts with. A plain save leaves it for the close: a save costs what it writes.
+TEST_F(ProjectLifecycle, ThePackagesPreviewShowsThePagesOnCloseOnASaveWithOptionAndAfterSaveAs) {
     Override<uint32_t> previews(prf.PrfAppOption, prf.PrfAppOption | 0x400u);
     const std::string preview = package_ + "/QuickLook/Preview.pdf";
-    fs::create_directories(package_ + "/QuickLook");
-    {
+    auto writeBlank = [&] {
+        fs::create_directories(package_ + "/QuickLook");
         GfxRect box{0, 0, 596, 842};
         GfxContext* blank = GfxPDFContextCreateFile(preview, box, GfxPDFInfo{});
         ASSERT_NE(blank, nullptr);
@@ -418,15 +419,38 @@ TEST_F(ProjectLifecycle, ASaveInPlaceWritesThePagesIntoThePackagesPreview) {
         GfxPDFContextFinish(blank, &written);
         GfxContextRelease(blank);
         ASSERT_TRUE(written);
-    }
-    ASSERT_EQ(PdfPageInk(preview), std::vector<int>{0}) << "one blank page to begin with";
+        ASSERT_EQ(PdfPageInk(preview), std::vector<int>{0}) << "one blank page to begin with";
+    };
+    size_t pages = 0;
+    auto expectPagesDrawn = [&](const std::string& file, const char* when) {
+        std::vector<int> ink = PdfPageInk(file);
+        ASSERT_EQ(ink.size(), pages) << when << ": one preview page per page";
+        for (size_t i = 0; i < ink.size(); ++i)
+            EXPECT_GT(ink[i], 200) << when << ": page " << i + 1 << " is drawn";
+    };
+    writeBlank();
     ASSERT_EQ(ProjectOpenPackage(package_), kStatusOK);
     ASSERT_FALSE(pro.flags & kProModified);
+    pages = Pages().size();
+    ASSERT_GE(pages, 2u);
     ASSERT_EQ(ProjectSave(ProjectWindow, 0), kStatusOK);
-    std::vector<int> ink = PdfPageInk(preview);
-    ASSERT_EQ(ink.size(), Pages().size()) << "one preview page per page";
-    for (size_t i = 0; i < ink.size(); ++i)
-        EXPECT_GT(ink[i], 200) << "page " << i + 1 << " is drawn";
+    EXPECT_EQ(PdfPageInk(preview), std::vector<int>{0}) << "a plain save leaves the preview for the close";
+    EXPECT_TRUE(pro.flags & kProPreviewDue);
+    ASSERT_EQ(ProjectCloseWindow(ProjectWindow), kStatusOK);
+    expectPagesDrawn(preview, "closed");
+
+    writeBlank();
+    ASSERT_EQ(ProjectOpenPackage(package_), kStatusOK);
+    ASSERT_EQ(ProjectSave(ProjectWindow, kSaveOptionKey), kStatusOK);
+    expectPagesDrawn(preview, "saved with Option");
+    EXPECT_FALSE(pro.flags & kProPreviewDue);
+
+    writeBlank();
+    ASSERT_EQ(ProjectSave(ProjectWindow, 0), kStatusOK);
+    const std::string copy = tmp_ / "Copy.vrf";
+    ASSERT_EQ(ProjectSaveAs(ProjectWindow, copy), kStatusOK);
+    expectPagesDrawn(preview, "before Save As, the package left");
+    expectPagesDrawn(copy + "/QuickLook/Preview.pdf", "the package saved as");
 }
 
 TEST_F(ProjectLifecycle, SaveAsMovesTheProjectAndRevertDropsTheChanges) {
