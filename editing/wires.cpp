@@ -29,6 +29,8 @@ bool FollowsAsConnection(uint32_t symKind) {
 }
 
 constexpr uint32_t kUnavailable = kStatusSelected | kStatusLocked | kStatusDeleted;
+// A selected symbol moves; a deleted one holds nothing.
+constexpr uint32_t kUnavailableToHold = kStatusSelected | kStatusDeleted;
 constexpr uint16_t kPathSmooth = 0x200;
 constexpr int32_t kHealMaxPins = 63;
 
@@ -42,6 +44,36 @@ bool MovesWithSelection(int32_t i) {
 
 uint8_t KindOf(uint16_t code) {
     return uint8_t(code & 0xFF);
+}
+
+// Every connection point that holds a wire end in place, with its entry: the pins of symbols that neither move with
+// the selection nor are taken along as connections (terminals, cables, wire numbers).
+template <class Visit> void ForEachHoldingPin(GraphicRecord* g, Visit visit) {
+    int32_t count = ObjIndexCount(g);
+    bool holds = false;
+    for (int32_t i = 1; i <= count; ++i) {
+        ObjectEntry* e = ObjIndexEntry(g, i);
+        uint8_t kind = ObjStatusKind(e->status);
+        if (kind == kKindBegSymbol) {
+            holds = !(e->status & kUnavailableToHold) && !MovesWithSelection(i);
+            continue;
+        }
+        if (kind == kKindSymbolEnd) {
+            holds = false;
+            continue;
+        }
+        if (!holds || !ObjGetBlock(g, e->offset)) continue;
+        if (kind == kKindSymb) {
+            uint8_t* body = ObjFindMainItem(g, e->offset);
+            if (body && ItemHas(body, offsetof(SymbItem, kind), 4) &&
+                FollowsAsConnection(ItemU32(body, offsetof(SymbItem, kind))))
+                holds = false;
+            continue;
+        }
+        if (kind != kKindAns) continue;
+        for (uint8_t* item = ObjItemFirst(g, e->offset); item; item = ObjItemNext(g, e->offset, item))
+            if (ItemCode(item) == kItemAnsRefPt) visit(i, ItemPointAt(item, 0));
+    }
 }
 
 // The points at which an object can be caught by a moving end while a drag marks what is attached (a symbol's
@@ -100,10 +132,11 @@ public:
                 }
             }
         }
-        std::sort(entries_.begin(), entries_.end());
-        entries_.erase(std::unique(entries_.begin(), entries_.end()), entries_.end());
-        built_ = true;
+        Finish();
     }
+
+    // The connection points that hold a wire end in place (ForEachHoldingPin).
+    void BuildHoldingPins(GraphicRecord* g);
 
     void Clear() {
         entries_.clear();
@@ -145,11 +178,96 @@ private:
         entries_.push_back({Key(Cell(p.x), Cell(p.y)), i});
     }
 
+    void Finish() {
+        std::sort(entries_.begin(), entries_.end());
+        entries_.erase(std::unique(entries_.begin(), entries_.end()), entries_.end());
+        built_ = true;
+    }
+
     std::vector<std::pair<uint64_t, int32_t>> entries_;
     bool built_ = false;
 };
 
+void WireEndIndex::BuildHoldingPins(GraphicRecord* g) {
+    entries_.clear();
+    ForEachHoldingPin(g, [&](int32_t i, FloatPoint p) { Add(p, i); });
+    Finish();
+}
+
 WireEndIndex gWireEnds;
+WireEndIndex gHoldingPins;
+
+void OrCode(uint8_t* item, uint16_t bits);
+
+// Whether a connection point that holds wire ends lies inside r: looked up near r during a marking pass, else by a
+// walk over every object.
+bool PinHeldInside(GraphicRecord* g, const FloatBounds& r) {
+    std::vector<int32_t> near;
+    if (!gHoldingPins.Built() || !gHoldingPins.Near(r, near)) {
+        bool held = false;
+        ForEachHoldingPin(g, [&](int32_t, FloatPoint p) { held = held || BoundsContainsPoint(r, p); });
+        return held;
+    }
+    for (int32_t i : near) {
+        ObjectEntry* e = ObjIndexEntry(g, i);
+        if (!e || !ObjGetBlock(g, e->offset)) continue;
+        for (uint8_t* item = ObjItemFirst(g, e->offset); item; item = ObjItemNext(g, e->offset, item))
+            if (ItemCode(item) == kItemAnsRefPt && BoundsContainsPoint(r, ItemPointAt(item, 0))) return true;
+    }
+    return false;
+}
+
+bool HeldByPin(GraphicRecord* g, FloatPoint p) {
+    FloatBounds r;
+    SegmentHitRect(r, p, p);
+    return PinHeldInside(g, r);
+}
+
+// A wire whose far end stays on a pin keeps its place across the move; a new piece from its moving end takes the
+// part of the movement the wire cannot follow, so that the drawing gets a corner there instead of a torn end. The
+// pieces are made once the marking is done (a new block may move the object stream).
+struct CornerPiece {
+    int32_t wire;  // the wire whose look the piece takes
+    FloatPoint at; // where it starts, as a point of no length
+    uint16_t bits; // its follow bits: the start moves as the wire's moving end, the end as the moving object
+};
+std::vector<CornerPiece> gCornerPieces;
+// The blocks of the corner pieces made, by record: a piece that a later move (its undo, say) leaves without length
+// is taken away again. Block offsets stay put until the record is compacted, which also empties its undo.
+std::vector<std::pair<const GraphicRecord*, uint32_t>> gCornerBlocks;
+constexpr size_t kCornerBlocksKept = 256;
+
+bool IsCornerBlock(const GraphicRecord* g, uint32_t offset) {
+    return std::find(gCornerBlocks.begin(), gCornerBlocks.end(), std::make_pair(g, offset)) != gCornerBlocks.end();
+}
+
+void AddCornerPieces(GraphicRecord* g) {
+    if (gCornerPieces.empty()) return;
+    LineAttributes pen;
+    PenGetLineStyle(pen);
+    for (const CornerPiece& c : gCornerPieces) {
+        ObjectEntry* wire = ObjIndexEntry(g, c.wire);
+        if (!wire) continue;
+        for (uint8_t* item = ObjItemFirst(g, wire->offset); item; item = ObjItemNext(g, wire->offset, item)) {
+            uint16_t code = ItemCode(item);
+            if (code == kItemLineStyle || code == kItemLineKind || code == kItemLineSize || code == kItemLineColor ||
+                code == kItemLineArrow)
+                PenApplyLineAttribute(item);
+        }
+        uint32_t status = wire->status & ~(FollowMark | kStatusSelected | kStatusLocked);
+        FloatPoint piece[2] = {c.at, c.at};
+        int32_t index = WireNewLine(g, piece, status);
+        ObjectEntry* e = index ? ObjIndexEntry(g, index) : nullptr;
+        uint8_t* line = e ? ObjFindMainItem(g, e->offset) : nullptr;
+        if (!line) continue;
+        OrCode(line, c.bits);
+        e->status |= FollowMark;
+        if (gCornerBlocks.size() >= kCornerBlocksKept) gCornerBlocks.erase(gCornerBlocks.begin());
+        gCornerBlocks.push_back({g, e->offset});
+    }
+    PenSetLineStyle(pen);
+    gCornerPieces.clear();
+}
 
 void OrCode(uint8_t* item, uint16_t bits) {
     StoreU16(item, uint16_t(ItemCode(item) | bits));
@@ -288,10 +406,14 @@ void WireFollowBegin(GraphicRecord* g) {
         i = std::max(i, std::min(k, n));
     }
     gWireEnds.Build(g);
+    gHoldingPins.BuildHoldingPins(g);
+    gCornerPieces.clear();
     for (int32_t k : moving)
         ObjMarkAttached(g, ObjIndexEntry(g, k));
     gWireEnds.Clear();
+    gHoldingPins.Clear();
     gMovingMembers.clear();
+    AddCornerPieces(g);
 }
 
 void ObjMarkAttached(GraphicRecord* g, ObjectEntry* entry) {
@@ -380,7 +502,24 @@ void WireMarkAttached(GraphicRecord* g, FloatPoint a, FloatPoint b, uint16_t bit
                 FloatPoint s = ItemPointAt(item, 0), t = ItemPointAt(item, 1);
                 uint16_t passed = PassedOn(s, t, bits);
                 bool diagonal = Is45(s, t);
-                if (Inside(r, s)) {
+                bool atStart = Inside(r, s);
+                if (passed && (atStart || Inside(r, t)) && HeldByPin(g, atStart ? t : s)) {
+                    // The far end stays on its pin: the wire keeps its axis and stretches along it, and the rest
+                    // of the movement goes to a new piece from its moving end.
+                    uint16_t moving = uint16_t(bits & (atStart ? 0x3000 : 0xC000));
+                    uint16_t asStart = atStart ? moving : uint16_t(moving >> 2);
+                    if (diagonal) {
+                        OrCode(item, moving); // a 45-degree wire only stretches then
+                    } else {
+                        uint16_t along = s.x == t.x ? kFollowStartY : kFollowStartX;
+                        OrCode(item, uint16_t(atStart ? asStart & along : (asStart & along) << 2));
+                        if (asStart & ~along)
+                            gCornerPieces.push_back({i, atStart ? s : t, uint16_t((asStart & along) | asStart << 2)});
+                    }
+                    e->status |= FollowMark;
+                    g->objPart |= DragModeMarked;
+                    marked = true;
+                } else if (atStart) {
                     OrCode(item, uint16_t((bits & 0x3000) | (passed & 0xC000)));
                     e->status |= FollowMark;
                     g->objPart |= DragModeMarked;
@@ -492,6 +631,16 @@ void WireFollowEnd(GraphicRecord* g) {
         for (uint8_t* item = ObjItemFirst(g, e->offset); item; item = ObjItemNext(g, e->offset, item))
             if (ItemIsMain(ItemCode(item))) StoreU16(item, uint16_t(ItemCode(item) & ~FollowBits));
         e->status &= ~FollowMark;
+        // A corner piece that the move left without length (the move went along the wire, or was taken back) goes.
+        uint8_t* line =
+            ObjStatusKind(e->status) == kKindLine && IsCornerBlock(g, e->offset) ? LineItemOf(g, e) : nullptr;
+        if (line) {
+            FloatPoint a = ItemPointAt(line, 0), b = ItemPointAt(line, 1);
+            if (a.x == b.x && a.y == b.y) {
+                GraphicInvalEntry(g, e);
+                ObjDelete(g, e);
+            }
+        }
     }
 }
 

@@ -87,6 +87,83 @@ TEST_F(Wires, TerminalsAtAWireEndFollowAndDevicesStay) {
 }
 
 // In the editions without projects a plain graphic symbol (kind 0) at a wire end is taken along like a terminal.
+// A wire end on the pin of a symbol that neither moves nor follows stays on that pin: the wire keeps its axis and a
+// new piece from its moving end takes the movement it cannot follow, so the drawing gets a corner instead of a wire
+// slid off the pin. Without the moving end's perpendicular movement no piece is left behind.
+TEST_F(Wires, AWireEndOnAStandingPinStaysAndTheWireGetsACorner) {
+    struct Case {
+        const char* what;
+        float dx, dy;
+        bool corner;
+    } const cases[] = {
+        {"sideways", 50, 0, true},
+        {"sideways and down", 50, 20, true},
+        {"down along the wires", 0, 20, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetUp();
+        // A relay pin (standing) - wire - terminal - wire - motor pin (dragged), all on x = 110.
+        int32_t relay = Symbol(100, 0, 40, 40, 0x100, {{110, 40}});
+        int32_t upper = Line(110, 40, 110, 100);
+        int32_t terminal = Symbol(110, 100, 10, 10, 0x300, {{110, 100}});
+        int32_t lower = Line(110, 100, 110, 160);
+        int32_t motor = Symbol(100, 160, 40, 40, 0x100, {{110, 160}});
+        int32_t before = Count();
+        SelectOnly({motor});
+        Drag(kWindowWiresFollow, c.dx, c.dy);
+        // The vertical wire carries only the sideways part on to the terminal and to the relay's wire.
+        ExpectLine(lower, {110 + c.dx, 100}, {110 + c.dx, 160 + c.dy}, "the motor's wire moves along");
+        EXPECT_FLOAT_EQ(Frame(terminal + 1).x, 110 + c.dx) << "the terminal follows";
+        ExpectLine(upper, {110, 40}, {110, 100}, "the relay's wire stays on its pin and keeps its axis");
+        EXPECT_FLOAT_EQ(Frame(relay + 1).x, 100);
+        int32_t live = 0;
+        for (int32_t i = before + 1; i <= Count(); ++i)
+            if (!(Entry(i)->status & kStatusDeleted)) live = i;
+        if (c.corner) {
+            ASSERT_NE(live, 0) << "a corner piece";
+            EXPECT_EQ(ObjStatusKind(Entry(live)->status), kKindLine);
+            ExpectLine(live, {110, 100}, {110 + c.dx, 100}, "the corner piece");
+            EXPECT_FALSE(Entry(live)->status & FollowMark);
+            EXPECT_EQ(ItemCode(Main(live)) & FollowBits, 0);
+        } else {
+            EXPECT_EQ(live, 0) << "no piece without length";
+        }
+        TearDown();
+    }
+    SetUp();
+}
+
+// Undo takes the move back along the same rules: the wires are where they were and the corner piece, now without
+// length, is gone; redo makes the corner again.
+TEST_F(Wires, UndoOfAMoveWithACornerGivesTheWiresBack) {
+    Symbol(100, 0, 40, 40, 0x100, {{110, 40}});
+    int32_t upper = Line(110, 40, 110, 100);
+    int32_t lower = Line(110, 100, 110, 160);
+    int32_t motor = Symbol(100, 160, 40, 40, 0x100, {{110, 160}});
+    int32_t before = Count();
+    SelectOnly({motor});
+    Drag(kWindowWiresFollow, 60, 0);
+    UndoRecordMove(g, 60, 0, uint32_t(DragModeFollow));
+    auto livePieces = [&] {
+        std::vector<int32_t> out;
+        for (int32_t i = before + 1; i <= Count(); ++i)
+            if (!(Entry(i)->status & kStatusDeleted)) out.push_back(i);
+        return out;
+    };
+    ASSERT_EQ(livePieces().size(), 1u);
+    UndoPerform(g);
+    ExpectLine(upper, {110, 40}, {110, 100}, "undo: upper");
+    ExpectLine(lower, {110, 100}, {110, 160}, "undo: lower");
+    EXPECT_TRUE(livePieces().empty());
+    UndoPerform(g);
+    ExpectLine(lower, {170, 100}, {170, 160}, "redo: lower");
+    ExpectLine(upper, {110, 40}, {110, 100}, "redo: upper");
+    std::vector<int32_t> pieces = livePieces();
+    ASSERT_EQ(pieces.size(), 1u);
+    ExpectLine(pieces[0], {110, 100}, {170, 100}, "redo: the corner again");
+}
+
 TEST_F(Wires, APlainGraphicSymbolAtAWireEndFollowsOnlyInTheSmallerEditions) {
     struct Case {
         Edition edition;
@@ -214,9 +291,12 @@ TEST_F(Wires, MarkingNearTheMovingEndsMarksWhatAWalkOverEveryObjectMarks) {
         Entry(i)->status |= kStatusSelected;
     g->selCount = int32_t(movers.size());
 
+    // Corner pieces that the begin step adds after marking are no marks of the pass; only the page's own objects
+    // are compared.
+    const int32_t objects = Count();
     auto marks = [&] {
         std::vector<uint32_t> out;
-        for (int32_t i = 1; i <= Count(); ++i) {
+        for (int32_t i = 1; i <= objects; ++i) {
             out.push_back(Entry(i)->status & FollowMark);
             for (uint8_t* item = ObjItemFirst(g, Entry(i)->offset); item; item = ObjItemNext(g, Entry(i)->offset, item))
                 out.push_back(ItemCode(item) & FollowBits);

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
+#include <string>
 #include <vector>
 
 #include "core/device_tags.h"
@@ -254,6 +257,12 @@ protected:
     }
     // Places the library symbol of the group letter and number at the point; the symbol reference it got.
     uint32_t Place(const char* symbol, float x, float y) {
+        uint32_t ref = PlaceAny(symbol, x, y);
+        if (!ref) ADD_FAILURE() << symbol << " has no connection field";
+        return ref;
+    }
+    // The same for any symbol of the library; 0 for one without connection fields.
+    uint32_t PlaceAny(const char* symbol, float x, float y) {
         SymbolRecord record{};
         const std::string path = std::string(TestBinaryDir()) + "/Symbols.vrl/ET/" + symbol + ".vrs";
         EXPECT_EQ(SymbolReadPath(path, record, kSymbolReadLibrary), kStatusOK) << path;
@@ -269,7 +278,6 @@ protected:
             for (uint8_t* item = ObjItemFirst(g, e->offset); item; item = ObjItemNext(g, e->offset, item))
                 if (ItemCode(item) == (kMainItemBit | kKindAns) && ItemU32(item, 24) != 0) return ItemU32(item, 24);
         }
-        ADD_FAILURE() << symbol << " has no connection field";
         return 0;
     }
     // The pin number of the reference whose label is the text.
@@ -307,4 +315,144 @@ TEST_F(ShippedLibraryWiring, AWireNumberInTheMiddleOfAWireGetsBothEndsAndTheTerm
     ASSERT_EQ(KleCreatePlanFromWiring(false), 0);
     EXPECT_EQ(Kle(x1).extAns, W(f2, Pin(f2, "1")));
     EXPECT_EQ(Kle(x1).intAns, 0u);
+}
+
+namespace {
+
+// The connection points of the symbol placed last (the entries after `before`), in page order, with the symbol
+// reference their fields name.
+struct PlacedPin {
+    FloatPoint at;
+    uint32_t word; // symbol reference << 8 | pin number
+};
+
+std::vector<PlacedPin> PinsAfter(GraphicRecord* g, int32_t before) {
+    std::vector<PlacedPin> pins;
+    for (int32_t i = before + 1; i <= ObjIndexCount(g); ++i) {
+        ObjectEntry* e = ObjIndexEntry(g, i);
+        if (ObjStatusKind(e->status) != kKindAns) continue;
+        FloatPoint at{0, 0};
+        for (uint8_t* item = ObjItemFirst(g, e->offset); item; item = ObjItemNext(g, e->offset, item)) {
+            if (ItemCode(item) == kItemAnsRefPt) at = ItemPointAt(item, 0);
+            if (ItemCode(item) == (kMainItemBit | kKindAns))
+                pins.push_back({at, ItemU32(item, 24) << 8 | (ItemU32(item, 20) & 0xFF)});
+        }
+    }
+    return pins;
+}
+
+// Every symbol of the shipped library with more than two connection points, by its file in the library folder.
+std::vector<std::string> MultiPoleSymbols() {
+    std::vector<std::string> out;
+    const std::filesystem::path root = std::string(TestBinaryDir()) + "/Symbols.vrl/ET";
+    for (const auto& group : std::filesystem::directory_iterator(root)) {
+        if (!group.is_directory()) continue;
+        for (const auto& file : std::filesystem::directory_iterator(group.path())) {
+            if (file.path().extension() != ".vrs") continue;
+            SymbolRecord record{};
+            if (SymbolReadPath(file.path().string(), record, kSymbolReadLibrary) != kStatusOK) continue;
+            // Counted on a page of its own, as placing makes the fields.
+            out.push_back(group.path().filename().string() + "/" + file.path().stem().string());
+            SymbolRecordRelease(record);
+        }
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+} // namespace
+
+// Every pin of every multi-pole symbol the build ships, wired as a user wires it: a wire drawn from the pin straight
+// away from the symbol to a terminal, a wire number on its middle. Each wire lists both its ends: the terminal and
+// that pin, whichever side of the symbol the pin lies on. Then two of each symbol that has pins above and below,
+// one under the other, the lower ends of the wires on the upper pins of the symbol below (as in a star-delta
+// starter's main circuit): both ends again.
+TEST_F(ShippedLibraryWiring, EveryPinOfEveryMultiPoleSymbolListsBothEndsOfItsWire) {
+    int multiPole = 0;
+    for (const std::string& symbol : MultiPoleSymbols()) {
+        SCOPED_TRACE(symbol);
+        const int32_t before = ObjIndexCount(g);
+        const uint32_t ref = PlaceAny(symbol.c_str(), 400, 400);
+        std::vector<PlacedPin> pins = PinsAfter(g, before);
+        if (!ref || pins.size() <= 2) {
+            TearDown();
+            SetUp();
+            continue;
+        }
+        ++multiPole;
+        FloatBounds box{pins[0].at.x, pins[0].at.y, pins[0].at.x, pins[0].at.y};
+        for (const PlacedPin& p : pins) {
+            box.left = std::min(box.left, p.at.x), box.right = std::max(box.right, p.at.x);
+            box.top = std::min(box.top, p.at.y), box.bottom = std::max(box.bottom, p.at.y);
+        }
+        struct Wired {
+            uint32_t number, terminal, pin;
+        };
+        std::vector<Wired> wired;
+        for (const PlacedPin& p : pins) {
+            // Straight away from the symbol: up from its top row, down from its bottom row, else sideways.
+            FloatPoint d = p.at.y == box.top      ? FloatPoint{0, -60}
+                           : p.at.y == box.bottom ? FloatPoint{0, 60}
+                           : p.at.x == box.left   ? FloatPoint{-60, 0}
+                                                  : FloatPoint{60, 0};
+            FloatPoint end{p.at.x + d.x, p.at.y + d.y}, middle{p.at.x + d.x / 2, p.at.y + d.y / 2};
+            DrawWire(g, p.at.x, p.at.y, end.x, end.y);
+            const uint32_t terminal = Place("H/001", end.x, end.y);
+            const uint32_t number = Place("J/002", middle.x, middle.y);
+            wired.push_back({number, terminal, p.word});
+        }
+        ConCalculateFromWiring(false);
+        for (const Wired& w : wired) {
+            uint32_t row = 0;
+            for (uint32_t c = 1; c <= ConCount(); ++c)
+                if (ConGetSym(c) == w.number) row = c;
+            ASSERT_NE(row, 0u);
+            std::vector<uint32_t> ends{ConGetEnd(row, 4), ConGetEnd(row, 5)};
+            std::sort(ends.begin(), ends.end());
+            std::vector<uint32_t> expected{w.pin, W(w.terminal, 0)};
+            std::sort(expected.begin(), expected.end());
+            EXPECT_EQ(ends, expected) << "pin " << (w.pin & 0xFF);
+        }
+        TearDown();
+        SetUp();
+
+        // One above the other when the symbol has pins on both rows that face each other.
+        std::vector<FloatPoint> upper, lower;
+        for (const PlacedPin& p : pins) {
+            if (p.at.y == box.top) upper.push_back(p.at);
+            if (p.at.y == box.bottom) lower.push_back(p.at);
+        }
+        if (upper.empty() || lower.empty() || box.top == box.bottom) continue;
+        const float height = box.bottom - box.top, gap = 60;
+        const int32_t first = ObjIndexCount(g);
+        const uint32_t above = Place(symbol.c_str(), 400, 400);
+        std::vector<PlacedPin> abovePins = PinsAfter(g, first);
+        const int32_t second = ObjIndexCount(g);
+        const uint32_t below = Place(symbol.c_str(), 400, 400 + height + gap);
+        std::vector<PlacedPin> belowPins = PinsAfter(g, second);
+        ASSERT_TRUE(above && below);
+        std::vector<Wired> stacked;
+        for (const PlacedPin& from : abovePins) {
+            if (from.at.y != box.bottom) continue;
+            for (const PlacedPin& to : belowPins) {
+                if (to.at.x != from.at.x || to.at.y != box.top + height + gap) continue;
+                DrawWire(g, from.at.x, from.at.y, to.at.x, to.at.y);
+                const uint32_t number = Place("J/002", from.at.x, from.at.y + gap / 2);
+                stacked.push_back({number, from.word, to.word});
+            }
+        }
+        EXPECT_FALSE(stacked.empty()) << "no pins face each other";
+        ConCalculateFromWiring(false);
+        for (const Wired& w : stacked) {
+            uint32_t row = 0;
+            for (uint32_t c = 1; c <= ConCount(); ++c)
+                if (ConGetSym(c) == w.number) row = c;
+            ASSERT_NE(row, 0u);
+            EXPECT_EQ(ConGetEnd(row, 4), w.terminal) << "the upper symbol's lower pin " << (w.terminal & 0xFF);
+            EXPECT_EQ(ConGetEnd(row, 5), w.pin) << "the lower symbol's upper pin " << (w.pin & 0xFF);
+        }
+        TearDown();
+        SetUp();
+    }
+    EXPECT_GE(multiPole, 5) << "the library's main contacts, circuit breakers and overload relays";
 }

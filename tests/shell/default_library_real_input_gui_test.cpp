@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -14,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/child_process_testutil.h"
 #include "support/file_bytes.h"
 #include "support/real_program.h"
 #include "support/temp_folder.h"
@@ -233,7 +235,8 @@ protected:
     void SetUp() override {
         project_ = tmp_ / "starter.vrf";
         CopySampleProject(project_);
-        ASSERT_NO_FATAL_FAILURE(StartProgram(project_, "starter.vrf", schematic_));
+        PrepareProject();
+        ASSERT_NO_FATAL_FAILURE(StartProgram(project_, "starter.vrf", schematic_, Language()));
         layout_ = SchematicLayoutOf(x_, schematic_);
         const Rect& view = layout_.pageView;
         coilAt_ = {view.x + 380, view.y + 40};
@@ -241,11 +244,16 @@ protected:
         secondAt_ = {view.x + 620, view.y + 40};
         buttonAt_ = {view.x + 380, view.y + 230};
         empty_ = {view.x + 640, view.y + 480};
-        library_ = x_.WaitForWindow(program_->Pid(), "Electrical engineering");
+        library_ = x_.WaitForWindow(program_->Pid(), LibraryTitle());
         ASSERT_NE(library_, 0u) << "the library window did not open on the default library\n" << program_->Errors();
         ASSERT_FALSE(x_.WaitForStill(library_, kGrid).Empty());
     }
-    static std::string Shot(const std::string& what) {
+    // What a case changes of the copied project before the program opens it, the language it runs in and the
+    // default sector's name in that language (the library window's title).
+    virtual void PrepareProject() {}
+    virtual ProgramLanguage Language() const { return {}; }
+    virtual std::string LibraryTitle() const { return "Electrical engineering"; }
+    virtual std::string Shot(const std::string& what) const {
         return ScreenshotPath("default_library_circuit_" + what + ".png");
     }
 
@@ -727,3 +735,114 @@ TEST_F(DefaultLibraryCircuitRealInput, TheCabinetWindowShowsThePlacedDevicesOnIt
                                                 std::string("Zeitrelais anzugsverzögert 22.5 x 90 ETL004"),
                                                 std::string("Durchgangsklemme 2,5 mm² 5 x 45 ETL007")}));
 }
+
+namespace {
+
+// The sample project with the schematic window's "wires follow" switched on (its option word, which the window takes
+// over), in the interface language of the case.
+class WiresFollowRealInput : public DefaultLibraryCircuitRealInput, public ::testing::WithParamInterface<::Language> {
+protected:
+    void PrepareProject() override {
+        const std::string index = project_ + "/main.vrm";
+        std::string text = ReadText(index);
+        const size_t at = text.find("\noption ");
+        ASSERT_NE(at, std::string::npos);
+        text.insert(text.find('\n', at + 1), " trace");
+        std::ofstream(index, std::ios::binary) << text;
+    }
+    ProgramLanguage Language() const override { return {GetParam().code, GetParam().lang}; }
+    std::string LibraryTitle() const override { return GetParam().title; }
+    std::string Shot(const std::string& what) const override {
+        return ScreenshotPath(std::string("wires_follow_") + GetParam().code + "_" + what + ".png");
+    }
+    // The rows of the saved project's connection list as the headless probe makes it from the wiring: "Target 1 |
+    // Target 2" for each wire.
+    std::vector<std::string> ConnectionEnds() {
+        const std::string out = tmp_ / "connections.txt";
+        ChildOptions options;
+        options.stdoutPath = tmp_ / "probe.out";
+        options.stderrPath = tmp_ / "probe.err";
+        ChildProcess probe({std::string(TestBinaryDir()) + "/orvanta-probe", "list-out", project_, "8", "2", out},
+                           options);
+        ChildResult r = probe.Wait(std::chrono::seconds(60));
+        EXPECT_TRUE(r.exited && r.exitStatus == 0) << ReadText(tmp_ / "probe.err");
+        std::vector<std::string> rows;
+        std::istringstream lines(ReadText(out));
+        std::string line;
+        std::getline(lines, line); // the column titles
+        while (std::getline(lines, line)) {
+            std::vector<std::string> cells;
+            std::istringstream in(line);
+            for (std::string cell; std::getline(in, cell, '\t');)
+                cells.push_back(cell);
+            if (cells.size() >= 4) rows.push_back(cells[2] + " | " + cells[3]);
+        }
+        return rows;
+    }
+};
+
+} // namespace
+
+// A fuse and a coil from the default library joined by a horizontal wire drawn with the line tool, a wire number on
+// it; with wires following, the coil dragged 40 units down with the mouse. The wire's end on the fuse's pin, which
+// did not move, stays there: the wire keeps its place and a new piece runs down to the coil's pin, and the saved
+// project's connection list still gives the wire both its ends.
+TEST_P(WiresFollowRealInput, ACoilDraggedAwayKeepsItsWireOnTheFuseWithACorner) {
+    const Rect& view = layout_.pageView;
+    x_.Click(schematic_, layout_.rest);
+    ASSERT_TRUE(x_.WaitForFocus(schematic_));
+    const Point fuseAt{view.x + 380, view.y + 40}, coilAt{view.x + 580, view.y + 100},
+        wireFrom{view.x + 380, view.y + 100}, numberAt{view.x + 480, view.y + 100};
+    ASSERT_GT(Place("b", kFirstCell, fuseAt).w, 0) << "the fuse was not placed";
+    ASSERT_GT(Place("d", kFirstCell, coilAt).w, 0) << "the coil was not placed";
+    const Rect toolColumn{175, 80, 30, 160};
+    x_.MoveTo(schematic_, layout_.rest);
+    Image column = x_.WaitForStill(schematic_, toolColumn);
+    x_.Click(schematic_, Point{190, 220});
+    ASSERT_FALSE(x_.WaitForChange(schematic_, toolColumn, column).Empty()) << "the line tool was not chosen";
+    Image before = x_.WaitForStill(schematic_, view);
+    x_.MoveTo(schematic_, wireFrom);
+    x_.WaitForStill(schematic_, view);
+    x_.PressFirst(schematic_, wireFrom);
+    for (int i = 1; i <= 6; ++i) {
+        x_.MoveTo(schematic_, {wireFrom.x + (coilAt.x - wireFrom.x) * i / 6, wireFrom.y});
+        x_.WaitForStill(schematic_, view);
+    }
+    x_.Release(1);
+    x_.MoveTo(schematic_, layout_.rest);
+    ASSERT_FALSE(x_.WaitForChange(schematic_, view, before).Empty()) << "no wire was drawn";
+    ASSERT_GT(Place("j", kSecondCell, numberAt).w, 0) << "the wire number was not placed";
+    x_.Click(schematic_, layout_.rest);
+    ASSERT_TRUE(x_.WaitForFocus(schematic_));
+    x_.Grab(schematic_).WritePNG(Shot("wired"));
+
+    // The selection tool; the coil's body (its rectangle lies 20 to 40 units below pin A1) dragged down by 40.
+    x_.Click(schematic_, kArrowTool);
+    const Point body{coilAt.x, coilAt.y + 30};
+    before = x_.WaitForStill(schematic_, view);
+    x_.MoveTo(schematic_, body);
+    x_.WaitForStill(schematic_, view);
+    x_.PressFirst(schematic_, body);
+    for (int i = 1; i <= 8; ++i) {
+        x_.MoveTo(schematic_, {body.x, body.y + 5 * i});
+        x_.WaitForStill(schematic_, view);
+    }
+    x_.Release(1);
+    x_.MoveTo(schematic_, layout_.rest);
+    ASSERT_FALSE(x_.WaitForChange(schematic_, view, before).Empty()) << "the coil did not move";
+    x_.WaitForStill(schematic_, view);
+    x_.Grab(schematic_).WritePNG(Shot("coil_dragged"));
+
+    // Saved, and listed from the wiring.
+    const std::string page = project_ + "/0001.vrd";
+    auto saved = fs::last_write_time(page);
+    x_.Key("s", {"Control_L"});
+    ASSERT_TRUE(WaitUntil([&] { return fs::last_write_time(page) != saved; })) << "Ctrl+S did not save the page";
+    EXPECT_THAT(ConnectionEnds(),
+                ::testing::Contains(::testing::MatchesRegex(".*-1F[0-9]+:2 \\| .*-[0-9]+K[0-9]+:A1")));
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, WiresFollowRealInput,
+                         ::testing::Values(Language{"en", "en_GB.UTF-8", "Electrical engineering"},
+                                           Language{"de", "de_DE.UTF-8", "Elektrotechnik"}),
+                         [](const ::testing::TestParamInfo<Language>& info) { return std::string(info.param.code); });

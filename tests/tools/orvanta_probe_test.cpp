@@ -212,6 +212,21 @@ TEST(OrvantaProbe, ListOutExportsAListWithoutAWindowInEveryFormat) {
     EXPECT_EQ(Probe(temp, {"list-out", temp / "missing.vrf", "4", "2", out}).status, 1);
 }
 
+// The connection list and the terminal plan are made from the drawing before they are written, as their windows'
+// commands make them: the sample stores two connection records, but no wire number is drawn on its pages, so the
+// list has none; its terminal record is locked and keeps what it holds.
+TEST(OrvantaProbe, ListOutMakesTheWiringListsFromTheDrawing) {
+    TempFolder temp;
+    ASSERT_NE(ReadText(kSample + "/main.vrm").find("CONNECT 2\n"), std::string::npos);
+    ProbeRun connections = Probe(temp, {"list-out", kSample, "8", "2", temp / "connections.txt"});
+    ASSERT_EQ(connections.status, 0) << connections.err;
+    EXPECT_EQ(connections.out, "rows 0\nreplaced 0\n");
+    ProbeRun terminals = Probe(temp, {"list-out", kSample, "7", "2", temp / "terminals.txt"});
+    ASSERT_EQ(terminals.status, 0) << terminals.err;
+    EXPECT_EQ(terminals.out, "rows 1\nreplaced 0\n");
+    EXPECT_NE(ReadText(temp / "terminals.txt").find("=A1-K5"), std::string::npos) << ReadText(temp / "terminals.txt");
+}
+
 namespace {
 
 TEST(OrvantaProbe, PdfOfAPageFileIsOnePageOfItsOwnSizeInEveryEdition) {

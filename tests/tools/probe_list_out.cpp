@@ -1,6 +1,8 @@
-// orvanta-probe list-out FILE KIND FORMAT OUT: a list's text export without a window. The list's record and header
-// bar are built as opening its window builds them, every column but the first is exported, the rows go to OUT in
-// the export format code (0 to 7). Prints the rows written and the characters the encoding could not hold.
+// orvanta-probe list-out FILE KIND FORMAT OUT: a list's text export without a window. The terminal plan (7) and the
+// connection list (8) are first made from the drawn wiring, as "Create Plan of Terminals" and "Calculate
+// Connections" make them; then the list's record and header bar are built as opening its window builds them, every
+// column but the first is exported, the rows go to OUT in the export format code (0 to 7). Prints the rows written
+// and the characters the encoding could not hold.
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -12,6 +14,7 @@
 #include "lists/list_export.h"
 #include "lists/list_output.h"
 #include "lists/list_window.h"
+#include "lists/wiring_tables.h"
 #include "ui/item_bar.h"
 
 using ProbeOpen = OSStatusCode (*)(const std::string& file);
@@ -38,6 +41,8 @@ int ProbeListOut(const std::vector<std::string>& a, ProbeOpen open) {
         std::fprintf(stderr, "%s: cannot be opened (status %d)\n", a[0].c_str(), status);
         return 1;
     }
+    if (kind == kWindowTerminalPlan) KleCreatePlanFromWiring(false);
+    if (kind == kWindowConnectionList) ConCalculateFromWiring(false);
     const ListKindHooks* hooks = ListHooksOf(uint32_t(kind));
     ListWindowRecord* r = hooks ? ListWindowRecordCreate(uint32_t(kind)) : nullptr;
     if (!r) {
