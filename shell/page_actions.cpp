@@ -55,8 +55,6 @@ uint32_t PagePrevious = 0;
 
 namespace {
 
-// A page that was deleted: it keeps its record, without number, until the next save removes its file.
-constexpr uint16_t kPageDeleted = 0x8000;
 // Messages of the page insert.
 constexpr int32_t kMessageNoExtension = 840;
 // A page drawing whose paper the DXF or SVG import sets from the drawing it reads.
@@ -108,19 +106,6 @@ void ShowAddedPage(Win* window, uint32_t former, uint32_t page) {
     }
     if (window) WindowInvalRect(window, ViewGetBounds(WinGetContentView(window)));
     MenuUpdateAll(window);
-}
-
-// The page is deleted from the project: its references go, it loses its number and in-use flag and keeps its file
-// number so that the next save removes its file. Its drawing is released unless the window still shows it.
-void PageMarkDeleted(uint32_t page, bool shown) {
-    PgeDeleteSymRefs(page);
-    PageRecord r;
-    if (!PgeGet(page, r)) return;
-    r.state = uint16_t((r.state & ~(kPageUsed | kPageShown | kPageMarked)) | kPageDeleted);
-    r.number = 0;
-    PgePut(page, r);
-    PgeReleasePreview(page);
-    if (!shown) PgeDisposeView(page);
 }
 
 // The schematic window's page data after pages were added, or after pages were deleted or moved.
@@ -357,15 +342,21 @@ void PageDeleteCommand(Win* window, const PageRangeAnswer& answer) {
     for (int32_t n = first; n <= last; ++n) {
         uint32_t page = PgeMapGet(uint32_t(n));
         if (!page) continue;
-        shownDeleted = shownDeleted || page == shown;
-        PageMarkDeleted(page, page == shown);
+        if (page == shown) {
+            shownDeleted = true;
+            continue;
+        }
+        PgeDelete(page);
+    }
+    if (shownDeleted) {
+        // The window lets go of the page's drawing, which goes with the page.
+        if (auto bind = SchematicWindowOpsGet().setGraphic; bind && window) bind(window, nullptr);
+        PgeDelete(shown);
     }
     PgeMapRebuild();
     if (shownDeleted) {
         if (PagePrevious == shown) PagePrevious = 0;
         WindowShowPageAfterDelete(window, first);
-        // The deleted page's drawing goes once the window shows another page (or none).
-        if (ShownPageOf(window) != shown) PgeDisposeView(shown);
     }
     SymRefRelinkAllPages();
     PageTextsChanged();

@@ -954,6 +954,64 @@ TEST_P(SchematicEditingRealInput, RenumberDesignationsNumbersTheDevicesAfreshInP
     ListCloseWindow(devices);
 }
 
+// Page > Delete Page, chosen from the menu bar, deletes the page the dialog names: its "=" and "+" names lose the
+// page's use, its texts are removed and its devices leave the project with their uses of the names; the window stays
+// on the page it shows. Page 2 of the sample stands at +Cabinet 2, where device K5 of page 1 stands too, and holds
+// strip X2, under =A1 like both pages.
+TEST_P(SchematicEditingRealInput, DeletePageDropsThePagesNamesAndTexts) {
+    const uint32_t shown = uint32_t(g_->owner);
+    const uint32_t page = PgeMapGet(2);
+    ASSERT_NE(page, 0u);
+    ASSERT_NE(page, shown);
+    const ShortString cabinet = ShortStringFrom("Cabinet 2"), installation = ShortStringFrom("A1");
+    ASSERT_EQ(PgeGetOrt(page), OrtFind(cabinet, 0)) << "page 2 stands at +Cabinet 2";
+    ASSERT_EQ(PgeGetAnl(page), AnlFind(installation, 0)) << "page 2 belongs to =A1";
+    const int16_t installationUses = AnlGetUsed(AnlFind(installation, 0));
+    const int16_t cabinetUses = OrtGetUsed(OrtFind(cabinet, 0));
+    PgeSetText(ShortStringFrom("Motor feed"), page, 4);
+    auto onPage = [&] {
+        size_t n = 0;
+        for (uint32_t i = 1; i <= SymRefCount(); ++i)
+            n += SymRefGetKind(i) != 0 && SymRefGetPage(i) == page;
+        return n;
+    };
+    ASSERT_GT(onPage(), 0u) << "page 2 holds references";
+
+    // The dialog proposes the page shown; the user types 2 into both fields and confirms.
+    DialogScript({[](Win* d) {
+                      ControlSetText(ViewFindByTag(WinGetContentView(d), 6), "2");
+                      ControlSetText(ViewFindByTag(WinGetContentView(d), 8), "2");
+                      ControlClick(WinGetDefaultButton(d));
+                  },
+                  0});
+    Menu* pages = MenuFindInMainMenu(261);
+    ASSERT_NE(pages, nullptr);
+    int position = 0;
+    for (int i = 1; i <= MenuCountItems(pages) && !position; ++i)
+        if (MenuItemGetTag(MenuGetItem(pages, i)) == int64_t(FourCC("DPge"))) position = i;
+    ASSERT_GT(position, 0);
+    ASSERT_TRUE(ChooseFromMenuBar(pages, {position}));
+    ASSERT_TRUE(PumpUntil([&] { return PgeMapGet(2) == 0; })) << "page 2 was not deleted";
+    EXPECT_EQ(DialogScriptedLeft(), 0u);
+    EXPECT_EQ(PgeGetNumber(page), 0);
+    EXPECT_EQ(onPage(), 0u) << "the page's references are gone";
+    ASSERT_NE(OrtFind(cabinet, 0), 0u) << "+Cabinet 2 is K5's too";
+    EXPECT_EQ(OrtGetUsed(OrtFind(cabinet, 0)), cabinetUses - 1) << "the page's use is dropped";
+    ASSERT_NE(AnlFind(installation, 0), 0u) << "=A1 is page 1's too";
+    EXPECT_EQ(AnlGetUsed(AnlFind(installation, 0)), installationUses - 2) << "the page's and X2's uses are dropped";
+    ShortString text;
+    PgeGetText(text, page, 4);
+    EXPECT_EQ(Str(text), "") << "the page's texts are removed";
+    EXPECT_EQ(uint32_t(w_->graphic ? w_->graphic->owner : 0), shown) << "the window shows its page still";
+    xinput::WaitUntil(
+        [&] {
+            WinProcessEvents();
+            return false;
+        },
+        xinput::Millis(300));
+    x_.Grab(xw_).WritePNG(xinput::ScreenshotPath(Shot("deleted")));
+}
+
 // The drawing scale chosen for the page through the Layout menu's Scale items is the one a page made from a PDF
 // file takes: the inserted page shows 1:2 as well.
 TEST_P(SchematicEditingRealInput, APageInsertedFromAPdfFileTakesTheScaleChosenForAPage) {
