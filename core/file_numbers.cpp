@@ -1,7 +1,10 @@
 // The file's numbers of a page document's references, by drawing record.
 #include "core/file_numbers.h"
 
+#include <cstddef>
 #include <unordered_map>
+
+#include "core/object_items.h"
 
 namespace {
 
@@ -9,7 +12,15 @@ struct Numbers {
     std::unordered_map<uint32_t, uint32_t> symbols, slots;
     // By the edition's symbol reference: the file's main reference.
     std::unordered_map<uint32_t, uint32_t> mains;
+    // By the file's symbol reference: the main reference the file wrote where the reader took another.
+    std::unordered_map<uint32_t, uint32_t> read;
+    std::vector<FileListHead> lists;
 };
+
+bool SameTable(const FileListHead& kept, const ListItemHead& a) {
+    return kept.frame.x == a.frame.x && kept.frame.y == a.frame.y && kept.frame.w == a.frame.w &&
+           kept.frame.h == a.frame.h && kept.kind == a.kind && kept.choice == a.choice;
+}
 
 std::unordered_map<const GraphicRecord*, Numbers>& Kept() {
     static std::unordered_map<const GraphicRecord*, Numbers> kept;
@@ -40,6 +51,22 @@ void FileNumbersKeepMain(GraphicRecord* g, uint32_t ownSymbol, uint32_t fileMain
     if (g && ownSymbol != 0) Kept()[g].mains[ownSymbol] = fileMain;
 }
 
+void FileNumbersReadMain(GraphicRecord* g, uint32_t fileSymbol, uint32_t fileMain) {
+    if (g && fileSymbol != 0) Kept()[g].read[fileSymbol] = fileMain;
+}
+
+uint32_t FileNumberReadMain(const GraphicRecord* g, uint32_t fileSymbol, uint32_t read) {
+    const Numbers* n = Find(g);
+    if (!n) return read;
+    auto it = n->read.find(fileSymbol);
+    return it == n->read.end() ? read : it->second;
+}
+
+void FileNumbersForgetRead(GraphicRecord* g) {
+    auto it = Kept().find(g);
+    if (it != Kept().end()) it->second.read.clear();
+}
+
 uint32_t FileNumberOfSymbol(const GraphicRecord* g, uint32_t own) {
     const Numbers* n = Find(g);
     return n && own != 0 ? Lookup(n->symbols, own) : own;
@@ -57,7 +84,28 @@ uint32_t FileNumberOfMain(const GraphicRecord* g, uint32_t ownSymbol, uint32_t o
     // its own main reference, or whose main reference lies on a page that is not open, with the file's.
     if (ownMain != 0 && ownMain != ownSymbol) return Lookup(n->symbols, ownMain);
     auto it = n->mains.find(ownSymbol);
-    return it != n->mains.end() ? it->second : ownMain;
+    if (it != n->mains.end()) return it->second;
+    auto read = n->read.find(ownSymbol);
+    return read != n->read.end() ? read->second : ownMain;
+}
+
+void FileNumbersKeepList(GraphicRecord* g, const uint8_t* listItem) {
+    ListItemHead a{};
+    if (!g || !ItemLoad(listItem, a)) return;
+    FileListHead kept{a.frame, a.kind, a.choice, a.number, a.first, {}};
+    const int32_t room = int32_t((ItemSize(listItem) - sizeof(ListItemHead)) / 4);
+    for (int32_t k = 0; k < a.rows && k < room; ++k)
+        kept.rows.push_back(ItemI32(listItem, sizeof(ListItemHead) + 4 * size_t(k)));
+    Kept()[g].lists.push_back(std::move(kept));
+}
+
+const FileListHead* FileNumbersListHead(const GraphicRecord* g, const uint8_t* listItem) {
+    const Numbers* n = Find(g);
+    ListItemHead a{};
+    if (!n || !ItemLoad(listItem, a)) return nullptr;
+    for (const FileListHead& kept : n->lists)
+        if (SameTable(kept, a)) return &kept;
+    return nullptr;
 }
 
 void FileNumbersForget(const GraphicRecord* g) {

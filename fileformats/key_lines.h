@@ -63,6 +63,7 @@ struct KeyWriter {
     KeyWriterCache cache;   // attributes last written
     bool dimension;         // the object written carries a dimension arrow
     uint32_t extReference;  // extension number written by the last picture, symbol or rail
+    bool inSymbol;          // the objects written lie between a symbol's head and its end
     float page[4], draw[4], paths[4], zero[2];
 };
 

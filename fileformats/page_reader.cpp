@@ -13,6 +13,7 @@
 #include "core/debug.h"
 #include "core/designations.h"
 #include "core/edition.h"
+#include "core/file_numbers.h"
 #include "core/file_services.h"
 #include "core/graphic_extension.h"
 #include "core/graphic_record.h"
@@ -437,7 +438,9 @@ int32_t DocReadSymb(ObjectRead& o, uint16_t) {
     if (symb.kind == 0) symb.symbol = 0;
     uint16_t size = sizeof(SymbItem);
     if (symb.kind & 0x800) {
-        // A main reference refers to itself.
+        // A main reference refers to itself. A page document keeps the main reference its file wrote for the save.
+        if (EditionCurrent() != Edition::Zarvo && symb.reference != symb.symbol)
+            FileNumbersReadMain(r.record, uint32_t(symb.symbol), uint32_t(symb.reference));
         symb.reference = symb.symbol;
         item.type[0] = typ.length;
         std::memcpy(item.type + 1, typ.text, typ.length);

@@ -199,6 +199,14 @@ void WriteBound(KeyWriter& w, GraphicRecord*, uint32_t, uint8_t* item) {
     WriteRect(w, "bound", item);
 }
 
+// A group's head has a bound of its own only when its file gave it one: the page file format gives a group's head no
+// lines, and a head read without them is written without them.
+void WriteGroupBound(KeyWriter& w, GraphicRecord* g, uint32_t block, uint8_t* item) {
+    FloatRect r{};
+    ItemGetRect(item, r);
+    if (r.x != 0 || r.y != 0 || r.w != 0 || r.h != 0) WriteBound(w, g, block, item);
+}
+
 void WritePoint(KeyWriter& w, GraphicRecord*, uint32_t, uint8_t* item) {
     DocWritePointItem(w, "pt", ItemPointAt(item, 0));
 }
@@ -328,7 +336,8 @@ void WriteWork(KeyWriter& w, GraphicRecord* g, uint32_t block, uint8_t* item) {
     ItemLoad(item, a);
     WriteRect(w, "rect", item);
     DataWriteSymKind(w.buffer, "kind", a.kind);
-    DataWriteInt(w.buffer, "sym", int32_t(a.sym));
+    // A rail object of a symbol was numbered with the symbol; one of its own keeps the number its file gave it.
+    DataWriteInt(w.buffer, "sym", int32_t(w.inSymbol ? FileNumberOfSymbol(g, a.sym) : a.sym));
     DataWriteInt(w.buffer, "ext", int32_t(a.ext));
     DocWriteOrtName(w.buffer, "ort", a.ort);
     DataWriteLabelKind(w.buffer, "label", a.label);
@@ -383,14 +392,23 @@ void WriteList(KeyWriter& w, GraphicRecord* g, uint32_t block, uint8_t* item) {
     DataWriteFloat(w.buffer, "header", a.header);
     DataWriteFloat(w.buffer, "height", a.height);
     WriteListChoice(w.buffer, "choice", a.choice);
-    DataWriteNonZero(w.buffer, "number", a.number);
+    // A page document's table read from its file writes the rows the file gave it, which number the entries of the
+    // project the page was saved in.
+    const FileListHead* kept = FileNumbersListHead(g, item);
+    DataWriteNonZero(w.buffer, "number", kept ? kept->number : a.number);
     DataWriteInt(w.buffer, "columns", a.columns);
-    DataWriteInt(w.buffer, "first", a.first);
-    int32_t room = int32_t((ItemSize(item) - sizeof(ListItemHead)) / 4);
-    int32_t rows = std::clamp(a.rows, 0, room);
-    DataWriteInt(w.buffer, "count", rows);
-    for (int32_t k = 0; k < rows; ++k)
-        DataWriteInt(w.buffer, "row", ItemI32(item, sizeof(ListItemHead) + 4 * size_t(k)));
+    DataWriteInt(w.buffer, "first", kept ? kept->first : a.first);
+    if (kept) {
+        DataWriteInt(w.buffer, "count", int32_t(kept->rows.size()));
+        for (int32_t row : kept->rows)
+            DataWriteInt(w.buffer, "row", row);
+    } else {
+        int32_t room = int32_t((ItemSize(item) - sizeof(ListItemHead)) / 4);
+        int32_t rows = std::clamp(a.rows, 0, room);
+        DataWriteInt(w.buffer, "count", rows);
+        for (int32_t k = 0; k < rows; ++k)
+            DataWriteInt(w.buffer, "row", ItemI32(item, sizeof(ListItemHead) + 4 * size_t(k)));
+    }
     DataWriteLine(w.buffer, "end");
     for (uint8_t* c = ObjItemNext(g, block, item); c; c = ObjItemNext(g, block, c))
         if (ItemCode(c) == kItemColumn && ItemFits(c)) WriteColumn(w, a.kind, c);
@@ -430,18 +448,18 @@ struct MainItemEntry {
 };
 
 constexpr MainItemEntry kMainItemWriters[] = {
-    {kKindBegGroup, WriteBound, false},   {kKindBegSymbol, WriteBound, false},  {kKindPnt, WritePoint, false},
-    {kKindLine, WriteLineOrCurve, false}, {kKindCrve, WriteLineOrCurve, false}, {kKindRect, WriteFrame, false},
-    {kKindRRct, WriteRRect, false},       {kKindOval, WriteFrame, false},       {kKindArc, WriteArc, false},
-    {kKindPoly, WritePointList, false},   {kKindPath, WritePointList, false},   {kKindFree, WritePointList, false},
-    {kKindForm, WriteForm, false},        {kKindPict, WritePict, false},        {kKindText, WriteTextItem, false},
-    {kKindSymb, WriteSymb, false},        {kKindWork, WriteWork, true},         {kKindList, WriteList, true},
-    {kKindFeld, WriteTextItem, false},    {kKindMemo, WriteTextItem, false},    {kKindLogo, WriteLogo, false},
-    {0xC1, WriteFieldLines, false},       {0xC2, WriteFieldLines, false},       {0xC3, WriteFieldLines, false},
-    {0xC4, WriteFieldLines, false},       {0xC5, WriteFieldLines, false},       {0xC6, WriteFieldLines, false},
-    {0xC7, WriteFieldLines, false},       {0xC8, WriteFieldLines, false},       {0xC9, WriteFieldLines, false},
-    {0xCA, WriteFieldLines, false},       {0xCB, WriteFieldLines, false},       {0xCC, WriteFieldLines, false},
-    {0xCD, WriteFieldLines, false},       {0xCE, WriteFieldLines, false},       {0xCF, WriteFieldLines, false},
+    {kKindBegGroup, WriteGroupBound, false}, {kKindBegSymbol, WriteBound, false},  {kKindPnt, WritePoint, false},
+    {kKindLine, WriteLineOrCurve, false},    {kKindCrve, WriteLineOrCurve, false}, {kKindRect, WriteFrame, false},
+    {kKindRRct, WriteRRect, false},          {kKindOval, WriteFrame, false},       {kKindArc, WriteArc, false},
+    {kKindPoly, WritePointList, false},      {kKindPath, WritePointList, false},   {kKindFree, WritePointList, false},
+    {kKindForm, WriteForm, false},           {kKindPict, WritePict, false},        {kKindText, WriteTextItem, false},
+    {kKindSymb, WriteSymb, false},           {kKindWork, WriteWork, true},         {kKindList, WriteList, true},
+    {kKindFeld, WriteTextItem, false},       {kKindMemo, WriteTextItem, false},    {kKindLogo, WriteLogo, false},
+    {0xC1, WriteFieldLines, false},          {0xC2, WriteFieldLines, false},       {0xC3, WriteFieldLines, false},
+    {0xC4, WriteFieldLines, false},          {0xC5, WriteFieldLines, false},       {0xC6, WriteFieldLines, false},
+    {0xC7, WriteFieldLines, false},          {0xC8, WriteFieldLines, false},       {0xC9, WriteFieldLines, false},
+    {0xCA, WriteFieldLines, false},          {0xCB, WriteFieldLines, false},       {0xCC, WriteFieldLines, false},
+    {0xCD, WriteFieldLines, false},          {0xCE, WriteFieldLines, false},       {0xCF, WriteFieldLines, false},
 };
 
 const MainItemEntry* MainItemWriterOf(uint16_t code) {
@@ -567,8 +585,12 @@ void DocWriteObjects(KeyWriter& w, GraphicRecord* g) {
         ObjectEntry* e = ObjIndexEntry(g, i);
         if (!e || (e->status & kStatusDeleted)) continue;
         ObjectEntry entry = *e;
+        const uint32_t kind = ObjStatusKind(entry.status);
+        if (kind == kKindBegSymbol) w.inSymbol = true;
         DocWriteObject(w, g, entry);
+        if (kind == kKindSymbolEnd) w.inSymbol = false;
     }
+    w.inSymbol = false;
     DataWriteLine(w.buffer, "END");
 }
 

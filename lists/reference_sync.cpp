@@ -241,7 +241,8 @@ uint32_t SymRefNewWork(GraphicRecord* g, uint8_t* item, FloatPoint point) {
         ItemSetU32(item, 24, 0);
         return 0;
     }
-    ItemSetU32(item, 36, 1);
+    // A rail object without a location takes the first; one read from its page keeps the location its file named.
+    if (ItemU32(item, 36) == 0) ItemSetU32(item, 36, 1);
     if (g) {
         ShortString name = GraphicExtStreamName(g->extensions, int32_t(ext));
         if (name.length > 0) SymRefSetText(name, i, 5);
@@ -337,7 +338,8 @@ void RegisterSymbol(GraphicRecord* g, ObjectEntry* head, RegisterForm form) {
             rail = ItemU32(item, 36);
             return;
         case kKindRail:
-            ItemSetU32(item, 36, rail);
+            // A rail of a placed cabinet is at the cabinet's location; one read from its page keeps its own.
+            if (placed) ItemSetU32(item, 36, rail);
             return;
         case 0xC1:
             if (ref >= 1 && (fieldKind & kSymMain)) AutoDesignate(ref, fieldKind);

@@ -1189,9 +1189,10 @@ void SymFieldRefresh(GraphicRecord* g, ObjectEntry* entry) {
 
 namespace {
 
-// The label field's resolved text stored into it. With `keepContacts`, a contact position that nothing open
-// resolves keeps its stored text.
-void StoreResolvedText(GraphicRecord* g, ObjectEntry* entry, bool keepContacts) {
+// The label field's resolved text stored into it. With `keepStored` (a page document's page, opened or saved), a
+// label that nothing open resolves keeps its stored text: a contact's designation whose device, a contact position
+// whose contact, a location whose device lies on a page that is not open shows and saves what its file stored.
+void StoreResolvedText(GraphicRecord* g, ObjectEntry* entry, bool keepStored) {
     if (!g || !entry) return;
     uint8_t* item = ObjFindMainItem(g, entry->offset);
     if (!item || ItemSize(item) < 28) return;
@@ -1203,8 +1204,8 @@ void StoreResolvedText(GraphicRecord* g, ObjectEntry* entry, bool keepContacts) 
     SymFieldGetText(text, item, pro.bmk);
     if (IsEmpty(text)) {
         uint32_t arg = Argument(item);
-        bool clear = kind == 0xC1 || kind == 0xC3 || (kind == 0xC6 && !keepContacts) ||
-                     (kind == 0xC8 && ((arg & 0xFFF) == 0x100 || (arg & 0xFFF) == 0x600));
+        bool clear = !keepStored && (kind == 0xC1 || kind == 0xC3 || kind == 0xC6 ||
+                                     (kind == 0xC8 && ((arg & 0xFFF) == 0x100 || (arg & 0xFFF) == 0x600)));
         if (clear && !IsEmpty(SymFieldStoredText(item))) ObjClearItemString(g, entry->offset);
         return;
     }
@@ -1296,9 +1297,9 @@ void RefreshEntries(GraphicRecord* g, bool selectedOnly) {
         if (!e || (e->status & kStatusDeleted)) continue;
         if (selectedOnly && (!(e->status & kStatusSelected) || !ObjIsEditable(g, e))) continue;
         uint8_t kind = ObjStatusKind(e->status);
-        // Refreshing every field derives the texts again; a contact position that nothing open resolves has its
-        // contact on a page that is not open, and stays as stored. A contact taken away from an open page empties
-        // its position through its slot's change.
+        // Refreshing every field derives the texts again; a label that nothing open resolves has its partner on a
+        // page that is not open, and stays as stored. A contact taken away from an open page empties its position
+        // through its slot's change.
         if (kind >= 0xC0 && kind <= 0xCC && PageDocumentFields())
             StoreResolvedText(g, e, true);
         else if (kind >= 0xC0 && kind <= 0xCC)

@@ -317,7 +317,7 @@ int32_t PgeApplyPageFields(GraphicRecord* g, ObjectEntry* entry) {
 namespace {
 
 // The numbers a symbol group's items carry: its reference (a contact slot for the contact fields) and, for the
-// symbol's body, its main reference. A rail object keeps the number its file gave it.
+// symbol's body, its main reference; a symbol's rail object, its reference.
 struct ItemNumbers {
     int32_t entry;
     uint8_t code;
@@ -329,6 +329,8 @@ ItemNumbers NumbersOf(int32_t entry, const uint8_t* item) {
     const auto code = uint8_t(ItemCode(item));
     if (code == kKindSymb && ItemSize(item) >= sizeof(SymbItem))
         return {entry, code, ItemU32(item, offsetof(SymbItem, symbol)), ItemU32(item, offsetof(SymbItem, reference))};
+    if (code == kKindWork && ItemSize(item) >= sizeof(WorkItem))
+        return {entry, code, ItemU32(item, offsetof(WorkItem, sym)), 0};
     if (code >= 0xC1 && code <= 0xCF && ItemSize(item) >= sizeof(FieldItemHead))
         return {entry, code, ItemU32(item, offsetof(FieldItemHead, reference)), 0};
     return {entry, 0, 0, 0};
@@ -356,7 +358,7 @@ void KeepFileNumbers(GraphicRecord* g, const std::vector<ItemNumbers>& file) {
         if (now.code != f.code) continue;
         if (f.code == kKindSymb) {
             FileNumbersKeepSymbol(g, now.number, f.number);
-            FileNumbersKeepMain(g, now.number, f.main);
+            FileNumbersKeepMain(g, now.number, FileNumberReadMain(g, f.number, f.main));
         } else if (f.code == 0xC6 || f.code == 0xCE || f.code == 0xCF) {
             FileNumbersKeepSlot(g, now.number, f.number);
         } else {
@@ -388,6 +390,9 @@ int32_t PgeRegisterObjects(GraphicRecord* g) {
             break;
         }
         case kKindList:
+            // The table shows what the open pages give; its file's rows are what a save writes back.
+            for (uint8_t* item = ObjItemFirst(g, e->offset); item; item = ObjItemNext(g, e->offset, item))
+                if (uint8_t(ItemCode(item)) == kKindList) FileNumbersKeepList(g, item);
             ObjListRefresh(g, e, false);
             break;
         case kKindLogo:
@@ -398,6 +403,7 @@ int32_t PgeRegisterObjects(GraphicRecord* g) {
         }
     }
     SymRefPagePass(g);
+    FileNumbersForgetRead(g);
     return 0;
 }
 

@@ -203,7 +203,7 @@ TEST_F(PageDocumentFields, ResolvedLabelTextsAreStoredIntoTheFields) {
     GraphicRefreshFields(g);
     EXPECT_EQ(Stored(designation), "K7") << "the new name goes into the field, so the page file holds it";
     EXPECT_EQ(Stored(position), "12.3") << "a position with no main reference keeps its last text";
-    EXPECT_EQ(Stored(unresolved), "") << "a designation without a device tag is cleared";
+    EXPECT_EQ(Stored(unresolved), "K5") << "a designation whose device is on no open page keeps its text";
 
     // Only the fields whose reference changed are stored by the symbol refresh.
     KenSetName(S("K8"), tag);
