@@ -71,6 +71,7 @@
 #include <vector>
 
 #include "core/dates.h"
+#include "core/designations.h"
 #include "core/graphic_record.h"
 #include "core/graphic_stores.h"
 #include "core/object_constructors.h"
@@ -84,6 +85,7 @@
 #include "editing/symbol_definition.h"
 #include "editing/symbol_editor_fields.h"
 #include "editing/symbol_fields.h"
+#include "editing/wires.h"
 #include "fileformats/key_lines.h"
 #include "fileformats/page_file.h"
 #include "library/article_file.h"
@@ -555,6 +557,11 @@ int32_t GroupIndexOf(char letter) {
     return -1;
 }
 
+// The view option "wires follow" and the designation format "numbered, with signs, in capitals, terminals and
+// cables by the norm" of the page templates.
+constexpr uint32_t kTemplateWiresFollow = kWindowWiresFollow;
+constexpr uint32_t kTemplateDesignationFormat = kBmkStyleNumbered | kBmkShowSigns | kBmkCapitals | kBmkNormTerminals;
+
 // A drawing to be written as a page template.
 struct PageTemplate {
     std::string where;
@@ -670,6 +677,11 @@ void Build(const fs::path& source, const fs::path& target, const fs::path& templ
     // preferences' defaults and the project record they set up (its designation display flags among them, which a
     // page file carries).
     PrfSetDefaults(prf);
+    // A page document opened from a template takes the template's view options and designation format: wires follow
+    // the symbols they touch, and devices are numbered with their signs, so that a contact shows where its coil is
+    // ("-K1" over "/2.1"), which the positional formats leave to the name.
+    prf.PrfDocOption |= kTemplateWiresFollow;
+    prf.PrfKenFmtIdx = kTemplateDesignationFormat;
     ProInitFromPreferences();
     fs::remove_all(templates);
     for (size_t language = 0; language < std::size(kLanguages); ++language) {

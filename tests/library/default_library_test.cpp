@@ -19,6 +19,8 @@
 #include <vector>
 
 #include "core/dates.h"
+#include "core/designations.h"
+#include "core/edition.h"
 #include "core/graphic_record.h"
 #include "core/object_items.h"
 #include "core/object_store.h"
@@ -28,6 +30,7 @@
 #include "core/preferences_record.h"
 #include "core/project.h"
 #include "core/symbol_id.h"
+#include "editing/wires.h"
 #include "fileformats/page_file.h"
 #include "library/library_folder.h"
 #include "library/symbol_file.h"
@@ -754,6 +757,31 @@ TEST_P(DefaultFrameTemplate, ItsTitleBlockShowsTheProjectAndThePage) {
     EXPECT_TRUE(image && GfxImageWritePNGFile(image, shot));
     GfxImageRelease(image);
     GfxContextRelease(ctx);
+}
+
+// A page document made from the template (the editions without projects take the document's view options and
+// designation format from the page they open): the wires follow what they touch, and a contact's position field,
+// which names the place of its coil, is shown; the positional formats, whose names carry the place, hide it.
+TEST_P(DefaultFrameTemplate, APageDocumentMadeFromItFollowsWiresAndShowsWhereAContactsCoilIs) {
+    const Frame& frame = std::get<0>(GetParam());
+    const int language = std::get<1>(GetParam());
+    std::string path =
+        std::string(TestBinaryDir()) + "/Templates/" + kLanguages[language] + "/" + frame.file[language] + ".vrd";
+    EditionSet(Edition::Dornel);
+    pro.option = 0;
+    ProSetBmkFlags(kBmkStyleByPage);
+    g_ = GraphicCreatePage(7, frame.format);
+    ASSERT_NE(g_, nullptr);
+    ASSERT_EQ(DocReadFile(path, g_), kStatusOK);
+    EditionSet(Edition::Zarvo);
+    EXPECT_TRUE(pro.option & kWindowWiresFollow) << "wires follow";
+    EXPECT_EQ(pro.bmk & kBmkStyleMask, kBmkStyleNumbered);
+    EXPECT_TRUE(pro.bmk & kBmkShowSigns) << "the position is written \"/2.1\"";
+    FieldItemHead lge{0xC4, sizeof(FieldItemHead), {0, 0, 20, 10}, 0x500, 0}; // a contact's position field
+    g_->flags = 0xFFFF;
+    EXPECT_NE(SymFieldIsShown(g_, reinterpret_cast<const uint8_t*>(&lge)), 0u);
+    ProSetBmkFlags(kBmkStyleByPage);
+    EXPECT_EQ(SymFieldIsShown(g_, reinterpret_cast<const uint8_t*>(&lge)), 0u) << "by page the name tells the place";
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -5,8 +5,10 @@
 // places it. A contactor coil and a make contact land on the page with the label fields the library gave them: the
 // coil's pins and its contact image with the pins of its contacts, the contact's pins. The middle edition gives the
 // coil a device tag and writes its designation into the field; the smallest edition fills no field from elsewhere.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -102,7 +104,8 @@ protected:
 
     // Starts the edition on the page file and waits for its library window and the page's window (whose title
     // holds `title`), both drawn and still.
-    void Start(const std::string& page, const std::string& title) {
+    void Start(const std::string& page, const std::string& title, const ProgramLanguage& language = {},
+               const std::string& libraryTitle = "Electrical engineering") {
         page_ = page;
         ASSERT_TRUE(x_.Ready()) << "no X server with the XTest extension on DISPLAY";
         // No modifier key left down by an earlier case on this server: a click with one held means something else.
@@ -111,9 +114,9 @@ protected:
         wm_ = std::make_unique<WindowManager>(x_);
         ASSERT_TRUE(wm_->Running());
         program_ = std::make_unique<Program>(ProgramPath(GetParam()), std::vector<std::string>{page_},
-                                             LanguageEnvironment(ProgramLanguage{}));
+                                             LanguageEnvironment(language));
         ASSERT_TRUE(program_->Started());
-        library_ = x_.WaitForWindow(program_->Pid(), "Electrical engineering");
+        library_ = x_.WaitForWindow(program_->Pid(), libraryTitle);
         ASSERT_NE(library_, 0u) << "the library window did not open on the default library\n" << program_->Errors();
         schematic_ = x_.WaitForWindow(program_->Pid(), title);
         ASSERT_NE(schematic_, 0u) << "the page did not open\n" << program_->Errors();
@@ -270,3 +273,111 @@ INSTANTIATE_TEST_SUITE_P(Editions, DefaultLibraryEditionPlacing, ::testing::Valu
                          [](const ::testing::TestParamInfo<const char*>& info) {
                              return std::string(info.param).substr(8);
                          });
+
+namespace {
+
+// The middle edition on a page made from the shipped A4 frame template, in the interface languages: the page
+// document takes the template's designation format.
+class TemplateContactPositions : public DefaultLibraryEditionPlacing {};
+
+struct TemplateLanguage {
+    ProgramLanguage language;
+    const char* library; // the default sector's name: the library window's title
+    const char* frame;   // the A4 frame's template in that language
+};
+
+// A symbol's reference point and, per label field tag, the stored frames (x, y, w, h in record coordinates) of a
+// saved page file, in the order placed.
+struct SymbolFrames {
+    std::vector<float> point;
+    std::map<std::string, std::vector<std::vector<float>>> rects;
+};
+
+std::vector<SymbolFrames> SymbolFramesOf(const std::string& path) {
+    std::vector<SymbolFrames> symbols;
+    std::istringstream in(ReadText(path));
+    std::string block;
+    auto numbers = [](const std::string& value) {
+        std::vector<float> out;
+        std::istringstream v(value);
+        for (float f; v >> f;)
+            out.push_back(f);
+        return out;
+    };
+    for (std::string line; std::getline(in, line);) {
+        std::string key = line.substr(0, line.find(' '));
+        std::string value = line.size() > key.size() ? line.substr(key.size() + 1) : std::string();
+        if (key == "Obj") {
+            block = value.substr(0, value.find('_'));
+            if (block == "Symb") symbols.push_back(SymbolFrames{});
+        } else if (key == "pt" && block == "Symb" && !symbols.empty()) {
+            symbols.back().point = numbers(value);
+        } else if (key == "rect" && !symbols.empty() && block.size() == 4 && block[0] == 's') {
+            symbols.back().rects[block].push_back(numbers(value));
+        }
+    }
+    return symbols;
+}
+
+} // namespace
+
+// A coil and a make contact placed from the library on a page made from the frame template; the contact given the
+// coil's designation by a double-click on its designation field and the name typed. The saved page shows the coil's
+// designation with its sign and, beside the contact, where the coil stands ("/1.3"): the template's format numbers
+// the devices, and a contact's position field is shown.
+TEST_P(TemplateContactPositions, AContactNamedAfterItsCoilShowsWhereTheCoilIs) {
+    const TemplateLanguage cases[] = {
+        {{"en", "en_GB.UTF-8"}, "Electrical engineering", "Frame A4 landscape"},
+        {{"de", "de_DE.UTF-8"}, "Elektrotechnik", "Rahmen A4 quer"},
+    };
+    for (const TemplateLanguage& c : cases) {
+        SCOPED_TRACE(c.language.language);
+        std::string page = tmp_ / (c.language.language + "-page.vrd");
+        fs::copy_file(std::string(TestBinaryDir()) + "/Templates/" + c.language.language + "/" + c.frame + ".vrd",
+                      page);
+        ASSERT_NO_FATAL_FAILURE(Start(page, c.language.language + "-page", c.language, c.library));
+        const Point middle{whole_.w / 2, whole_.h / 2};
+        const Point coilAt{middle.x - 150, middle.y - 60}, contactAt{middle.x + 90, middle.y + 40};
+        ASSERT_NO_FATAL_FAILURE(PlaceFirstOfGroup("d", coilAt));
+        ASSERT_NO_FATAL_FAILURE(PlaceFirstOfGroup("e", contactAt));
+        ASSERT_NO_FATAL_FAILURE(Save());
+        std::vector<SymbolFrames> placed = SymbolFramesOf(page_);
+        ASSERT_EQ(placed.size(), 2u);
+        ASSERT_EQ(placed[0].point.size(), 2u);
+        ASSERT_EQ(placed[1].point.size(), 2u);
+        // Window pixels per document unit on each axis, from where the two clicks put the two symbols (the page's
+        // y runs upwards in the file).
+        const float sx = float(contactAt.x - coilAt.x) / (placed[1].point[0] - placed[0].point[0]);
+        const float sy = float(contactAt.y - coilAt.y) / (placed[1].point[1] - placed[0].point[1]);
+        auto onScreen = [&](float x, float y) {
+            return Point{contactAt.x + int(std::lround((x - placed[1].point[0]) * sx)),
+                         contactAt.y + int(std::lround((y - placed[1].point[1]) * sy))};
+        };
+        ASSERT_EQ(placed[1].rects.count("sKen"), 1u);
+        const std::vector<float>& ken = placed[1].rects.at("sKen")[0];
+        ASSERT_EQ(ken.size(), 4u);
+        const Point field = onScreen(ken[0] + ken[2] / 2, ken[1] + ken[3] / 2);
+        Image before = x_.WaitForStill(schematic_, whole_);
+        x_.DoubleClickField(schematic_, field);
+        ASSERT_FALSE(x_.WaitForChange(schematic_, whole_, before).Empty())
+            << "the contact's designation field did not open";
+        ASSERT_TRUE(x_.TypeText("-K1"));
+        x_.Key("Return");
+        ASSERT_NO_FATAL_FAILURE(Save());
+        x_.MoveTo(schematic_, Point{whole_.w - 10, 12});
+        x_.WaitForStill(schematic_, whole_)
+            .WritePNG(ScreenshotPath("template_contact_positions_" + c.language.language + ".png"));
+        std::vector<PlacedSymbol> symbols = PlacedSymbols(page_);
+        ASSERT_EQ(symbols.size(), 2u);
+        ASSERT_EQ(symbols[0].fields.count("sKen"), 1u);
+        EXPECT_EQ(symbols[0].fields.at("sKen")[0], "-K1") << "numbered, with its sign";
+        ASSERT_EQ(symbols[1].fields.count("sLge"), 1u);
+        EXPECT_THAT(symbols[1].fields.at("sLge")[0], ::testing::MatchesRegex("/1\\.[0-9]+"))
+            << "the contact's position field names the coil's place";
+        EXPECT_NE(ReadText(page_).find("bmk knn_pre_upr_din"), std::string::npos);
+        program_.reset();
+        wm_.reset();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(MiddleEdition, TemplateContactPositions, ::testing::Values("orvanta-dornel"));
