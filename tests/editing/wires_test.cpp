@@ -102,7 +102,6 @@ TEST_F(Wires, AWireEndOnAStandingPinStaysAndTheWireGetsACorner) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        SetUp();
         // A relay pin (standing) - wire - terminal - wire - motor pin (dragged), all on x = 110.
         int32_t relay = Symbol(100, 0, 40, 40, 0x100, {{110, 40}});
         int32_t upper = Line(110, 40, 110, 100);
@@ -129,9 +128,10 @@ TEST_F(Wires, AWireEndOnAStandingPinStaysAndTheWireGetsACorner) {
         } else {
             EXPECT_EQ(live, 0) << "no piece without length";
         }
+        // Each case on a page of its own.
         TearDown();
+        SetUp();
     }
-    SetUp();
 }
 
 // Undo takes the move back along the same rules: the wires are where they were and the corner piece, now without
