@@ -142,23 +142,6 @@ int32_t ErrorGetCodeAndText(const NetError* error) {
     return error->code;
 }
 
-int32_t FTPDownload(const ShortString& url, DataBuffer* data, int timeoutSeconds) {
-    if (!data) return -1;
-    std::vector<uint8_t> bytes;
-    NetError error;
-    int32_t result = NetReadURL(View(url), bytes, timeoutSeconds, error);
-    if (!bytes.empty()) DataAppendBytes(data, bytes.data(), int32_t(bytes.size()));
-    if (result == -1) {
-        LastErrorText.length = 0;
-        return -1;
-    }
-    if (result == 0) {
-        LastErrorText.length = 0;
-        return 0;
-    }
-    return ErrorGetCodeAndText(&error);
-}
-
 void TextReportBegin(const std::string& folder) {
     TextReportEnd();
     report.folder = folder;

@@ -35,9 +35,6 @@ extern ShortString LastErrorText;
 struct NetError;
 // Puts the error's description into LastErrorText and returns its code; -1 and an empty text for none.
 int32_t ErrorGetCodeAndText(const NetError* error);
-// Appends the file at the URL to the data, waiting at most the time-out; 0 on success, -1 for a text that is no
-// URL, else the error's code. The data keeps what arrived, also after a failure.
-int32_t FTPDownload(const ShortString& url, DataBuffer* data, int timeoutSeconds);
 
 // Text reports: one at a time, lines gathered in memory and written as "<name>.txt" into the report folder.
 void TextReportBegin(const std::string& folder);

@@ -176,15 +176,6 @@ void CharTableFillLatin1(uint8_t* table, uint8_t substitute) {
     table[0xF8] = substitute;
 }
 
-ShortString CharTableMacToLatin1(uint8_t substitute) {
-    ShortString s;
-    uint8_t table[256];
-    CharTableFillLatin1(table, substitute);
-    s.length = table[0];
-    std::memcpy(s.text, table + 1, 255);
-    return s;
-}
-
 void CharTableDxfIn(uint8_t* table, uint8_t substitute) {
     const uint16_t* mac = LocaleMacRomanTable();
     table[0] = 255;

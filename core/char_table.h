@@ -42,9 +42,6 @@ int TextToUniChars(uint16_t* out, const uint8_t* bytes, int count, bool isUTF8);
 std::unique_ptr<uint16_t[]> TextToUniCharBuffer(const uint8_t* bytes, int& count, bool isUTF8);
 int TextUniCharBufferUnits(int count);
 
-// 256-byte table from Mac OS Roman to ISO 8859-1 as a short string of length 255: raw byte i (the length byte being
-// raw byte 0) is the translation of byte i. Bytes without an equivalent get the substitute.
-ShortString CharTableMacToLatin1(uint8_t substitute);
 // The same table written into a 256-byte block.
 void CharTableFillLatin1(uint8_t* table256, uint8_t substitute);
 // The DXF reader's 256-byte table: 128-159 Mac OS Roman to ISO 8859-1, 160-255 ISO 8859-1 to Mac OS Roman.

@@ -80,7 +80,3 @@ void* MemFree(void* block) {
     std::free(block);
     return nullptr;
 }
-
-void StrDropEllipsis(ShortString& s) {
-    s.length = s.length >= 3 ? uint8_t(s.length - 3) : 0;
-}

@@ -81,6 +81,3 @@ DataBuffer* ReleaseRef(DataBuffer* buffer);
 // Plain memory blocks (records that live only in memory).
 void* MemAllocClear(size_t size);
 void* MemFree(void* block); // returns none for the caller to store back
-
-// Shortens a menu title that ends in an ellipsis (three bytes in UTF-8) by those three bytes.
-void StrDropEllipsis(ShortString& s);

@@ -252,11 +252,3 @@ void DateTimeGetNowText(ShortString& out) {
 void DateGetNowText(ShortString& out) {
     DateTimeFormat(out, LocaleNow(), kLocaleStyleMedium, kLocaleStyleNone);
 }
-
-uint16_t LocaleGetCountryCode(ShortString& out, int maxLength) {
-    std::string country = LocaleCountry();
-    if (country.size() != 2) country = "CH";
-    out = ShortString();
-    PStringAppend(out, std::string_view(country).substr(0, size_t(std::clamp(maxLength, 0, 2))));
-    return uint16_t((uint8_t(country[0]) << 8) | uint8_t(country[1]));
-}

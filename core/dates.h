@@ -58,6 +58,3 @@ void DateTimeGetNowText(ShortString& out); // now, medium date and medium time
 void DateGetNowText(ShortString& out);     // today, medium date
 
 constexpr uint16_t kCountryDefault = 0x4348; // 'CH'
-// The locale's two-letter country code as text (at most maxLength bytes) and as a 16-bit value, first letter in the
-// high byte; 'CH' when the locale names no country.
-uint16_t LocaleGetCountryCode(ShortString& out, int maxLength);

@@ -418,13 +418,6 @@ uint32_t KenFindMatch(const Designation& d, uint32_t flags) {
     return 0;
 }
 
-uint32_t KenCountRefs(uint32_t i) {
-    uint32_t n = SymRefCount(), count = 0;
-    for (uint32_t k = 1; k <= n; ++k)
-        if (i != 0 && SymRefGetKen(k) == i) ++count;
-    return count;
-}
-
 int KenCompareNumber(uint32_t a, uint32_t b) {
     int16_t na = KenGetNumber(a), nb = KenGetNumber(b);
     return na < nb ? -1 : na > nb ? 1 : 0;
@@ -557,10 +550,6 @@ uint32_t PinFindForKen(uint32_t tag, const ShortString& text) {
         if (hit) return hit;
     }
     return 0;
-}
-
-uint32_t PinFindForConnection(const ShortString& text, uint32_t connection) {
-    return PinFindForKen(SymRefGetKen(connection >> 8), text);
 }
 
 void PinShiftOffsets(uint32_t offset, int32_t change) {

@@ -129,12 +129,6 @@ std::string URLCopyBaseName(const std::string& url) {
     return name;
 }
 
-std::string URLReplaceColons(const std::string& url) {
-    std::string p = url;
-    std::replace(p.begin(), p.end(), ':', '-');
-    return p;
-}
-
 std::string URLAppendToName(const std::string& url, const ShortString& suffix) {
     if (url.empty()) return url;
     std::string_view s = View(suffix).substr(0, 15);
@@ -142,18 +136,6 @@ std::string URLAppendToName(const std::string& url, const ShortString& suffix) {
     std::string renamed = StripSlashes(url) + std::string(s);
     FilesRename(url, renamed);
     return renamed;
-}
-
-int PStringStripExtension(ShortString& name, const ShortString& extension) {
-    int e = std::min<int>(extension.length, 15);
-    int n = name.length;
-    if (n < e + 2) return 0;
-    int dot = n - e - 1;
-    if (name.text[dot] != '.') return 0;
-    for (int k = 0; k < std::min(e, 2); ++k)
-        if (name.text[dot + 1 + k] != extension.text[k]) return 0;
-    name.length = uint8_t(dot);
-    return 1;
 }
 
 bool PathMakeBackupName(ShortString& path) {
@@ -230,12 +212,6 @@ int32_t PathOpenFile(const ShortString& folderPath, const ShortString& name, int
     if (name.length > 31 || !PlainName(View(name))) return -1;
     std::string path = std::string(View(folderPath)) + std::string(View(name));
     return Fits(path) ? FileIOOpen(path, flags, kFileMode) : -1;
-}
-
-int32_t PathCreateFile(const ShortString& folderPath, const ShortString& name) {
-    if (name.length > 31 || !PlainName(View(name))) return -1;
-    std::string path = std::string(View(folderPath)) + std::string(View(name));
-    return Fits(path) ? FileIOCreateAtomic(path, kFileMode) : -1;
 }
 
 int32_t FileClose(int32_t fd) {
@@ -394,11 +370,6 @@ int URLRemove(const std::string& url) {
 int FolderRemoveFile(const std::string& folder, const ShortString& name) {
     if (folder.empty() || !PlainName(View(name))) return -1;
     return URLRemove(Join(folder, View(name)));
-}
-
-int PathRemoveFile(const ShortString& folderPath, const ShortString& name) {
-    if (name.length > 31 || !PlainName(View(name))) return -1;
-    return URLRemove(std::string(View(folderPath)) + std::string(View(name)));
 }
 
 int FolderRenameFile(const std::string& folder, const ShortString& oldName, const ShortString& newName) {

@@ -20,9 +20,7 @@ int URLGetLastComponent(const std::string& url, ShortString& out, int maxLength,
 void URLGetFileNameFromPath(const std::string& url, ShortString& out);
 std::string URLSiblingWithName(const std::string& url, const ShortString& name);
 std::string URLCopyBaseName(const std::string& url);
-std::string URLReplaceColons(const std::string& url);
 std::string URLAppendToName(const std::string& url, const ShortString& suffix);
-int PStringStripExtension(ShortString& name, const ShortString& extension);
 bool PathMakeBackupName(ShortString& path);
 // Moves the file to its backup name in the same folder (x.vrc becomes *x.vrc). 0; -1 when the URL gives no path;
 // else the rename's failure status.
@@ -50,7 +48,6 @@ int32_t FileCreateIn(const std::string& folder, const ShortString& name);
 int FileRemoveIn(const std::string& folder, const ShortString& name);
 int32_t PathOpenFile(const ShortString& folderPath, const ShortString& name, int32_t flags);
 inline constexpr auto& FileOpenIn = PathOpenFile;
-int32_t PathCreateFile(const ShortString& folderPath, const ShortString& name);
 int32_t FileClose(int32_t fd);
 int64_t FileSeek(int32_t fd, int64_t offset, int32_t whence);
 int64_t FileGetSize(int32_t fd);
@@ -74,7 +71,6 @@ void URLCopyToSibling(const std::string& url, const ShortString& name);
 void URLCopyBeside(const std::string& url, const ShortString& name);
 int URLRemove(const std::string& url);
 int FolderRemoveFile(const std::string& folder, const ShortString& name);
-int PathRemoveFile(const ShortString& folderPath, const ShortString& name);
 int FolderRenameFile(const std::string& folder, const ShortString& oldName, const ShortString& newName);
 int FileRenamePath(const ShortString& oldPath, const ShortString& newPath);
 // 1 when folder/name is a file or a link to one (asked of the file system; nothing is opened), 0 otherwise.

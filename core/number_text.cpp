@@ -257,14 +257,3 @@ int32_t ParseNumberTemplateRadix(ShortString& text) {
     }
     return int32_t(value);
 }
-
-void FillHexTemplate(ShortString& templ, int32_t value) {
-    static constexpr char kDigits[] = "0123456789ABCDEF";
-    if (value <= 0) return;
-    uint32_t rest = uint32_t(value);
-    for (int i = templ.length - 1; i >= 0 && rest != 0; --i) {
-        if (templ.text[i] != '0') continue;
-        templ.text[i] = kDigits[rest & 15];
-        rest >>= 4;
-    }
-}

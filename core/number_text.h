@@ -48,5 +48,3 @@ void FillNumberTemplateRadix(ShortString& templ, int32_t value, uint8_t pad);
 // Reads a typed PLC address in that radix, turns its digits into '#' places (E1.7 becomes E#.#) and returns the
 // value.
 int32_t ParseNumberTemplateRadix(ShortString& text);
-// Hexadecimal digits (capital) into '0' places from the right until the value is used up.
-void FillHexTemplate(ShortString& templ, int32_t value);

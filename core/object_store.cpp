@@ -53,11 +53,6 @@ uint32_t ObjIndexOffset(GraphicRecord* g, int32_t i) {
     return e ? e->offset : 0;
 }
 
-uint32_t ObjIndexOffsetAt(GraphicRecord* g, int32_t entryByteOffset) {
-    ObjectEntry* e = ObjIndexPtr(g, entryByteOffset);
-    return e ? e->offset : 0;
-}
-
 uint32_t ObjIndexLastOffset(GraphicRecord* g) {
     return ObjIndexOffset(g, ObjIndexCount(g));
 }
@@ -111,19 +106,6 @@ int32_t ObjIndexDuplicate(GraphicRecord* g, int32_t entryByteOffset) {
 
 void ObjIndexClearBits(GraphicRecord* g, int32_t entryByteOffset, uint32_t mask) {
     if (ObjectEntry* e = ObjIndexPtr(g, entryByteOffset)) e->status &= ~mask;
-}
-
-uint32_t ObjLayerSelectBits(const GraphicRecord* g, const ObjectEntry* entry) {
-    if (!g || !entry) return 0;
-    if (g->layer == 0 || ObjStatusLayer(entry->status) == g->layer)
-        return entry->status & (kStatusSelected | kStatusLocked);
-    return 0;
-}
-
-uint8_t ObjSelectedKind(GraphicRecord* g) {
-    if (!g || g->selCount != 1) return 0;
-    ObjectEntry* e = ObjIndexEntry(g, g->selIndex);
-    return e ? ObjStatusKind(e->status) : 0;
 }
 
 int32_t ObjIndexOfEntry(GraphicRecord* g, const ObjectEntry* entry) {

@@ -147,13 +147,10 @@ ObjectEntry* ObjIndexEntry(GraphicRecord* g, int32_t i);
 inline constexpr auto& ObjIndexEntryUnchecked = ObjIndexEntry;
 ObjectEntry* ObjIndexPtr(GraphicRecord* g, int32_t byteOffset);
 uint32_t ObjIndexOffset(GraphicRecord* g, int32_t i);
-uint32_t ObjIndexOffsetAt(GraphicRecord* g, int32_t entryByteOffset);
 uint32_t ObjIndexLastOffset(GraphicRecord* g);
 int32_t ObjIndexAppend(GraphicRecord* g, const ObjectEntry& entry);
 int32_t ObjIndexDuplicate(GraphicRecord* g, int32_t entryByteOffset);
 void ObjIndexClearBits(GraphicRecord* g, int32_t entryByteOffset, uint32_t mask);
-uint32_t ObjLayerSelectBits(const GraphicRecord* g, const ObjectEntry* entry);
-uint8_t ObjSelectedKind(GraphicRecord* g);
 int32_t ObjIndexOfEntry(GraphicRecord* g, const ObjectEntry* entry); // 1-based, 0 when not an entry of the index
 
 // Object stream: header {u32 block count, u32 0}, blocks from offset 8.

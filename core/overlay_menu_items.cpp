@@ -97,11 +97,6 @@ int64_t MenuGetChosen(Menu* menu, int& index) {
     return result;
 }
 
-Menu* MainMenuGetSubmenu(int index) {
-    Menu* main = MenuBarGet();
-    return main ? MenuGetItemSubmenu(main, index + 1) : nullptr;
-}
-
 Menu* MenuFindInMainMenu(int64_t menuId) {
     Menu* main = MenuBarGet();
     if (!main) return nullptr;

@@ -37,7 +37,5 @@ Menu* MenuGetItemSubmenu(Menu* menu, int item);
 // The tag of the item just chosen and in `index` its position; through submenus the tag of the item holding the
 // submenu and the position of the chosen item in it (its own tag under an item tagged 65). 0 and 0 when none.
 int64_t MenuGetChosen(Menu* menu, int& index);
-// The submenu of the main menu's item at the 0-based index; none when there is none.
-Menu* MainMenuGetSubmenu(int index);
 // The submenu of the main-menu item tagged with the menu id (256 to 264); the last such item wins; none when none.
 Menu* MenuFindInMainMenu(int64_t menuId);

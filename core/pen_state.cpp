@@ -84,11 +84,6 @@ GraphicRecord* GraphicOfWindow(Win* window) {
     return w ? w->graphic : nullptr;
 }
 
-int32_t GraphicOwnerOfWindow(Win* window) {
-    GraphicRecord* g = GraphicOfWindow(window);
-    return g ? g->owner : 0;
-}
-
 void PenGetLineStyle(LineAttributes& values) {
     values = {Pen.lineKind, Pen.lineCaps, Pen.lineWidth, Pen.lineColor, Pen.beginArrow, Pen.endArrow};
 }

@@ -86,7 +86,6 @@ void PenResetAttributes(float lineWidth, uint32_t color);
 void PenSetMode(uint32_t mode);
 void PenLoadFromWindow(GraphicRecord* g);
 GraphicRecord* GraphicOfWindow(Win* window);
-int32_t GraphicOwnerOfWindow(Win* window);
 void PenGetLineStyle(LineAttributes& values);
 void PenSetLineStyle(const LineAttributes& values);
 void PenGetFillStyle(FillAttributes& values);

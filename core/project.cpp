@@ -176,12 +176,3 @@ int32_t ProjectExtClearSlot(uint32_t slot) {
     if (GraphicExtRelease(pro.extensions, int32_t(slot)) < 1) GraphicExtFree(pro.extensions, int32_t(slot));
     return 0;
 }
-
-uint32_t ProjectExtStreamId(uint32_t i) {
-    if (!pro.extensions || i < 1 || int32_t(i) > GraphicExtCount(pro.extensions)) return 0;
-    return GraphicExtStreamId(pro.extensions, int32_t(i));
-}
-
-uint32_t ProjectExtCount() {
-    return pro.extensions ? uint32_t(GraphicExtCount(pro.extensions)) : 0;
-}

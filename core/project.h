@@ -115,5 +115,3 @@ int32_t ProjectExtCreate();
 int32_t ProjectExtFree();
 int32_t ProjectExtPutStream(const DataBuffer* stream, uint32_t slot);
 int32_t ProjectExtClearSlot(uint32_t slot);
-uint32_t ProjectExtStreamId(uint32_t i);
-uint32_t ProjectExtCount();

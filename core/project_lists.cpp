@@ -247,13 +247,6 @@ std::string TypGetFieldCF(uint32_t i, int n) {
     return ShortStringToStd(s);
 }
 
-float TypGetFieldFloat(uint32_t i, int n) {
-    ShortString s;
-    TypGetField(s, i, n);
-    if (s.length == 0) return kTypFieldEmpty;
-    return PStringToFloat(s);
-}
-
 void TypReplaceField(const ShortString& text, uint32_t offset, int n) {
     TypSetFieldAt(text, offset, n);
 }

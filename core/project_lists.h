@@ -84,7 +84,6 @@ void TypClearPieces();
 void TypGetField(ShortString& out, uint32_t i, int n);
 void TypSetField(const ShortString& text, uint32_t i, int n);
 std::string TypGetFieldCF(uint32_t i, int n);
-float TypGetFieldFloat(uint32_t i, int n);
 void TypSetFieldAt(const ShortString& text, uint32_t offset, int n);
 // Field n of the 24 fields at that offset replaced by a non-empty text (TypSetFieldAt).
 void TypReplaceField(const ShortString& text, uint32_t offset, int n);

@@ -76,14 +76,6 @@ void ColorToRGB16InMode(RGBColor16& out, uint32_t colour, uint32_t mode) {
     }
 }
 
-int32_t PointEqual(const FloatPoint& a, const FloatPoint& b) {
-    return a.x == b.x && a.y == b.y ? -1 : 0;
-}
-
-float GeoManhattan(const FloatPoint& a, const FloatPoint& b) {
-    return std::fabs(b.y - a.y) + std::fabs(b.x - a.x);
-}
-
 void SegmentHitRect(FloatBounds& out, const FloatPoint& p0, const FloatPoint& p1) {
     out = {std::min(p0.x, p1.x) - 3, std::min(p0.y, p1.y) - 3, std::max(p0.x, p1.x) + 3, std::max(p0.y, p1.y) + 3};
 }
@@ -185,11 +177,6 @@ void RectNormalizeRotated(FloatRect& r, float degrees) {
     }
 }
 
-float RadiusClamp(float radius, float w, float h) {
-    double half = double(std::min(w, h)) / 2.0;
-    return float(std::min(double(radius), half));
-}
-
 void ArcGetPoints(const FloatRect& r, float startDegrees, float sweepDegrees, float out[6]) {
     float cx = r.x + r.w / 2, cy = r.y + r.h / 2;
     double a0 = GeoDegToRad(startDegrees), a1 = GeoDegToRad(double(startDegrees) + sweepDegrees);
@@ -280,12 +267,6 @@ void PointToShortPoint(const uint8_t* item, QDPoint& out) {
     ItemGetPoint(item, p);
     out.v = ShortFromFloat(p.y);
     out.h = ShortFromFloat(p.x);
-}
-
-uint32_t FieldConnectionKey(const uint8_t* fieldItem) {
-    uint32_t argument = ItemU32(fieldItem, offsetof(FieldItemHead, argument));
-    uint32_t reference = ItemU32(fieldItem, offsetof(FieldItemHead, reference));
-    return (reference << 8) | (argument & 0xFF);
 }
 
 void GraphicClearStatusBits(GraphicRecord* g, uint32_t mask) {
@@ -399,8 +380,4 @@ void GraphicInvalBounds(const GraphicRecord* g, float x1, float y1, float x2, fl
 
 void GraphicWindowRefreshWatermark(const GraphicWindowRecord* w) {
     if (w != nullptr && (w->option & kModePdfWatermark)) GraphicInvalFrame(w->graphic);
-}
-
-float GeoDragAngle(double dx, double dy) {
-    return GeoAngle15(dx, dy, KeyIsShiftDown() != 0);
 }

@@ -32,9 +32,6 @@ void ColorToFloats(FloatColor& out, uint32_t colour);
 // with the watermark bit (0x2000); other colours, the placeholder red among them, keep their channels.
 void ColorToRGB16InMode(RGBColor16& out, uint32_t colour, uint32_t mode);
 
-// Points. -1 when both coordinates are equal, else 0.
-int32_t PointEqual(const FloatPoint& a, const FloatPoint& b);
-float GeoManhattan(const FloatPoint& a, const FloatPoint& b);
 // The segment's bounds grown by 3 units on every side.
 void SegmentHitRect(FloatBounds& out, const FloatPoint& p0, const FloatPoint& p1);
 // Strict tests: a point on an edge is outside, bounds that only touch do not overlap.
@@ -65,7 +62,6 @@ void RectRotatedBounds(FloatBounds& out, const FloatRect& r, float degrees);
 }
 // Moves a negative width or height to the other side along the rect's own rotated axes.
 void RectNormalizeRotated(FloatRect& r, float degrees);
-float RadiusClamp(float radius, float w, float h);
 
 // Handle points: start, end and centre of an arc of the inscribed ellipse (out[0..5] = sx, sy, ex, ey, cx, cy).
 void ArcGetPoints(const FloatRect& r, float startDegrees, float sweepDegrees, float out[6]);
@@ -100,8 +96,6 @@ void ColorToRGB16ForMode(RGBColor16& out, uint32_t colour);
 void ItemGetPoint(const uint8_t* item, FloatPoint& out);
 // That point rounded to the nearest integers (ties to even), vertical first.
 void PointToShortPoint(const uint8_t* item, QDPoint& out);
-// Key of a label field's (symbol reference, connection): reference << 8 | low byte of the field's argument.
-uint32_t FieldConnectionKey(const uint8_t* fieldItem);
 
 // Clears the mask's bits in the status of every entry of the object index.
 void GraphicClearStatusBits(GraphicRecord* g, uint32_t mask);
@@ -147,6 +141,3 @@ void GraphicInvalEntry(const GraphicRecord* g, const ObjectEntry* entry);
 void GraphicInvalBounds(const GraphicRecord* g, float x1, float y1, float x2, float y2);
 // The sheet of a window that shows the watermark (view option 0x2000), after the watermark settings changed.
 void GraphicWindowRefreshWatermark(const GraphicWindowRecord* w);
-
-// The direction of a drag in degrees, snapped to 15 degrees while Shift is held; a negative angle stays negative.
-float GeoDragAngle(double dx, double dy);

@@ -129,13 +129,6 @@ void PStringControlToBlank(ShortString& s) {
     }
 }
 
-int PStringIsDigits(const ShortString& s) {
-    for (int i = 0; i < s.length; ++i) {
-        if (ByteAt(s, i) < '0' || ByteAt(s, i) > '9') return 0;
-    }
-    return 1;
-}
-
 // Bits 0x20 (ASCII case) and 0x80 are ignored by the loose comparisons.
 static bool PStringBytesEqualLoose(uint8_t a, uint8_t b) {
     return ((a ^ b) & 0x5F) == 0;
@@ -147,11 +140,6 @@ int PStringHasPrefixNoCase(const ShortString& prefix, const ShortString& s) {
         if (!PStringBytesEqualLoose(ByteAt(prefix, i), ByteAt(s, i))) return 0;
     }
     return 1;
-}
-
-int PStringEqualNoCase(const ShortString& a, const ShortString& b) {
-    if (a.length != b.length) return 0;
-    return PStringHasPrefixNoCase(a, b);
 }
 
 int CompareTextLoose(const ShortString& a, const ShortString& b) {

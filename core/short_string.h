@@ -84,13 +84,9 @@ inline constexpr auto& PStringUpper = PStringUpperCase;
 void PStringRemoveBlanks(ShortString& s);
 // Every byte below 32 becomes a blank.
 void PStringControlToBlank(ShortString& s);
-// 1 when every byte is a decimal digit, also for the empty string.
-int PStringIsDigits(const ShortString& s);
 // 1 when the string begins with the prefix, bytes compared with bits 0x20 and 0x80 ignored; 1 for an empty prefix.
 int PStringHasPrefixNoCase(const ShortString& prefix, const ShortString& s);
 inline constexpr auto& PStringStartsWithLoose = PStringHasPrefixNoCase;
-// 1 when the lengths are equal and the bytes equal with bits 0x20 and 0x80 ignored.
-int PStringEqualNoCase(const ShortString& a, const ShortString& b);
 // Sort order of names and designations: -1, 0 or 1, letters folded to unaccented capitals.
 int CompareTextLoose(const ShortString& a, const ShortString& b);
 // Replaces "^1" and "^2" by the parameters; an absent parameter (null) removes its placeholder; cut at 255 bytes.

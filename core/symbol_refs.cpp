@@ -576,11 +576,6 @@ int SymRefGetMainLageText(ShortString& out, uint32_t i, uint32_t flags) {
     return out.length;
 }
 
-uint32_t SymRefGetMainPage(uint32_t i) {
-    int32_t lage = SymRefGetLage(SymRefGetMain(i));
-    return lage > 0 ? uint32_t(lage / 10) : 0;
-}
-
 void SymRefCountCableWires(ShortString& out, uint32_t i) {
     out.length = 0;
     uint32_t tag = SymRefGetKen(i);

@@ -139,7 +139,6 @@ void SymRefGetTypField(ShortString& out, uint32_t i, int n);
 void LageText(ShortString& out, int32_t lage, uint32_t flags);
 void SymRefGetLageText(ShortString& out, uint32_t i, uint32_t flags);
 int SymRefGetMainLageText(ShortString& out, uint32_t i, uint32_t flags);
-uint32_t SymRefGetMainPage(uint32_t i);
 void SymRefCountCableWires(ShortString& out, uint32_t i);
 
 // Counts and searches.

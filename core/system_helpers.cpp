@@ -21,23 +21,6 @@ void BitSet128Set(BitSet128& set, int n) {
     set.word[n / 32] |= 1u << (n % 32);
 }
 
-uint32_t BitSet128Test(const BitSet128& set, int n) {
-    if (n < 0 || n > 127) return 0;
-    return set.word[n / 32] & (1u << (n % 32));
-}
-
-int BlockEqual(const void* a, const void* b, size_t n) {
-    const uint8_t* pa = static_cast<const uint8_t*>(a);
-    const uint8_t* pb = static_cast<const uint8_t*>(b);
-    // Word by word from the last to the first; a partial word at the end counts too.
-    for (size_t i = n; i > 0;) {
-        size_t step = (i % 4 != 0) ? i % 4 : 4;
-        i -= step;
-        if (std::memcmp(pa + i, pb + i, step) != 0) return 0;
-    }
-    return 1;
-}
-
 void BlockSwap(void* a, void* b, size_t n) {
     uint8_t* pa = static_cast<uint8_t*>(a);
     uint8_t* pb = static_cast<uint8_t*>(b);
@@ -76,14 +59,6 @@ int ClickIsSecondary() {
 int Beep() {
     WinBeep();
     return 0;
-}
-
-void StandardAlertShow(const ShortString& message, std::string_view informative) {
-    AlertSpec alert;
-    alert.style = AlertStyle::Informational;
-    alert.message = ShortStringToStd(message);
-    alert.informative = std::string(informative);
-    AlertRun(alert);
 }
 
 uint32_t EventGetTicks() {
@@ -280,10 +255,6 @@ void QDRectOffset(QDRect& r, int16_t dh, int16_t dv) {
     r.bottom = int16_t(r.bottom + dv);
     r.left = int16_t(r.left + dh);
     r.right = int16_t(r.right + dh);
-}
-
-bool QDPointInRect(QDPoint p, QDPoint topLeft, QDPoint bottomRight) {
-    return topLeft.v <= p.v && p.v < bottomRight.v && topLeft.h <= p.h && p.h < bottomRight.h;
 }
 
 uint32_t SystemVersion = 0;

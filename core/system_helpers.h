@@ -40,15 +40,9 @@ struct BitSet128 {
     uint32_t word[4];
 };
 void BitSet128Set(BitSet128& set, int n);
-uint32_t BitSet128Test(const BitSet128& set, int n);
 
-// 1 when the first n bytes are equal (n a multiple of 4; 0 gives 1).
-int BlockEqual(const void* a, const void* b, size_t n);
 // Exchanges the first n bytes (n a multiple of 4).
 void BlockSwap(void* a, void* b, size_t n);
-inline uint16_t ByteSwap16(uint16_t v) {
-    return uint16_t((v << 8) | (v >> 8));
-}
 
 // ---- Modifier keys of the current event, as the classic mask: Command 0x100, Shift 0x200, Option 0x800,
 // Control 0x1000. The tests look at these four bits only.
@@ -79,17 +73,12 @@ int ClickIsSecondary();
 // The same two questions under the names the key helpers give them.
 inline constexpr auto& KeyIsCommandControl = KeyIsControlCommand;
 inline constexpr auto& KeyIsContextClick = ClickIsSecondary;
-inline bool KeyIsOption() {
-    return KeyIsOptionDown() != 0;
-}
 
 // ---- Clock and alerts
 uint32_t EventGetTicks();                              // the current time in ticks of 1/60 s
 uint32_t TickWait(uint32_t startTick, uint32_t ticks); // busy-waits until ticks have passed since the start
 // Plays the system alert sound; returns 0.
 int Beep();
-// A note alert with the message (UTF-8), the informative text and its default button; returns when dismissed.
-void StandardAlertShow(const ShortString& message, std::string_view informative);
 
 // ---- Angles and rounding
 float AngleNormalize(float degrees); // fmod(angle + 360, 360)
@@ -121,7 +110,6 @@ void PointClampToBounds(FloatPoint& p, int32_t left, int32_t top, int32_t right,
 void QDRectSet(QDRect& r, int16_t left, int16_t top, int16_t right, int16_t bottom);
 void QDRectInset(QDRect& r, int16_t dh, int16_t dv);
 void QDRectOffset(QDRect& r, int16_t dh, int16_t dv);
-bool QDPointInRect(QDPoint p, QDPoint topLeft, QDPoint bottomRight);
 
 // ---- Cursors by number: ids below 128 the system's cursors (0 arrow, 3 contextual-menu arrow, 4 I-beam,
 // 5 crosshair, 8 closed hand, 9 open hand, 10 pointing hand, 17 resize left-right, 21 resize up-down), ids from 128

@@ -561,14 +561,6 @@ FloatRect StreamGetBounds(const DataBuffer* s) {
     return r;
 }
 
-uint32_t StreamGetId(const DataBuffer* s) {
-    return DataLength(s) >= size_t(kStreamHeaderSize) ? LoadU32(DataBytes(s) + 4) : 0;
-}
-
-uint32_t StreamGetStamp(const DataBuffer* s) {
-    return DataLength(s) >= size_t(kStreamHeaderSize) ? LoadU32(DataBytes(s) + 12) : 0;
-}
-
 ShortString StreamItemName(const uint8_t* item, size_t available) {
     ShortString out{};
     if (!item || available < 8 || ItemCode(item) != kStmName) return out;

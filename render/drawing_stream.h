@@ -127,8 +127,6 @@ void StreamSetBounds(DataBuffer* s, float l, float t, float r, float b);
 [[nodiscard]] OSStatusCode StreamTransform(DataBuffer* s, const AffineMatrix& m, float rotation, float radiusFactor,
                                            float textFactor, uint32_t defaultColor);
 FloatRect StreamGetBounds(const DataBuffer* s);
-uint32_t StreamGetId(const DataBuffer* s);
-uint32_t StreamGetStamp(const DataBuffer* s);
 // The name item right after the header, cut to 63 bytes; empty when there is none.
 ShortString StreamGetName(const DataBuffer* s);
 // The name of a name item of `available` bytes.

@@ -118,19 +118,4 @@ TEST(BundleResources, ReadsAResourceFile) {
 
 } // namespace
 
-namespace {
-
-TEST(FTPDownload, FailuresLeaveTheirDescription) {
-    DataBuffer* data = DataCreate();
-    LastErrorText = S("old");
-    EXPECT_EQ(FTPDownload(S("no url"), data, 1), -1);
-    EXPECT_EQ(LastErrorText.length, 0);
-    EXPECT_EQ(ErrorGetCodeAndText(nullptr), -1);
-    NetError error{7, "could not connect"};
-    EXPECT_EQ(ErrorGetCodeAndText(&error), 7);
-    EXPECT_EQ(ShortStringToStd(LastErrorText), "could not connect");
-    EXPECT_EQ(DataLength(data), 0u);
-    ReleaseRef(data);
-}
-
-} // namespace
+namespace {} // namespace

@@ -140,19 +140,6 @@ TEST(TextToUniChars, UsesThePenFontOrUTF8) {
     EXPECT_EQ(TextUniCharBufferUnits(101), 208);
 }
 
-TEST(CharTableMacToLatin1, WriterTable) {
-    ShortString s = CharTableMacToLatin1('_');
-    const uint8_t* raw = reinterpret_cast<const uint8_t*>(&s);
-    EXPECT_EQ(raw[0], 255);
-    struct Case {
-        int mac;
-        uint8_t latin1;
-    } cases[] = {{0x41, 0x41}, {0x80, 0xC4}, {0x82, 0xC7}, {0x9F, 0xFC}, {0xA7, 0xDF}, {0xCA, 0xA0},
-                 {0xD1, 0xAD}, {0xD9, 0xDD}, {0xF8, '_'},  {0xAA, '_'},  {0xDB, '_'},  {0xFC, 0xB8}};
-    for (const Case& c : cases)
-        EXPECT_EQ(raw[c.mac], c.latin1) << "byte " << c.mac;
-}
-
 TEST(CharTableDxfIn, ReaderTable) {
     uint8_t t[256];
     CharTableDxfIn(t, '_');

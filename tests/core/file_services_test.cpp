@@ -80,7 +80,6 @@ TEST_F(FileServices, PathsAndNames) {
                   {"a.tif", "vrm", "a.tif", 0}};
     for (const Strip& s : strips) {
         ShortString name = S(s.name);
-        EXPECT_EQ(PStringStripExtension(name, S(s.ext)), s.cut) << s.name;
         EXPECT_EQ(Str(name), s.result);
     }
 
@@ -96,7 +95,6 @@ TEST_F(FileServices, PathsAndNames) {
     EXPECT_EQ(Str(out), "");
     EXPECT_EQ(URLSiblingWithName("/a/b/c.txt", S("d.txt")), "/a/b/d.txt");
     EXPECT_EQ(URLSiblingWithName("/a/b/c.txt", S("../d.txt")), "");
-    EXPECT_EQ(URLReplaceColons("/a/b:c:d"), "/a/b-c-d");
     EXPECT_EQ(URLGetLastComponent("/a/Gr\xC3\xBC\xC3\x9F"
                                   "e.vrs",
                                   out, 31, 0),
@@ -137,8 +135,6 @@ TEST_F(FileServices, NamesCannotReachOutsideTheirFolder) {
         EXPECT_EQ(FolderRemoveFile(inner, S(bad)), -1) << bad;
     }
     EXPECT_FALSE(fs::exists(root + "/escape.txt"));
-    ShortString folderPath = S(inner + "/");
-    EXPECT_EQ(PathCreateFile(folderPath, S(std::string(32, 'n'))), -1);
     EXPECT_EQ(URLMakeSubfolder(inner, S("../up")), "");
     ReleaseRef(data);
 }
@@ -321,8 +317,6 @@ TEST_F(FileServices, PackageFoldersAndFlags) {
     EXPECT_EQ(URLAppendToName(root + "/neu\xC3\xA4.txt", S(".vrs")), root + "/neu\xC3\xA4.txt.vrs");
     EXPECT_TRUE(fs::exists(root + "/neu\xC3\xA4.txt.vrs"));
     EXPECT_EQ(FolderRenameFile(root, S("neu\xC3\xA4.txt.vrs"), S("b.vrs")), 0);
-    EXPECT_EQ(PathRemoveFile(S(root + "/"), S("b.vrs")), 0);
-    EXPECT_EQ(PathRemoveFile(S(root + "/"), S("b.vrs")), -1);
 }
 
 TEST_F(FileServices, SpecialFolders) {

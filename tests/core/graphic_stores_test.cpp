@@ -84,10 +84,7 @@ TEST(GraphicLayers, FindByNameLiveIndexesAndEditability) {
 
     t.g->layer = 2;
     onOther.status |= kStatusSelected | kStatusLocked | TraceMark;
-    EXPECT_EQ(ObjLayerSelectBits(t.g, &onOther), kStatusSelected | kStatusLocked);
-    EXPECT_EQ(ObjLayerSelectBits(t.g, &onCurrent), 0u);
     t.g->layer = 0;
-    EXPECT_EQ(ObjLayerSelectBits(t.g, &onCurrent), 0u) << "onCurrent carries no selection bits";
 }
 
 TEST(GraphicLayers, CompactionKeepsLaterObjectsOnTheirLayers) {

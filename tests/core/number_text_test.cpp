@@ -133,25 +133,6 @@ TEST(ParseNumberTemplateRadix, ReadsAddressAndWritesTheNext) {
     PrfSetDefaults(prf);
 }
 
-TEST(FillHexTemplate, FillsZeroPlaces) {
-    struct Case {
-        const char* templ;
-        int32_t value;
-        const char* expected;
-    } cases[] = {
-        {"00000", 0x3A7, "003A7"},
-        {"00000", 0, "00000"},
-        {"00000", -1, "00000"},
-        {"0x00", 0xFFF, "FxFF"}, // every '0' is a place, also one meant as text
-        {"", 5, ""},
-    };
-    for (const Case& c : cases) {
-        ShortString t = S(c.templ);
-        FillHexTemplate(t, c.value);
-        EXPECT_EQ(T(t), c.expected) << c.templ;
-    }
-}
-
 TEST(NumberReading, TypedTextToNumbers) {
     struct IntCase {
         const char* text;

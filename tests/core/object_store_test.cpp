@@ -166,14 +166,6 @@ TEST(ObjectStore, PurgeKeepsBlocksAndOrderForEveryLayout) {
     }
 }
 
-TEST(ObjectStore, SelectedKindNeedsExactlyOneSelection) {
-    TestGraphic t(1);
-    MakeObject(t.g, 0x1000A6, FourCC("oval"));
-    EXPECT_EQ(ObjSelectedKind(t.g), 0xA6);
-    MakeObject(t.g, 0x1000A4, FourCC("rect"));
-    EXPECT_EQ(ObjSelectedKind(t.g), 0);
-}
-
 TEST(ObjectStore, DuplicatesAreExactCopies) {
     TestGraphic t(1);
     uint32_t at = MakeObject(t.g, 0xA1, FourCC("pnt "), {7, 8});
@@ -270,7 +262,5 @@ TEST(ObjectStore, ShiftAndClearBits) {
     EXPECT_EQ(ObjIndexOffset(t.g, 2), second + 12);
     ObjIndexClearBits(t.g, 8 + 16, kStatusSelected);
     EXPECT_EQ(ObjIndexEntry(t.g, 2)->status, 0xA1u);
-    EXPECT_EQ(ObjIndexOffsetAt(t.g, 8), 8u);
-    EXPECT_EQ(ObjIndexOffsetAt(t.g, 8 + 32), 0u);
     EXPECT_EQ(ObjIndexLastOffset(t.g), second + 12);
 }

@@ -96,7 +96,6 @@ TEST(PenState, LoadWithoutAWindowRecordChangesNothing) {
     PenLoadFromWindow(&g);
     EXPECT_TRUE(PenEquals(Pen, before));
     EXPECT_EQ(GraphicOfWindow(g.window), nullptr);
-    EXPECT_EQ(GraphicOwnerOfWindow(g.window), 0);
     WinDispose(g.window);
     g.window = nullptr;
     PenLoadFromWindow(&g);

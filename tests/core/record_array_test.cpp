@@ -266,9 +266,3 @@ TEST(TextOutputBuffer, LineEndsFollowTheCoding) {
     EXPECT_EQ(DataLength(empty), 0u);
     ReleaseRef(empty);
 }
-
-TEST(StrDropEllipsis, DropsTheLastThreeBytes) {
-    ShortString s = ShortStringFrom("Open\xE2\x80\xA6");
-    StrDropEllipsis(s);
-    EXPECT_EQ(ShortStringToStd(s), "Open");
-}

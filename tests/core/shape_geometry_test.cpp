@@ -118,9 +118,6 @@ TEST(WireTracing, SegmentAgainstRect) {
     EXPECT_TRUE(BoundsContainsPoint(b, FloatPoint{0.01f, 5}));
     EXPECT_FALSE(BoundsOverlapShortRect(b, QDRect{0, 10, 10, 20})) << "touching bounds do not overlap";
     EXPECT_TRUE(BoundsOverlapShortRect(b, QDRect{9, 9, 20, 20}));
-    EXPECT_EQ(PointEqual(FloatPoint{1, 2}, FloatPoint{1, 2}), -1);
-    EXPECT_EQ(PointEqual(FloatPoint{1, 2}, FloatPoint{2, 1}), 0);
-    EXPECT_FLOAT_EQ(GeoManhattan(FloatPoint{1, 2}, FloatPoint{-2, 6}), 7);
 }
 
 TEST(RotatedRects, BoundsAndNormalisation) {
@@ -187,8 +184,6 @@ TEST(HandlePoints, CornersMidpointsAndArcEnds) {
     EXPECT_NEAR(arc[3], 5, 1e-4);
     EXPECT_EQ(arc[4], 10);
     EXPECT_EQ(arc[5], 5);
-    EXPECT_FLOAT_EQ(RadiusClamp(100, 20, 10), 5);
-    EXPECT_FLOAT_EQ(RadiusClamp(3, 20, 10), 3);
 }
 
 TEST(DragAngles, SnapTo15Degrees) {
@@ -312,7 +307,6 @@ TEST(ElementItems, PointsAndConnectionKeys) {
     uint32_t argument = 0x1234, reference = 77;
     std::memcpy(field + 20, &argument, 4);
     std::memcpy(field + 24, &reference, 4);
-    EXPECT_EQ(FieldConnectionKey(field), (77u << 8) | 0x34u);
 }
 
 namespace {
@@ -414,23 +408,4 @@ TEST(Invalidation, EntryAndAreaRectsInTheView) {
     EXPECT_TRUE(RectEqual(r, FloatRect{20 * 0.5f + 100 - 16, 40 * 0.25f + 20 - 16, 40 * 0.5f + 32, 40 * 0.25f + 32}));
     r = GraphicBoundsInvalRect(&g, 20, 40, 60, 80);
     EXPECT_TRUE(RectEqual(r, FloatRect{110 - 8, 30 - 8, 20 + 16, 10 + 16}));
-}
-
-TEST(DragAngles, ShiftSnapsTheDragDirection) {
-    struct Case {
-        uint32_t modifiers;
-        double dx, dy;
-        float degrees;
-    } cases[] = {
-        {0, 10, 3, float(std::atan(0.3) * 57.29577951308233)},
-        {WinModShift, 10, 3, 15},
-        {WinModShift, 10, -3, -15},
-        {WinModShift | WinModOption, -10, -1, 180},
-        {WinModOption, 0, -4, 270},
-    };
-    for (const Case& c : cases) {
-        WinScriptModifiers(c.modifiers);
-        EXPECT_NEAR(GeoDragAngle(c.dx, c.dy), c.degrees, 1e-4) << c.dx << "," << c.dy << " mods " << c.modifiers;
-    }
-    WinScriptModifiers(-1);
 }

@@ -145,15 +145,9 @@ TEST(ShortString, EditsInPlace) {
 TEST(ShortString, Queries) {
     EXPECT_EQ(PStringFindLast(S("a.b.c"), '.'), 4);
     EXPECT_EQ(PStringFindLast(S("abc"), '.'), 0);
-    EXPECT_EQ(PStringIsDigits(S("0123")), 1);
-    EXPECT_EQ(PStringIsDigits(S("")), 1);
-    EXPECT_EQ(PStringIsDigits(S("12a")), 0);
     EXPECT_EQ(PStringHasPrefixNoCase(S("ab"), S("ABC")), 1);
     EXPECT_EQ(PStringHasPrefixNoCase(S(""), S("x")), 1);
     EXPECT_EQ(PStringHasPrefixNoCase(S("abcd"), S("abc")), 0) << "a prefix longer than the string";
-    EXPECT_EQ(PStringEqualNoCase(S("Motor"), S("MOTOR")), 1);
-    EXPECT_EQ(PStringEqualNoCase(S("Motor"), S("Motors")), 0);
-    EXPECT_EQ(PStringEqualNoCase(S(""), S("")), 1);
 }
 
 TEST(CompareTextLoose, SortsWithoutCaseAndAccents) {

@@ -157,7 +157,6 @@ TEST(WindowLayer, MenuItemOperations) {
     MenuBarSet(main);
     EXPECT_EQ(MenuFindInMainMenu(257), menu);
     EXPECT_EQ(MenuFindInMainMenu(300), nullptr);
-    EXPECT_EQ(MainMenuGetSubmenu(0), menu);
     MenuBarSet(nullptr);
     MenuRelease(main);
     MenuRelease(menu);

@@ -150,21 +150,21 @@ TEST_F(OpenLibrary, ANewProjectTakesItsLogoFromTheLibrary) {
     ProjectExtFree();
     ProjectExtCreate();
     ASSERT_EQ(ProjectExtResetLogo(), 0);
-    ASSERT_EQ(ProjectExtCount(), 1u);
-    EXPECT_EQ(ProjectExtStreamId(1), pro.logo);
+    ASSERT_EQ(uint32_t(GraphicExtCount(pro.extensions)), 1u);
+    EXPECT_EQ(GraphicExtStreamId(pro.extensions, 1), pro.logo);
 
     // A symbol that cannot be read leaves the slot as it was; no logo clears it.
     ProjectExtLoadSymbol(SymbolGetSign(S("ETA009")), 1);
-    EXPECT_EQ(ProjectExtStreamId(1), pro.logo);
+    EXPECT_EQ(GraphicExtStreamId(pro.extensions, 1), pro.logo);
     ProjectExtLoadSymbol(0, 1);
-    EXPECT_EQ(ProjectExtStreamId(1), 0u);
+    EXPECT_EQ(GraphicExtStreamId(pro.extensions, 1), 0u);
 
     pro.logo = 0;
     ProjectExtFree();
     ProjectExtCreate();
     ASSERT_EQ(ProjectExtResetLogo(), 0);
-    EXPECT_EQ(ProjectExtCount(), 1u);
-    EXPECT_EQ(ProjectExtStreamId(1), 0u);
+    EXPECT_EQ(uint32_t(GraphicExtCount(pro.extensions)), 1u);
+    EXPECT_EQ(GraphicExtStreamId(pro.extensions, 1), 0u);
 }
 
 TEST(SymbolKinds, MainKindsButInterruptionPointsCarryArticles) {

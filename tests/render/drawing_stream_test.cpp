@@ -40,9 +40,7 @@ TEST(DrawingStream, CreateWritesTheHeaderAndResetsThePenCache) {
     ASSERT_EQ(DataLength(o.s), 32u);
     const uint8_t* b = DataBytes(o.s);
     EXPECT_EQ(LoadU32(b), 32u);
-    EXPECT_EQ(StreamGetId(o.s), 0x11u);
     EXPECT_EQ(LoadU32(b + 8), 0x33u);
-    EXPECT_EQ(StreamGetStamp(o.s), 0x22u);
     EXPECT_EQ(Frame(o.s).w, 3.0f);
     EXPECT_EQ(Pen.lineColor, 0u);
     EXPECT_EQ(Pen.lineSpacing, 256);

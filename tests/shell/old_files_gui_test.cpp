@@ -383,7 +383,6 @@ TEST_F(OldFilesWindow, AConvertedProjectLinksContactsAndInterruptionPointsAcross
     for (const Link& l : links) {
         SCOPED_TRACE(l.what);
         EXPECT_EQ(SymRefGetMain(l.from), l.to);
-        EXPECT_EQ(SymRefGetMainPage(l.from), l.page);
         ShortString shown;
         SymRefGetMainLageText(shown, l.from, 0);
         EXPECT_EQ(ShortStringToStd(shown), l.shown);

@@ -104,7 +104,10 @@ void ProjectTest::ExpectUseCountsRight() {
         EXPECT_EQ(OrtGetUsed(i), countName(false, i)) << "+ name " << i;
     for (uint32_t k = 1; k <= KenCount(); ++k) {
         if (KenGetKind(k) != 0) {
-            EXPECT_EQ(uint32_t(KenGetUsed(k)), KenCountRefs(k)) << "tag " << k;
+            uint32_t refs = 0;
+            for (uint32_t r = 1; r <= SymRefCount(); ++r)
+                refs += SymRefGetKen(r) == k;
+            EXPECT_EQ(uint32_t(KenGetUsed(k)), refs) << "tag " << k;
         }
     }
     for (uint32_t t = 1; t <= TypCount(); ++t) {
