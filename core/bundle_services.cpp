@@ -99,10 +99,6 @@ int TextTableLookup(const DataBuffer* data, uint8_t* keyBuffer, int keyLength, i
     return 0;
 }
 
-int URLStringOpen(const ShortString& url) {
-    return LaunchURL(View(url));
-}
-
 bool BundleOpenResource(const ShortString& name, const char* localization) {
     if (!PlainResourceName(name)) return false;
     std::string path = FilesLocalizedResourcePath(View(name), localization ? localization : "");

@@ -17,8 +17,6 @@ DataBuffer* BundleReadResource(const ShortString& name);
 // length, 0 when there is none.
 int TextTableLookup(const DataBuffer* data, uint8_t* keyBuffer, int keyLength, int column, int capacity);
 
-// Opening things.
-int URLStringOpen(const ShortString& url);
 bool BundleOpenResource(const ShortString& name, const char* localization);
 inline bool BundleOpenLocalized(const ShortString& name, const char* localization) {
     return BundleOpenResource(name, localization);

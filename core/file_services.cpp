@@ -512,14 +512,6 @@ std::string SpecialFolderURL(uint32_t code) {
     return StripSlashes(folder) + "/";
 }
 
-int SpecialFolderPath(ShortString& out, uint32_t code) {
-    out.length = 0;
-    std::string folder = SpecialFolderURL(code);
-    if (!Fits(folder)) return 0;
-    out = ShortStringFrom(folder);
-    return out.length;
-}
-
 // ---- Document packages ----
 
 void PackageMakeQuickLookFolder(const std::string& url) {
@@ -529,13 +521,4 @@ void PackageMakeQuickLookFolder(const std::string& url) {
 int PackageRemovePreview(const std::string& url) {
     if (url.empty()) return -1;
     return URLRemove(Join(url, "QuickLook/Preview.pdf"));
-}
-
-int URLDeleteFolder(const std::string& url) {
-    if (url.empty()) return -1;
-    PackageRemovePreview(url);
-    std::string p = StripSlashes(url);
-    if (FilesKindOf(p) != FileKind::Folder) return -1;
-    // Everything below the package goes, sub-folders after their contents; links are removed, never followed.
-    return StatusOf(FilesDeleteTree(p));
 }

@@ -97,9 +97,7 @@ inline constexpr auto& PathRemoveAll = URLDeleteRecursive;
 constexpr uint32_t kFolderDocuments = 0x646F6373; // 'docs'
 constexpr uint32_t kFolderTrash = 0x74727368;     // 'trsh'
 std::string SpecialFolderURL(uint32_t code);
-int SpecialFolderPath(ShortString& out, uint32_t code);
 
 // Document packages.
 void PackageMakeQuickLookFolder(const std::string& url);
 int PackageRemovePreview(const std::string& url);
-int URLDeleteFolder(const std::string& url);

@@ -109,14 +109,6 @@ int32_t LayerNameEquals(GraphicRecord* g, uint32_t offset, const ShortString& na
     return PStringTableFieldEquals(g->layerNames, int32_t(offset), 0, name);
 }
 
-int32_t LayerFindByName(GraphicRecord* g, const ShortString& name, uint32_t mask) {
-    for (int32_t i = 0; i < LayerCount(g); ++i) {
-        GraphicLayer* l = Layer(g, i);
-        if ((l->bits & mask) && LayerNameEquals(g, l->offset, name)) return i;
-    }
-    return -1;
-}
-
 uint32_t LayerGetBits(GraphicRecord* g, int32_t i) {
     GraphicLayer* l = Layer(g, i);
     return l ? l->bits : 0;

@@ -48,7 +48,6 @@ void LayerSetName(GraphicRecord* g, int32_t i, const ShortString& name);
 int32_t LayerNameAtOffset(GraphicRecord* g, uint32_t offset, ShortString& out);
 std::optional<std::string> LayerNameCFString(GraphicRecord* g, uint32_t offset);
 int32_t LayerNameEquals(GraphicRecord* g, uint32_t offset, const ShortString& name);
-int32_t LayerFindByName(GraphicRecord* g, const ShortString& name, uint32_t mask);
 uint32_t LayerGetBits(GraphicRecord* g, int32_t i);
 void LayerSetBits(GraphicRecord* g, int32_t i, uint32_t mask);
 void LayerClearBits(GraphicRecord* g, int32_t i, uint32_t mask);

@@ -142,11 +142,6 @@ uint8_t* StreamPtr(GraphicRecord* g, uint32_t offset, int32_t n) {
     return DataBytes(g->stream) + offset;
 }
 
-uint8_t* ObjGetItems(GraphicRecord* g, uint32_t offset) {
-    uint8_t* block = ObjGetBlock(g, offset);
-    return block && LoadU32(block) >= 12 ? block + 8 : nullptr;
-}
-
 uint32_t ObjBlockSize(GraphicRecord* g, uint32_t offset) {
     uint8_t* block = ObjGetBlock(g, offset);
     return block ? LoadU32(block) : 0;

@@ -170,7 +170,6 @@ inline uint8_t* ObjGetBlock(GraphicRecord* g, uint32_t offset) { // none unless 
 }
 // Pointer to n bytes of the stream at offset, none unless they lie inside it (a block being written has no size yet).
 uint8_t* StreamPtr(GraphicRecord* g, uint32_t offset, int32_t n);
-uint8_t* ObjGetItems(GraphicRecord* g, uint32_t offset);
 uint32_t ObjBlockSize(GraphicRecord* g, uint32_t offset);
 uint32_t ObjBlockTag(GraphicRecord* g, uint32_t offset);
 uint32_t ObjOffsetOfPointer(const GraphicRecord* g, const void* pointer);
@@ -193,6 +192,7 @@ void ObjShiftOffsets(GraphicRecord* g, uint32_t offset, int32_t change);
 // Walking the items of a block, bounded by the block. Returns the item after item, or none at the end item,
 // at the end of the block or at an item whose size is not a positive multiple of four inside the block.
 uint8_t* ObjItemFirst(GraphicRecord* g, uint32_t blockOffset);
+inline constexpr auto& ObjGetItems = ObjItemFirst;
 uint8_t* ObjItemNext(GraphicRecord* g, uint32_t blockOffset, uint8_t* item);
 // The same walk over a block already looked up with ObjGetBlock, for walks that look it up once.
 uint8_t* ObjBlockItemFirst(uint8_t* block);

@@ -44,10 +44,6 @@ uint32_t KeyGetModifiers() {
     return mask;
 }
 
-int KeyIsCommandOnly() {
-    return (KeyGetModifiers() & kKeyMask) == kKeyCommand ? -1 : 0;
-}
-
 int KeyIsControlCommand() {
     return (KeyGetModifiers() & kKeyMask) == (kKeyControl | kKeyCommand) ? -1 : 0;
 }

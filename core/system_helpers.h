@@ -64,8 +64,6 @@ inline uint32_t KeyIsControlDown() {
 inline uint32_t KeyIsShiftDown() {
     return KeyGetModifiers() & kKeyShift;
 }
-// True (-1) when, of the four keys, exactly Command is held.
-int KeyIsCommandOnly();
 // True (-1) when exactly Control and Command are held.
 int KeyIsControlCommand();
 // True (-1) when exactly Control is held or the secondary mouse button alone is down: a context click.

@@ -263,19 +263,6 @@ void WindowInvalRect(Win* window, const GfxRect& rect) {
     if (View* content = WindowGetContentView(window)) ViewInvalRect(content, rect);
 }
 
-int WindowResizeInval(Win* window, GfxSize before, GfxSize after) {
-    if (before.width == after.width && before.height == after.height) return 0;
-    View* content = WindowGetContentView(window);
-    if (!content) return 1;
-    // What lies outside the old content (less the bands where the old edges were drawn) needs drawing; the rest is
-    // still on the screen.
-    double keepW = std::max(0.0, before.width - 15), keepH = std::max(0.0, before.height - 15);
-    if (after.width > keepW) ViewInvalRect(content, GfxRect{keepW, 0, after.width - keepW, after.height});
-    if (after.height > keepH)
-        ViewInvalRect(content, GfxRect{0, keepH, std::min(keepW, after.width), after.height - keepH});
-    return 1;
-}
-
 void WindowCascadeRect(GfxRect& rect, GfxPoint limit, uint32_t kind) {
     Win* start = FrontDocumentWindow();
     if (!start) return;

@@ -66,9 +66,6 @@ std::string DefaultFileNameCreate(int32_t id);
 void ScreenGetAvailableBounds(GfxRect& out, double dx, double dy);
 View* WindowGetContentView(Win* window);
 void WindowInvalRect(Win* window, const GfxRect& rect);
-// After a change of content size: the new area is redrawn except what the old content (less 15-unit bands at its
-// right and bottom edges) still covers. 1 when the size changed, else 0.
-int WindowResizeInval(Win* window, GfxSize before, GfxSize after);
 // Moves a new window's rectangle below and to the right of the windows of its kind that sit at the same place.
 void WindowCascadeRect(GfxRect& rect, GfxPoint limit, uint32_t kind);
 

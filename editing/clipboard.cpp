@@ -6,9 +6,9 @@
 #include <cstring>
 
 #include "core/data_buffer.h"
+#include "core/geometry.h"
 #include "core/graphic_extension.h"
 #include "core/graphic_stores.h"
-#include "core/geometry.h"
 #include "core/object_constructors.h"
 #include "core/object_items.h"
 #include "core/object_store.h"
@@ -16,9 +16,9 @@
 #include "core/shape_geometry.h"
 #include "editing/info_bar_hooks.h"
 #include "editing/symbol_editor_fields.h"
-#include "fileformats/clip_file.h"
 #include "editing/transform.h"
 #include "editing/wires.h"
+#include "fileformats/clip_file.h"
 #include "lists/list_clipboard.h"
 #include "lists/reference_sync.h"
 #include "platform/pasteboard.h"
@@ -218,9 +218,8 @@ struct KindOfTag {
 };
 
 constexpr KindOfTag kFixedKinds[] = {
-    {FourCC("rect"), kKindRect}, {FourCC("rrct"), kKindRRct}, {FourCC("oval"), kKindOval},
-    {FourCC("pnt "), kKindPnt},  {FourCC("form"), kKindForm}, {FourCC("text"), kKindText},
-    {FourCC("feld"), kKindFeld}, {FourCC("logo"), kKindLogo},
+    {FourCC("rect"), kKindRect}, {FourCC("rrct"), kKindRRct}, {FourCC("oval"), kKindOval}, {FourCC("pnt "), kKindPnt},
+    {FourCC("form"), kKindForm}, {FourCC("text"), kKindText}, {FourCC("feld"), kKindFeld}, {FourCC("logo"), kKindLogo},
 };
 
 // One block of a sound stream; `ext` is the extension record that follows it, or none.
@@ -382,10 +381,6 @@ void ScrapAppendSelection(GraphicRecord* g, ScrapStream& stream) {
         }
     }
     Store32(stream.data() + 12, count);
-}
-
-uint32_t ScrapBlockCount(const uint8_t* stream, size_t size) {
-    return stream && size >= kScrapHeaderSize ? Load32(stream + 12) : 0;
 }
 
 bool ScrapStreamIsSound(const uint8_t* stream, size_t size) {

@@ -36,8 +36,6 @@ void ScrapAppendSelection(GraphicRecord* g, ScrapStream& stream);
 // The two flavours Copy puts on item 1: the selected objects as PDF, and the stream (its status decides the copy).
 void ScrapWritePDF(GraphicRecord* g, Pasteboard* board, const FloatRect& frame);
 OSStatusCode ScrapWriteStream(GraphicRecord* g, Pasteboard* board, const FloatRect& frame);
-// The block count of a stream's header; 0 for a stream too short to hold one.
-uint32_t ScrapBlockCount(const uint8_t* stream, size_t size);
 // Whether the stream is whole: its header, every block length and item inside the data, the count of blocks and
 // the fields of every object's main item. A stream that fails is pasted not at all.
 bool ScrapStreamIsSound(const uint8_t* stream, size_t size);

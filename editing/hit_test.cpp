@@ -341,10 +341,6 @@ bool ProbeInShortBounds(const Probe& probe, const ObjectEntry& b) {
            probe.y < float(b.bottom) + t;
 }
 
-bool PointInRectHalfOpen(float x, float y, const FloatRect& r) {
-    return r.x <= x && x < r.x + r.w && r.y <= y && y < r.y + r.h;
-}
-
 int32_t ListCellAt(GraphicRecord* g, uint32_t blockOffset, uint8_t* item, float x, float y) {
     ListItemHead head;
     if (!ItemLoad(item, head)) return 0;

@@ -55,6 +55,5 @@ int32_t ProbeNearPolyline(const Probe& probe, const FloatPoint* points, int32_t 
 int32_t ProbeInEllipse(const Probe& probe, const FloatRect& r);
 int32_t ProbeInPolygon(const Probe& probe, const FloatPoint* points, int32_t n);
 bool ProbeInShortBounds(const Probe& probe, const ObjectEntry& bounds);
-bool PointInRectHalfOpen(float x, float y, const FloatRect& r);
 // Cell code row + 256 * column of a list table at the point; clears the table's chosen-cell word.
 int32_t ListCellAt(GraphicRecord* g, uint32_t blockOffset, uint8_t* listItem, float x, float y);

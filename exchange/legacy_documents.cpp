@@ -424,18 +424,18 @@ OSStatusCode LegacyImportToPackage(const std::string& documentPath, std::string&
     OldProjectRecord r{};
     OSStatusCode status = LegacyReadDocument(documentPath, r);
     if (status != kStatusOK) {
-        OldProjectRelease(r);
+        ProImportRelease(r);
         return status;
     }
     if (LegacyMakePackage(folder, name).empty()) {
-        OldProjectRelease(r);
+        ProImportRelease(r);
         return kStatusCreatePageFile;
     }
     PackageMakeQuickLookFolder(target);
     std::string slash = target + "/";
     status = OldProjectWriteIndex(slash, r);
     if (status == kStatusOK) status = LegacyConvertPages(documentPath, slash, r.tables[kOldPages]);
-    OldProjectRelease(r);
+    ProImportRelease(r);
     if (status != kStatusOK) {
         // Only the folder made here is removed.
         URLDeleteRecursive(target);

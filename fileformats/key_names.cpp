@@ -89,17 +89,6 @@ ShortString NameGetPart(std::string_view text, int n) {
     return Cut31(text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start));
 }
 
-ShortString NameGetPrefix(std::string_view text, int n) {
-    if (n < 1) return {};
-    size_t pos = 0;
-    for (int k = 0; k < n; ++k) {
-        size_t u = text.find('_', pos);
-        if (u == std::string_view::npos) return Cut31(text);
-        pos = u + 1;
-    }
-    return Cut31(text.substr(0, pos - 1));
-}
-
 int32_t NameGetNumber(std::string_view text, int n) {
     ShortString part = NameGetPart(text, n);
     int64_t v = 0;

@@ -14,7 +14,6 @@ struct GraphicRecord;
 
 // ---- Name helpers (parts separated by '_')
 ShortString NameGetPart(std::string_view text, int n);
-ShortString NameGetPrefix(std::string_view text, int n);
 int32_t NameGetNumber(std::string_view text, int n);
 // From the 0-based index: bytes above the blank that are not '_' (31 kept); the index after the separator.
 size_t NameNextToken(std::string_view text, size_t index, ShortString& token);

@@ -203,13 +203,9 @@ void ProSetNumbering(const OldProjectNumbering& n) {
     pro.cableRenumberStart = n.cables.start;
 }
 
-void OldProjectRelease(OldProjectRecord& r) {
+void ProImportRelease(OldProjectRecord& r) {
     for (DataBuffer*& t : r.tables)
         t = ReleaseRef(t);
-}
-
-void ProImportRelease(OldProjectRecord& r) {
-    OldProjectRelease(r);
 }
 
 OSStatusCode ProImportChunks(const uint8_t* image, size_t size, OldProjectRecord& r) {
@@ -358,7 +354,7 @@ OSStatusCode ProImportFile(const std::string& path, OldProjectRecord& r) {
     ReleaseRef(data);
     if (status != kStatusOK) {
         DebugMessage(ShortStringFrom("DocImportFile Error"));
-        OldProjectRelease(r);
+        ProImportRelease(r);
     } else {
         pro.bmk = r.bmk;
     }
@@ -936,11 +932,11 @@ OSStatusCode ProConvertFile(const std::string& projectPath, std::string& package
     std::string target = folder + "/" + name + ".vrf", backup = folder + "/*" + name;
     // A package or backup folder of that name is the user's own: it is neither written into nor removed.
     if (name.empty() || Exists(target) || Exists(backup)) {
-        OldProjectRelease(r);
+        ProImportRelease(r);
         return kStatusPackageExists;
     }
     if (FilesMakeFolder(target) != 0) {
-        OldProjectRelease(r);
+        ProImportRelease(r);
         return kStatusCreatePageFile;
     }
     URLSetTypeIdentifier(target, ShortStringFrom("com.brenlow.vrf"));
@@ -952,11 +948,11 @@ OSStatusCode ProConvertFile(const std::string& projectPath, std::string& package
     if (status != kStatusOK && status != kStatusOldPictures) {
         // Only the folder made here is removed.
         URLDeleteRecursive(target);
-        OldProjectRelease(r);
+        ProImportRelease(r);
         return status;
     }
     ProConvertBackup(projectPath, backup, folder, name, r, extensions);
-    OldProjectRelease(r);
+    ProImportRelease(r);
     package = slash;
     return status;
 }

@@ -14,8 +14,20 @@
 // The tables of an old project, each {u32 count, u32 element size} and its records in host order, then (for the
 // text tables) the short-string runs as they stood; none when the chunk was absent.
 enum OldProjectTable {
-    kOldPages, kOldAnl, kOldOrt, kOldSym, kOldKen, kOldAns, kOldQue, kOldKle,
-    kOldTyp, kOldTit, kOldBez, kOldDev, kOldExt, kOldTableCount
+    kOldPages,
+    kOldAnl,
+    kOldOrt,
+    kOldSym,
+    kOldKen,
+    kOldAns,
+    kOldQue,
+    kOldKle,
+    kOldTyp,
+    kOldTit,
+    kOldBez,
+    kOldDev,
+    kOldExt,
+    kOldTableCount
 };
 
 // Renumbering settings of terminals or cables as the project record keeps them: the reserve word (reserve sign in the
@@ -32,16 +44,14 @@ struct OldProjectNumbering {
 struct OldProjectRecord {
     uint32_t create, modify; // seconds since 1904
     uint32_t option;
-    uint32_t hide;           // hidden-fields word, old meaning of the bits
+    uint32_t hide; // hidden-fields word, old meaning of the bits
     uint16_t kenFormat, norm;
-    uint16_t logo;           // company-logo symbol, old 16-bit identifier
-    uint32_t bmk;            // designation display flags from the old format code
+    uint16_t logo;             // company-logo symbol, old 16-bit identifier
+    uint32_t bmk;              // designation display flags from the old format code
     uint16_t nkle[4], nkab[4]; // terminal and cable numbering as the old file gives them, 0 where absent
     DataBuffer* tables[kOldTableCount];
 };
-// Releases every table of the record.
-void OldProjectRelease(OldProjectRecord& r);
-// The same for a record read from an old project file.
+// Releases every table of a record read from an old project file.
 void ProImportRelease(OldProjectRecord& r);
 
 // Designation display flags from an old designation format code, starting from the current flags: the low three

@@ -503,22 +503,6 @@ int FilesListFolder(std::string_view folder, std::vector<FolderEntry>& entries, 
     return 0;
 }
 
-uint32_t FilesGetTypeCode(std::string_view path) {
-    if (path.empty()) return 0;
-    std::string p = FilesPathString(path);
-    // Linux keeps such attributes in the user namespace; other stores (mounted volumes) may show the bare name.
-    static constexpr const char* kNames[] = {"user.com.apple.FinderInfo", "com.apple.FinderInfo"};
-    for (const char* name : kNames) {
-        ssize_t size = getxattr(p.c_str(), name, nullptr, 0);
-        if (size < 4) continue;
-        std::vector<uint8_t> info(static_cast<size_t>(size));
-        ssize_t n = getxattr(p.c_str(), name, info.data(), info.size());
-        if (n >= 4)
-            return (uint32_t(info[0]) << 24) | (uint32_t(info[1]) << 16) | (uint32_t(info[2]) << 8) | uint32_t(info[3]);
-    }
-    return 0;
-}
-
 std::string FilesHomeFolder() {
     if (const char* home = std::getenv("HOME"); home && *home) return home;
     if (const passwd* pw = getpwuid(getuid()); pw && pw->pw_dir) return pw->pw_dir;

@@ -95,11 +95,6 @@ enum class FolderOrder : uint8_t { ByName, AsStored };
 int FilesListFolder(std::string_view folder, std::vector<FolderEntry>& entries,
                     FolderOrder order = FolderOrder::ByName);
 
-// The four-character file type code from the Finder information that files copied from another system carry as the
-// extended attribute "com.apple.FinderInfo" (stored on Linux in the user namespace): its first four bytes, big-endian.
-// 0 when the file has no such attribute or the file system keeps none.
-uint32_t FilesGetTypeCode(std::string_view path);
-
 // The user's folders.
 std::string FilesHomeFolder();
 std::string FilesDocumentsFolder(); // XDG documents folder, else $HOME/Documents

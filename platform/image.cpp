@@ -91,12 +91,6 @@ int GfxImageGetWidth(const GfxImage* image) {
 int GfxImageGetHeight(const GfxImage* image) {
     return image ? image->height : 0;
 }
-double GfxImageGetDpiX(const GfxImage* image) {
-    return image ? image->dpiX : 72;
-}
-double GfxImageGetDpiY(const GfxImage* image) {
-    return image ? image->dpiY : 72;
-}
 
 GfxSize GfxImageGetSizeInPoints(const GfxImage* image) {
     if (!image) return {};

@@ -14,9 +14,6 @@ GfxImage* GfxImageRetain(GfxImage* image);
 void GfxImageRelease(GfxImage* image);
 int GfxImageGetWidth(const GfxImage* image);  // pixels
 int GfxImageGetHeight(const GfxImage* image); // pixels
-// Resolution in pixels per inch (72 when the file gives none).
-double GfxImageGetDpiX(const GfxImage* image);
-double GfxImageGetDpiY(const GfxImage* image);
 // Size in points at the image's resolution.
 GfxSize GfxImageGetSizeInPoints(const GfxImage* image);
 

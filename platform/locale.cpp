@@ -565,20 +565,3 @@ bool LocaleDayNames(bool abbreviated, std::vector<std::string>& names) {
     // ICU numbers the weekdays from 1 (Sunday); entry 0 is unused.
     return Symbols(abbreviated ? UDAT_SHORT_WEEKDAYS : UDAT_WEEKDAYS, 1, 7, names);
 }
-
-std::string LocaleDateOrder() {
-    std::string pattern;
-    if (!LocaleDatePattern(kLocaleStyleShort, pattern)) return {};
-    std::string order;
-    bool quoted = false;
-    for (char c : pattern) {
-        if (c == '\'') {
-            quoted = !quoted;
-            continue;
-        }
-        if (quoted) continue;
-        char field = (c == 'd') ? 'd' : (c == 'M' || c == 'L') ? 'M' : (c == 'y') ? 'y' : 0;
-        if (field != 0 && order.find(field) == std::string::npos) order += field;
-    }
-    return order.size() == 3 ? order : std::string();
-}

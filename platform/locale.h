@@ -83,5 +83,3 @@ bool LocaleParsePattern(std::string_view text, std::string_view pattern, double&
 // writes them in running text; abbreviated when asked.
 bool LocaleMonthNames(bool abbreviated, std::vector<std::string>& names);
 bool LocaleDayNames(bool abbreviated, std::vector<std::string>& names);
-// The order of day, month and year in the locale's short date pattern, e.g. "dMy" or "Mdy"; empty when unknown.
-std::string LocaleDateOrder();

@@ -128,19 +128,6 @@ bool PrefsGetFloat(std::string_view key, float& value) {
     return true;
 }
 
-bool PrefsGetBool(std::string_view key, bool& value) {
-    std::string k;
-    if (!PrefsHasValue(key, k)) return false;
-    GError* error = nullptr;
-    gboolean v = g_key_file_get_boolean(PrefsKeyFile(), kPrefsGroup, k.c_str(), &error);
-    if (error) {
-        g_error_free(error);
-        return false;
-    }
-    value = v;
-    return true;
-}
-
 bool PrefsGetString(std::string_view key, std::string& value) {
     std::string k;
     if (!PrefsHasValue(key, k)) return false;
@@ -167,24 +154,6 @@ bool PrefsGetData(std::string_view key, std::vector<uint8_t>& value) {
     return ok;
 }
 
-bool PrefsGetStringList(std::string_view key, std::vector<std::string>& value) {
-    std::string k;
-    if (!PrefsHasValue(key, k)) return false;
-    gsize count = 0;
-    gchar** list = g_key_file_get_string_list(PrefsKeyFile(), kPrefsGroup, k.c_str(), &count, nullptr);
-    if (!list) {
-        // An empty list is stored as an empty value, which the key file gives back as no list at all.
-        gchar* raw = g_key_file_get_value(PrefsKeyFile(), kPrefsGroup, k.c_str(), nullptr);
-        bool empty = raw && !*raw;
-        g_free(raw);
-        if (empty) value.clear();
-        return empty;
-    }
-    value.assign(list, list + count);
-    g_strfreev(list);
-    return true;
-}
-
 bool PrefsHasKey(std::string_view key) {
     std::string k;
     return PrefsHasValue(key, k);
@@ -207,13 +176,6 @@ bool PrefsSetDouble(std::string_view key, double value) {
 
 bool PrefsSetFloat(std::string_view key, float value) {
     return PrefsSetDouble(key, double(value));
-}
-
-bool PrefsSetBool(std::string_view key, bool value) {
-    if (!PrefsKeyIsValid(key)) return false;
-    g_key_file_set_boolean(PrefsKeyFile(), kPrefsGroup, std::string(key).c_str(), value);
-    gChanged = true;
-    return true;
 }
 
 bool PrefsSetString(std::string_view key, std::string_view value) {

@@ -23,17 +23,14 @@ std::string PrefsFilePath();
 bool PrefsGetInt(std::string_view key, int32_t& value);
 bool PrefsGetDouble(std::string_view key, double& value);
 bool PrefsGetFloat(std::string_view key, float& value);
-bool PrefsGetBool(std::string_view key, bool& value);
 bool PrefsGetString(std::string_view key, std::string& value);        // UTF-8 text
 bool PrefsGetData(std::string_view key, std::vector<uint8_t>& value); // bytes, stored as base64
-bool PrefsGetStringList(std::string_view key, std::vector<std::string>& value);
 bool PrefsHasKey(std::string_view key);
 
 // Setters return false for a key that cannot be stored, or for text that is not valid UTF-8.
 bool PrefsSetInt(std::string_view key, int32_t value);
 bool PrefsSetDouble(std::string_view key, double value);
 bool PrefsSetFloat(std::string_view key, float value); // kept so that it reads back as the same float
-bool PrefsSetBool(std::string_view key, bool value);
 bool PrefsSetString(std::string_view key, std::string_view value);
 bool PrefsSetData(std::string_view key, const void* bytes, size_t size);
 bool PrefsSetStringList(std::string_view key, const std::vector<std::string>& value);

@@ -714,18 +714,6 @@ std::string TextFontGetFamilyName(const TextFont* font) {
     return font ? font->data->family : std::string();
 }
 
-double TextFontGetAscent(const TextFont* font) {
-    if (!font) return 0;
-    TextFontMeasure(*font->data);
-    return font->data->ascent;
-}
-
-double TextFontGetDescent(const TextFont* font) {
-    if (!font) return 0;
-    TextFontMeasure(*font->data);
-    return font->data->descent;
-}
-
 double TextFontGetCapHeight(const TextFont* font) {
     if (!font) return 0;
     TextFontMeasure(*font->data);

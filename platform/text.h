@@ -43,9 +43,6 @@ void TextFontRelease(TextFont* font);
 double TextFontGetSize(const TextFont* font);
 std::string TextFontGetName(const TextFont* font);       // the name the font was made with
 std::string TextFontGetFamilyName(const TextFont* font); // the family that name stands for
-// Metrics in points: ascent above and descent below the baseline (both positive), cap height.
-double TextFontGetAscent(const TextFont* font);
-double TextFontGetDescent(const TextFont* font);
 double TextFontGetCapHeight(const TextFont* font);
 
 // The families of the installed fonts, sorted, each once.

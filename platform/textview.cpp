@@ -952,34 +952,6 @@ bool TextViewPerform(View* textView, EditAction action) {
     return true;
 }
 
-bool WinCanPerformEditAction(const Win* win, EditAction action) {
-    if (!win) return false;
-    GtkWidget* focus = gtk_window_get_focus(GTK_WINDOW(win->window));
-    View* view = focus ? ViewFromWidget(focus) : nullptr;
-    TextState* s = StateOf(view);
-    if (!s) return false;
-    int start = 0, end = 0;
-    TextViewGetSelection(view, &start, &end);
-    bool editable = s->entry ? gtk_editable_get_editable(GTK_EDITABLE(s->entry))
-                             : gtk_text_view_get_editable(GTK_TEXT_VIEW(s->text));
-    switch (action) {
-    case EditAction::Undo:
-        return TextViewCanUndo(view);
-    case EditAction::Redo:
-        return TextViewCanRedo(view);
-    case EditAction::Copy:
-        return start != end;
-    case EditAction::Cut:
-    case EditAction::Delete:
-        return editable && start != end;
-    case EditAction::Paste:
-        return editable;
-    case EditAction::SelectAll:
-        return !CurrentText(s).empty();
-    }
-    return false;
-}
-
 bool WinPerformEditAction(Win* win, EditAction action) {
     if (!win) return false;
     GtkWidget* focus = gtk_window_get_focus(GTK_WINDOW(win->window));

@@ -101,8 +101,6 @@ enum class EditAction { Undo, Redo, Cut, Copy, Paste, Delete, SelectAll };
 bool WinPerformEditAction(Win* win, EditAction action);
 // The same on a text view whether it has the focus or not; false when it refuses (nothing to undo).
 bool TextViewPerform(View* textView, EditAction action);
-// Whether the command has something to act on in the focused text of the window (for enabling Edit menu items).
-bool WinCanPerformEditAction(const Win* win, EditAction action);
 
 // The general clipboard's plain text (UTF-8): Put replaces what it held; Get is false when it holds no text.
 bool ClipboardPutText(const std::string& utf8);

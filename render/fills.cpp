@@ -521,10 +521,6 @@ uint32_t GradientEndColor(uint32_t color) {
     return (color & 0x0F0F0F0Fu) | ((color << 4) & 0xF0F0F0F0u);
 }
 
-uint32_t GradientSwapColors(uint32_t color) {
-    return ((color << 4) & 0xF0F0F0F0u) | ((color >> 4) & 0x0F0F0F0Fu);
-}
-
 float GradientMidStop(int32_t n) {
     return 1.0f - float(n) / 8.0f;
 }

@@ -60,7 +60,6 @@ void DrawStyleGradientRadial(GfxContext* ctx, float x, float y, float w, float h
 // The two colours of a built-in gradient, packed by nibbles.
 uint32_t GradientStartColor(uint32_t color);
 uint32_t GradientEndColor(uint32_t color);
-uint32_t GradientSwapColors(uint32_t color);
 float GradientMidStop(int32_t n);
 
 // Pattern-table entry i into a rectangle (menu and palette swatches), at spacings in sixteenths of scale.

@@ -310,13 +310,6 @@ int32_t ListGetTemplate(uint32_t kind) {
     return 0;
 }
 
-int32_t ListTemplateStk(uint32_t base) {
-    int32_t n = ListGetTemplate(kListStk);
-    for (int32_t i = 1; i <= n; ++i)
-        ListTemplate[i] = (ListTemplate[i] & ~0xFFFu) | ((base + (ListTemplate[i] & 0xFF)) & 0xFFF);
-    return n;
-}
-
 float ListTemplateWidth(int32_t n, float defaultWidth) {
     float sum = 0;
     for (int32_t i = 1; i <= std::min(n, kListTemplateMax); ++i) {

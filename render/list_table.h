@@ -26,7 +26,6 @@ constexpr int kListTemplateMax = 64;
 extern uint32_t ListTemplate[kListTemplateMax + 1];
 
 int32_t ListGetTemplate(uint32_t kind);
-int32_t ListTemplateStk(uint32_t base);
 float ListTemplateWidth(int32_t n, float defaultWidth);
 
 // A new Selected table of the kind with 32 empty rows; non-zero on success.

@@ -63,10 +63,6 @@ void RectOutline(const uint8_t* item, float rotation) {
     if (rotation != 0) PolyBufRotate(r.x, r.y, rotation);
 }
 
-bool Touching() {
-    return KeyIsOptionDown() != 0;
-}
-
 } // namespace
 
 // ---- Selection state
@@ -292,7 +288,6 @@ void GraphicSelectAll(GraphicRecord* g) {
 
 bool ObjHitRect(GraphicRecord* g, ObjectEntry* entry, const FloatBounds& marquee) {
     if (!g || !entry) return false;
-    bool touching = Touching();
     bool result = false;
     float rotation = 0;
     uint32_t block = entry->offset;
@@ -303,7 +298,7 @@ bool ObjHitRect(GraphicRecord* g, ObjectEntry* entry, const FloatBounds& marquee
                 rotation = ItemF32(item, offsetof(ValueItem, value));
             else if (code == kItemAnsPnt && ItemFits(item)) {
                 PolyBufSetPoint(ItemPointAt(item, 0));
-                result = PolyBufHitRectTouching(marquee, touching);
+                result = PolyBufHitRect(marquee);
             }
             continue;
         }
@@ -322,7 +317,7 @@ bool ObjHitRect(GraphicRecord* g, ObjectEntry* entry, const FloatBounds& marquee
                 }
                 if (uint8_t(mc) >= 0xD0 || ItemSize(m) < sizeof(FrameItem)) continue;
                 RectOutline(m, r);
-                result = PolyBufHitRectTouching(marquee, touching);
+                result = PolyBufHitRect(marquee);
             }
             continue;
         }
@@ -369,7 +364,7 @@ bool ObjHitRect(GraphicRecord* g, ObjectEntry* entry, const FloatBounds& marquee
                 continue;
             }
         }
-        result = PolyBufHitRectTouching(marquee, touching);
+        result = PolyBufHitRect(marquee);
     }
     return result;
 }

@@ -184,14 +184,6 @@ float RectToView(const GraphicRecord* g, FloatRect& r) {
     return RectToViewAt(g, r.x, r.y, r);
 }
 
-int32_t CharIsLetter(int32_t c) {
-    return ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')) ? -1 : 0;
-}
-
-int32_t CharIsDigit(int32_t c) {
-    return (c >= '0' && c <= '9') ? -1 : 0;
-}
-
 void TextFieldColor(uint16_t out[3], uint32_t packed) {
     uint32_t rgb = packed & 0xFFFFFF;
     bool colour = (DrawMode & 0x100) != 0 && packed != 0 && rgb != 0xFFFFFF;
@@ -206,11 +198,4 @@ bool PStringFromUniChars(const char16_t* chars, size_t count, ShortString& out, 
     if (!LocaleEncodeFromUTF8(utf8, encoding, bytes) || bytes.size() > 255) return false;
     out = ShortStringFrom(bytes);
     return true;
-}
-
-size_t MutableStringClear(std::string* string) {
-    if (string == nullptr) return 0;
-    size_t n = string->size();
-    string->clear();
-    return n;
 }

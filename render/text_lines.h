@@ -51,13 +51,8 @@ float RectToView(const GraphicRecord* g, FloatRect& rect);
 // The same with the rotation centred at (px - w/2, py - h/2).
 float RectToViewAt(const GraphicRecord* g, float px, float py, FloatRect& rect);
 
-// -1 for ASCII letters (digits), else 0.
-int32_t CharIsLetter(int32_t c);
-int32_t CharIsDigit(int32_t c);
 // Three 16-bit channels of a text field's colour: the packed colour's bytes x 257 when DrawMode shows colours and
 // the colour is neither 0 nor white, else black.
 void TextFieldColor(uint16_t out[3], uint32_t packed);
 // UTF-16 characters as a short string in the encoding, at most 255 bytes; false when they cannot be converted.
 bool PStringFromUniChars(const char16_t* chars, size_t count, ShortString& out, TextEncoding encoding);
-// Empties a platform string; returns its former length.
-size_t MutableStringClear(std::string* string);

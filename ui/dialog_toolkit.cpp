@@ -136,14 +136,6 @@ void DialogCancel(View* button) {
     DialogEnd(button ? ViewGetWindow(button) : nullptr, 0);
 }
 
-int DialogKeyResult(const WinKeyEvent& key) {
-    uint32_t c = key.baseCharacter ? key.baseCharacter : key.character;
-    if (key.character == 13 || key.character == 3) return 1;
-    if (key.character == 27) return 2;
-    if (c == '.' && (key.modifiers & WinModCommand)) return 2;
-    return 0;
-}
-
 // ---- Buttons ----
 
 View* DialogAddPushButton(View* view, GfxRect rect, int32_t dialogId, int32_t item, int alignment) {

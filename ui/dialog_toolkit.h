@@ -33,8 +33,6 @@ int DialogRun(Win* dialog);
 void DialogEnd(Win* dialog, int code);
 // The Cancel button's handler: DialogEnd with 0.
 void DialogCancel(View* button);
-// 1 for Return and Enter, 2 for Escape and Command-".", else 0.
-int DialogKeyResult(const WinKeyEvent& key);
 
 // ---- Buttons ----
 // Widened to fit its title (alignment 1 keeps the right edge, 2 the centre, else the left); frame grown by 6.

@@ -15,9 +15,9 @@
 #include <cmath>
 #include <cstdlib>
 #include <map>
-#include <vector>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -120,11 +120,6 @@ void AppendItem(ItemBar* bar, const ItemBarItem& item) {
     ++bar->count;
 }
 
-int32_t CheckItems(const ItemBar* bar) {
-    if (uint32_t(32 * bar->count + 32) != bar->size) DebugMessage(ShortStringFrom("CheckItems Error"));
-    return 0;
-}
-
 float ItemBarAppendCell(ItemBar* bar, float x, float y, float w, float h, int32_t id, int32_t value, uint32_t flags) {
     AppendItem(bar, ItemBarItem{flags, id, value, 0, x, y, w, h});
     return x + w;
@@ -185,7 +180,8 @@ bool ItemBarFitLabels(ItemBar* bar, float width) {
         const bool sized = (item.reserved & ~0xFFu) == kLabelSized;
         const bool icon = (item.reserved & 0xFF) == kLabelGroupIcon;
         wanted[size_t(i - 1)] = !sized ? item.w : float(icon ? IconButtonWidth(item.id) : TextButtonWidth(item.id));
-        narrowest[size_t(i - 1)] = !sized ? item.w : std::min(wanted[size_t(i - 1)], icon ? kNarrowIconButton : kNarrowTextButton);
+        narrowest[size_t(i - 1)] =
+            !sized ? item.w : std::min(wanted[size_t(i - 1)], icon ? kNarrowIconButton : kNarrowTextButton);
     }
     float natural = 0;
     for (int32_t i = 1; i <= bar->count; ++i)
@@ -529,10 +525,6 @@ int32_t ItemBarHitSegment(const ItemBarItem* item, float px, float py) {
     float right = item->x + item->w;
     if ((item->flags & kItemResizable) && right - 5 < px && px < right + 5) code = kHitResize;
     return code;
-}
-
-int32_t ItemBarHitTab(const ItemBarItem* item, float px, float py) {
-    return ItemBarHitTabShape(FloatRect{item->x, item->y, item->w, item->h}, FloatPoint{px, py}) ? kHitPress : 0;
 }
 
 int32_t ItemBarHitIconButton(const ItemBarItem* item, float px, float py) {

@@ -98,8 +98,6 @@ ItemBar* ItemBarCreate(Win* window, float x, float y, float w, float h, int32_t 
 void ItemBarDispose(ItemBar* bar);
 // Copies a complete item into the next slot; a full bar adds nothing and reports it to the diagnostic sink.
 void AppendItem(ItemBar* bar, const ItemBarItem& item);
-// Reports a bar whose count does not fill its capacity to the diagnostic sink; always 0.
-int32_t CheckItems(const ItemBar* bar);
 // The append operations OR their own bits into the caller's flags and return where the next item of a row (or of
 // the tool column) starts.
 float ItemBarAppendCell(ItemBar* bar, float x, float y, float w, float h, int32_t id, int32_t value, uint32_t flags);
@@ -200,7 +198,6 @@ bool ItemBarHitIconShape(const FloatRect& rect, FloatPoint point);
 // A tab's trapezoid: full width at the bottom, the sides leaning in by 3 points per 10 upwards.
 bool ItemBarHitTabShape(const FloatRect& rect, FloatPoint point);
 int32_t ItemBarHitSegment(const ItemBarItem* item, float px, float py);
-int32_t ItemBarHitTab(const ItemBarItem* item, float px, float py);
 int32_t ItemBarHitIconButton(const ItemBarItem* item, float px, float py);
 int32_t ItemBarHitButton(const ItemBarItem* item, float px, float py);
 int32_t ItemBarHitIconCell(const ItemBarItem* item, float px, float py);

@@ -167,16 +167,6 @@ void MenuSetItemText(Menu* menu, int item, const ShortString& text) {
     MenuItemSetTitle(it, title);
 }
 
-bool MenuGetItemText(Menu* menu, int item, ShortString& out, int capacity) {
-    out.length = 0;
-    MenuItem* it = menu && item >= 1 ? MenuGetItem(menu, item) : nullptr;
-    if (!it) return false;
-    std::string title = MenuItemGetTitle(it);
-    if (int(title.size()) > capacity - 1 || title.size() > 255) return false;
-    out = ShortStringFrom(title);
-    return true;
-}
-
 void MenuAppendEllipsis(Menu* menu, int item) {
     MenuItem* it = menu && item >= 1 ? MenuGetItem(menu, item) : nullptr;
     if (!it) return;

@@ -58,8 +58,6 @@ void MenuSetItemKey(Menu* menu, int item, MenuKey key);
 void MenuSetItemTextById(MenuItem* item, int32_t textId, uint32_t itemCode);
 // Tabs, returns, "!", "<" and "^" become blanks first.
 void MenuSetItemText(Menu* menu, int item, const ShortString& text);
-// False when the title does not fit in capacity - 1 bytes.
-bool MenuGetItemText(Menu* menu, int item, ShortString& out, int capacity);
 // Appends "…" to a title of at most 30 bytes.
 void MenuAppendEllipsis(Menu* menu, int item);
 inline constexpr auto& PopupTitleEllipsis = MenuAppendEllipsis;

@@ -513,12 +513,6 @@ std::string TextFieldCopyUTF8(const View* view) {
     return view ? TextViewGetText(view) : std::string();
 }
 
-std::u16string TextFieldCopyMutableText(const View* view) {
-    std::u16string units = view ? Utf16Of(view) : std::u16string();
-    if (units.size() > 255) units.resize(255);
-    return units;
-}
-
 int32_t TextFieldGetLength(const View* view) {
     return view ? int32_t(Utf16Of(view).size()) : 0;
 }
@@ -664,12 +658,6 @@ bool TextFieldInsertChar(View* view, uint8_t c, int32_t maxLength) {
     return TextFieldInsertUniChar(view, units[0], maxLength);
 }
 
-bool EditorInsertChar(GraphicRecord* g, uint8_t c, int32_t maxLength) {
-    if (g == nullptr || !TextFieldInsertChar(g->textField, c, maxLength)) return false;
-    TextFieldFitToText(g->textField);
-    return true;
-}
-
 bool EditorInsertUniChar(GraphicRecord* g, char16_t c, int32_t maxLength) {
     if (g == nullptr || !TextFieldInsertUniChar(g->textField, c, maxLength)) return false;
     TextFieldFitToText(g->textField);
@@ -701,12 +689,6 @@ void TextFieldSetFocus(View* view, bool focus) {
         ViewSetFocus(view);
     else
         ViewResignFocus(view);
-}
-
-bool TextFieldContainsPoint(const View* view, float x, float y) {
-    if (view == nullptr) return false;
-    GfxRect f = ViewGetFrame(view);
-    return f.x <= x && x < f.x + f.w && f.y <= y && y < f.y + f.h;
 }
 
 void TextFieldInvalidate(View* view) {

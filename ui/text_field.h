@@ -55,8 +55,6 @@ void EditorSetTextUTF8(GraphicRecord* g, std::string_view utf8);
 // The text as UTF-8 cut to at most 254 bytes at a character boundary; returns the length.
 int32_t TextFieldGetPString(const View* view, ShortString& out);
 std::string TextFieldCopyUTF8(const View* view);
-// A copy of the text in UTF-16 units, at most 255 of them; empty for none.
-std::u16string TextFieldCopyMutableText(const View* view);
 int32_t TextFieldGetLength(const View* view);
 int32_t TextFieldLengthWithoutSelection(const View* view);
 void TextFieldSelectAll(View* view);
@@ -84,8 +82,6 @@ bool TextFieldPaste(View* view, int32_t maxLength);
 // beep and false otherwise. The 8-bit form takes a Mac OS Roman character.
 bool TextFieldInsertChar(View* view, uint8_t c, int32_t maxLength);
 bool TextFieldInsertUniChar(View* view, char16_t c, int32_t maxLength);
-// The two above on the record's in-place editor, which then fits itself to the text when a character went in.
-bool EditorInsertChar(GraphicRecord* g, uint8_t c, int32_t maxLength);
 bool EditorInsertUniChar(GraphicRecord* g, char16_t c, int32_t maxLength);
 // Hands a key press to the field as typed; true.
 bool TextFieldKeyDown(View* view, const WinKeyEvent& key);
@@ -100,7 +96,6 @@ TextFieldChangedHandler TextFieldSetChangedHandler(TextFieldChangedHandler handl
 
 // ---- View handling ----
 void TextFieldSetFocus(View* view, bool focus);
-bool TextFieldContainsPoint(const View* view, float x, float y);
 // Redraws the frame grown by 6 in the parent, where the focus ring lies.
 void TextFieldInvalidate(View* view);
 void EditorInvalidate(GraphicRecord* g);

@@ -102,7 +102,6 @@ TEST(BundleResources, MissingAndBadNames) {
     EXPECT_EQ(BundleResourceURL(S("../CMakeLists.txt")), "");
     EXPECT_EQ(BundleResourceURL(S(std::string(32, 'r'))), "");
     EXPECT_FALSE(BundleOpenResource(S("no-such-manual.pdf"), "de"));
-    EXPECT_EQ(URLStringOpen(S("not a url")), -1);
 }
 
 TEST(BundleResources, ReadsAResourceFile) {

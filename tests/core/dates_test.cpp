@@ -217,7 +217,6 @@ TEST_F(DatesInLocale, PlainCLocaleStillFormats) {
     DateFormatTable[3] = S("dd.MM.yyyy");
     DateFormatText(text, DatePack(2024, 5, 6), 3);
     EXPECT_EQ(T(text), "06.05.2024");
-    ShortString code;
     unsetenv("LC_ALL");
 }
 
@@ -241,11 +240,7 @@ TEST_F(DatesInLocale, IndexAboveNineUsesTheLastPattern) {
     EXPECT_EQ(T(big), T(nine));
 }
 
-TEST_F(DatesInLocale, ClockAndCountry) {
-    Use("fr_CH");
-    ShortString code;
-    EXPECT_EQ(T(code), "CH");
-    Use("en_GB");
+TEST_F(DatesInLocale, ClockFollowsTheTimeZone) {
     Use("de");
 
     // 1 January 2001 00:00 UTC is 3061152000 seconds after 1904 began; in Berlin it is already that day.

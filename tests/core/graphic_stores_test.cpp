@@ -64,9 +64,6 @@ TEST(GraphicLayers, RenamingMovesTheNamesBehind) {
 TEST(GraphicLayers, FindByNameLiveIndexesAndEditability) {
     TestGraphic t(3);
     LayerSetBits(t.g, 2, kLayerDXF);
-    EXPECT_EQ(LayerFindByName(t.g, ShortStringFrom("l2"), kLayerShow), 2);
-    EXPECT_EQ(LayerFindByName(t.g, ShortStringFrom("L1"), kLayerDXF), -1) << "only DXF layers with mask 4";
-    EXPECT_EQ(LayerFindByName(t.g, ShortStringFrom("L2"), kLayerDXF), 2);
 
     LayerSetBits(t.g, 1, kLayerDeleted);
     EXPECT_EQ(LayerCountLive(t.g), 2);

@@ -198,7 +198,6 @@ TEST(Keys, ExactCombinationsOfTheFourModifiers) {
     for (const Case& c : cases) {
         WinScriptModifiers(c.held);
         EXPECT_EQ(KeyGetModifiers(), c.mask) << c.name;
-        EXPECT_EQ(KeyIsCommandOnly(), c.commandOnly) << c.name;
         EXPECT_EQ(KeyIsControlCommand(), c.controlCommand) << c.name;
         EXPECT_EQ(ClickIsSecondary(), c.secondary) << c.name;
         EXPECT_EQ(KeyIsCommandDown() != 0, (c.mask & kKeyCommand) != 0) << c.name;

@@ -100,12 +100,6 @@ TEST(WindowLayer, TitlesAndDocumentNames) {
     EXPECT_TRUE(WindowIsShowingURL(w.win, "/TMP/plant.VRF"));
 }
 
-TEST(WindowLayer, AResizeRedrawsOnlyWhenTheSizeChanged) {
-    TestWindow w(kWindowSchematic);
-    EXPECT_EQ(WindowResizeInval(w.win, GfxSize{300, 200}, GfxSize{300, 200}), 0);
-    EXPECT_EQ(WindowResizeInval(w.win, GfxSize{300, 200}, GfxSize{400, 200}), 1);
-}
-
 TEST(WindowLayer, PageNumberWalks) {
     struct Case {
         const char* what;

@@ -248,7 +248,6 @@ TEST_F(Clipboard, APictureTravelsWithItsExtension) {
     ObjNewPict(g, item, 0);
     SelectOnly({1});
     std::vector<uint8_t> stream = StreamOfSelection();
-    EXPECT_EQ(ScrapBlockCount(stream.data(), stream.size()), 2u);
     ASSERT_TRUE(ScrapPaste(g, stream.data(), stream.size(), 0));
     ASSERT_EQ(Count(), 2);
     EXPECT_TRUE(Entry(2)->status & kFlagExtension);

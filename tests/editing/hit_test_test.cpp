@@ -47,8 +47,6 @@ TEST(HitPrimitives, EllipsePolygonDiscAndHalfOpenRect) {
     EXPECT_EQ(ProbeInPolygon({15, 5, 0}, square, 5), 0);
     EXPECT_EQ(ProbeInDisc({3, 0, 0}, {0, 0}, 3), 0); // strictly inside only
     EXPECT_EQ(ProbeInDisc({2.9f, 0, 0}, {0, 0}, 3), kHitOutline);
-    EXPECT_TRUE(PointInRectHalfOpen(0, 0, {0, 0, 10, 10}));
-    EXPECT_FALSE(PointInRectHalfOpen(10, 5, {0, 0, 10, 10}));
     EXPECT_EQ(ProbeNearPolyline({0, 0, 4}, square, 1), 0); // fewer than two points
 }
 

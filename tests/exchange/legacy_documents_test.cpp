@@ -175,7 +175,7 @@ TEST_F(LegacyDocuments, TheRecordIsCompletedAfterTheKindCheck) {
     const uint8_t* cleared = Rec(r, kOldSym, 3);
     EXPECT_TRUE(std::all_of(cleared, cleared + 24, [](uint8_t b) { return b == 0; }))
         << "a tag index of 4000 clears the reference";
-    OldProjectRelease(r);
+    ProImportRelease(r);
 }
 
 TEST_F(LegacyDocuments, DamagedDirectoriesAreRefused) {

@@ -25,8 +25,6 @@ std::string Line(int32_t (*writer)(DataBuffer*, std::string_view, uint32_t), uin
 TEST(KeyNames, NameHelpers) {
     EXPECT_EQ(S(NameGetPart("8_3_1_3", 2)), "1");
     EXPECT_EQ(S(NameGetPart("8_3_1_3", 5)), "");
-    EXPECT_EQ(S(NameGetPrefix("a_b_c", 2)), "a_b");
-    EXPECT_EQ(S(NameGetPrefix("a_b_c", 0)), "");
     EXPECT_EQ(NameGetNumber("GL_48x_3", 1), 48);
     ShortString t = ShortStringFrom("GL_xxx_yyy");
     NameFillPlaces(t, 48, 'x');

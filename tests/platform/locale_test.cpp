@@ -84,7 +84,6 @@ TEST(LocaleDates, OrderNamesAndStylesPerLanguage) {
     EXPECT_EQ(seconds, 1714953600.0);
     for (const Case& c : cases) {
         LocaleSetCurrent(c.locale);
-        EXPECT_EQ(LocaleDateOrder(), c.order) << c.locale;
         std::vector<std::string> months, days;
         ASSERT_TRUE(LocaleMonthNames(false, months));
         ASSERT_TRUE(LocaleDayNames(false, days));

@@ -60,8 +60,6 @@ TEST_F(PrefsTest, NumbersAndFlagsSurviveTheFile) {
         ASSERT_TRUE(PrefsSetFloat(c.key, c.value)) << c.key;
     for (const DoubleCase& c : doubles)
         ASSERT_TRUE(PrefsSetDouble(c.key, c.value)) << c.key;
-    ASSERT_TRUE(PrefsSetBool("On", true));
-    ASSERT_TRUE(PrefsSetBool("Off", false));
     Reopen();
     for (const IntCase& c : ints) {
         int32_t got = 12345;
@@ -78,11 +76,6 @@ TEST_F(PrefsTest, NumbersAndFlagsSurviveTheFile) {
         EXPECT_TRUE(PrefsGetDouble(c.key, got)) << c.key;
         EXPECT_EQ(got, c.value) << c.key;
     }
-    bool on = false, off = true;
-    EXPECT_TRUE(PrefsGetBool("On", on));
-    EXPECT_TRUE(PrefsGetBool("Off", off));
-    EXPECT_TRUE(on);
-    EXPECT_FALSE(off);
 }
 
 TEST_F(PrefsTest, TextsDataAndListsSurviveTheFile) {
@@ -122,11 +115,6 @@ TEST_F(PrefsTest, TextsDataAndListsSurviveTheFile) {
         EXPECT_TRUE(PrefsGetData("Data" + std::to_string(i), got)) << i;
         EXPECT_EQ(std::string(got.begin(), got.end()), blobs[i]) << i;
     }
-    for (size_t i = 0; i < std::size(lists); ++i) {
-        std::vector<std::string> got = {"unchanged"};
-        EXPECT_TRUE(PrefsGetStringList("List" + std::to_string(i), got)) << i;
-        EXPECT_EQ(got, lists[i]) << i;
-    }
 }
 
 TEST_F(PrefsTest, MissingKeysAndOtherTypesLeaveTheDefault) {
@@ -142,7 +130,6 @@ TEST_F(PrefsTest, MissingKeysAndOtherTypesLeaveTheDefault) {
     EXPECT_FALSE(PrefsGetInt("Missing", i));
     EXPECT_FALSE(PrefsGetInt("PrfUnit", i));
     EXPECT_FALSE(PrefsGetDouble("PrfUnit", d));
-    EXPECT_FALSE(PrefsGetBool("Number", b));
     EXPECT_FALSE(PrefsGetString("Missing", s));
     EXPECT_FALSE(PrefsGetData("NotBase64", data));
     EXPECT_EQ(i, 42);

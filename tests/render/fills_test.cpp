@@ -220,7 +220,6 @@ TEST(GradientColors, PackedNibbles) {
     EXPECT_EQ(GradientEndColor(0x00F0000F), 0x000000FFu);
     EXPECT_EQ(GradientStartColor(0x7F000000), 0x77000000u) << "the transparency byte is packed too";
     EXPECT_EQ(GradientEndColor(0x7F000000), 0xFF000000u);
-    EXPECT_EQ(GradientSwapColors(0x12345678), 0x21436587u);
     EXPECT_FLOAT_EQ(GradientMidStop(4), 0.5f);
     EXPECT_FLOAT_EQ(GradientMidStop(0), 1.0f);
 }

@@ -164,13 +164,6 @@ TEST(TextLines, ViewMappingScalesMovesAndRotates) {
 }
 
 TEST(TextLines, CharacterTestsColoursAndStrings) {
-    struct Case {
-        int32_t c, letter, digit;
-    } cases[] = {{'A', -1, 0}, {'z', -1, 0}, {'5', 0, -1}, {0xE9, 0, 0}, {'_', 0, 0}, {'@', 0, 0}};
-    for (const Case& c : cases) {
-        EXPECT_EQ(CharIsLetter(c.c), c.letter) << c.c;
-        EXPECT_EQ(CharIsDigit(c.c), c.digit) << c.c;
-    }
     struct ColourCase {
         uint32_t mode, packed;
         uint16_t r, g, b;
@@ -196,8 +189,4 @@ TEST(TextLines, CharacterTestsColoursAndStrings) {
     EXPECT_EQ(ShortStringToStd(s), "M\xC3\xBCller");
     const char16_t han[] = u"\u6F22";
     EXPECT_FALSE(PStringFromUniChars(han, 1, s, kTextEncodingMacRoman));
-    std::string text = "abc";
-    EXPECT_EQ(MutableStringClear(&text), 3u);
-    EXPECT_TRUE(text.empty());
-    EXPECT_EQ(MutableStringClear(nullptr), 0u);
 }

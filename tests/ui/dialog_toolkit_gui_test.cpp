@@ -186,21 +186,6 @@ TEST_F(DialogToolkit, APopupItemsActionReadsWhichItemIsBeingChosen) {
     EXPECT_EQ(between, (std::vector<int>{-1, -1, -1}));
 }
 
-TEST_F(DialogToolkit, KeysGiveTheirDialogResult) {
-    struct Case {
-        uint32_t character;
-        uint32_t modifiers;
-        int result;
-    } cases[] = {{13, 0, 1}, {3, 0, 1}, {27, 0, 2}, {'.', WinModCommand, 2}, {'.', 0, 0}, {'w', WinModCommand, 0}};
-    for (const Case& c : cases) {
-        WinKeyEvent key;
-        key.character = c.character;
-        key.baseCharacter = c.character;
-        key.modifiers = c.modifiers;
-        EXPECT_EQ(DialogKeyResult(key), c.result) << c.character;
-    }
-}
-
 TEST_F(DialogToolkit, CheckedFieldsCorrectWrongEntriesWithABeep) {
     Win* dialog = DialogCreate(GfxRect{0, 0, 400, 200}, kWatermarkDialog, 0);
     View* field = DialogAddTextField(WinGetContentView(dialog), GfxRect{10, 10, 100, 22}, 10, ShortStringFrom(""));

@@ -74,7 +74,6 @@ TEST(ItemBar, AFullBarDropsItemsAndOutOfRangeGettersGiveDefaults) {
     for (int32_t id = 1; id <= 4; ++id)
         ItemBarAppendCell(o.bar, float(id * 10), 0, 10, 10, id, id * 100, kItemVisible);
     EXPECT_EQ(ItemBarCount(o.bar), 3) << "the fourth append is dropped";
-    EXPECT_EQ(CheckItems(o.bar), 0);
     for (int32_t i : {0, 4, -3}) {
         EXPECT_EQ(ItemBarGetItemWidth(o.bar, i), 64.0f) << i;
         EXPECT_EQ(ItemBarGetItemLeft(o.bar, i), 0.0f) << i;
@@ -229,7 +228,6 @@ TEST(ItemBar, TabsAndIconButtonsAreHitByTheirShape) {
     EXPECT_FALSE(ItemBarHitItem(&hidden, FloatPoint{50, 10})) << "invisible items are never hit";
     hidden.flags |= kItemVisible;
     EXPECT_TRUE(ItemBarHitItem(&hidden, FloatPoint{50, 10}));
-    EXPECT_EQ(ItemBarHitTab(&hidden, 1, 1), 0);
 
     FloatRect button{0, 0, 80, 48};
     EXPECT_TRUE(ItemBarHitIconShape(button, FloatPoint{40, 5}));

@@ -84,8 +84,6 @@ TEST_F(MenuBuild, TitlesAreCleanedAndShortOnesGetAnEllipsis) {
     MenuAppendEllipsis(menu_, 2);
     EXPECT_EQ(MenuItemGetTitle(MenuGetItem(menu_, 2)), longTitle);
     ShortString out;
-    EXPECT_FALSE(MenuGetItemText(menu_, 2, out, 31)) << "31 bytes do not fit 30";
-    EXPECT_TRUE(MenuGetItemText(menu_, 2, out, 32));
 }
 
 TEST_F(MenuBuild, SymbolWindowsAreListedRenamedAndRemovedByTheirNumber) {

@@ -13,8 +13,8 @@
 #include "platform/textview.h"
 #include "platform/win.h"
 #include "support/overrides.h"
-#include "ui/item_bar.h"
 #include "support/test_paths.h"
+#include "ui/item_bar.h"
 
 #include <gtest/gtest.h>
 
@@ -132,8 +132,6 @@ TEST_F(FieldWindow, SelectionUndoAndCaretKeys) {
     EXPECT_EQ(TextFieldGetPString(v, s), 10) << "UTF-8 bytes";
     TextFieldSetText(v, std::string(300, 'a'));
     EXPECT_EQ(TextFieldGetPString(v, s), 254) << "short strings hold 254 bytes";
-    EXPECT_TRUE(TextFieldContainsPoint(v, 100, 50));
-    EXPECT_FALSE(TextFieldContainsPoint(v, 300, 50));
     TextFieldDispose(v);
 }
 
@@ -277,15 +275,6 @@ TEST_F(FieldWindow, ScriptedKeysTypeDeleteAndUndoOneLevel) {
     TextFieldDispose(plain);
 }
 
-TEST_F(FieldWindow, MutableCopyKeepsAtMost255Units) {
-    View* v = Field(0, "M\xC3\xBC \xF0\x9D\x84\x9E");
-    EXPECT_EQ(TextFieldCopyMutableText(v), u"M\u00FC \U0001D11E");
-    TextFieldSetText(v, std::string(300, 'a'));
-    EXPECT_EQ(TextFieldCopyMutableText(v), std::u16string(255, u'a'));
-    TextFieldDispose(v);
-    EXPECT_EQ(TextFieldCopyMutableText(nullptr), u"");
-}
-
 TEST_F(FieldWindow, AttributesReadBackAndScaleTogether) {
     View* v = TextFieldCreate(content, FloatRect{10, 10, 200, 40}, 12, 14, 0);
     ASSERT_NE(v, nullptr);
@@ -421,7 +410,6 @@ TEST_F(EditorWindowFixture, CellEditorFitsItsLinesAndFollowsTheZoom) {
     double width = f.w;
     EXPECT_TRUE(EditorInsertUniChar(&g, u'W', 10));
     EXPECT_GT(ViewGetFrame(v).w, width) << "the editor fits itself to the text";
-    EXPECT_FALSE(EditorInsertChar(&g, 'x', 3)) << "full";
     EXPECT_EQ(Text(v), "K1W");
 
     // Zoom in to full size, then back to half size.
