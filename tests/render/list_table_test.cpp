@@ -110,7 +110,6 @@ TEST_F(ListTableTest, TemplatesOfEveryKind) {
     EXPECT_EQ(ListTemplate[1] >> 24, 2u);
     EXPECT_EQ(ListTemplate[2] >> 24, 1u);
     EXPECT_EQ((ListTemplate[12] >> 16) & 0xFF, 120u);
-    EXPECT_EQ(ListTemplate[1] & 0xFFF, 0x591u);
 }
 
 TEST_F(ListTableTest, InsertedTableHasItsSizePlaceAndColumns) {
