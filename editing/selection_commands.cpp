@@ -177,6 +177,7 @@ int32_t GraphicPasteFromClipboard(GraphicRecord* g, int32_t inPlace) {
     if (!g) return 0;
     int32_t pasted = ClipboardPaste(g, inPlace);
     if (pasted < 1) return 0;
+    SymRefRelinkDeletedContacts(g);
     UndoRecordSelection(g);
     ChangedDrawing(g);
     g->kind |= kGraphicDuplicateStarted | kGraphicDuplicateMoved;

@@ -2,13 +2,19 @@
 #include "editing/selection_delete.h"
 
 #include <cmath>
+#include <string>
+#include <vector>
 
+#include "core/designation_columns.h"
 #include "core/graphic_stores.h"
 #include "core/object_items.h"
+#include "core/project.h"
 #include "core/shape_geometry.h"
+#include "core/symbol_refs.h"
 #include "editing/info_bar_hooks.h"
 #include "editing/symbol_editor_fields.h"
 #include "editing/wires.h"
+#include "lists/contact_assign.h"
 #include "lists/reference_sync.h"
 #include "platform/win.h"
 #include "render/bounds.h"
@@ -17,12 +23,69 @@
 namespace {
 
 constexpr float kBevelSize = 10.0f;
+constexpr uint8_t kFieldKen = 193;
 constexpr uint8_t kFieldQue = 198;
 constexpr uint8_t kFieldQuePin = 206;
 constexpr uint8_t kFieldQueBez = 207;
 
 bool IsPage(const GraphicRecord* g) {
     return (g->kind & kGraphicPage) != 0;
+}
+
+// The contacts of the devices a deletion took from a page, by the devices' designations: deleting a device unlinks
+// its contacts and takes their designation, so that the device's undelete (Undo) or its paste after a Cut gives each
+// contact still without a device back to the device that comes back under that designation. Kept until the next
+// deletion of a device with contacts.
+struct DeletedDevice {
+    std::string designation;
+    std::vector<std::pair<uint32_t, int>> contacts; // reference and contact kind
+};
+std::vector<DeletedDevice> gDeletedDevices;
+
+// Every symbol reference of the page's selected symbols, by their body items, with the text their designation field
+// holds: the text a copy carries and an undeleted or pasted symbol takes its designation from again.
+template <class Visit> void ForSelectedSymbolRefs(GraphicRecord* g, Visit visit) {
+    int32_t n = ObjIndexCount(g);
+    for (int32_t i = 1; i <= n; ++i) {
+        ObjectEntry* head = ObjIndexEntry(g, i);
+        if (!head || ObjStatusKind(head->status) != kKindBegSymbol || !(head->status & kStatusSelected)) continue;
+        ObjectEntry* body = ObjIndexEntry(g, i + 1);
+        uint8_t* item = body ? ObjFindMainItem(g, body->offset) : nullptr;
+        if (!item || uint8_t(ItemCode(item)) != kKindSymb || ItemSize(item) < sizeof(SymbItem)) continue;
+        std::string designation;
+        for (int32_t m = i + 2; m <= n; ++m) {
+            ObjectEntry* e = ObjIndexEntry(g, m);
+            if (!e || ObjStatusKind(e->status) == kKindSymbolEnd) break;
+            uint8_t* field = ObjFindMainItem(g, e->offset);
+            if (field && uint8_t(ItemCode(field)) == kFieldKen && ItemSize(field) > sizeof(FieldItemHead)) {
+                designation = ShortStringToStd(ItemShortString(field, sizeof(FieldItemHead)));
+                break;
+            }
+        }
+        visit(ItemU32(item, offsetof(SymbItem, symbol)), designation);
+    }
+}
+
+bool RefIsDevice(uint32_t r) {
+    return r >= 1 && r <= SymRefCount() && (SymRefGetKind(r) & kSymMain) && SymRefGetKen(r) != 0;
+}
+
+bool IsContact(uint32_t c) {
+    uint32_t kind = SymRefGetKind(c);
+    return (kind & kSymClassMask) == kSymContact && !(kind & kSymMain);
+}
+
+void RememberContactsOfDeleted(GraphicRecord* g) {
+    std::vector<DeletedDevice> devices;
+    ForSelectedSymbolRefs(g, [&](uint32_t r, const std::string& designation) {
+        if (!RefIsDevice(r)) return;
+        DeletedDevice d{designation, {}};
+        for (uint32_t c = 1; c <= SymRefCount(); ++c)
+            if (c != r && IsContact(c) && SymRefGetMain(c) == r)
+                d.contacts.push_back({c, int(SymRefGetKind(c) & 0x1F)});
+        if (!d.contacts.empty() && !d.designation.empty()) devices.push_back(std::move(d));
+    });
+    if (!devices.empty()) gDeletedDevices = std::move(devices);
 }
 
 bool InsertMode(const GraphicRecord* g) {
@@ -116,6 +179,7 @@ void SelectionDelete(GraphicRecord* g) {
     g->selCount = 0;
     g->nesting = 0;
     if (InsertMode(g)) GraphicHealWires(g);
+    if (IsPage(g)) RememberContactsOfDeleted(g);
     int32_t n = ObjIndexCount(g);
     for (int32_t i = 1; i <= n; ++i) {
         ObjectEntry* e = ObjIndexEntry(g, i);
@@ -155,7 +219,27 @@ void SelectionUndelete(GraphicRecord* g) {
         GraphicInvalEntry(g, e);
     }
     if (InsertMode(g)) GraphicInsertSymbolsInWires(g);
-    if (IsPage(g)) SymRefSyncAfterEdit(g);
+    if (IsPage(g)) {
+        SymRefSyncAfterEdit(g);
+        SymRefRelinkDeletedContacts(g);
+    }
     SymbolEditorSync(g);
     GraphicRecalcSelection(g);
+}
+
+void SymRefRelinkDeletedContacts(GraphicRecord* g) {
+    if (!g || !IsPage(g) || gDeletedDevices.empty()) return;
+    bool linked = false;
+    ForSelectedSymbolRefs(g, [&](uint32_t r, const std::string& designation) {
+        if (!RefIsDevice(r) || designation.empty()) return;
+        for (auto d = gDeletedDevices.begin(); d != gDeletedDevices.end(); ++d) {
+            if (d->designation != designation) continue;
+            for (auto [c, kind] : d->contacts)
+                if (c <= SymRefCount() && IsContact(c) && SymRefGetMain(c) == 0 && SymRefGetKen(c) == 0)
+                    linked = QueAssignToDevice(c, r, kind) == 0 || linked;
+            gDeletedDevices.erase(d);
+            return;
+        }
+    });
+    if (linked) GraphicRefreshChangedFields(g);
 }

@@ -15,3 +15,6 @@ void ObjDeleteChecked(GraphicRecord* g, ObjectEntry* entry);
 // Undeletes the selected, unlocked objects on editable layers with their group members; in insert mode the symbols
 // cut the wires under them again.
 void SelectionUndelete(GraphicRecord* g);
+// After a paste or an undelete: the contacts that the deletion of a device unlinked, still without a device, join the
+// selected device that now carries its designation again.
+void SymRefRelinkDeletedContacts(GraphicRecord* g);

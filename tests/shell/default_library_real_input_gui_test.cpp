@@ -414,6 +414,39 @@ protected:
         x_.Grab(schematic_).WritePNG(Shot("designations"));
     }
 
+    // Opens the field's editor with a plain double-click, types the keys and ends the edit with Return; no window
+    // (an alert) opens.
+    void Rename(Point field, const std::vector<const char*>& keys, const std::string& what) {
+        const Rect& view = layout_.pageView;
+        const Rect toolColumn{kArrowTool.x - 15, kArrowTool.y - 15, 30, 60};
+        SCOPED_TRACE(what);
+        Image arrow = x_.WaitForStill(schematic_, toolColumn);
+        Image before = x_.WaitForStill(schematic_, view);
+        x_.DoubleClick(schematic_, field);
+        ASSERT_FALSE(x_.WaitForChange(schematic_, toolColumn, arrow).Empty())
+            << "the double-click opened no editor: the text tool was not chosen";
+        // The editor starts with the shown designation: typing replaces it all.
+        x_.Key("a", {"Control_L"});
+        for (const char* key : keys)
+            x_.Key(key, std::string(key) == "k" ? std::vector<std::string>{"Shift_L"} : std::vector<std::string>{});
+        Image typed = x_.WaitForStill(schematic_, view);
+        x_.Grab(schematic_).WritePNG(Shot(what + "_typed"));
+        std::vector<XWindow> known = x_.WindowsOf(program_->Pid());
+        x_.Key("Return");
+        ASSERT_FALSE(x_.WaitForChange(schematic_, view, typed).Empty()) << "Return did not end the edit";
+        EXPECT_EQ(x_.WaitForNewWindow(program_->Pid(), known, Millis(2000)), 0u) << "an alert opened";
+        // The selection tool again, and a click on the empty spot takes the selection away.
+        Image textTool = x_.WaitForStill(schematic_, toolColumn);
+        Image edited = x_.WaitForStill(schematic_, view);
+        x_.Click(schematic_, kArrowTool);
+        ASSERT_FALSE(x_.WaitForChange(schematic_, toolColumn, textTool).Empty()) << "the selection tool was not chosen";
+        x_.Click(schematic_, empty_);
+        x_.WaitForChange(schematic_, view, edited, Millis(3000));
+        x_.MoveTo(schematic_, layout_.rest);
+        x_.WaitForStill(schematic_, view);
+        x_.Grab(schematic_).WritePNG(Shot(what));
+    }
+
     std::string project_;
     XWindow schematic_ = 0, library_ = 0;
     SchematicLayout layout_;
@@ -571,49 +604,17 @@ TEST_F(DefaultLibraryCircuitRealInput, ACoilTwoContactsAndAPushButtonArePlacedBy
 // tool is then the chosen tool); each name is taken without an alert, the contacts join the coil, and the coil's
 // contact image and the contacts' positions fill with where the others stand.
 TEST_F(DefaultLibraryCircuitRealInput, ContactsGivenTheRenamedCoilsNameJoinIt) {
-    const Rect& view = layout_.pageView;
     ASSERT_NO_FATAL_FAILURE(DrawStarter());
-    const Rect toolColumn{kArrowTool.x - 15, kArrowTool.y - 15, 30, 60};
-    // Opens the field's editor with a plain double-click, types the keys and ends the edit with Return; no window
-    // (an alert) opens.
-    auto name = [&](Point field, const std::vector<const char*>& keys, const std::string& what) {
-        SCOPED_TRACE(what);
-        Image arrow = x_.WaitForStill(schematic_, toolColumn);
-        Image before = x_.WaitForStill(schematic_, view);
-        x_.DoubleClick(schematic_, field);
-        ASSERT_FALSE(x_.WaitForChange(schematic_, toolColumn, arrow).Empty())
-            << "the double-click opened no editor: the text tool was not chosen";
-        // The editor starts with the shown designation: typing replaces it all.
-        x_.Key("a", {"Control_L"});
-        for (const char* key : keys)
-            x_.Key(key, std::string(key) == "k" ? std::vector<std::string>{"Shift_L"} : std::vector<std::string>{});
-        Image typed = x_.WaitForStill(schematic_, view);
-        x_.Grab(schematic_).WritePNG(Shot(what + "_typed"));
-        std::vector<XWindow> known = x_.WindowsOf(program_->Pid());
-        x_.Key("Return");
-        ASSERT_FALSE(x_.WaitForChange(schematic_, view, typed).Empty()) << "Return did not end the edit";
-        EXPECT_EQ(x_.WaitForNewWindow(program_->Pid(), known, Millis(2000)), 0u) << "an alert opened";
-        // The selection tool again, and a click on the empty spot takes the selection away.
-        Image textTool = x_.WaitForStill(schematic_, toolColumn);
-        Image edited = x_.WaitForStill(schematic_, view);
-        x_.Click(schematic_, kArrowTool);
-        ASSERT_FALSE(x_.WaitForChange(schematic_, toolColumn, textTool).Empty()) << "the selection tool was not chosen";
-        x_.Click(schematic_, empty_);
-        x_.WaitForChange(schematic_, view, edited, Millis(3000));
-        x_.MoveTo(schematic_, layout_.rest);
-        x_.WaitForStill(schematic_, view);
-        x_.Grab(schematic_).WritePNG(Shot(what));
-    };
     const Point coilField{coilAt_.x - 41, coilAt_.y + 21};
-    ASSERT_NO_FATAL_FAILURE(name(coilField, {"minus", "k", "1"}, "coil_renamed"));
+    ASSERT_NO_FATAL_FAILURE(Rename(coilField, {"minus", "k", "1"}, "coil_renamed"));
     // The coil's contact image stands below it; left of its rows of pins the positions of the contacts on its slots
     // show, empty while no contact has joined.
     const Rect positions{coilAt_.x - 48, coilAt_.y + 80, 44, 90};
     Image empty = x_.Grab(schematic_, positions);
-    ASSERT_NO_FATAL_FAILURE(name({contactAt_.x - 41, contactAt_.y + 21}, {"k", "1"}, "make_contact_named"));
+    ASSERT_NO_FATAL_FAILURE(Rename({contactAt_.x - 41, contactAt_.y + 21}, {"k", "1"}, "make_contact_named"));
     Image one = x_.Grab(schematic_, positions);
     EXPECT_GT(DifferingPixels(one, empty), 0) << "the coil's contact image shows no position of the make contact";
-    ASSERT_NO_FATAL_FAILURE(name({secondAt_.x - 31, secondAt_.y + 21}, {"minus", "k", "1"}, "break_contact_named"));
+    ASSERT_NO_FATAL_FAILURE(Rename({secondAt_.x - 31, secondAt_.y + 21}, {"minus", "k", "1"}, "break_contact_named"));
     EXPECT_GT(DifferingPixels(x_.Grab(schematic_, positions), one), 0)
         << "the coil's contact image shows no position of the break contact";
 }
@@ -843,6 +844,92 @@ TEST_P(WiresFollowRealInput, ACoilDraggedAwayKeepsItsWireOnTheFuseWithACorner) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, WiresFollowRealInput,
+                         ::testing::Values(Language{"en", "en_GB.UTF-8", "Electrical engineering"},
+                                           Language{"de", "de_DE.UTF-8", "Elektrotechnik"}),
+                         [](const ::testing::TestParamInfo<Language>& info) { return std::string(info.param.code); });
+
+namespace {
+
+// The starter circuit of the default library in the interface language of the case.
+class CoilCutRealInput : public DefaultLibraryCircuitRealInput, public ::testing::WithParamInterface<::Language> {
+protected:
+    ProgramLanguage Language() const override { return {GetParam().code, GetParam().lang}; }
+    std::string LibraryTitle() const override { return GetParam().title; }
+    std::string Shot(const std::string& what) const override {
+        return ScreenshotPath(std::string("coil_cut_") + GetParam().code + "_" + what + ".png");
+    }
+    // Ctrl+S, and the contacts of the saved project that belong to the coil: "LKon_.. of symbol N, device T" each,
+    // the coil's own symbol and device named as "of symbol N, device T".
+    std::pair<std::vector<std::string>, std::string> SavedContacts() {
+        const std::string page = project_ + "/0001.vrd";
+        auto saved = fs::last_write_time(page);
+        x_.Key("s", {"Control_L"});
+        EXPECT_TRUE(WaitUntil([&] { return fs::last_write_time(page) != saved; })) << "Ctrl+S did not save the page";
+        std::vector<Block> symbols = Blocks(ReadText(project_ + "/main.vrm"), "SYMBOLS", "Sym");
+        std::string coil;
+        std::vector<std::string> contacts;
+        for (const Block& symbol : symbols) {
+            if (symbol.Value("kind") == "MKon_K")
+                coil = " of symbol " + symbol.number + ", device " + symbol.Value("ken");
+            if (symbol.Value("kind").rfind("LKon_", 0) == 0 && symbol.Value("pge") == "1")
+                contacts.push_back(symbol.Value("kind") + " of symbol " + symbol.Value("sym") + ", device " +
+                                   symbol.Value("ken"));
+        }
+        return {contacts, coil};
+    }
+    // Waits until the page view shows something else after the keys; false when it did not.
+    bool KeyChangesView(const std::string& key) {
+        Image before = x_.WaitForStill(schematic_, layout_.pageView);
+        x_.Key(key, {"Control_L"});
+        return !x_.WaitForChange(schematic_, layout_.pageView, before).Empty();
+    }
+};
+
+} // namespace
+
+// The coil renamed -K1 and its make contact named after it. The coil cut (Ctrl+X) and pasted (Ctrl+V), as to move it:
+// the contact still belongs to it. Cut again and the cut undone (Ctrl+Z): the contact belongs to it again. Deleting a
+// device takes the designation from its contacts; the device that comes back under its designation takes them back.
+TEST_P(CoilCutRealInput, ACoilCutAndPastedOrItsCutUndoneKeepsItsContacts) {
+    ASSERT_NO_FATAL_FAILURE(DrawStarter());
+    ASSERT_NO_FATAL_FAILURE(Rename({coilAt_.x - 41, coilAt_.y + 21}, {"minus", "k", "1"}, "coil_renamed"));
+    ASSERT_NO_FATAL_FAILURE(Rename({contactAt_.x - 41, contactAt_.y + 21}, {"k", "1"}, "contact_named"));
+    auto [linked, coil] = SavedContacts();
+    ASSERT_THAT(linked, ::testing::Contains(::testing::EndsWith(coil))) << "the contact joined the coil";
+    const size_t joined = size_t(std::count_if(linked.begin(), linked.end(), [&](const std::string& c) {
+        return c.size() >= coil.size() && c.compare(c.size() - coil.size(), coil.size(), coil) == 0;
+    }));
+
+    // The coil's body (its rectangle 20 to 40 units below the point placed) chosen with a click, cut and pasted.
+    Image before = x_.WaitForStill(schematic_, layout_.pageView);
+    x_.Click(schematic_, Point{coilAt_.x, coilAt_.y + 30});
+    ASSERT_FALSE(x_.WaitForChange(schematic_, layout_.pageView, before).Empty()) << "the coil was not selected";
+    ASSERT_TRUE(KeyChangesView("x")) << "Ctrl+X cut nothing";
+    x_.Grab(schematic_).WritePNG(Shot("cut"));
+    ASSERT_TRUE(KeyChangesView("v")) << "Ctrl+V pasted nothing";
+    x_.MoveTo(schematic_, layout_.rest);
+    x_.WaitForStill(schematic_, layout_.pageView);
+    x_.Grab(schematic_).WritePNG(Shot("pasted"));
+    auto [pasted, pastedCoil] = SavedContacts();
+    EXPECT_EQ(size_t(std::count_if(pasted.begin(), pasted.end(),
+                                   [&](const std::string& c) { return c.find(pastedCoil) != std::string::npos; })),
+              joined)
+        << ::testing::PrintToString(pasted) << " for the coil" << pastedCoil;
+
+    // The pasted coil is still chosen: cut once more, and the cut undone.
+    ASSERT_TRUE(KeyChangesView("x")) << "Ctrl+X cut nothing";
+    ASSERT_TRUE(KeyChangesView("z")) << "Ctrl+Z brought nothing back";
+    x_.MoveTo(schematic_, layout_.rest);
+    x_.WaitForStill(schematic_, layout_.pageView);
+    x_.Grab(schematic_).WritePNG(Shot("undone"));
+    auto [undone, undoneCoil] = SavedContacts();
+    EXPECT_EQ(size_t(std::count_if(undone.begin(), undone.end(),
+                                   [&](const std::string& c) { return c.find(undoneCoil) != std::string::npos; })),
+              joined)
+        << ::testing::PrintToString(undone) << " for the coil" << undoneCoil;
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, CoilCutRealInput,
                          ::testing::Values(Language{"en", "en_GB.UTF-8", "Electrical engineering"},
                                            Language{"de", "de_DE.UTF-8", "Elektrotechnik"}),
                          [](const ::testing::TestParamInfo<Language>& info) { return std::string(info.param.code); });
