@@ -14,6 +14,7 @@
 #include "bench/bench_harness.h"
 #include "bench/bench_project.h"
 #include "core/data_buffer.h"
+#include "core/designations.h"
 #include "core/graphic_record.h"
 #include "core/names.h"
 #include "core/object_constructors.h"
@@ -54,6 +55,7 @@ SymbolRecord MakeSymbol() {
     FieldItemHead h{};
     h.code = 0xC1;
     h.frame = {22, 0, 20, 8};
+    h.argument = kSymContactor | kSymMain | 1; // the device's own designation, given when it is placed
     ObjNewField(c, h, ShortStringFrom("-K"), FourCC("sKen"), 0);
     for (int pin = 0; pin < 2; ++pin) {
         FieldItemHead a{};
@@ -69,9 +71,14 @@ SymbolRecord MakeSymbol() {
     return record;
 }
 
+// The designation style of the project: 2 (by number), or the style new projects take from the default
+// preferences: positional (the column's position and a free index letter).
+uint32_t gStyle = 2;
+constexpr uint32_t kDefaultStyle = 3077;
+
 void OpenProject(int refsElsewhere) {
     BenchOpenEmptyProject();
-    pro.bmk = 2;
+    ProSetBmkFlags(gStyle);
     for (int p = 1; p <= kPages; ++p) {
         PageRecord r{};
         r.state = kPageUsed;
@@ -176,44 +183,49 @@ int main(int argc, char** argv) {
     std::printf("ratio growth 1k -> 2k -> 4k: %.2f %.2f (1.00 = a placement costs the same however full the page)\n",
                 ratios[1] / ratios[0], ratios[2] / ratios[0]);
 
-    std::printf("one click on a page of 50 symbols and more with references elsewhere (process processor time)\n");
-    const int elsewhere[3] = {20000, 40000, 80000};
-    double clickRatios[3] = {};
-    for (int s = 0; s < 3; ++s) {
-        OpenProject(elsewhere[s]);
-        GraphicRecord* g = NewPage();
-        RefreshFlags = 0;
-        for (int k = 0; k < 50; ++k)
-            Place(g, symbol, k);
-        GraphicRecord* floorPage = NewPage();
-        for (int k = 0; k < 50; ++k)
-            Append(floorPage, symbol);
-        // Each run times 20 clicks (the page grows by 20 symbols a run), and its floor appends as many.
-        int k = 50;
-        std::string name = "click, " + std::to_string(elsewhere[s]) + " refs elsewhere";
-        BenchFigures f = BenchCompareTimed(
-            name.c_str(), runs,
-            [&] {
-                double t = 0;
-                for (int i = 0; i < 20; ++i)
-                    t += Place(g, symbol, k++);
-                return t / 20;
-            },
-            [&] {
-                double t = 0;
-                for (int i = 0; i < 20; ++i)
-                    t += Append(floorPage, symbol);
-                return t / 20;
-            },
-            "appending");
-        clickRatios[s] = f.ratio;
-        GraphicDispose(g);
-        GraphicDispose(floorPage);
-        ProDisposeTables();
+    for (uint32_t style : {2u, kDefaultStyle}) {
+        gStyle = style;
+        std::printf("one click on a page of 50 symbols and more with references elsewhere, designation style %u%s "
+                    "(process processor time)\n",
+                    style, style & kBmkPositional ? " (positional, as new projects take it)" : "");
+        const int elsewhere[3] = {20000, 40000, 80000};
+        double clickRatios[3] = {};
+        for (int s = 0; s < 3; ++s) {
+            OpenProject(elsewhere[s]);
+            GraphicRecord* g = NewPage();
+            RefreshFlags = 0;
+            for (int k = 0; k < 50; ++k)
+                Place(g, symbol, k);
+            GraphicRecord* floorPage = NewPage();
+            for (int k = 0; k < 50; ++k)
+                Append(floorPage, symbol);
+            // Each run times 20 clicks (the page grows by 20 symbols a run), and its floor appends as many.
+            int k = 50;
+            std::string name = "click, " + std::to_string(elsewhere[s]) + " refs elsewhere";
+            BenchFigures f = BenchCompareTimed(
+                name.c_str(), runs,
+                [&] {
+                    double t = 0;
+                    for (int i = 0; i < 20; ++i)
+                        t += Place(g, symbol, k++);
+                    return t / 20;
+                },
+                [&] {
+                    double t = 0;
+                    for (int i = 0; i < 20; ++i)
+                        t += Append(floorPage, symbol);
+                    return t / 20;
+                },
+                "appending");
+            clickRatios[s] = f.ratio;
+            GraphicDispose(g);
+            GraphicDispose(floorPage);
+            ProDisposeTables();
+        }
+        std::printf("ratio growth 20k -> 40k -> 80k: %.2f %.2f (1.00 = a click costs the same however many references "
+                    "the other pages hold)\n",
+                    clickRatios[1] / clickRatios[0], clickRatios[2] / clickRatios[0]);
     }
-    std::printf("ratio growth 20k -> 40k -> 80k: %.2f %.2f (1.00 = a click costs the same however many references "
-                "the other pages hold)\n",
-                clickRatios[1] / clickRatios[0], clickRatios[2] / clickRatios[0]);
     SymbolRecordRelease(symbol);
     return 0;
 }

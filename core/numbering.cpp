@@ -191,11 +191,12 @@ uint8_t KenFreeIndex(uint32_t exceptTag, int32_t position, uint32_t letter) {
         for (const uint32_t* t = first; t != last; ++t)
             mark(*t);
     } else {
-        uint32_t n = SymRefCount();
-        for (uint32_t i = 1; i <= n; ++i) {
+        // The references at that position alone, not every reference of the project: a click costs the same
+        // however many references the other pages hold.
+        for (uint32_t i : SymRefsAtPosition(position)) {
             SymRef r;
             SymRefGetRecord(i, r);
-            if (r.lage == position && TakesAnIndex(r)) mark(r.kenRef);
+            if (TakesAnIndex(r)) mark(r.kenRef);
         }
     }
     uint8_t index = 0;

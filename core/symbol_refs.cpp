@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_map>
 #include <vector>
 
 #include "core/contact_slots.h"
@@ -34,14 +35,15 @@ bool Get(uint32_t i, SymRef& r) {
 }
 
 // What a placement and the refreshes after an edit look up often, kept as the references change so that they need
-// not walk the whole table: the references of each page and the references that carry change marks. Both lists
-// may hold more than they should (a reference freed or moved to another page since, or whose marks were cleared);
-// their users check each entry against its record. They must never miss one: every change of a record's page, kind
-// or marks goes through Put or SymRefAdd, which note it. A table the lists were not made for (another project, or
-// one whose bytes were set whole) is walked once to make them.
+// not walk the whole table: the references of each page, of each position code, and the references that carry
+// change marks. The lists may hold more than they should (a reference freed or moved to another page since, or whose
+// marks were cleared); their users check each entry against its record. They must never miss one: every change of a
+// record's page, position code, kind or marks goes through Put or SymRefAdd, which note it. A table the lists were not
+// made for (another project, or one whose bytes were set whole) is walked once to make them.
 struct Tracking {
     const DataBuffer* table = nullptr; // the table the lists were made for; none: walk the table to make them
     std::vector<std::vector<uint32_t>> byPage;
+    std::unordered_map<int32_t, std::vector<uint32_t>> byPosition;
     std::vector<uint32_t> marked;
 };
 Tracking tracking;
@@ -59,6 +61,7 @@ void NotePage(uint32_t i, uint32_t page) {
 void Note(uint32_t i, const SymRef& old, const SymRef& r) {
     if (tracking.table != pro.symData || !pro.symData) return;
     if (r.kind != 0 && r.pgeRef != 0 && (old.kind == 0 || old.pgeRef != r.pgeRef)) NotePage(i, r.pgeRef);
+    if (r.kind != 0 && (old.kind == 0 || old.lage != r.lage)) tracking.byPosition[r.lage].push_back(i);
     if (HasChangeMarks(r) && !(old.kind != 0 && HasChangeMarks(old))) tracking.marked.push_back(i);
 }
 
@@ -73,6 +76,7 @@ void Track() {
         SymRef r;
         if (!Get(i, r) || r.kind == 0) continue;
         if (r.pgeRef != 0) NotePage(i, r.pgeRef);
+        tracking.byPosition[r.lage].push_back(i);
         if (HasChangeMarks(r)) tracking.marked.push_back(i);
     }
 }
@@ -696,6 +700,30 @@ std::vector<uint32_t> SymRefsOfPage(uint32_t page) {
         noted[kept++] = i;
     }
     noted.resize(kept);
+    refs = noted;
+    return refs;
+}
+
+std::vector<uint32_t> SymRefsAtPosition(int32_t lage) {
+    std::vector<uint32_t> refs;
+    Track();
+    auto found = tracking.byPosition.find(lage);
+    if (found == tracking.byPosition.end()) return refs;
+    std::vector<uint32_t>& noted = found->second;
+    if (!std::is_sorted(noted.begin(), noted.end())) std::sort(noted.begin(), noted.end());
+    noted.erase(std::unique(noted.begin(), noted.end()), noted.end());
+    // Entries of references freed or moved to another position since are dropped here.
+    size_t kept = 0;
+    for (uint32_t i : noted) {
+        SymRef r;
+        if (!Get(i, r) || r.kind == 0 || r.lage != lage) continue;
+        noted[kept++] = i;
+    }
+    noted.resize(kept);
+    if (noted.empty()) {
+        tracking.byPosition.erase(found);
+        return refs;
+    }
     refs = noted;
     return refs;
 }

@@ -159,6 +159,8 @@ int SymRefComparePosition(uint32_t a, uint32_t b);
 void SymRefClearMarks(int32_t page);
 // The live references whose page record is `page`, ascending, without walking the table.
 std::vector<uint32_t> SymRefsOfPage(uint32_t page);
+// The live references whose position code is `lage`, ascending, without walking the table.
+std::vector<uint32_t> SymRefsAtPosition(int32_t lage);
 void SymRefMarkSameKen(uint32_t i, uint32_t tag);
 uint32_t SymRefMarkWithLinked(uint32_t i, uint16_t marks);
 uint32_t SymRefSetKen(uint32_t i, uint32_t tag);

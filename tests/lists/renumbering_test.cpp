@@ -16,6 +16,7 @@
 #include "core/project.h"
 #include "core/symbol_refs.h"
 #include "core/xref_links.h"
+#include "lists/reference_sync.h"
 #include "support/project_fixture.h"
 #include "support/xref_page.h"
 
@@ -349,4 +350,39 @@ TEST_F(RenumberingCrowded, TheFreeIndexOfABatchEqualsTheWalk) {
         compareAll("a nested batch");
     }
     compareAll("after the nested batch");
+}
+
+// Without a batch the free index is found among the references of the position alone, which the reference table
+// keeps as references are added, moved to another position or page, retagged and freed: it equals the walk over
+// every reference after each of those.
+TEST_F(RenumberingCrowded, TheFreeIndexWithoutABatchFollowsTheReferencesAsTheyChange) {
+    auto compareAll = [&](const char* when) {
+        for (uint32_t except = 0; except <= KenCount(); ++except)
+            for (int32_t lage : {10, 11, 12, 13, 120, 121, 122, 123})
+                for (uint32_t letter : {6u, 11u, 17u, 23u})
+                    ASSERT_EQ(KenFreeIndex(except, lage, letter), FreeIndexByScan(except, lage, letter))
+                        << when << ": tag " << except << " position " << lage << " letter " << letter;
+    };
+    compareAll("as made");
+    for (size_t d = 0; d < devices.size(); d += 3)
+        SymRefSetLage(devices[d], SymRefGetLage(devices[d]) == 10 ? 13 : 10);
+    compareAll("moved to another position");
+    for (size_t d = 1; d < devices.size(); d += 5)
+        SymRefDelete(devices[d]);
+    compareAll("freed");
+    uint32_t page = PgeMapGet(12);
+    for (int k = 0; k < 6; ++k) {
+        uint32_t t = AddTag("N" + std::to_string(k), 0);
+        KenRecord rec;
+        KenGetRecord(t, rec);
+        rec.kind = kSymDevice | 11;
+        rec.keys = uint16_t(k);
+        KenPut(t, rec);
+        AddTaggedRef(kSymDevice | kSymMain | kSymOwnTag, t, 121 + k % 2, page);
+    }
+    compareAll("added, some in freed slots");
+    for (size_t d = 2; d < devices.size(); d += 4)
+        if (SymRefGetKind(devices[d]) != 0)
+            SymRefSetKen(devices[d], devices.size() > d + 1 ? SymRefGetKen(devices[d + 1]) : 0);
+    compareAll("retagged");
 }
