@@ -125,8 +125,6 @@ void ArticleTypeItems(Menu* menu, GraphicRecord* g, uint32_t ref) {
     const PStringTable* types = LibraryGetSymbolTypes(symbol, SymRefGetSign(owner)) == 0 ? symbol.types : nullptr;
     std::vector<ArticleMenuItem> items = GerArticleMenuFill(types, current);
     SymbolRecordRelease(symbol);
-    // The master data that a group of the list loaded is let go again; the items keep their texts.
-    ArtReleaseIfIdle();
     for (const ArticleMenuItem& item : items) {
         int32_t at = MenuCountItems(menu) + 1;
         MenuItem* entry = MenuAddCallbackItem(menu, item.text, kArticleTypeItemCode,
@@ -189,7 +187,6 @@ void ArticleMasterChoose(GraphicRecord* g) {
     NameDialogRecord record{kArticleKeyLength, ShortString{}};
     if (DialogRunSelectArtType(record, kArticleMasterDialog) >= 1)
         SelectionApplyArticleKey(g, ShortStringFrom(ShortStringView(record.name), kArticleKeyLength));
-    ArtReleaseIfIdle();
 }
 
 void SelectionApplyArticleKey(GraphicRecord* g, const ShortString& key) {

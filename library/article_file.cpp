@@ -187,7 +187,31 @@ OSStatusCode ArtOpenDatabase() {
     return status;
 }
 
-OSStatusCode ArtLoadFile() {
+namespace {
+
+// The file the data in memory was read from, as it was then: its path, size and time of writing, and the table
+// read.
+struct DiskStamp {
+    std::string path;
+    const PStringTable* table = nullptr;
+    std::uintmax_t size = 0;
+    std::filesystem::file_time_type written{};
+    bool operator==(const DiskStamp&) const = default;
+};
+DiskStamp gReadFrom;
+
+DiskStamp StampOf(const std::string& path) {
+    std::error_code ec;
+    DiskStamp stamp;
+    stamp.path = path;
+    stamp.table = artDatabase.articles;
+    stamp.size = std::filesystem::file_size(path, ec);
+    if (ec) return DiskStamp{};
+    stamp.written = std::filesystem::last_write_time(path, ec);
+    return ec ? DiskStamp{} : stamp;
+}
+
+OSStatusCode LoadFile() {
     uint32_t version = FileReadVersion(artDatabase.file);
     if (version == 0) return kStatusCannotOpen;
     if (version == kFileVersionText) return ArtReadTextFile(artDatabase.file);
@@ -202,6 +226,24 @@ OSStatusCode ArtLoadFile() {
     EnsureAllFlagsChars();
     ArtIndexRebuild();
     return kStatusOK;
+}
+
+} // namespace
+
+OSStatusCode ArtLoadFile() {
+    gReadFrom = DiskStamp{};
+    OSStatusCode status = LoadFile();
+    if (status == kStatusOK && artDatabase.articles) gReadFrom = StampOf(artDatabase.file);
+    return status;
+}
+
+void ArtForgetFileStamp() {
+    gReadFrom = DiskStamp{};
+}
+
+bool ArtChangedOnDisk() {
+    if (!artDatabase.articles || gReadFrom.table != artDatabase.articles || artDatabase.file.empty()) return false;
+    return StampOf(artDatabase.file) != gReadFrom;
 }
 
 OSStatusCode ArtReadTextFile(const std::string& path) {
@@ -343,6 +385,8 @@ OSStatusCode ArtSaveFile(const std::vector<ArtColumn>* header) {
     if (status == kStatusOK) {
         URLSetTypeIdentifier(artDatabase.file, ShortStringFrom("com.brenlow.vra"));
         artDatabase.flags &= ~kArtModified;
+        // The data in memory is what the file holds now.
+        gReadFrom = StampOf(artDatabase.file);
     }
     return status;
 }

@@ -24,6 +24,11 @@ void ArtSetURL(const std::string& path);
 inline constexpr auto& ArticleRead = ArtOpenDatabase;
 // By the file's version: 0, 16 (other version), 32 (the data end early), 34 (no file or unreadable header).
 [[nodiscard]] OSStatusCode ArtLoadFile();
+// True when the data in memory was read from its file (or saved into it) and the file has been written or replaced
+// since: its size or time of writing differ. Data made in memory, or none, never counts as changed on disk.
+bool ArtChangedOnDisk();
+// The data in memory no longer stands for its file (it is being freed).
+void ArtForgetFileStamp();
 // Writes the database to its file (under a temporary name, renamed into place once complete) and clears the
 // modified mark on success. `header` is the article master window's list header, none without the window.
 // 5 no file chosen, 35 cannot be created, -1 header not written, 41 the rest not written.

@@ -44,6 +44,7 @@ void ArtCreateTable() {
 }
 
 void ArtFree() {
+    ArtForgetFileStamp();
     artDatabase.articles = ReleaseRef(artDatabase.articles);
     artDatabase.index = ReleaseRef(artDatabase.index);
     artDatabase.flags = 0;
@@ -244,12 +245,14 @@ uint8_t ArtToggleFlags(int32_t record, uint8_t mask) {
 // ---- Loading on demand
 
 OSStatusCode ArtEnsureLoaded() {
+    // The master data stays in memory from one use to the next (a placement, a menu, a lookup), so that it is read
+    // once; a file written since by another program or another run is read again, unless the data in memory holds
+    // changes of its own or the article master window shows it.
+    if (artDatabase.articles && !(artDatabase.flags & kArtModified) && WindowCountKind(kArtWindowKind) == 0 &&
+        ArtChangedOnDisk())
+        ArtFree();
     if (artDatabase.articles) return kStatusOK;
     return ArtOpenDatabase();
-}
-
-void ArtReleaseIfIdle() {
-    if (WindowCountKind(kArtWindowKind) == 0) ArtFree();
 }
 
 // ---- Lookups
@@ -298,7 +301,6 @@ void ArtResolveGroupReference(ShortString& text, const ShortString& group) {
         text = ShortStringFrom(ShortStringView(type), 63);
         break;
     }
-    ArtReleaseIfIdle();
 }
 
 namespace {
@@ -314,32 +316,16 @@ void ApplyRecord(int32_t record, uint32_t type) {
     }
 }
 
-// Loads the master data for one call when it is not in memory; true when this call loaded it.
-bool LoadForCall(bool& available) {
-    if (artDatabase.articles) {
-        available = true;
-        return false;
-    }
-    available = ArtOpenDatabase() == kStatusOK;
-    return available;
-}
-
 } // namespace
 
 void ArtApplyToType(const ShortString& key, uint32_t type) {
-    if (type < 1) return;
-    bool available = false;
-    bool loadedHere = LoadForCall(available);
-    if (!available) return;
+    if (type < 1 || ArtEnsureLoaded() != kStatusOK) return;
     int32_t record = ArtFindRecord(key, kArtFieldType);
     if (record) ApplyRecord(record, type);
-    if (loadedHere) ArtFree();
 }
 
 bool ArtApplyToAllTypes(Win* window) {
-    bool available = false;
-    bool loadedHere = LoadForCall(available);
-    if (!available) return false;
+    if (ArtEnsureLoaded() != kStatusOK) return false;
     uint32_t n = TypCount();
     for (uint32_t i = 1; i <= n; ++i) {
         ShortString key;
@@ -348,7 +334,6 @@ bool ArtApplyToAllTypes(Win* window) {
         int32_t record = ArtFindRecord(key, kArtFieldType);
         if (record) ApplyRecord(record, i);
     }
-    if (loadedHere) ArtFree();
     if (window) ProMarkModified();
     return true;
 }

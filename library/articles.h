@@ -75,10 +75,9 @@ void ArtSetMarks(int32_t record, uint8_t value);
 uint8_t ArtToggleFlags(int32_t record, uint8_t mask);
 
 // ---- Loading on demand
-// 0 when the data is in memory or could be loaded from its file, else the load's status (5 no file chosen).
+// 0 when the data is in memory or could be loaded from its file, else the load's status (5 no file chosen). The data
+// stays in memory after the call; a file changed on disk since it was read is read again (ArtChangedOnDisk).
 [[nodiscard]] OSStatusCode ArtEnsureLoaded();
-// Releases the data unless the article master window is open.
-void ArtReleaseIfIdle();
 
 // ---- Lookups
 // The first article, in the order they were added, whose field equals the text (letter case ignored); 0 when none.

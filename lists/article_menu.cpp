@@ -77,10 +77,6 @@ void GerApplyArticleKey(uint32_t ref, const ShortString& key) {
 
 bool GerArticleMenu(ListWindowRecord* r, uint32_t ref) {
     if (!r || ref < 1 || ref > SymRefCount() || !SymKindTakesArticle(SymRefGetKind(ref))) return false;
-    // The master data that the menu or the dialog loads is released again when the pop-up is done.
-    struct ReleaseArticles {
-        ~ReleaseArticles() { ArtReleaseIfIdle(); }
-    } release;
     ShortString current;
     SymRefGetTypField(current, ref, 0);
     // Without a library, or when the symbol cannot be read, only the dialog is offered.

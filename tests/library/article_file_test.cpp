@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -372,9 +373,9 @@ TEST_F(ArticleFile, TheRememberedDatabaseIsReadOnDemandAndKeptAtQuit) {
     ASSERT_EQ(ArtEnsureLoaded(), kStatusOK);
     EXPECT_EQ(ArtIndexCount(), 1);
     EXPECT_EQ(artDatabase.file, remembered);
-    ArtReleaseIfIdle();
-    EXPECT_EQ(artDatabase.articles, nullptr);
-    ASSERT_EQ(ArtEnsureLoaded(), kStatusOK) << "read again by the next user";
+    const PStringTable* read = artDatabase.articles;
+    ASSERT_EQ(ArtEnsureLoaded(), kStatusOK);
+    EXPECT_EQ(artDatabase.articles, read) << "kept for the next user, not read again";
     ArtCloseDatabase();
     EXPECT_EQ(PrfURLGetPath(prf.PrfArticleURL), remembered);
 
@@ -396,4 +397,55 @@ TEST_F(ArticleFile, TheRememberedDatabaseIsReadOnDemandAndKeptAtQuit) {
     EXPECT_TRUE(artDatabase.file.empty());
     ArtCloseDatabase();
     EXPECT_EQ(PrfURLGetPath(prf.PrfArticleURL), chosen) << "asked for again in the next run";
+}
+
+// The master data is read once and kept from one user to the next while its file stays as it was; a file written
+// or replaced since (by another run, a copy, an editor) is read again by the next user, unless the data in memory
+// holds changes of its own; a file saved from memory counts as read.
+TEST_F(ArticleFile, TheMasterDataIsKeptWhileItsFileIsUnchangedOnDisk) {
+    NewData();
+    Add({{4, "K-1"}});
+    std::string path = folder / "master.vra";
+    ArtSetURL(path);
+    ASSERT_EQ(ArtSaveFile(nullptr), kStatusOK);
+    const PStringTable* saved = artDatabase.articles;
+    ASSERT_EQ(ArtEnsureLoaded(), kStatusOK);
+    EXPECT_EQ(artDatabase.articles, saved) << "saved from memory: the file holds what memory holds";
+    ArtFree();
+    ASSERT_EQ(ArtEnsureLoaded(), kStatusOK);
+    const PStringTable* read = artDatabase.articles;
+    EXPECT_EQ(ArtFindRecord(S("K-1"), kArtFieldType) != 0, true);
+    for (int use = 0; use < 3; ++use) {
+        ASSERT_EQ(ArtEnsureLoaded(), kStatusOK);
+        EXPECT_EQ(artDatabase.articles, read) << "use " << use;
+    }
+    // Another run writes two articles into the file; its time of writing moves on.
+    std::string one = ReadText(path);
+    Add({{4, "Q-2"}});
+    std::string two = folder / "two.vra";
+    ArtSetURL(two);
+    ASSERT_EQ(ArtSaveFile(nullptr), kStatusOK);
+    ArtFree();
+    ArtSetURL(path);
+    ASSERT_EQ(ArtEnsureLoaded(), kStatusOK);
+    read = artDatabase.articles;
+    std::filesystem::copy_file(two, path, std::filesystem::copy_options::overwrite_existing);
+    std::filesystem::last_write_time(path, std::filesystem::last_write_time(path) + std::chrono::seconds(2));
+    ASSERT_EQ(ArtEnsureLoaded(), kStatusOK);
+    EXPECT_EQ(ArtIndexCount(), 2) << "the file changed on disk: read again";
+    EXPECT_NE(ArtFindRecord(S("Q-2"), kArtFieldType), 0);
+    // Changes made in memory are not dropped for a newer file.
+    artDatabase.flags |= kArtModified;
+    const PStringTable* edited = artDatabase.articles;
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << one;
+    std::filesystem::last_write_time(path, std::filesystem::last_write_time(path) + std::chrono::seconds(4));
+    ASSERT_EQ(ArtEnsureLoaded(), kStatusOK);
+    EXPECT_EQ(artDatabase.articles, edited) << "the changes in memory stay";
+    artDatabase.flags &= ~kArtModified;
+    ASSERT_EQ(ArtEnsureLoaded(), kStatusOK);
+    EXPECT_EQ(ArtIndexCount(), 1) << "without them the file is read again";
+    // A file that is gone leaves no data behind it.
+    std::filesystem::remove(path);
+    EXPECT_NE(ArtEnsureLoaded(), kStatusOK);
+    EXPECT_EQ(artDatabase.articles, nullptr);
 }

@@ -69,7 +69,7 @@ TEST_F(ArticleReferences, AGroupInBracketsBecomesItsFirstTypedArticle) {
         if (typ) TypGetField(key, typ, 0);
         EXPECT_EQ(Str(key), c.type) << c.text;
     }
-    EXPECT_EQ(artDatabase.articles, nullptr) << "the master data is released after each lookup";
+    EXPECT_NE(artDatabase.articles, nullptr) << "the master data is kept for the next lookup";
     GraphicDispose(page);
 }
 

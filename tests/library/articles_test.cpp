@@ -163,7 +163,7 @@ TEST_F(Articles, MenuTextsJoinFieldTwelveWithTheFilledFieldsUpToFifteen) {
     }
 }
 
-TEST_F(Articles, GroupReferencesLoadTheDataForTheLookupOnly) {
+TEST_F(Articles, GroupReferencesReadTheDataOnceForEveryLookup) {
     Add({{2, "Motors"}});
     Add({{2, "motors"}, {4, "M-100"}});
     Add({{2, "Motors"}, {4, "M-200"}});
@@ -180,11 +180,14 @@ TEST_F(Articles, GroupReferencesLoadTheDataForTheLookupOnly) {
         {"Relays", "<ref>"}, // no such group
         {"Empty", "<ref>"},  // the group's articles carry no type
     };
+    const PStringTable* read = nullptr;
     for (const Case& c : cases) {
         ShortString text = S("<ref>");
         ArtResolveGroupReference(text, S(c.group));
         EXPECT_EQ(Str(text), c.expect) << c.group;
-        EXPECT_EQ(artDatabase.articles, nullptr) << "released again without the article window";
+        ASSERT_NE(artDatabase.articles, nullptr);
+        if (!read) read = artDatabase.articles;
+        EXPECT_EQ(artDatabase.articles, read) << "read once, kept for the next lookup";
     }
     EXPECT_EQ(Str(ArtStripBrackets(S("<Motors>"))), "Motors");
     EXPECT_EQ(Str(ArtStripBrackets(S(""))), "");
@@ -220,7 +223,7 @@ TEST_F(ArticleTypes, MasterFieldsFillTheTypeExceptEmptyOnes) {
     EXPECT_EQ(TypGetFieldCF(other, 1), "kept");
 }
 
-TEST_F(ArticleTypes, DataNotInMemoryIsLoadedForTheCallAndReleasedAfter) {
+TEST_F(ArticleTypes, DataNotInMemoryIsLoadedOnceAndKeptForTheNextCall) {
     TempFolder folder;
     ArtCreateTable();
     ArtIndexRebuild();
@@ -236,8 +239,14 @@ TEST_F(ArticleTypes, DataNotInMemoryIsLoadedForTheCallAndReleasedAfter) {
     EXPECT_TRUE(ArtApplyToAllTypes(nullptr));
     EXPECT_EQ(TypGetFieldCF(a, 1), "Motor");
     EXPECT_EQ(TypGetFieldCF(b, 1), "");
-    EXPECT_EQ(artDatabase.articles, nullptr);
+    const PStringTable* read = artDatabase.articles;
+    EXPECT_NE(read, nullptr);
+    uint32_t c = AddType("K-1");
+    ArtApplyToType(S("K-1"), c);
+    EXPECT_EQ(TypGetFieldCF(c, 1), "Motor");
+    EXPECT_EQ(artDatabase.articles, read) << "the next call finds the data read";
     // Without a database file there is nothing to load.
+    ArtFree();
     artDatabase.file.clear();
     EXPECT_EQ(ArtEnsureLoaded(), kStatusNoDatabase);
     EXPECT_FALSE(ArtApplyToAllTypes(nullptr)) << "nothing applied, so the caller has no window to redraw";

@@ -145,7 +145,7 @@ TEST_F(ArticleMenu, TheChosenKeyBecomesTheArticleTypeWithTheFieldsOfTheMasterDat
     EXPECT_EQ(Str(data), "5.5 kW") << "the new type takes the master article's fields";
     EXPECT_EQ(usesOf("3RT2015-1BB41"), oldUses - 1) << "the old type lost a use";
     EXPECT_EQ(usesOf("M-200"), 1);
-    EXPECT_EQ(artDatabase.articles, nullptr) << "the master data is released again";
+    EXPECT_NE(artDatabase.articles, nullptr) << "the master data is kept for the next choice";
     GerApplyArticleKey(ref, S(""));
     EXPECT_EQ(SymRefGetTyp(ref), 0u) << "an empty key leaves the reference without a type";
 }

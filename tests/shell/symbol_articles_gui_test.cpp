@@ -330,7 +330,7 @@ TEST_F(SymbolArticles, TheMasterChoiceNeedsTheArticleDataAndFillsTheType) {
     ShortString producer;
     SymRefGetTypField(producer, ref, 7 - 4);
     EXPECT_EQ(ShortStringToStd(producer), "Maker B");
-    EXPECT_EQ(artDatabase.articles, nullptr);
+    EXPECT_NE(artDatabase.articles, nullptr) << "kept for the next choice";
 
     // A cancelled dialog changes nothing.
     DialogScript({[](Win* d) { PressCancel(d); }, 0});
