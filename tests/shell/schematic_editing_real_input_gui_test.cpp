@@ -276,7 +276,8 @@ protected:
     // Chooses an item from the schematic window's menu bar as the user does: a click on the menu's title, then the
     // pointer onto each item of the path (a submenu opens under it) and a click on the last one. `positions` are the
     // items' positions in their menus. Whether the last item was clicked; what went wrong is a failure.
-    bool ChooseFromMenuBar(Menu* menu, const std::vector<int>& positions) {
+    bool ChooseFromMenuBar(Menu* menu, const std::vector<int>& positions,
+                           const std::function<void()>& beforeLastClick = {}) {
         auto widgetOf = [](GtkWidget* shell, const void* key) -> GtkWidget* {
             GtkWidget* found = nullptr;
             GList* children = gtk_container_get_children(GTK_CONTAINER(shell));
@@ -333,6 +334,7 @@ protected:
                 return false;
             }
             if (k + 1 == positions.size()) {
+                if (beforeLastClick) beforeLastClick();
                 x_.Click(xw_, at);
                 return true;
             }
@@ -1010,6 +1012,34 @@ TEST_P(SchematicEditingRealInput, DeletePageDropsThePagesNamesAndTexts) {
         },
         xinput::Millis(300));
     x_.Grab(xw_).WritePNG(xinput::ScreenshotPath(Shot("deleted")));
+}
+
+// A page measured in points has no drawing scale to choose: Layout > Scale opens, and of its entries only "1 : 1"
+// can be chosen (the others are shown disabled); in millimetres every scale can be.
+TEST_P(SchematicEditingRealInput, InPointsTheScaleMenuOffersOnlyOneToOne) {
+    Menu* layout = MenuFindInMainMenu(260);
+    ASSERT_NE(layout, nullptr);
+    constexpr int unitItem = 6, scaleItem = 7;
+    ASSERT_TRUE(ChooseFromMenuBar(layout, {unitItem, 1})) << "Layout > Unit > pt";
+    ASSERT_TRUE(PumpUntil([&] { return g_->unit == 0; }));
+    Menu* scales = MenuItemGetSubmenu(MenuGetItem(layout, scaleItem));
+    ASSERT_NE(scales, nullptr);
+    ASSERT_TRUE(ChooseFromMenuBar(layout, {scaleItem, 1}, [&] {
+        x_.GrabScreen().WritePNG(xinput::ScreenshotPath(Shot("scale_in_points")));
+        EXPECT_TRUE(MenuItemIsEnabled(MenuGetItem(layout, scaleItem))) << "Scale itself";
+        EXPECT_TRUE(MenuItemIsEnabled(MenuGetItem(scales, 1))) << "1 : 1";
+        for (int i = 2; i <= 10; ++i)
+            EXPECT_FALSE(MenuItemIsEnabled(MenuGetItem(scales, i))) << i;
+    })) << "Layout > Scale > 1 : 1 in points";
+    ASSERT_TRUE(PumpUntil([&] { return g_->scale == 1.0f; }));
+    ASSERT_TRUE(ChooseFromMenuBar(layout, {unitItem, 2})) << "Layout > Unit > mm";
+    ASSERT_TRUE(PumpUntil([&] { return g_->unit == 1; }));
+    ASSERT_TRUE(ChooseFromMenuBar(layout, {scaleItem, 4}, [&] {
+        x_.GrabScreen().WritePNG(xinput::ScreenshotPath(Shot("scale_in_millimetres")));
+        for (int i = 1; i <= 10; ++i)
+            EXPECT_TRUE(MenuItemIsEnabled(MenuGetItem(scales, i))) << i;
+    })) << "Layout > Scale > 1 : 10 in millimetres";
+    EXPECT_TRUE(PumpUntil([&] { return g_->scale == 0.1f; })) << "the page's scale is " << g_->scale;
 }
 
 // The drawing scale chosen for the page through the Layout menu's Scale items is the one a page made from a PDF
