@@ -416,6 +416,17 @@ protected:
 
     // Opens the field's editor with a plain double-click, types the keys and ends the edit with Return; no window
     // (an alert) opens.
+    // Ctrl+S, and the wait until the page file was written and the window no longer marks the project changed: the
+    // save has then written every file it writes (the project index after the pages). Whether it came about.
+    bool SaveByKey() {
+        const std::string page = project_ + "/0001.vrd";
+        auto saved = fs::last_write_time(page);
+        x_.Key("s", {"Control_L"});
+        return WaitUntil([&] {
+            return fs::last_write_time(page) != saved && x_.Title(schematic_).rfind('*', 0) == std::string::npos;
+        });
+    }
+
     void Rename(Point field, const std::vector<const char*>& keys, const std::string& what) {
         const Rect& view = layout_.pageView;
         const Rect toolColumn{kArrowTool.x - 15, kArrowTool.y - 15, 30, 60};
@@ -724,10 +735,7 @@ TEST_F(DefaultLibraryCircuitRealInput, TheCabinetWindowShowsThePlacedDevicesOnIt
     x_.Key("w", {"Control_L"});
     ASSERT_TRUE(x_.WaitForWindowGone(cabinet)) << "Ctrl+W did not close the cabinet window";
     ASSERT_TRUE(x_.WaitForFocus(schematic_)) << "the schematic window did not take the focus";
-    const std::string page = project_ + "/0001.vrd";
-    auto saved = fs::last_write_time(page);
-    x_.Key("s", {"Control_L"});
-    ASSERT_TRUE(WaitUntil([&] { return fs::last_write_time(page) != saved; })) << "Ctrl+S did not save the page";
+    ASSERT_TRUE(SaveByKey()) << "Ctrl+S did not save the project";
     std::vector<Block> types = Blocks(ReadText(project_ + "/main.vrm"), "TYPES", "Typ");
     std::vector<std::string> sizes;
     for (const Block& t : types)
@@ -835,10 +843,7 @@ TEST_P(WiresFollowRealInput, ACoilDraggedAwayKeepsItsWireOnTheFuseWithACorner) {
     x_.Grab(schematic_).WritePNG(Shot("coil_dragged"));
 
     // Saved, and listed from the wiring.
-    const std::string page = project_ + "/0001.vrd";
-    auto saved = fs::last_write_time(page);
-    x_.Key("s", {"Control_L"});
-    ASSERT_TRUE(WaitUntil([&] { return fs::last_write_time(page) != saved; })) << "Ctrl+S did not save the page";
+    ASSERT_TRUE(SaveByKey()) << "Ctrl+S did not save the project";
     EXPECT_THAT(ConnectionEnds(),
                 ::testing::Contains(::testing::MatchesRegex(".*-1F[0-9]+:2 \\| .*-[0-9]+K[0-9]+:A1")));
 }
@@ -861,10 +866,7 @@ protected:
     // Ctrl+S, and the contacts of the saved project that belong to the coil: "LKon_.. of symbol N, device T" each,
     // the coil's own symbol and device named as "of symbol N, device T".
     std::pair<std::vector<std::string>, std::string> SavedContacts() {
-        const std::string page = project_ + "/0001.vrd";
-        auto saved = fs::last_write_time(page);
-        x_.Key("s", {"Control_L"});
-        EXPECT_TRUE(WaitUntil([&] { return fs::last_write_time(page) != saved; })) << "Ctrl+S did not save the page";
+        EXPECT_TRUE(SaveByKey()) << "Ctrl+S did not save the project";
         std::vector<Block> symbols = Blocks(ReadText(project_ + "/main.vrm"), "SYMBOLS", "Sym");
         std::string coil;
         std::vector<std::string> contacts;
