@@ -430,22 +430,12 @@ void ExchangeOrder(GraphicRecord* g, const UndoAction& a) {
     GraphicRefreshSelectionBoth(g);
 }
 
+UndoLayerSteps gLayerSteps;
+
 void LayerDeleteStep(GraphicRecord* g, const UndoAction& a, bool redo) {
     g->objPart = int32_t(a.part);
-    int32_t layer = int32_t(a.layer);
-    int32_t n = ObjIndexCount(g);
-    for (int32_t i = 1; i <= n; ++i) {
-        ObjectEntry* e = ObjIndexEntry(g, i);
-        if (ObjStatusLayer(e->status) != layer) continue;
-        if (redo)
-            ObjDelete(g, e);
-        else
-            ObjUndelete(g, e);
-    }
-    if (redo)
-        LayerSetBits(g, layer, kLayerDeleted);
-    else
-        LayerClearBits(g, layer, kLayerDeleted);
+    g->layer = int16_t(a.layer);
+    if (void (*step)(GraphicRecord*) = redo ? gLayerSteps.deleteCurrent : gLayerSteps.undeleteCurrent) step(g);
 }
 
 } // namespace
@@ -714,6 +704,10 @@ void EditReapplyText(GraphicRecord* g) {
 
 void UndoInstallHooks() {
     WorkUndoHook = UndoRecordListEdit;
+}
+
+void UndoLayerStepsInstall(const UndoLayerSteps& steps) {
+    gLayerSteps = steps;
 }
 
 void UndoRecordLayerDelete(GraphicRecord* g) {

@@ -131,6 +131,14 @@ void UndoRecordList(GraphicRecord* g);
 void UndoRecordListEdit(GraphicRecord* g);
 inline constexpr auto& UndoRecordRail = UndoRecordListEdit;
 void UndoRecordLayerDelete(GraphicRecord* g);
+// What the undo of a layer deletion runs on the step's layer, made current first: the deletion again (redo), or its
+// undoing (undo), each with what follows the layer (the references of its symbols, the current layer, the views).
+// The layer list installs its own; without them the step changes nothing.
+struct UndoLayerSteps {
+    void (*deleteCurrent)(GraphicRecord* g) = nullptr;
+    void (*undeleteCurrent)(GraphicRecord* g) = nullptr;
+};
+void UndoLayerStepsInstall(const UndoLayerSteps& steps);
 // When the in-place editor opens on the current object: a copy of its block, and the text it starts with kept in
 // the record, so that the undo puts both back.
 void UndoRecordTextEdit(GraphicRecord* g, const ShortString& text);

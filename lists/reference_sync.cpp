@@ -506,6 +506,8 @@ void ClearTerminalConnections(const std::unordered_map<uint32_t, bool>& refs) {
 void DeleteReference(uint32_t r, RefDeleteBatch* batch) {
     SymRef rec;
     if (!Exists(r) || !SymRefGetRecord(r, rec)) return;
+    // 0. The cabinet lists let go of it: a freed record's index may be taken by a reference made later.
+    CabRemoveReference(r);
     uint32_t cls = rec.kind & kSymClassMask;
     // 1. Partner link.
     if (!(rec.kind & kSymMain)) {

@@ -1,6 +1,7 @@
 #include "render/cabinet_lists.h"
 
 #include "core/device_tags.h"
+#include "core/list_window_hooks.h"
 #include "core/project.h"
 #include "core/project_lists.h"
 #include "core/project_tables.h"
@@ -14,7 +15,12 @@ bool CabIsEquipment(uint32_t kind) {
     return (kind & kSymClassMask) > kSymCable;
 }
 
+// The list of the location, with empty lists appended for the locations up to it that have none yet (locations made
+// after the lists were built), so that list i stays the list of location i. 0 without cabinet lists or location.
 uint32_t CabListOffsetOfOrt(uint32_t ort) {
+    if (!pro.boxData || ort < 1 || ort > TableCount(pro.ortData)) return 0;
+    while (CabGetListCount() < ort)
+        if (!CabAddList()) return 0;
     return CabGetListOffset(ort);
 }
 
@@ -64,7 +70,25 @@ void CabAddReference(uint32_t reference) {
     if (!kind || !CabIsEquipment(kind)) return;
     uint32_t offset = CabListOffsetOfOrt(KenGetOrt(SymRefGetKen(reference)));
     // A reference the list holds already keeps its place.
-    if (offset && CabFindEntry(offset, reference) == 0) CabAppendEntry(offset, reference);
+    if (offset && CabFindEntry(offset, reference) == 0) {
+        CabAppendEntry(offset, reference);
+        CabinetListsChanged();
+    }
+}
+
+void CabRemoveReference(uint32_t reference) {
+    if (!pro.boxData || reference < 1) return;
+    uint32_t kind = SymRefGetKind(reference);
+    if (!kind || !CabIsEquipment(kind)) return;
+    bool removed = false;
+    for (uint32_t list = 1; list <= CabGetListCount(); ++list) {
+        uint32_t offset = CabGetListOffset(list);
+        for (uint32_t j = offset ? CabFindEntry(offset, reference) : 0; j != 0; j = CabFindEntry(offset, reference)) {
+            if (!CabDeleteEntry(offset, j)) break;
+            removed = true;
+        }
+    }
+    if (removed) CabinetListsChanged();
 }
 
 void CabMoveDevice(uint32_t reference, uint32_t oldOrt, uint32_t newOrt) {
@@ -79,6 +103,7 @@ void CabMoveDevice(uint32_t reference, uint32_t oldOrt, uint32_t newOrt) {
     // Offsets move when the old list shrinks: look the new list up afterwards.
     uint32_t to = CabListOffsetOfOrt(newOrt);
     if (to) CabAppendEntry(to, reference);
+    CabinetListsChanged();
 }
 
 void CabInsertSorted(uint32_t offset, uint32_t reference) {

@@ -34,9 +34,11 @@ inline int32_t CabDeleteGaps(uint32_t offset, CabRange& range) {
     return CabDeleteSpaces(offset, range);
 }
 
-// Reference maintenance: a new reference joins the end of its location's list; a device that changes location
-// leaves its old list and joins the end of the new one. Nothing without cabinet lists.
+// Reference maintenance: a new reference joins the end of its location's list (a location without a list yet gets
+// one); a device that changes location leaves its old list and joins the end of the new one; a reference that goes
+// leaves every list. Nothing without cabinet lists; an open cabinet window follows.
 void CabAddReference(uint32_t reference);
+void CabRemoveReference(uint32_t reference);
 void CabMoveDevice(uint32_t reference, uint32_t oldOrt, uint32_t newOrt);
 inline constexpr auto& CabMoveReference = CabMoveDevice;
 // Inserts the reference before the first entry with a greater kind key (kind & 0xF1F), or with the same key and a

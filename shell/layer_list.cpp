@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "core/current_context.h"
 #include "core/graphic_record.h"
@@ -14,6 +15,7 @@
 #include "core/shape_geometry.h"
 #include "core/window_layer.h"
 #include "editing/undo.h"
+#include "lists/reference_sync.h"
 #include "platform/gfx.h"
 #include "platform/menu.h"
 #include "platform/text.h"
@@ -138,6 +140,8 @@ void LayerDeleteCurrent(GraphicRecord* g) {
         if (e && !(e->status & kStatusDeleted) && ObjStatusLayer(e->status) == layer) ObjDelete(g, e);
     }
     LayerSetBits(g, layer, kLayerDeleted);
+    // The deleted symbols leave the project's references and lists.
+    SymRefSyncAfterDelete(g);
     GraphicSetLayer(g, 0);
     GraphicLayerViewChanged(g);
 }
@@ -145,13 +149,27 @@ void LayerDeleteCurrent(GraphicRecord* g) {
 void LayerUndeleteCurrent(GraphicRecord* g) {
     if (g == nullptr) return;
     int32_t layer = g->layer;
+    // The symbols that come back are registered again: the sync takes the selected symbol heads, so they are
+    // selected for it alone.
+    GraphicDeselectAllLayers(g);
+    std::vector<ObjectEntry*> heads;
     for (int32_t i = 1; i <= ObjIndexCount(g); ++i) {
         ObjectEntry* e = ObjIndexEntry(g, i);
-        if (e && (e->status & kStatusDeleted) && ObjStatusLayer(e->status) == layer) ObjUndelete(g, e);
+        if (!e || !(e->status & kStatusDeleted) || ObjStatusLayer(e->status) != layer) continue;
+        ObjUndelete(g, e);
+        if (ObjStatusKind(e->status) == kKindBegSymbol) heads.push_back(e);
     }
     LayerClearBits(g, layer, kLayerDeleted);
+    for (ObjectEntry* e : heads)
+        e->status |= kStatusSelected;
+    SymRefSyncAfterEdit(g);
+    GraphicDeselectAllLayers(g);
     GraphicSetLayer(g, layer);
     GraphicLayerViewChanged(g);
+}
+
+void LayerListInstall() {
+    UndoLayerStepsInstall({LayerDeleteCurrent, LayerUndeleteCurrent});
 }
 
 bool LayerDeleteAsk(GraphicRecord* g) {

@@ -43,8 +43,10 @@ bool LayerRenameAsk(GraphicRecord* g, int32_t index);
 bool LayerDeleteAsk(GraphicRecord* g);
 // Deletes every object on the current layer and marks the layer deleted; layer 0 becomes current.
 void LayerDeleteCurrent(GraphicRecord* g);
-// Undoes LayerDeleteCurrent for the current layer.
+// Undoes LayerDeleteCurrent for the current layer: its objects come back selected.
 void LayerUndeleteCurrent(GraphicRecord* g);
+// The two as the undo's layer steps.
+void LayerListInstall();
 // Shows or hides a layer; hiding it deselects its objects.
 void LayerToggleShow(GraphicRecord* g, int32_t index);
 // Every layer shown, "show only the current layer" off; the drawing and rows redrawn.

@@ -32,6 +32,7 @@
 #include "platform/files.h"
 #include "platform/win.h"
 #include "render/bounds.h"
+#include "render/cabinet_lists.h"
 #include "render/fields.h"
 #include "shell/menu_bar.h"
 #include "shell/page_actions.h"
@@ -300,6 +301,18 @@ void PageRecheck(GraphicRecord* g) {
     PgeRelinkForwardRefs(page);
 }
 
+namespace {
+
+// After the reference tables were built again from the pages: the cabinet lists too, one per location, in the
+// editions that keep them. Whether they were.
+bool RebuildCabinetLists() {
+    if (!pro.boxData) return false;
+    CabResetAndBuild();
+    return true;
+}
+
+} // namespace
+
 OSStatusCode ProjectRebuildPage(const std::string& package, int32_t number) {
     OSStatusCode status = kStatusOK;
     GraphicRecord* g = PageReadNumber(package, number, status);
@@ -333,6 +346,8 @@ OSStatusCode ProjectRebuildFromPages(const std::string& package) {
         if (status == kStatusOK) status = ProWriteMain(package);
         ProgressIncrement();
     }
+    // The cabinet lists are built again from the references the pages registered, and the index keeps them.
+    if (RebuildCabinetLists() && status == kStatusOK && !numbers.empty()) status = ProWriteMain(package);
     ProgressClose();
     return status;
 }
@@ -481,6 +496,7 @@ int ProjectRestoreFromFiles(const std::string& package) {
         if ((WinGetModifiers() & WinModCommand) && AlertConfirm(kAlertStopOperation)) stopped = 1;
     }
     PgeMapRebuild();
+    if (!stopped && RebuildCabinetLists()) static_cast<void>(ProWriteMain(package));
     // The largest page number rises to the class that holds the highest page found.
     MaxPagesApply();
     ProgressClose();

@@ -38,19 +38,20 @@
 #include "platform/win.h"
 #include "render/translation.h"
 #include "shell/app_services.h"
+#include "shell/article_commands.h"
 #include "shell/doc_commands.h"
 #include "shell/edit_commands.h"
 #include "shell/exchange_commands.h"
 #include "shell/file_menu.h"
 #include "shell/graphic_window_bars.h"
 #include "shell/help_menu.h"
+#include "shell/layer_list.h"
 #include "shell/library_commands.h"
 #include "shell/menu_bar.h"
 #include "shell/menu_state_hooks.h"
 #include "shell/page_editing.h"
 #include "shell/page_index_commands.h"
 #include "shell/page_registry.h"
-#include "shell/article_commands.h"
 #include "shell/preferences.h"
 #include "shell/print_commands.h"
 #include "shell/project_reset.h"
@@ -209,6 +210,7 @@ void AppInitGlobals() {
     TextContextInstall(context);
     GraphicWindowBarsInstall();
     UndoInstallHooks();
+    LayerListInstall();
     InfoInstallHooks();
     SwatchChoiceInstall();
     TextFieldSetChangedHandler(EditMenuUpdateTextBar);

@@ -53,11 +53,11 @@ TEST_F(CabinetListTest, DevicesOfOneKindGoInPositionOrderWhateverTheCreationOrde
         std::vector<size_t> expected;
     };
     const Case cases[] = {
-        {{21, 52}, {0, 1}},         // created in position order
-        {{52, 21}, {1, 0}},         // created in reverse
-        {{10, 30, 50}, {0, 1, 2}},  // three in position order
-        {{30, 10, 50}, {1, 0, 2}},  // the middle one first
-        {{10, 50, 30}, {0, 2, 1}},  // the last one in between
+        {{21, 52}, {0, 1}},        // created in position order
+        {{52, 21}, {1, 0}},        // created in reverse
+        {{10, 30, 50}, {0, 1, 2}}, // three in position order
+        {{30, 10, 50}, {1, 0, 2}}, // the middle one first
+        {{10, 50, 30}, {0, 2, 1}}, // the last one in between
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::PrintToString(c.lage));
@@ -71,7 +71,8 @@ TEST_F(CabinetListTest, DevicesOfOneKindGoInPositionOrderWhateverTheCreationOrde
         uint32_t contactor = AddTaggedRef(kSymContactor | kSymMain, AddTag("Q1", a), 1);
         CabRebuild();
         std::vector<uint32_t> expected;
-        for (size_t k : c.expected) expected.push_back(refs[k]);
+        for (size_t k : c.expected)
+            expected.push_back(refs[k]);
         expected.push_back(contactor);
         EXPECT_EQ(Entries(1), expected);
     }
@@ -123,6 +124,43 @@ TEST_F(CabinetListTest, AddAndMoveReferences) {
     // Moving into a list that already has entries appends at its end.
     CabMoveDevice(t, a, b);
     EXPECT_EQ(Entries(2), (std::vector<uint32_t>{d1, t}));
+}
+
+// Locations made after the lists were built (a new project has none) get their lists when their first device comes,
+// each list staying the list of its location; a reference that goes leaves every list it stood in.
+TEST_F(CabinetListTest, ALocationWithoutAListGetsOneAndAGoneReferenceLeavesItsList) {
+    BoxReset(); // the lists of a new project: none yet
+    uint32_t a = AddOrt("A1"), b = AddOrt("B2"), c = AddOrt("C3");
+    uint32_t onC = AddTaggedRef(kSymDevice | kSymMain, AddTag("K1", c), 10);
+    CabAddReference(onC);
+    ASSERT_EQ(CabGetListCount(), c) << "the lists of A1 and B2 come before C3's, empty";
+    EXPECT_TRUE(Entries(a).empty());
+    EXPECT_TRUE(Entries(b).empty());
+    EXPECT_EQ(Entries(c), std::vector<uint32_t>{onC});
+    uint32_t onA = AddTaggedRef(kSymContactor | kSymMain, AddTag("Q1", a), 20);
+    uint32_t strip = AddTaggedRef(kSymTerminal | kSymMain, AddTag("X1", a), 30);
+    CabAddReference(onA);
+    CabAddReference(strip);
+    EXPECT_EQ(Entries(a), (std::vector<uint32_t>{onA, strip}));
+    // A device moved to a location without a list yet.
+    uint32_t d = AddOrt("D4");
+    CabMoveDevice(onA, a, d);
+    EXPECT_EQ(Entries(a), std::vector<uint32_t>{strip});
+    EXPECT_EQ(Entries(d), std::vector<uint32_t>{onA});
+
+    // Gone: from its list, and from any other that holds it (an accessory entry too); spaces stay.
+    uint32_t offsetB = CabGetListOffset(b);
+    CabAppendEntry(offsetB, 0);
+    CabAppendEntry(offsetB, onC | kCabAccessory);
+    CabRemoveReference(onC);
+    EXPECT_TRUE(Entries(c).empty());
+    EXPECT_EQ(Entries(b), std::vector<uint32_t>{0});
+    CabRemoveReference(strip);
+    EXPECT_TRUE(Entries(a).empty());
+    EXPECT_EQ(Entries(d), std::vector<uint32_t>{onA});
+    BoxDispose();
+    CabRemoveReference(onA); // without cabinet lists nothing happens
+    EXPECT_EQ(pro.boxData, nullptr);
 }
 
 TEST_F(CabinetListTest, DeleteSpacesInRanges) {

@@ -30,6 +30,8 @@ class LayerList : public WindowPartsTest {
 protected:
     void SetUp() override {
         WindowPartsTest::SetUp();
+        // The undo of a layer deletion runs the layer list's own steps, as the program installs them.
+        LayerListInstall();
         ShowNewPage(1);
         g = Graphic();
     }

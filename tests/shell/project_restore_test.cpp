@@ -14,6 +14,7 @@
 
 #include "core/bundle_services.h"
 #include "core/graphic_record.h"
+#include "core/names.h"
 #include "core/number_text.h"
 #include "core/object_constructors.h"
 #include "core/object_items.h"
@@ -29,6 +30,7 @@
 #include "fileformats/project_index.h"
 #include "fileformats/project_package.h"
 #include "platform/dialog.h"
+#include "render/cabinet_lists.h"
 #include "render/fields.h"
 #include "render/list_table.h"
 #include "shell/page_actions.h"
@@ -36,8 +38,8 @@
 #include "support/overrides.h"
 #include "support/project_fixture.h"
 #include "support/temp_folder.h"
-#include "texts/text_lookup.h"
 #include "support/test_paths.h"
+#include "texts/text_lookup.h"
 
 namespace fs = std::filesystem;
 
@@ -158,8 +160,8 @@ protected:
     static constexpr int kFieldItems[] = {4, 5, 6, 7, 10, 11};
 
     struct Shown {
-        std::vector<std::string> texts; // page texts 4 to 7, "=" and "+" names
-        std::vector<std::string> strip; // per table row: the terminal's tag and position code
+        std::vector<std::string> texts;  // page texts 4 to 7, "=" and "+" names
+        std::vector<std::string> strip;  // per table row: the terminal's tag and position code
         std::vector<std::string> fields; // the page fields' own texts in the page file, in the order above
     };
 
@@ -293,8 +295,8 @@ protected:
 
 TEST_F(PageTextsTest, ARestoredPageKeepsItsTextsNamesAndStripAlsoInItsRewrittenFile) {
     Build();
-    ASSERT_EQ(original_.fields, (std::vector<std::string>{"Motor 3", "Drawn by A.B.", "Rev. c", "Plant hall", "A1",
-                                                          "L2"}))
+    ASSERT_EQ(original_.fields,
+              (std::vector<std::string>{"Motor 3", "Drawn by A.B.", "Rev. c", "Plant hall", "A1", "L2"}))
         << "the page file's fields hold what the page shows";
     fs::remove(fs::path(package_) / "main.vrm");
     TestProjectClose();
@@ -323,6 +325,46 @@ TEST_F(PageTextsTest, ARestoredPageKeepsItsTextsNamesAndStripAlsoInItsRewrittenF
     Shown reopened = Show(1);
     EXPECT_EQ(reopened.texts, original_.texts);
     EXPECT_EQ(reopened.strip, original_.strip);
+}
+
+// The references registered from the page files make the cabinet lists anew: one list per "+" location, each with the
+// devices of its location in kind and position order, then its terminals; the index written keeps them.
+TEST_F(PageTextsTest, ARestoredProjectBuildsItsCabinetListsFromItsPages) {
+    Build();
+    fs::remove(fs::path(package_) / "main.vrm");
+    TestProjectClose();
+    TestProjectOpen();
+    pro.pages = 999;
+    pro.bmk = pro.bmkCompact = kImportedProjectBmk;
+    ReportBegin(package_);
+    ASSERT_EQ(ProjectRestoreFromFiles(package_), 0);
+    EXPECT_EQ(ReportErrorCount(), 0);
+    ReportEnd();
+    auto lists = [] {
+        std::vector<std::vector<uint32_t>> out;
+        for (uint32_t i = 1; i <= CabGetListCount(); ++i) {
+            std::vector<uint32_t> entries;
+            uint32_t offset = CabGetListOffset(i);
+            for (uint32_t j = 1; offset && j <= CabGetWord(offset); ++j)
+                entries.push_back(CabGetEntry(offset, j));
+            out.push_back(entries);
+        }
+        return out;
+    };
+    std::vector<std::vector<uint32_t>> built = lists();
+    ASSERT_EQ(built.size(), size_t(OrtCount()));
+    // What a recalculation gives from the same references.
+    CabRebuild();
+    EXPECT_EQ(lists(), built);
+    size_t equipment = 0;
+    for (const auto& list : built)
+        equipment += list.size();
+    EXPECT_GE(equipment, 2u) << "K1 and the terminals of X1 are in the lists";
+
+    TestProjectClose();
+    TestProjectOpen();
+    ASSERT_EQ(ProOpenMain(package_), kStatusOK);
+    EXPECT_EQ(lists(), built) << "the index keeps the lists";
 }
 
 TEST_F(PageTextsTest, AnInsertedPageKeepsItsTextsAndStrip) {
@@ -432,4 +474,3 @@ TEST_F(PageTextsTest, ARestoredAliasFindsItsDeviceByLinkNumberAndGivesItItsDenot
 }
 
 } // namespace
-

@@ -20,6 +20,7 @@
 #include "core/device_tags.h"
 #include "core/geometry.h"
 #include "core/graphic_record.h"
+#include "core/graphic_stores.h"
 #include "core/graphic_window.h"
 #include "core/names.h"
 #include "core/object_constructors.h"
@@ -57,6 +58,7 @@
 #include "render/list_table.h"
 #include "render/selection.h"
 #include "shell/edit_commands.h"
+#include "shell/layer_list.h"
 #include "shell/page_actions.h"
 #include "shell/page_view.h"
 #include "shell/schematic_hooks.h"
@@ -559,6 +561,157 @@ TEST_P(SchematicEditingRealInput, ACoilPlacedInANewProjectTakesTheNameTyped) {
     x_.Grab(xw_).WritePNG(xinput::ScreenshotPath(Shot("renamed")));
     EXPECT_EQ(alerts_, std::vector<std::string>{});
     EXPECT_EQ(KenName(ref), "K7") << "named " << before << " before";
+}
+
+// In a new project, a coil placed on the page shows in the cabinet window opened from the Window menu, with no
+// recalculation first; deleted with the Delete key, it leaves the open window's list instead of a row without its
+// article.
+TEST_P(SchematicEditingRealInput, ACoilPlacedInANewProjectShowsInTheCabinetWindowUntilItIsDeleted) {
+    CountAlerts();
+    ASSERT_EQ(ProjectNew(tmp_ / "New.vrf", [](Win* window) { PageNewCommand(window, {true, 1, 0}); }), kStatusOK);
+    w_ = GraphicWindowRecordOf(ProjectWindow);
+    ASSERT_NE(w_, nullptr);
+    g_ = w_->graphic;
+    ASSERT_NE(g_, nullptr);
+    WinSelect(ProjectWindow);
+    ASSERT_TRUE(PumpUntil([&] {
+        xw_ = XOf(ProjectWindow);
+        return xw_ && x_.Viewable(xw_) && x_.Managed(xw_) && x_.HasFocus(xw_);
+    })) << "the new project's window did not come to the front with the focus";
+
+    // The coil placed as the symbol tool places it.
+    SymbolRecord coil{};
+    BuildTestSymbol(coil, 0x45544199, kSymContactor | kSymMain, "Coil", "K-1");
+    float x = g_->draw.x + g_->draw.w / 2, y = g_->draw.y + g_->draw.h / 2;
+    int32_t head = GraphicInsertSymbol(g_, x, y, coil);
+    SymbolRecordRelease(coil);
+    ASSERT_GT(head, 0);
+    SymbolFitScale(g_, x, y, Pen.drawingScale);
+    Pen.drawingScale = 1;
+    SymRefSyncView(g_);
+    GraphicDeselectAll(g_);
+    uint32_t ref = 0;
+    for (uint32_t i = 1; i <= SymRefCount() && !ref; ++i)
+        if ((SymRefGetKind(i) & (kSymClassMask | kSymMain)) == (kSymContactor | kSymMain)) ref = i;
+    ASSERT_GE(ref, 1u) << "the placed coil is registered";
+
+    // Window > Cabinet.
+    Menu* windows = MenuFindInMainMenu(263);
+    ASSERT_NE(windows, nullptr);
+    int position = 0;
+    for (int i = 1; i <= MenuCountItems(windows) && !position; ++i)
+        if (MenuItemGetTag(MenuGetItem(windows, i)) == int64_t(FourCC("WCab"))) position = i;
+    ASSERT_GT(position, 0);
+    ASSERT_TRUE(ChooseFromMenuBar(windows, {position}));
+    Win* cabinet = nullptr;
+    ASSERT_TRUE(PumpUntil([&] { return (cabinet = ListWindowOfKind(kWindowCabinet)) != nullptr; }))
+        << "Window > Cabinet opened no window";
+    ListWindowRecord* r = ListRecordOf(cabinet);
+    ASSERT_NE(r, nullptr);
+    auto listed = [&] {
+        std::vector<uint32_t> refs;
+        uint32_t offset = CabGetListOffset(uint32_t(r->mode));
+        for (uint32_t j = 1; offset && j <= CabGetWord(offset); ++j)
+            refs.push_back(CabGetEntry(offset, j));
+        return refs;
+    };
+    EXPECT_EQ(r->mode, int32_t(KenGetOrt(SymRefGetKen(ref)))) << "the window shows the coil's location";
+    EXPECT_EQ(listed(), std::vector<uint32_t>{ref});
+    EXPECT_EQ(r->rowCount, 1);
+    // The window as the user sees it, in front once the menu has gone.
+    XWindow cabinetX = 0;
+    auto shot = [&](const std::string& name) {
+        Image last;
+        PumpUntil([&] {
+            cabinetX = XOf(cabinet);
+            if (!cabinetX || !x_.Viewable(cabinetX) || !x_.HasFocus(cabinetX)) return false;
+            Image now = x_.Grab(cabinetX);
+            bool still = !last.Empty() && xinput::DifferingPixels(now, last) == 0;
+            last = now;
+            return still;
+        });
+        if (!last.Empty()) last.WritePNG(xinput::ScreenshotPath(Shot(name)));
+    };
+    WinSelect(cabinet);
+    shot("cabinet");
+
+    // The coil selected and deleted in the schematic window.
+    WinSelect(ProjectWindow);
+    ASSERT_TRUE(PumpUntil([&] { return x_.HasFocus(xw_); })) << "the schematic window did not come to the front";
+    ASSERT_TRUE(SelectAll()) << "Select All selected nothing";
+    x_.Key("Delete");
+    ASSERT_TRUE(PumpUntil([&] { return SymRefGetKind(ref) == 0 || SymRefCount() < ref; })) << "the coil stayed";
+    EXPECT_TRUE(listed().empty()) << "the deleted coil stays in the cabinet list";
+    EXPECT_TRUE(PumpUntil([&] { return r->rowCount == 0; })) << "the cabinet window shows " << r->rowCount << " rows";
+    WinSelect(cabinet);
+    shot("cabinet_deleted");
+    EXPECT_EQ(alerts_, std::vector<std::string>{});
+    ListCloseWindow(cabinet);
+}
+
+// A layer deleted with the coil on it takes the coil out of the device list; Ctrl+Z, typed into the window, gives the
+// layer back as the current one with the coil, which the device list lists again.
+TEST_P(SchematicEditingRealInput, UndoOfALayerDeletionGivesItsCoilBackToTheDeviceList) {
+    ASSERT_EQ(LayerNew(g_, ShortStringFrom("Coils")), 0);
+    const int16_t layer = g_->layer;
+    ASSERT_GT(layer, 0);
+    SymbolRecord coil{};
+    BuildTestSymbol(coil, 0x45544199, kSymContactor | kSymMain, "Coil", "K-1");
+    float x = g_->draw.x + g_->draw.w / 2, y = g_->draw.y + g_->draw.h / 2;
+    int32_t head = GraphicInsertSymbol(g_, x, y, coil);
+    SymbolRecordRelease(coil);
+    ASSERT_GT(head, 0);
+    ASSERT_EQ(ObjStatusLayer(ObjIndexEntry(g_, head)->status), layer) << "the coil is drawn on the new layer";
+    SymbolFitScale(g_, x, y, Pen.drawingScale);
+    Pen.drawingScale = 1;
+    SymRefSyncView(g_);
+    GraphicDeselectAllLayers(g_);
+    // The references of the drawn coil: those of the coil's symbol item.
+    auto coilRef = [&]() -> uint32_t {
+        for (int32_t i = head; i <= ObjIndexCount(g_); ++i) {
+            ObjectEntry* e = ObjIndexEntry(g_, i);
+            if (e->status & kStatusDeleted) return 0;
+            if (ObjStatusKind(e->status) == kKindSymbolEnd) return 0;
+            uint8_t* item = ObjFindMainItem(g_, e->offset);
+            if (item && uint8_t(ItemCode(item)) == kKindSymb) return ItemU32(item, 24);
+        }
+        return 0;
+    };
+    const uint32_t before = coilRef();
+    ASSERT_GE(before, 1u) << "the placed coil is registered";
+
+    Win* devices = ListWindowShow(kWindowDeviceList);
+    ASSERT_NE(devices, nullptr);
+    ListWindowRecord* list = ListRecordOf(devices);
+    auto listed = [&](uint32_t ref) {
+        for (int32_t row = 1; ref && row <= list->rowCount; ++row)
+            if (uint32_t(GerRowRecord(list, row)) == ref) return true;
+        return false;
+    };
+    ASSERT_TRUE(listed(before)) << "the device list lists the coil";
+    WinSelect(ProjectWindow);
+    ASSERT_TRUE(PumpUntil([&] { return x_.HasFocus(xw_); })) << "the schematic window did not come back to the front";
+
+    // The layer deleted as its button deletes it, the question answered "Delete".
+    CountAlerts();
+    ASSERT_TRUE(LayerDeleteAsk(g_));
+    EXPECT_EQ(alerts_.size(), 1u);
+    EXPECT_TRUE(LayerGetBits(g_, layer) & kLayerDeleted);
+    EXPECT_TRUE(ObjIndexEntry(g_, head)->status & kStatusDeleted);
+    EXPECT_TRUE(SymRefGetKind(before) == 0 || SymRefGetKen(before) == 0) << "the deleted coil keeps its reference";
+    EXPECT_FALSE(listed(before)) << "the device list lists the deleted coil";
+
+    x_.Key("z", {"Control_L"});
+    ASSERT_TRUE(PumpUntil([&] { return !(ObjIndexEntry(g_, head)->status & kStatusDeleted); }))
+        << "Ctrl+Z undid nothing";
+    EXPECT_FALSE(LayerGetBits(g_, layer) & kLayerDeleted);
+    EXPECT_EQ(g_->layer, layer) << "the layer given back is the current one";
+    const uint32_t after = coilRef();
+    ASSERT_GE(after, 1u) << "the coil given back is registered again";
+    EXPECT_NE(SymRefGetKen(after), 0u);
+    EXPECT_TRUE(PumpUntil([&] { return listed(after); })) << "the device list does not list the coil given back";
+    x_.Grab(xw_).WritePNG(xinput::ScreenshotPath(Shot("undone")));
+    ListCloseWindow(devices);
 }
 
 // A device table on the page lists devices of two pages. Ctrl (the Command key) with a click on the position cell of
