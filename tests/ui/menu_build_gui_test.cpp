@@ -83,7 +83,6 @@ TEST_F(MenuBuild, TitlesAreCleanedAndShortOnesGetAnEllipsis) {
     MenuAddTextItem(menu_, ShortStringFrom(longTitle), 0, {});
     MenuAppendEllipsis(menu_, 2);
     EXPECT_EQ(MenuItemGetTitle(MenuGetItem(menu_, 2)), longTitle);
-    ShortString out;
 }
 
 TEST_F(MenuBuild, SymbolWindowsAreListedRenamedAndRemovedByTheirNumber) {
