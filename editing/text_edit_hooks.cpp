@@ -46,8 +46,9 @@ constexpr uint32_t kDXFImportMark = 0x8000;
 // The text the editor starts from and where it lies, as the opening decides by the object's main item.
 struct Opening {
     bool editable = false;
-    bool cell = false;      // a list-table cell: mapped about the cell's corner, no white background
+    bool cell = false;      // a list-table cell: the cell of the unturned table, no white background
     FloatRect rect{};       // document units
+    FloatPoint anchor{};    // a cell's: the corner the table is turned about
     std::string utf8;       // the text shown
     uint32_t options = 0;   // text-field option word
     int16_t fldKind = 0;    // refinement of the object kind
@@ -287,7 +288,8 @@ void OpenByMainItem(GraphicRecord* g, ObjectEntry* e, const uint8_t* item, Openi
         g->objPart = (column << 8) | row;
         ShortString text;
         int32_t flags = ListEditCellText(g, e, text);
-        ListCurrentCellFrame(g, e, o.rect);
+        // The cell as the table lays it out, and the corner the table is turned about: the editor is turned with it.
+        static_cast<void>(ListCurrentCellUnturned(g, e, o.rect, o.anchor));
         o.undoText = text;
         o.utf8 = Utf8OfShort(g, text);
         o.options = 8192 | (uint32_t(flags) & kTextFieldSuperscript);
@@ -304,6 +306,14 @@ void OpenByMainItem(GraphicRecord* g, ObjectEntry* e, const uint8_t* item, Openi
             OpenCanvasLabel(g, item, o);
         return;
     }
+}
+
+// Up (30) and Down (31) in a turned text's editor go a line up or down the text as the page draws it, not as the
+// hidden view breaks it; true when the key was one of them there.
+bool TurnedLineKey(GraphicRecord* g, uint32_t key, bool extend) {
+    if ((key != 30 && key != 31) || !EditorIsTurned(g)) return false;
+    EditorTurnedMoveLine(g, key == 30 ? -1 : 1, extend);
+    return true;
 }
 
 // The editor's text view reports its own changes and keys here.
@@ -323,11 +333,7 @@ void InstallEditorHandlers(GraphicRecord* g, View* view) {
         if (!g->textField || (key.modifiers & (WinModCommand | WinModControl))) return false;
         uint32_t c = key.character;
         bool control = c < 32 || c == 127;
-        // Up and down go from line to line of the turned text as the page shows it, not as the hidden view breaks it.
-        if ((c == 30 || c == 31) && EditorIsTurned(g)) {
-            EditorTurnedMoveLine(g, c == 30 ? -1 : 1, (key.modifiers & WinModShift) != 0);
-            return true;
-        }
+        if (TurnedLineKey(g, c, (key.modifiers & WinModShift) != 0)) return true;
         if (!control || c == 8 || c == 127 || (c >= 28 && c <= 31)) return false; // the text view's own
         GraphicWindowRecord* w = GraphicWindowRecordOf(g->window);
         uint32_t modifiers = (key.modifiers & WinModShift) ? kKeyShift : 0;
@@ -389,7 +395,7 @@ int32_t EditOpenObject(GraphicRecord* g) {
     View* view = nullptr;
     if (o.editable) {
         if (o.cell)
-            view = EditorOpenCellField(g, o.rect.x, o.rect.y, o.rect, o.utf8, o.options);
+            view = EditorOpenCellField(g, o.anchor.x, o.anchor.y, o.rect, o.utf8, o.options);
         else
             view = EditorOpenTextField(g, o.rect, o.utf8, o.options);
     }
@@ -555,11 +561,7 @@ int32_t EditHandleKey(GraphicWindowRecord* w, uint32_t unicode, uint32_t keyByte
         return TextFieldMoveCaretHomeEnd(view, int32_t(keyByte));
     case 30:
     case 31:
-        if (EditorIsTurned(g)) {
-            EditorTurnedMoveLine(g, keyByte == 30 ? -1 : 1, (modifiers & kKeyShift) != 0);
-            return 0;
-        }
-        return kEditKeyNotHandled;
+        return TurnedLineKey(g, keyByte, (modifiers & kKeyShift) != 0) ? 0 : kEditKeyNotHandled;
     case 28:
     case 29:
     case 8:

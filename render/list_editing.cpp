@@ -144,22 +144,30 @@ void ListCellRect(FloatRect& out, GraphicRecord* g, uint32_t blockOffset, const 
     }
 }
 
-void ListCurrentCellFrame(GraphicRecord* g, ObjectEntry* entry, FloatRect& out) {
-    out = {};
-    if (!g || !entry) return;
+float ListCurrentCellUnturned(GraphicRecord* g, ObjectEntry* entry, FloatRect& cell, FloatPoint& corner) {
+    cell = {};
+    corner = {};
+    if (!g || !entry) return 0;
     float rotation = 0;
     for (uint8_t* p = ObjItemFirst(g, entry->offset); p; p = ObjItemNext(g, entry->offset, p)) {
         if (ItemCode(p) == kItemRotate && ItemFits(p)) rotation = ItemF32(p, offsetof(ValueItem, value));
         if (uint8_t(ItemCode(p)) != kKindList || ItemSize(p) < sizeof(ListItemHead)) continue;
-        ListCellRect(out, g, entry->offset, p, (g->objPart >> 8) & 0x1F, g->objPart & 0xFF);
-        RectNormalize(out);
-        if (rotation != 0) {
-            AffineMatrix m;
-            FloatRect frame = ItemRect(p);
-            MatrixSetRotation(m, frame.x, frame.y, rotation);
-            MatrixMapRect(m, out);
-        }
-        return;
+        ListCellRect(cell, g, entry->offset, p, (g->objPart >> 8) & 0x1F, g->objPart & 0xFF);
+        RectNormalize(cell);
+        FloatRect frame = ItemRect(p);
+        corner = {frame.x, frame.y};
+        return rotation;
+    }
+    return 0;
+}
+
+void ListCurrentCellFrame(GraphicRecord* g, ObjectEntry* entry, FloatRect& out) {
+    FloatPoint corner{};
+    float rotation = ListCurrentCellUnturned(g, entry, out, corner);
+    if (rotation != 0) {
+        AffineMatrix m;
+        MatrixSetRotation(m, corner.x, corner.y, rotation);
+        MatrixMapRect(m, out);
     }
 }
 

@@ -17,7 +17,12 @@ int32_t ListCellEditable(const uint8_t* item, GraphicRecord* g, uint32_t blockOf
 int32_t ListNextCell(GraphicRecord* g, ObjectEntry* entry, int32_t column, int32_t row, uint32_t modifiers);
 void ListCellRect(FloatRect& out, GraphicRecord* g, uint32_t blockOffset, const uint8_t* item, int32_t column,
                   int32_t row);
+// The current cell's frame on the page: the table turned with its rotation about its frame's corner, the bounds of
+// the turned cell.
 void ListCurrentCellFrame(GraphicRecord* g, ObjectEntry* entry, FloatRect& out);
+// The current cell as the table lays it out before it is turned, and the turn: the table's rotation in degrees (0 for
+// none), about the corner of its frame.
+float ListCurrentCellUnturned(GraphicRecord* g, ObjectEntry* entry, FloatRect& cell, FloatPoint& corner);
 // The current cell's text and flags; loads the cell's (or the title's) style into the pen.
 int32_t ListEditCellText(GraphicRecord* g, ObjectEntry* entry, ShortString& out);
 void ListSetHeaderHeight(GraphicRecord* g, uint8_t* item, float y);

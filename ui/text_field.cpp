@@ -459,13 +459,37 @@ View* EditorOpenCellField(GraphicRecord* g, float anchorX, float anchorY, const 
     GraphicWindowRecord* w = g ? GraphicWindowRecordOf(g->window) : nullptr;
     if (w == nullptr || w->pageView == nullptr) return nullptr;
     FloatRect r = rect;
+    // The cell of a turned table is edited where it stands, as a turned text is: the text view stands unturned at the
+    // turned corner of the cell's lines, invisible, and the page draws the editor turned with the table.
+    float rotation = Pen.rotation;
+    bool turned = std::fmod(rotation, 360.0f) != 0;
+    FloatRect box = rect;
+    if (turned) {
+        // The pen's line value counts the cell's lines, in document units here.
+        static_cast<void>(TextLinesBox(box, Pen.textSize, Pen.lineSpacing));
+        double a = double(rotation) * 3.14159265358979323846 / 180.0;
+        double k = std::cos(a), q = std::sin(a), dx = box.x - anchorX, dy = box.y - anchorY;
+        box.x = float(anchorX + k * dx - q * dy);
+        box.y = float(anchorY + q * dx + k * dy);
+        r = box;
+        Pen.rotation = 0;
+    }
     float z = RectToViewAt(g, anchorX, anchorY, r);
+    Pen.rotation = rotation;
     float size = z * Pen.textSize;
-    // The pen's line value counts the cell's lines here.
-    float lineHeight = TextLinesBox(r, size, Pen.lineSpacing);
+    // The pen's line value counts the cell's lines here; the turned box has them already.
+    float lineHeight = turned ? z * (Pen.textSize + 2) : TextLinesBox(r, size, Pen.lineSpacing);
     View* view = TextFieldCreate(w->pageView, r, size, lineHeight, options);
     g->textField = view;
     if (view == nullptr) return nullptr;
+    gTurned.erase(view);
+    if (turned) {
+        TurnedEditor& t = gTurned[view];
+        t.box = box;
+        t.angle = rotation;
+        t.wraps = !(options & kTextFieldAutoWidth);
+        TextViewSetDrawnByOwner(view, true);
+    }
     EditorSetTextUTF8(g, utf8);
     EditorWindow = g->window;
     return view;

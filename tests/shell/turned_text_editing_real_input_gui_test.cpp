@@ -1,9 +1,9 @@
 // The in-place editor of a turned text in the program's own schematic window under real input: the program runs in
-// the test's own process on a copy of the sample project with its first page emptied, a text turned by 90, 180 and
-// 270 degrees about its corner is opened by a real double-click, and keys typed, arrows, Shift-arrows, clicks, a drag,
-// copy and paste reach it from the test's X server (XTest). The editor is drawn by the page, turned where the text
-// stands: its ink lies where the text's turned frame lies, and the text reads the same while it is typed and after
-// Enter has written it onto the page.
+// the test's own process on a copy of the sample project with its first page emptied, a text turned by 90, 180, 270
+// and 30 degrees about its corner is opened by a real double-click, and keys typed, arrows, Shift-arrows, clicks, a
+// drag, copy and paste reach it from the test's X server (XTest); so is a cell of a list table turned the same way.
+// The editor is drawn by the page, turned where the text stands: its ink lies where the text's turned frame lies, and
+// the text reads the same while it is typed and after Enter has written it onto the page.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -31,6 +31,7 @@
 #include "platform/win_internal.h"
 #include "project_window_testutil.h"
 #include "render/bounds.h"
+#include "render/list_editing.h"
 #include "render/selection.h"
 #include "render/text_lines.h"
 #include "shell/page_view.h"
@@ -404,13 +405,102 @@ TEST_P(TurnedTextEditingRealInput, TheEditorIsDrawnTurnedWhereTheTextStandsAndTa
     EXPECT_GE(b.top, along.top - 3);
     EXPECT_LE(b.bottom, along.bottom + 3);
     // As the page shows the turned text (a half turn reads upright, in a frame mirrored both ways).
-    if (std::fabs(std::sin(angle_ * M_PI / 180)) < 0.5)
+    double along_x = std::fabs(std::cos(angle_ * M_PI / 180)), along_y = std::fabs(std::sin(angle_ * M_PI / 180));
+    if (along_y < 0.01) {
         EXPECT_GT(b.Width(), 5 * b.Height());
-    else
+    } else if (along_x < 0.01) {
         EXPECT_GT(b.Height(), 5 * b.Width());
+    }
 }
 
-INSTANTIATE_TEST_SUITE_P(Angles, TurnedTextEditingRealInput, ::testing::Values(90.0f, 180.0f, 270.0f),
+// A cell of a list table turned with the table is edited where it stands: the editor is the page's turned one, drawn
+// inside the turned cell (nothing changes on the screen outside it), and what is typed with Enter goes into the cell.
+TEST_P(TurnedTextEditingRealInput, ATurnedTablesCellIsEditedTurnedWhereItStands) {
+    int32_t table = 0;
+    for (int32_t i = 1; i <= ObjIndexCount(g_) && !table; ++i)
+        if (ObjStatusKind(ObjIndexEntry(g_, i)->status) == kKindList) table = i;
+    ASSERT_GT(table, 0) << "the sample's page holds a list table";
+    ObjectEntry* e = ObjIndexEntry(g_, table);
+    e->status &= ~kStatusDeleted;
+    FloatRect frame = ItemRect(ObjFindMainItem(g_, e->offset));
+    // The table's corner where the text's corner stood, in the middle of the view; then turned about it.
+    ObjIndexEntry(g_, text_)->status |= kStatusDeleted;
+    ObjIndexEntry(g_, table)->status |= kStatusSelected;
+    g_->selCount = 1;
+    g_->selIndex = table;
+    GraphicDragSelectionBy(g_, kFrame.x - frame.x, kFrame.y - frame.y);
+    frame = ItemRect(ObjFindMainItem(g_, ObjIndexEntry(g_, table)->offset));
+    GraphicRotateSelection(g_, frame.x, frame.y, GetParam());
+    GraphicDeselectAll(g_);
+    ObjUpdateBounds(g_, ObjIndexEntry(g_, table));
+    ViewInvalidate(w_->pageView);
+    Rect around = AroundText();
+    Image before = Shown(around);
+    ASSERT_FALSE(before.Empty());
+
+    // The editor opened on the table's first editable cell, as a double-click or Tab opens it.
+    g_->objPart = 0;
+    g_->selIndex = table;
+    ASSERT_EQ(EditOpenObject(g_), -1) << "the table opened no editor";
+    EXPECT_TRUE(EditorIsTurned(g_)) << "the cell of a turned table opened an unturned editor";
+    FloatRect cell{};
+    FloatPoint corner{};
+    float turn = ListCurrentCellUnturned(g_, ObjIndexEntry(g_, table), cell, corner);
+    EXPECT_FLOAT_EQ(turn, angle_);
+    // The cell's corners where the page shows the turned table, in the captured square.
+    double a = angle_ * M_PI / 180;
+    auto onScreen = [&](double x, double y) {
+        double dx = x - corner.x, dy = y - corner.y;
+        FloatPoint v = InView(float(corner.x + std::cos(a) * dx - std::sin(a) * dy),
+                              float(corner.y + std::sin(a) * dx + std::cos(a) * dy));
+        int wx = 0, wy = 0;
+        gtk_widget_translate_coordinates(w_->pageView->widget, ProjectWindow->window, int(std::lround(v.x)),
+                                         int(std::lround(v.y)), &wx, &wy);
+        return std::pair<double, double>{double(wx - around.x), double(wy - around.y)};
+    };
+    const std::pair<double, double> quad[] = {onScreen(cell.x, cell.y), onScreen(cell.x + cell.w, cell.y),
+                                              onScreen(cell.x + cell.w, cell.y + cell.h),
+                                              onScreen(cell.x, cell.y + cell.h)};
+    // Within the turned cell grown by `grow` pixels: on the inner side of each of its edges, the inner side being
+    // the one the quad's turning gives.
+    double area = 0;
+    for (int i = 0; i < 4; ++i)
+        area += quad[i].first * quad[(i + 1) % 4].second - quad[(i + 1) % 4].first * quad[i].second;
+    const double turning = area >= 0 ? 1 : -1;
+    auto inside = [&](int x, int y, double grow) {
+        for (int i = 0; i < 4; ++i) {
+            auto [x0, y0] = quad[i];
+            auto [x1, y1] = quad[(i + 1) % 4];
+            double cross = (x1 - x0) * (y - y0) - (y1 - y0) * (x - x0);
+            if (turning * cross / std::hypot(x1 - x0, y1 - y0) < -grow) return false;
+        }
+        return true;
+    };
+    x_.TypeText("Q7");
+    ASSERT_TRUE(PumpUntil([&] { return Text().find("Q7") != std::string::npos; })) << Text();
+    Image open = Shown(around, &before);
+    ASSERT_FALSE(open.Empty()) << "the editor does not show";
+    x_.Grab(xw_).WritePNG(xinput::ScreenshotPath(Shot("cell_open")));
+    int changed = 0, outside = 0;
+    for (int y = 0; y < open.height; ++y)
+        for (int x = 0; x < open.width; ++x) {
+            if (open.At(x, y) == before.At(x, y)) continue;
+            ++changed;
+            // The focus ring lies 4 points outside the cell.
+            outside += !inside(x, y, 7);
+        }
+    EXPECT_GT(changed, 20) << "the editor shows in the cell";
+    EXPECT_EQ(outside, 0) << "of " << changed << " pixels the editor changed, some lie outside the turned cell";
+    const std::string typed = Text();
+    x_.Key("KP_Enter");
+    ASSERT_TRUE(PumpUntil([&] { return !EditIsActive(g_); })) << "Enter did not commit";
+    ShortString stored;
+    ListEditCellText(g_, ObjIndexEntry(g_, table), stored);
+    EXPECT_EQ(std::string(ShortStringView(stored)), typed) << "the cell took what was typed";
+    x_.Grab(xw_).WritePNG(xinput::ScreenshotPath(Shot("cell_committed")));
+}
+
+INSTANTIATE_TEST_SUITE_P(Angles, TurnedTextEditingRealInput, ::testing::Values(90.0f, 180.0f, 270.0f, 30.0f),
                          [](const ::testing::TestParamInfo<float>& info) {
                              return "Turned" + std::to_string(int(info.param));
                          });
