@@ -29,6 +29,7 @@
 #include "core/window_kinds.h"
 #include "core/window_layer.h"
 #include "fileformats/page_file.h"
+#include "lists/list_window.h"
 #include "platform/child_process_testutil.h"
 #include "platform/dialog.h"
 #include "platform/menu.h"
@@ -51,6 +52,7 @@
 #include "ui/alerts.h"
 #include "ui/dialog_toolkit.h"
 #include "ui/item_bar.h"
+#include "ui/list_box.h"
 
 namespace fs = std::filesystem;
 using namespace std::string_literals;
@@ -615,6 +617,74 @@ TEST_P(PageDocumentsRealInput, PrintAndPrintAllPrintIntoAFile) {
     ASSERT_NO_FATAL_FAILURE(CheckPDF(one, 1));
     ASSERT_NO_FATAL_FAILURE(CheckPDF(all, 2));
     RenderFirstPage(all, Shot("printed_all"));
+}
+
+// File > Print with a list window of the middle edition in front prints the list, as Ctrl+P does: the device list
+// opened by its toolbar button, printed into the file the Print dialog names.
+TEST_P(PageDocumentsRealInput, PrintWithAListWindowInFrontPrintsTheList) {
+    if (Smallest()) GTEST_SKIP() << "the smallest edition has no list windows";
+    ASSERT_NO_FATAL_FAILURE(OpenTwo());
+    Win* front = Documents()[0];
+    ItemBar* bar = GraphicWindowRecordOf(front)->toolBar;
+    ASSERT_NE(bar, nullptr);
+    XWindow xw = Reach(front);
+    ASSERT_NE(xw, 0u);
+    int32_t index = 0;
+    for (int32_t i = 1; i <= ItemBarCount(bar); ++i)
+        if (ItemBarGetItemId(bar, i) == kDocCommandDeviceList) index = i;
+    ASSERT_NE(index, 0);
+    FloatRect r{};
+    ItemBarGetItemRect(bar, index, r);
+    GfxRect content = WinGetContentBounds(front);
+    xinput::Rect frame = x_.Frame(xw);
+    x_.Click(xw, {int(content.x - frame.x + r.x + r.w / 2), int(content.y - frame.y + r.y + r.h / 2)});
+    Win* list = nullptr;
+    ASSERT_TRUE(PumpUntil([&] { return (list = ListWindowOfKind(kWindowDeviceList)) != nullptr; }))
+        << "the device-list button opened no list";
+    ASSERT_NE(Reach(list), 0u);
+    ASSERT_EQ(FrontDocumentWindowAny(), list);
+
+    struct Way {
+        const char* what;
+        std::string file;
+        bool click;
+    } ways[] = {{"File > Print", out_ / "list_clicked.pdf", true}, {"Ctrl+P", out_ / "list_typed.pdf", false}};
+    for (const Way& way : ways) {
+        // The list's own print dialog with the first column ticked (the first time) and confirmed, then the Print
+        // dialog.
+        std::string asked;
+        DialogScript({[&asked, &way, &ways](Win* d) {
+                          asked = WinGetTitle(d);
+                          ListBox* columns = ListBoxOfView(Control(d, FourCC("List")));
+                          if (columns && &way == &ways[0])
+                              ListBoxOnMouseDown(columns, GfxPoint{14, 0.5 * columns->rowHeight}, 1);
+                          PressOK(d);
+                      },
+                      0});
+        PrintDialogAnswer answer;
+        answer.allPages = true;
+        answer.pdfPath = way.file;
+        PrintScriptDialog(answer);
+        auto printed = [&] { return fs::exists(way.file); };
+        if (way.click) {
+            Menu* file = MenuFindInMainMenu(257);
+            ASSERT_NE(file, nullptr);
+            // Print stands just above its Print all alternate, the menu's last item.
+            ASSERT_TRUE(ClickMenu(257, MenuCountItems(file) - 1, printed)) << way.what << " printed nothing";
+        } else {
+            ASSERT_TRUE(Type("p", kCtrl, printed)) << way.what << " printed nothing";
+        }
+        EXPECT_NE(asked.find("Devices List"), std::string::npos) << way.what << " asked " << asked;
+        EXPECT_GE(PrintLastJobPages(), 1) << way.what;
+        EXPECT_EQ(FrontDocumentWindowAny(), list) << way.what << ": the list stays in front";
+    }
+    EXPECT_TRUE(alerts_.empty());
+    std::string qpdf = FindTool("qpdf");
+    if (!qpdf.empty()) {
+        std::string output;
+        EXPECT_EQ(RunTool({qpdf, "--check", ways[0].file}, out_ / "qpdf.txt", output), 0) << output;
+    }
+    RenderFirstPage(ways[0].file, Shot("printed_list"));
 }
 
 // ---- The toolbar's document buttons
