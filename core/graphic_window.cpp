@@ -96,6 +96,10 @@ void GraphicWindowUpdateMenus(GraphicRecord* g) {
 void WindowRefreshThumbnail(Win* window) {
     GraphicWindowRecord* w = GraphicWindowRecordOf(window);
     if (!w || w->head.partFlags < 128) return;
+    if (gGraphicWindowHooks.refreshThumbnail) {
+        gGraphicWindowHooks.refreshThumbnail(window);
+        return;
+    }
     ViewInvalidate(w->contentView);
     if (w->graphic && (w->graphic->kind & kGraphicPage) && w->graphic->owner > 0)
         PgeReleasePreview(uint32_t(w->graphic->owner));

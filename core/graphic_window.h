@@ -38,17 +38,17 @@ struct GraphicWindowRecord {
     ItemBar* toolColumn; // the bar of tools: item tool + 1 shows the current tool
     ItemBar* infoBar;
     ItemBar* findBar;
-    int16_t zoomIndex;      // 0 fit the page, else a zoom step
-    int16_t zoomPercent;    // derived from the zoom step
-    uint32_t option;        // view options: DrawMode bits
-    uint32_t tool;          // current tool 0 to 18
-    FloatPoint rulerMark;   // mouse position the rulers' marks show
-    float rotateAngle;      // angle of the rotate command
-    float scalePercent;     // factor of the scale command
-    float cornerRadius;     // radius of new rounded rectangles
-    uint16_t sizeMetric;    // 1 millimetres, 0 points
-    int16_t lineCount;      // lines of the multi-line tool
-    float lineDeltaX;       // distance between those lines
+    int16_t zoomIndex;    // 0 fit the page, else a zoom step
+    int16_t zoomPercent;  // derived from the zoom step
+    uint32_t option;      // view options: DrawMode bits
+    uint32_t tool;        // current tool 0 to 18
+    FloatPoint rulerMark; // mouse position the rulers' marks show
+    float rotateAngle;    // angle of the rotate command
+    float scalePercent;   // factor of the scale command
+    float cornerRadius;   // radius of new rounded rectangles
+    uint16_t sizeMetric;  // 1 millimetres, 0 points
+    int16_t lineCount;    // lines of the multi-line tool
+    float lineDeltaX;     // distance between those lines
     float lineDeltaY;
     // The window pen: the attributes new objects receive.
     uint16_t lineDash; // line kind
@@ -101,8 +101,9 @@ uint32_t KenGetDisplayFlags(Win* window);
 void WindowSyncViewFlag(GraphicWindowRecord* w, uint32_t mask);
 // The project's schematic window: the first window, front to back, whose record is of kind 3; none when none.
 Win* GraphicSchematicWindow();
-// When the window shows its page thumbnails (part flags 128 or more): redraws the window's parts and drops the
-// current page's cached preview so that it is made again.
+// When the window shows its page thumbnails (part flags 128 or more): redraws the current page's thumbnail (through
+// the installed handler; without one the window's parts) and drops the page's cached preview so that it is made
+// again.
 void WindowRefreshThumbnail(Win* window);
 
 // ---- Redraws
@@ -124,6 +125,8 @@ struct GraphicWindowHooks {
     // The state of the menu items: with a drawing, the menus that follow its selection, when its window is the front
     // window; without one, every menu for the front window.
     void (*updateMenus)(GraphicRecord* g) = nullptr;
+    // The current page's thumbnail redrawn and its cached preview dropped (WindowRefreshThumbnail).
+    void (*refreshThumbnail)(Win* window) = nullptr;
 };
 // Installs the handlers; the previous set is returned so that a caller (a test) can put it back.
 GraphicWindowHooks GraphicWindowHooksInstall(const GraphicWindowHooks& hooks);

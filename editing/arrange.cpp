@@ -16,6 +16,7 @@
 #include "core/system_helpers.h"
 #include "editing/info_bar_hooks.h"
 #include "editing/selection_commands.h"
+#include "editing/symbol_editor_fields.h"
 #include "editing/transform.h"
 #include "render/bounds.h"
 #include "render/selection.h"
@@ -125,7 +126,8 @@ void TellSymbolMoved(GraphicRecord* g, const uint8_t* symb, FloatPoint reference
         return int16_t(std::clamp(r, -32768.0, 32767.0));
     };
     uint32_t symRef = ItemU32(symb, offsetof(SymbItem, symbol));
-    if (symRef != 0 && (g->kind & kGraphicPage)) SymRefMoveTo(g, QDPoint{round16(reference.y), round16(reference.x)}, symRef);
+    if (symRef != 0 && (g->kind & kGraphicPage))
+        SymRefMoveTo(g, QDPoint{round16(reference.y), round16(reference.x)}, symRef);
 }
 
 // ---- Original size ----
@@ -407,6 +409,8 @@ void Rearrange(GraphicRecord* g, void (*reorder)(GraphicRecord*)) {
     GraphicSelectGroups(g);
     reorder(g);
     GraphicUnselectMembers(g);
+    // A symbol's rails and contact slots are numbered in index order.
+    SymbolSyncFields(g);
     GraphicRefreshSelectionBoth(g);
     GraphicRefreshInfo(g);
 }

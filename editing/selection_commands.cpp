@@ -255,18 +255,6 @@ int32_t SelectionUnlock(GraphicRecord* g) {
     return SetLocked(g, false);
 }
 
-void EditDrawingLock(GraphicRecord* g, bool lock) {
-    if (!g) return;
-    if (lock) {
-        SelectionLock(g);
-        UndoRecordLock(g);
-    } else {
-        SelectionUnlock(g);
-        UndoRecordUnlock(g);
-    }
-    ChangedDrawing(g);
-}
-
 // ---- Stacking order
 
 void OrderToFront(GraphicRecord* g) {
@@ -294,30 +282,6 @@ void OrderBackward(GraphicRecord* g) {
     for (size_t i = 1; i < units.size(); ++i)
         if (units[i].selected && !units[i - 1].selected) std::swap(units[i - 1], units[i]);
     StoreUnits(g, units);
-}
-
-void EditDrawingOrder(GraphicRecord* g, int32_t command) {
-    if (!g) return;
-    if (command <= 1)
-        UndoRecordOrderFront(g);
-    else
-        UndoRecordOrderBack(g);
-    switch (command) {
-    case 0:
-        OrderToFront(g);
-        break;
-    case 1:
-        OrderForward(g);
-        break;
-    case 2:
-        OrderBackward(g);
-        break;
-    default:
-        OrderToBack(g);
-        break;
-    }
-    SymbolSyncFields(g);
-    ChangedDrawing(g);
 }
 
 // ---- Dates

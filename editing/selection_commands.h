@@ -32,18 +32,15 @@ inline void GraphicDuplicateOffset(GraphicRecord* g, const FloatBounds& box) {
 void SelectionDuplicate(GraphicRecord* g, FloatPoint offset);
 
 // Lock and Unlock of the selected objects and their group members: the number of objects changed (a group counts
-// once). EditDrawingLock also records the undo step.
+// once).
 int32_t SelectionLock(GraphicRecord* g);
 int32_t SelectionUnlock(GraphicRecord* g);
-void EditDrawingLock(GraphicRecord* g, bool lock);
 
 // Stacking order: a group moves whole; the selected objects keep their order among themselves.
 void OrderToFront(GraphicRecord* g);
 void OrderForward(GraphicRecord* g);
 void OrderBackward(GraphicRecord* g);
 void OrderToBack(GraphicRecord* g);
-// 0 to front, 1 forward, 2 backward, 3 to back, with its undo step.
-void EditDrawingOrder(GraphicRecord* g, int32_t command);
 
 // Today's date in the record's date format: typed into the in-place editor when it is open, else a new text object
 // at the insert point, selected alone.

@@ -569,12 +569,6 @@ void TextPopupUpdate(Menu* menu, GraphicWindowRecord* w) {
 
 // ---- Appliers
 
-bool GraphicSetTextSize(GraphicRecord* g, float size) {
-    TextChange c{TextAttr::Size};
-    c.size = size;
-    return ApplyToSelection(g, c);
-}
-
 // ---- Drawing-level operations
 
 void GraphicTextFont(GraphicRecord* g, int16_t font) {

@@ -40,8 +40,6 @@ void TextPopupMark(Menu* menu, GraphicWindowRecord* w);
 void TextPopupUpdate(Menu* menu, GraphicWindowRecord* w);
 // The check marks (a dash for a mixed value) of the Text pop-up's submenus from a gathered set.
 void TextPopupMarks(Menu* menu, const GraphicWindowRecord* w, const AttributeSet& set);
-// The size applier on the selection; whether an object changed.
-bool GraphicSetTextSize(GraphicRecord* g, float size);
 
 // Drawing-level operations: to the object edited in place while the editor is open (no undo step), else an undo
 // step and the applier on the selection.

@@ -370,33 +370,6 @@ void ExchangeBlocks(GraphicRecord* g, int32_t count, size_t first = 0) {
     }
 }
 
-void ExchangePositions(GraphicRecord* g, UndoAction& a) {
-    g->selIndex = a.index;
-    g->selCount = a.count;
-    size_t n = std::min(size_t(std::max(a.count, 0)), StepDataLength(g) / sizeof(UndoPositionRecord));
-    for (size_t k = 0; k < n; ++k) {
-        uint8_t* at = StepData(g) + k * sizeof(UndoPositionRecord);
-        UndoPositionRecord saved;
-        std::memcpy(&saved, at, sizeof saved);
-        ObjectEntry* e = ObjIndexEntry(g, int32_t(saved.index));
-        if (!e) continue;
-        e->status |= kStatusSelected;
-        FloatPoint held{saved.x, saved.y};
-        for (uint8_t* item = ObjItemFirst(g, e->offset); item; item = ObjItemNext(g, e->offset, item)) {
-            if (!ItemIsMain(ItemCode(item)) || !ItemHas(item, 4, 8)) continue;
-            FloatPoint old{ItemF32(item, 4), ItemF32(item, 8)};
-            ItemSetF32(item, 4, held.x);
-            ItemSetF32(item, 8, held.y);
-            held = old;
-        }
-        saved.x = held.x;
-        saved.y = held.y;
-        std::memcpy(at, &saved, sizeof saved);
-        ObjUpdateBounds(g, e);
-    }
-    GraphicRefreshSelectionBoth(g);
-}
-
 void ToggleLocks(GraphicRecord* g, UndoAction& a) {
     a.kind = (a.kind & kUndoUndone) | (((a.kind & 127) == kUndoLock) ? kUndoUnlock : kUndoLock);
     g->selIndex = a.index;
@@ -537,36 +510,6 @@ void UndoRecordScale(GraphicRecord* g, FloatPoint centre, float percent, uint32_
     a.x = centre.x;
     a.y = centre.y;
     RecordIndexList(g, a);
-}
-
-void UndoRecordPositions(GraphicRecord* g) {
-    if (!g || !g->undo) return;
-    UndoAction a = NewAction(g, kUndoPositions);
-    a.part = uint32_t(g->objPart);
-    UndoBegin(g, a);
-    int32_t count = 0;
-    for (int32_t i : CountedEntries(g, false)) {
-        ObjectEntry* e = ObjIndexEntry(g, i);
-        uint8_t* last = nullptr;
-        for (uint8_t* item = ObjItemFirst(g, e->offset); item; item = ObjItemNext(g, e->offset, item)) {
-            uint16_t code = ItemCode(item);
-            uint8_t kind = uint8_t(code & 0xFF);
-            if (ItemIsMain(code) && ((kind >= 0xA0 && kind <= 0xAF) || kind == kKindBegGroup || kind == kKindBegSymbol))
-                last = item;
-        }
-        if (!last || !ItemHas(last, 4, 8)) continue;
-        Append(g, UndoPositionRecord{uint32_t(i), ItemF32(last, 4), ItemF32(last, 8)});
-        count += 1;
-    }
-    Action(g)->count = count;
-}
-
-void UndoRecordLock(GraphicRecord* g) {
-    if (g) RecordIndexList(g, NewAction(g, kUndoLock), false, true);
-}
-
-void UndoRecordUnlock(GraphicRecord* g) {
-    if (g) RecordIndexList(g, NewAction(g, kUndoUnlock), false, true);
 }
 
 void UndoRecordLockChange(GraphicRecord* g, bool lock) {
@@ -779,9 +722,6 @@ void UndoPerform(GraphicRecord* g) {
         if (a.value != 0) a.value = 10000.0f / a.value;
         Reselect(g, a, false, false, true);
         GraphicScaleSelection(g, {a.x, a.y}, a.value / 100.0f, a.data);
-        break;
-    case kUndoPositions:
-        ExchangePositions(g, a);
         break;
     case kUndoLock:
     case kUndoUnlock:

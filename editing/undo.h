@@ -77,12 +77,6 @@ struct UndoFillRecord {
     uint32_t color;
 };
 static_assert(sizeof(UndoFillRecord) == 12);
-struct UndoPositionRecord {
-    uint32_t index;
-    float x;
-    float y;
-};
-static_assert(sizeof(UndoPositionRecord) == 12);
 
 // Starts a new step: the kept editor text is released and the buffer holds only this block, step count 1.
 void UndoBegin(GraphicRecord* g, const UndoAction& block);
@@ -106,9 +100,6 @@ void UndoRecordResize(GraphicRecord* g, float dx, float dy, uint32_t part, const
 void UndoRecordFlip(GraphicRecord* g, FloatPoint centre, int32_t direction);
 void UndoRecordRotate(GraphicRecord* g, FloatPoint centre, float angle);
 void UndoRecordScale(GraphicRecord* g, FloatPoint centre, float percent, uint32_t options);
-void UndoRecordPositions(GraphicRecord* g);
-void UndoRecordLock(GraphicRecord* g);
-void UndoRecordUnlock(GraphicRecord* g);
 // Before Lock (lock true) or Unlock: the entries whose Locked bit the command is about to change, the members of
 // the selected groups included, so that undo and redo switch exactly those.
 void UndoRecordLockChange(GraphicRecord* g, bool lock);

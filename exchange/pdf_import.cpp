@@ -228,15 +228,6 @@ OSStatusCode PDFImportPages(PdfDoc* doc, int32_t first, int32_t last, uint32_t f
     return status;
 }
 
-OSStatusCode PDFImportFile(const std::string& path, GraphicRecord* g, const PdfPageRequest& request) {
-    DocHolder holder(path);
-    if (!holder.doc) return kStatusPdfNotOpened;
-    OSStatusCode status = ImportPageAnswered(g, holder.doc, request);
-    if (status != kStatusOK) return status;
-    GraphicRefreshInfo(g);
-    return kStatusOK;
-}
-
 OSStatusCode PDFInsertPageFile(const std::string& path, GraphicRecord* g, const PdfPageRequest& request) {
     DocHolder holder(path);
     if (!holder.doc) return kStatusPdfNotOpened;
@@ -244,12 +235,4 @@ OSStatusCode PDFInsertPageFile(const std::string& path, GraphicRecord* g, const 
     if (status != kStatusOK) return status;
     PgeMapSet(uint32_t(g->pageNumber), uint32_t(g->owner));
     return kStatusOK;
-}
-
-OSStatusCode PDFCreateProject(const std::string& path, const PdfRangeRequest& request) {
-    DocHolder holder(path);
-    if (!holder.doc) return kStatusPdfNotOpened;
-    int32_t count = int32_t(PdfDocGetPageCount(holder.doc));
-    if (request.first < 1 || request.last > count || request.last < request.first) return kStatusCancel;
-    return PDFImportPages(holder.doc, request.first, request.last, request.flags);
 }

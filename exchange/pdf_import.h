@@ -26,12 +26,6 @@ struct PdfPageRequest {
     int32_t page = 1;
     uint32_t flags = kPdfImportAsPicture;
 };
-// The answer of the page-range dialog; first answer {1, page count, 0}.
-struct PdfRangeRequest {
-    int32_t first = 1;
-    int32_t last = 1;
-    uint32_t flags = 0;
-};
 
 // What the import of one page did.
 struct PdfPageReport {
@@ -41,13 +35,9 @@ struct PdfPageReport {
     int32_t unplaced = 0;  // object items of kinds the placement does not know
 };
 
-// The page dialogs are answered by the request until they can be shown: the caller hands over what the user chose.
-// 0 done; kStatusPdfNotOpened; kStatusCancel when the page is not in the document or was not imported.
-[[nodiscard]] OSStatusCode PDFImportFile(const std::string& path, GraphicRecord* g, const PdfPageRequest& request);
+// The page of the request (what the page dialog answered) into the new page's drawing: 0 done; kStatusPdfNotOpened;
+// kStatusCancel when the page is not in the document or was not imported.
 [[nodiscard]] OSStatusCode PDFInsertPageFile(const std::string& path, GraphicRecord* g, const PdfPageRequest& request);
-// Fills the open, empty project (its package folder made) with the pages of the range; the status of writing the
-// project index.
-[[nodiscard]] OSStatusCode PDFCreateProject(const std::string& path, const PdfRangeRequest& request);
 
 // One page into the drawing; returns the page number, 0 when the document has no such page.
 int32_t PDFImportPage(GraphicRecord* g, PdfDoc* doc, int32_t n, uint32_t flags, PdfPageReport* report = nullptr);

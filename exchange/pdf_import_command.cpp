@@ -29,7 +29,7 @@ int32_t PageCount(PdfDoc* doc) {
 
 } // namespace
 
-OSStatusCode PDFImportPageDialog(const std::string& path, GraphicRecord* g) {
+OSStatusCode PDFImportFile(const std::string& path, GraphicRecord* g) {
     DocHolder doc(PdfDocCreateWithFile(path));
     if (!doc) return kStatusPdfNotOpened;
     int32_t count = PageCount(doc.get());
@@ -56,7 +56,7 @@ OSStatusCode PDFInsertPageDialog(const std::string& path, GraphicRecord* g) {
     return PDFInsertPageFile(path, g, PdfPageRequest{record.page, WithHeldKeys(record.options)});
 }
 
-OSStatusCode PDFImportPageRange(const std::string& path) {
+OSStatusCode PDFCreateProject(const std::string& path) {
     DocHolder doc(PdfDocCreateWithFile(path));
     if (!doc) return kStatusPdfNotOpened;
     int32_t count = PageCount(doc.get());

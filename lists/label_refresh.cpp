@@ -117,7 +117,8 @@ uint8_t BoundPageFieldCode(uint8_t kind, const uint8_t* item) {
 
 // The symbols whose free text fields show the page field of the code take its new value, laid out again.
 void RewriteBoundTextFields(GraphicRecord* g, uint8_t code) {
-    RewriteSymbolFields(g, [code](uint8_t kind, const uint8_t* item) { return BoundPageFieldCode(kind, item) == code; });
+    RewriteSymbolFields(g,
+                        [code](uint8_t kind, const uint8_t* item) { return BoundPageFieldCode(kind, item) == code; });
 }
 
 GraphicRecord* GraphicOf(Win* window) {
@@ -257,12 +258,6 @@ void GraphicRefreshPageNumber(GraphicRecord* g) {
     }
     RewriteBoundTextFields(g, 32);
     if (g->owner > 0) g->pageNumber = PgeGetNumber(uint32_t(g->owner));
-}
-
-void GraphicRefreshPageTexts(GraphicRecord* g) {
-    RedrawListTables(g);
-    RedrawLabelFields(g, {0xC1, 0xC4, 0xC6});
-    RedrawTextFields(g, IsPageField, 0);
 }
 
 void GraphicRefreshListTables(GraphicRecord* g, uint32_t tableKind) {

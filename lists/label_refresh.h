@@ -27,7 +27,6 @@ inline constexpr auto& GraphicRefreshArticleOfRef = GraphicRefreshArticleFields;
 void GraphicRefreshArticleOfType(GraphicRecord* g, int32_t type);
 void GraphicRefreshText(GraphicRecord* g, uint32_t ref, int n);
 void GraphicRefreshPageNumber(GraphicRecord* g);
-void GraphicRefreshPageTexts(GraphicRecord* g);
 // Table kind as in bits 8 to 11 of a list table's kind word (0x600 terminals, 0xE00 connections, ...).
 void GraphicRefreshListTables(GraphicRecord* g, uint32_t tableKind);
 // Every list table of the drawing, whatever its kind, computed and drawn again.

@@ -181,7 +181,7 @@ void ExchangeCommandsInstall() {
     // The import's alerts take -1 for a failure already told: a file that is no PDF is told as one that cannot be
     // opened.
     routes.pdf = [](const std::string& path, GraphicRecord* g) {
-        OSStatusCode status = PDFImportPageDialog(path, g);
+        OSStatusCode status = PDFImportFile(path, g);
         return status == kStatusPdfNotOpened ? kStatusCannotOpen : status;
     };
     routes.svg = [](const std::string& path, GraphicRecord* g) {

@@ -110,6 +110,7 @@ void GraphicWindowBarsInstall() {
     hooks.redrawInfoBar = GraphicWindowInvalidateInfoBar;
     hooks.redrawFormatItems = GraphicRedrawFormatItems;
     hooks.updateMenus = GraphicWindowUpdateMenuState;
+    hooks.refreshThumbnail = ThumbInvalidatePage;
     GraphicWindowHooksInstall(hooks);
 }
 

@@ -27,6 +27,7 @@
 #include "exchange/svg_import.h"
 #include "fileformats/file_header.h"
 #include "fileformats/old_pages.h"
+#include "fileformats/page_document_files.h"
 #include "fileformats/page_file.h"
 #include "library/library_window.h"
 #include "platform/menu.h"
@@ -188,27 +189,11 @@ Win* OpenRead(const std::string& url, GraphicRecord* g) {
     return window;
 }
 
-// Reads a page file into a new record; none (the failure shown) when it cannot be read.
-GraphicRecord* ReadPage(const std::string& url) {
-    GraphicRecord* g = GraphicCreatePage(0, uint16_t(0xFFFF));
-    if (!g) {
-        AlertFileError(url, kDocErrorBaseOpen, kStatusWriteError);
-        return nullptr;
-    }
-    OSStatusCode status = DocReadFile(url, g);
-    if (status != kStatusOK) {
-        AlertFileError(url, kDocErrorBaseOpen, status);
-        GraphicDispose(g);
-        return nullptr;
-    }
-    return g;
-}
-
 // Reads a page file for an untitled document. An old page is converted in memory only: the file stays as it is,
 // since it may be one page of an old project that is still to be converted as a whole. Pictures of an outdated kind
 // are told and the rest of the page opens; any other failure is told and opens nothing.
 GraphicRecord* ReadPageLeavingFile(const std::string& url) {
-    if (FileReadVersion(url) != kFileVersionOld1) return ReadPage(url);
+    if (FileReadVersion(url) != kFileVersionOld1) return DocReadNewPage(url);
     GraphicRecord* g = GraphicCreatePage(0, uint16_t(0xFFFF));
     if (!g) {
         AlertFileError(url, kDocErrorBaseOpen, kStatusWriteError);
@@ -289,8 +274,7 @@ void PageDocumentsInstall() {
 
 std::string DocTitleName(const std::string& fileName) {
     std::string name = fileName;
-    if (name.size() > 4 && name[name.size() - 4] == '.' && name[name.size() - 3] == 'v' &&
-        name[name.size() - 2] == 'r')
+    if (name.size() > 4 && name[name.size() - 4] == '.' && name[name.size() - 3] == 'v' && name[name.size() - 2] == 'r')
         name.resize(name.size() - 4);
     return name;
 }
@@ -457,7 +441,7 @@ int AppOpenByFileKind(const std::string& url) {
 
 int DocOpenPageFile(const std::string& url) {
     if (WindowSelectForURL(url, kWindowSchematic)) return 0;
-    GraphicRecord* g = ReadPage(url);
+    GraphicRecord* g = DocReadNewPage(url);
     if (!g) return 0;
     OpenRead(url, g);
     return 0;

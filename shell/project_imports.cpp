@@ -156,7 +156,7 @@ OSStatusCode ScanNumberedFiles(const std::string& folder, const NumberedPages& k
 OSStatusCode ProjectNewFromPDF(const std::string& pdf) {
     OSStatusCode status = kStatusOK;
     if (PrepareNewPackage(FileStem(pdf), status).empty()) return status;
-    status = PDFImportProject(pdf);
+    status = PDFCreateProject(pdf);
     if (status == kStatusOK) ProMarkSaved();
     return FinishNewProject(pdf, status);
 }

@@ -259,17 +259,6 @@ OSStatusCode ProjectSaveAs(Win* window, const std::string& url) {
     return kStatusOK;
 }
 
-OSStatusCode ProjectRevert(Win* window) {
-    if (!window || pro.url.empty()) return kStatusSilent;
-    if (ProjectEndEditing(window) != 0) return kStatusCancel;
-    std::string url = pro.url;
-    // The changes are dropped: the project is released without the question and read again.
-    pro.flags &= ~kProModified;
-    ProjectCloseWindows();
-    ProjectDispose();
-    return ProjectOpenPackage(url);
-}
-
 void ProjectWritePreview(Win* window) {
     if (!(pro.flags & kProPreviewDue) || !window || pro.url.empty()) return;
     QuickLookWrite(pro.url);

@@ -72,9 +72,6 @@ void ProSaveAfterChange();
 // Saves the project as a new package at `url` (the save panel's choice; empty: cancelled). 0, 128, or the failure
 // (shown; the project keeps its package).
 [[nodiscard]] OSStatusCode ProjectSaveAs(Win* window, const std::string& url);
-// Reads the package again from disk, dropping every unsaved change. 0, or the read's failure (the project is then
-// closed).
-[[nodiscard]] OSStatusCode ProjectRevert(Win* window);
 // Writes the Quick Look preview of the package when one is due.
 void ProjectWritePreview(Win* window);
 // Ends in-place editing in the window: non-zero when it refused.

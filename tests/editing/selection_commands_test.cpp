@@ -7,6 +7,7 @@
 
 #include "core/dates.h"
 #include "core/object_items.h"
+#include "editing/arrange.h"
 #include "editing/selection_commands.h"
 #include "editing/selection_delete.h"
 #include "editing/undo.h"
@@ -110,13 +111,16 @@ TEST_F(SelectionCommands, LockTakesTheGroupAlongAndLockedObjectsSurviveDelete) {
     int32_t rect = Rect(100, 100, 50, 50);
     int32_t group = Group(2, 300, 300);
     SelectOnly({rect, group});
-    EditDrawingLock(g, true);
+    // As Object > Lock and Unlock do.
+    UndoRecordLockChange(g, true);
+    GraphicLockSelection(g);
     for (int32_t i = 1; i <= Count(); ++i)
         EXPECT_TRUE(Entry(i)->status & kStatusLocked) << i;
     GraphicDeleteSelection(g, 0);
     EXPECT_EQ(Undeleted(), Count());
     EXPECT_TRUE(Entry(rect)->status & kStatusSelected);
-    EditDrawingLock(g, false);
+    UndoRecordLockChange(g, false);
+    GraphicUnlockSelection(g);
     for (int32_t i = 1; i <= Count(); ++i)
         EXPECT_FALSE(Entry(i)->status & kStatusLocked) << i;
     UndoPerform(g);
@@ -157,7 +161,10 @@ TEST_F(SelectionCommands, StackingMovesGroupsWholeAndKeepsTheSelectionsOrder) {
         for (int32_t i : k.selected)
             Entry(i)->status |= kStatusSelected;
         GraphicRecountSelection(g);
-        EditDrawingOrder(g, k.command);
+        // The Object menu's stacking commands.
+        void (*const commands[])(GraphicRecord*) = {GraphicBringToFront, GraphicBringForward, GraphicSendBackward,
+                                                    GraphicSendToBack};
+        commands[k.command](g);
         EXPECT_EQ(Order(), k.order) << k.what;
     }
 }

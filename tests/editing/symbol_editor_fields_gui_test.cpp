@@ -10,17 +10,18 @@
 #include <utility>
 #include <vector>
 
+#include "core/designations.h"
 #include "core/geometry.h"
 #include "core/graphic_record.h"
 #include "core/object_items.h"
-#include "core/overlay_menu_items.h"
 #include "core/object_store.h"
-#include "core/designations.h"
+#include "core/overlay_menu_items.h"
 #include "core/project.h"
 #include "core/ui_languages.h"
-#include "editing/symbol_editor_fields.h"
+#include "editing/arrange.h"
 #include "editing/selection_commands.h"
 #include "editing/selection_delete.h"
+#include "editing/symbol_editor_fields.h"
 #include "editing/symbol_fields.h"
 #include "editing/undo.h"
 #include "platform/dialog.h"
@@ -447,7 +448,7 @@ TEST_F(SymbolCanvas, RailsAndSlotsAreRenumberedAfterEditsThatChangeTheIndex) {
     ObjectEntry* last = Live(kKindRail)[2];
     uint32_t offset = last->offset;
     SelectOnly(last);
-    EditDrawingOrder(g, 3); // to the back: first in the index
+    GraphicSendToBack(g); // Object > Send to Back: first in the index
     ASSERT_EQ(Live(kKindRail)[0]->offset, offset);
     EXPECT_EQ(Rail(Live(kKindRail)[0]).ort, 1u);
     EXPECT_EQ(numbers(), (std::vector<uint32_t>{1, 2, 3}));

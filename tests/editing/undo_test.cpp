@@ -14,6 +14,7 @@
 #include "core/graphic_stores.h"
 #include "core/object_items.h"
 #include "core/pen_state.h"
+#include "editing/arrange.h"
 #include "editing/attribute_commands.h"
 #include "editing/handle_drag.h"
 #include "editing/selection_delete.h"
@@ -104,9 +105,9 @@ std::vector<Operation> Operations() {
          }},
         {"lock", true,
          [](Undo& t) {
-             for (int32_t i = 1; i <= t.Count(); ++i)
-                 if (t.Entry(i)->status & kStatusSelected) t.Entry(i)->status |= kStatusLocked;
-             UndoRecordLock(t.g);
+             // As Object > Lock does: the selected objects with their group members.
+             UndoRecordLockChange(t.g, true);
+             GraphicLockSelection(t.g);
          }},
         {"bring to front", true,
          [](Undo& t) {
@@ -148,18 +149,7 @@ std::vector<Operation> Operations() {
         {"text size", true,
          [](Undo& t) {
              UndoRecordTextStyle(t.g);
-             GraphicSetTextSize(t.g, 24);
-         }},
-        {"positions", true,
-         [](Undo& t) {
-             UndoRecordPositions(t.g);
-             for (int32_t i = 1; i <= t.Count(); ++i) {
-                 ObjectEntry* e = t.Entry(i);
-                 if (!(e->status & kStatusSelected) || (e->status & kStatusLocked)) continue;
-                 uint8_t* main = t.Main(i);
-                 ItemSetF32(main, 4, ItemF32(main, 4) + float(8 * i));
-                 ObjUpdateBounds(t.g, e);
-             }
+             GraphicTextSize(t.g, 24);
          }},
         {"delete", true,
          [](Undo& t) {
@@ -329,9 +319,9 @@ TEST_F(Undo, MoveUndoesBackAndForth) {
 TEST_F(Undo, LockingUndoesToUnlockedAndBack) {
     int32_t a = Rect(0, 0, 10, 10), b = Rect(20, 0, 10, 10), c = Rect(40, 0, 10, 10);
     SelectOnly({a, b, c});
+    UndoRecordLockChange(g, true);
     for (int32_t i : {a, b, c})
         Entry(i)->status |= kStatusLocked;
-    UndoRecordLock(g);
     UndoPerform(g);
     for (int32_t i : {a, b, c})
         EXPECT_FALSE(Entry(i)->status & kStatusLocked) << i;
@@ -473,7 +463,7 @@ TEST_F(Undo, ATextEditStepPutsTheBlockBackAndReleasesItsTextWithTheNextStep) {
     UndoRecordTextEdit(g, ShortStringFrom("Motor"));
     ASSERT_NE(g->editText, nullptr);
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(DataBytes(g->editText)), DataLength(g->editText)), "Motor");
-    GraphicSetTextSize(g, 30); // what the editor did to the object
+    GraphicTextSize(g, 30); // what the editor did to the object
     ASSERT_NE(Image(), before);
     UndoPerform(g);
     EXPECT_EQ(Image(), before) << FirstDifference(Image(), before);

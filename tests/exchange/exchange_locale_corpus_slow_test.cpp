@@ -31,6 +31,7 @@
 #include "exchange/svg_import.h"
 #include "fileformats/page_file.h"
 #include "platform/locale.h"
+#include "platform/pdf.h"
 #include "support/temp_folder.h"
 #include "support/test_paths.h"
 
@@ -71,8 +72,10 @@ Outcome ImportAndExport(const fs::path& file, Kind kind, const fs::path& scratch
     GraphicRecord* g = GraphicCreatePage(1, kPaperFromDrawing);
     if (!g) return out;
     if (kind == Kind::Pdf) {
-        // The page's objects, not one picture of the page.
-        out.status = PDFImportFile(file.string(), g, PdfPageRequest{1, 0});
+        // The page's objects, not one picture of the page, as the import dialog's answer without the picture box.
+        PdfDoc* doc = PdfDocCreateWithFile(file.string());
+        out.status = !doc ? kStatusPdfNotOpened : PDFImportPage(g, doc, 1, 0) != 0 ? kStatusOK : kStatusCancel;
+        if (doc) PdfDocRelease(doc);
     } else if (kind == Kind::Dxf) {
         // The same options for every file: the File menu's entry would carry the last file's dialog choices on.
         uint32_t options = DXFImportOptions::ShowFillings | DXFImportOptions::ShowLineWeight;

@@ -15,6 +15,7 @@
 #include "core/graphic_record.h"
 #include "core/object_store.h"
 #include "exchange/pdf_import.h"
+#include "exchange/pdf_import_command.h"
 #include "platform/pdf.h"
 #include "support/graphic_handle.h"
 #include "support/test_paths.h"
@@ -50,7 +51,7 @@ TEST(PdfCorpus, EveryFileImportsOrIsRefused) {
         PdfDoc* doc = PdfDocCreateWithFile(file.string());
         if (!doc) {
             // The same refusal through the import entry: the status the shell turns into its alert.
-            EXPECT_EQ(PDFImportFile(file.string(), probe.get(), PdfPageRequest{1, 0}), kStatusPdfNotOpened);
+            EXPECT_EQ(PDFImportFile(file.string(), probe.get()), kStatusPdfNotOpened);
             summary << fs::relative(file, folder).string() << " refused status " << kStatusPdfNotOpened << "\n";
             ++refused;
             continue;

@@ -49,7 +49,7 @@ TEST(PdfImportCommand, HoldingOptionTurnsClippedStrokesIntoAHatch) {
                       },
                       0});
         WinScriptModifiers(c.option ? WinModOption : 0);
-        OSStatusCode status = PDFImportPageDialog(path, g.get());
+        OSStatusCode status = PDFImportFile(path, g.get());
         WinScriptModifiers(-1);
         ASSERT_EQ(status, kStatusOK);
         std::vector<MadeObject> made = ObjectsOf(g.get());

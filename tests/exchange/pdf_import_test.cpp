@@ -20,6 +20,7 @@
 #include "core/preferences_record.h"
 #include "core/project.h"
 #include "exchange/pdf_import.h"
+#include "exchange/pdf_import_command.h"
 #include "exchange/pdf_interpreter.h"
 #include "fileformats/page_file.h"
 #include "fileformats/pdf_export.h"
@@ -196,8 +197,9 @@ TEST(PdfImport, RefusedFilesAndMissingPages) {
     std::fputs("this is not a PDF document\n", f);
     std::fclose(f);
     GraphicHandle g = NewTestPage(1, 0);
-    EXPECT_EQ(PDFImportFile(notPdf, g.get(), PdfPageRequest{}), kStatusPdfNotOpened);
-    EXPECT_EQ(PDFImportFile(temp / "missing.pdf", g.get(), PdfPageRequest{}), kStatusPdfNotOpened);
+    // File > Import refuses them before any dialog.
+    EXPECT_EQ(PDFImportFile(notPdf, g.get()), kStatusPdfNotOpened);
+    EXPECT_EQ(PDFImportFile(temp / "missing.pdf", g.get()), kStatusPdfNotOpened);
 
     TestPdfPage page;
     page.content = "0 0 m 1 1 l S";
@@ -207,12 +209,12 @@ TEST(PdfImport, RefusedFilesAndMissingPages) {
     ASSERT_NE(f, nullptr);
     std::fwrite(bytes.data(), 1, bytes.size(), f);
     std::fclose(f);
-    // An object of the page that was selected before the import stays where it is.
+    // The page the dialog answered, inserted: an object of the page that was selected before stays where it is.
     PenReset();
     ObjNewLine(g.get(), 1, 2, 3, 4, kStatusSelected);
-    EXPECT_EQ(PDFImportFile(two, g.get(), PdfPageRequest{3, 0}), kStatusCancel);
+    EXPECT_EQ(PDFInsertPageFile(two, g.get(), PdfPageRequest{3, 0}), kStatusCancel);
     EXPECT_EQ(ObjIndexCount(g.get()), 1);
-    EXPECT_EQ(PDFImportFile(two, g.get(), PdfPageRequest{2, 0}), kStatusOK);
+    EXPECT_EQ(PDFInsertPageFile(two, g.get(), PdfPageRequest{2, 0}), kStatusOK);
     std::vector<MadeObject> o = ObjectsOf(g.get());
     ASSERT_EQ(o.size(), 2u);
     EXPECT_FLOAT_EQ(o[0].points[0].x, 1);
@@ -323,7 +325,12 @@ TEST(PdfImport, PageRangeBecomesProjectPagesWithTheirFiles) {
     std::string pdf = temp / "ten.pdf";
     std::ofstream(pdf, std::ios::binary) << MakeTestPdf(pages);
 
-    ASSERT_EQ(PDFCreateProject(pdf, PdfRangeRequest{3, 5, 0}), kStatusOK);
+    // The pages the range dialog answered.
+    PdfDoc* doc = PdfDocCreateWithFile(pdf);
+    ASSERT_NE(doc, nullptr);
+    OSStatusCode status = PDFImportPages(doc, 3, 5, 0);
+    PdfDocRelease(doc);
+    ASSERT_EQ(status, kStatusOK);
     for (int32_t n = 1; n <= 10; ++n) {
         SCOPED_TRACE(n);
         uint32_t index = PgeMapGet(uint32_t(n));
@@ -343,9 +350,6 @@ TEST(PdfImport, PageRangeBecomesProjectPagesWithTheirFiles) {
     std::vector<MadeObject> o = ObjectsOf(back.get());
     ASSERT_EQ(o.size(), 1u);
     EXPECT_NEAR(o[0].points[1].x - o[0].points[0].x, 40 * kPdfUnitScale, 1e-3);
-
-    // A range beyond the document is not imported.
-    EXPECT_EQ(PDFCreateProject(pdf, PdfRangeRequest{9, 12, 0}), kStatusCancel);
 }
 
 } // namespace

@@ -504,8 +504,6 @@ TEST_F(LabelRefresh, EachRefresherRedrawsWhatShowsItsData) {
     const Case cases[] = {
         {"page number", GraphicRefreshPageNumber,
          with(lists, {"C1", "C4", "C5", "C6", "feld33", "feld42", "feld43", "feld44", "feld34", "feld56"})},
-        {"page texts", GraphicRefreshPageTexts,
-         with(lists, {"C1", "C4", "C6", "feld33", "feld42", "feld43", "feld44", "feld34", "feld56"})},
         {"terminal tables", [](GraphicRecord* r) { GraphicRefreshListTables(r, 0x600); }, {"list6"}},
         {"connection tables", [](GraphicRecord* r) { GraphicRefreshListTables(r, 0xE00); }, {"list14"}},
         {"memos", GraphicRefreshMemos, {"memo"}},

@@ -453,7 +453,7 @@ TEST_F(ProjectLifecycle, ThePackagesPreviewShowsThePagesOnCloseOnASaveWithOption
     expectPagesDrawn(copy + "/QuickLook/Preview.pdf", "the package saved as");
 }
 
-TEST_F(ProjectLifecycle, SaveAsMovesTheProjectAndRevertDropsTheChanges) {
+TEST_F(ProjectLifecycle, SaveAsMovesTheProjectAndLeavesTheFormerPackage) {
     Override<uint32_t> previews(prf.PrfAppOption, prf.PrfAppOption | 0x400u);
     ASSERT_EQ(ProjectOpenPackage(package_), kStatusOK);
     PageNewCommand(ProjectWindow, {true, 4, pro.newPageFormat});
@@ -464,13 +464,6 @@ TEST_F(ProjectLifecycle, SaveAsMovesTheProjectAndRevertDropsTheChanges) {
     EXPECT_TRUE(fs::exists(fs::path(copy) / "0004.vrd"));
     EXPECT_FALSE(fs::exists(fs::path(package_) / "0004.vrd")) << "the former package is left as it was";
     EXPECT_TRUE(fs::is_regular_file(fs::path(copy) / "QuickLook/Preview.pdf")) << "the preview comes with the save";
-
-    PageDeleteCommand(ProjectWindow, {true, 1, 1, 0});
-    EXPECT_EQ(PgeMapGet(1), 0u);
-    ASSERT_EQ(ProjectRevert(ProjectWindow), kStatusOK);
-    EXPECT_NE(PgeMapGet(1), 0u) << "the saved page is back";
-    EXPECT_NE(PgeMapGet(4), 0u);
-    EXPECT_FALSE(pro.flags & kProModified);
 }
 
 // What a file manager hands over from inside a package: its index opens the package, a page file the package at
