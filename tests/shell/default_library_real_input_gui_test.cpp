@@ -416,6 +416,38 @@ protected:
 
     // Opens the field's editor with a plain double-click, types the keys and ends the edit with Return; no window
     // (an alert) opens.
+    // A fuse and a coil placed from the library, the fuse's pin 2 joined to the coil's pin A1 by a horizontal wire
+    // drawn with the line tool (the fuse's pin 2 lies 60 units below the point placed, the coil's pin A1 at the
+    // point placed; the page view shows the page at 100 %), a wire number placed on the middle of the wire.
+    void DrawFuseCoilWire(Point& coilPlaced) {
+        const Rect& view = layout_.pageView;
+        x_.Click(schematic_, layout_.rest);
+        ASSERT_TRUE(x_.WaitForFocus(schematic_));
+        const Point fuseAt{view.x + 380, view.y + 40}, coilAt{view.x + 580, view.y + 100},
+            wireFrom{view.x + 380, view.y + 100}, numberAt{view.x + 480, view.y + 100};
+        coilPlaced = coilAt;
+        ASSERT_GT(Place("b", kFirstCell, fuseAt).w, 0) << "the fuse was not placed";
+        ASSERT_GT(Place("d", kFirstCell, coilAt).w, 0) << "the coil was not placed";
+        // The line tool, seen chosen in the tool column, and a drag from pin to pin.
+        const Rect toolColumn{175, 80, 30, 160};
+        x_.MoveTo(schematic_, layout_.rest);
+        Image column = x_.WaitForStill(schematic_, toolColumn);
+        x_.Click(schematic_, Point{190, 220});
+        ASSERT_FALSE(x_.WaitForChange(schematic_, toolColumn, column).Empty()) << "the line tool was not chosen";
+        Image before = x_.WaitForStill(schematic_, view);
+        x_.MoveTo(schematic_, wireFrom);
+        x_.WaitForStill(schematic_, view);
+        x_.PressFirst(schematic_, wireFrom);
+        for (int i = 1; i <= 6; ++i) {
+            x_.MoveTo(schematic_, {wireFrom.x + (coilAt.x - wireFrom.x) * i / 6, wireFrom.y});
+            x_.WaitForStill(schematic_, view);
+        }
+        x_.Release(1);
+        x_.MoveTo(schematic_, layout_.rest);
+        ASSERT_FALSE(x_.WaitForChange(schematic_, view, before).Empty()) << "no wire was drawn";
+        ASSERT_GT(Place("j", kSecondCell, numberAt).w, 0) << "the wire number was not placed";
+    }
+
     // Ctrl+S, and the wait until the page file was written and the window no longer marks the project changed: the
     // save has then written every file it writes (the project index after the pages). Whether it came about.
     bool SaveByKey() {
@@ -633,32 +665,8 @@ TEST_F(DefaultLibraryCircuitRealInput, ContactsGivenTheRenamedCoilsNameJoinIt) {
 // A fuse and a coil from the default library joined by a wire drawn with the line tool, a wire number placed on the
 // middle of the wire: "Calculate Connections" in the connection list gives the wire both its ends.
 TEST_F(DefaultLibraryCircuitRealInput, AWireNumberOnAWireBetweenTwoPinsListsBothEnds) {
-    const Rect& view = layout_.pageView;
-    x_.Click(schematic_, layout_.rest);
-    ASSERT_TRUE(x_.WaitForFocus(schematic_));
-    // The fuse's pin 2 lies 60 units below the point placed, the coil's pin A1 at the point placed.
-    const Point fuseAt{view.x + 380, view.y + 40}, coilAt{view.x + 580, view.y + 100},
-        wireFrom{view.x + 380, view.y + 100}, numberAt{view.x + 480, view.y + 100};
-    ASSERT_GT(Place("b", kFirstCell, fuseAt).w, 0) << "the fuse was not placed";
-    ASSERT_GT(Place("d", kFirstCell, coilAt).w, 0) << "the coil was not placed";
-    // The line tool, seen chosen in the tool column, and a drag from pin to pin.
-    const Rect toolColumn{175, 80, 30, 160};
-    x_.MoveTo(schematic_, layout_.rest);
-    Image column = x_.WaitForStill(schematic_, toolColumn);
-    x_.Click(schematic_, Point{190, 220});
-    ASSERT_FALSE(x_.WaitForChange(schematic_, toolColumn, column).Empty()) << "the line tool was not chosen";
-    Image before = x_.WaitForStill(schematic_, view);
-    x_.MoveTo(schematic_, wireFrom);
-    x_.WaitForStill(schematic_, view);
-    x_.PressFirst(schematic_, wireFrom);
-    for (int i = 1; i <= 6; ++i) {
-        x_.MoveTo(schematic_, {wireFrom.x + (coilAt.x - wireFrom.x) * i / 6, wireFrom.y});
-        x_.WaitForStill(schematic_, view);
-    }
-    x_.Release(1);
-    x_.MoveTo(schematic_, layout_.rest);
-    ASSERT_FALSE(x_.WaitForChange(schematic_, view, before).Empty()) << "no wire was drawn";
-    ASSERT_GT(Place("j", kSecondCell, numberAt).w, 0) << "the wire number was not placed";
+    Point coilAt;
+    ASSERT_NO_FATAL_FAILURE(DrawFuseCoilWire(coilAt));
     x_.Grab(schematic_).WritePNG(Shot("wire_number"));
 
     // The connection list from the toolbar's button, its connections calculated by its own toolbar's button.
@@ -798,29 +806,8 @@ protected:
 // project's connection list still gives the wire both its ends.
 TEST_P(WiresFollowRealInput, ACoilDraggedAwayKeepsItsWireOnTheFuseWithACorner) {
     const Rect& view = layout_.pageView;
-    x_.Click(schematic_, layout_.rest);
-    ASSERT_TRUE(x_.WaitForFocus(schematic_));
-    const Point fuseAt{view.x + 380, view.y + 40}, coilAt{view.x + 580, view.y + 100},
-        wireFrom{view.x + 380, view.y + 100}, numberAt{view.x + 480, view.y + 100};
-    ASSERT_GT(Place("b", kFirstCell, fuseAt).w, 0) << "the fuse was not placed";
-    ASSERT_GT(Place("d", kFirstCell, coilAt).w, 0) << "the coil was not placed";
-    const Rect toolColumn{175, 80, 30, 160};
-    x_.MoveTo(schematic_, layout_.rest);
-    Image column = x_.WaitForStill(schematic_, toolColumn);
-    x_.Click(schematic_, Point{190, 220});
-    ASSERT_FALSE(x_.WaitForChange(schematic_, toolColumn, column).Empty()) << "the line tool was not chosen";
-    Image before = x_.WaitForStill(schematic_, view);
-    x_.MoveTo(schematic_, wireFrom);
-    x_.WaitForStill(schematic_, view);
-    x_.PressFirst(schematic_, wireFrom);
-    for (int i = 1; i <= 6; ++i) {
-        x_.MoveTo(schematic_, {wireFrom.x + (coilAt.x - wireFrom.x) * i / 6, wireFrom.y});
-        x_.WaitForStill(schematic_, view);
-    }
-    x_.Release(1);
-    x_.MoveTo(schematic_, layout_.rest);
-    ASSERT_FALSE(x_.WaitForChange(schematic_, view, before).Empty()) << "no wire was drawn";
-    ASSERT_GT(Place("j", kSecondCell, numberAt).w, 0) << "the wire number was not placed";
+    Point coilAt;
+    ASSERT_NO_FATAL_FAILURE(DrawFuseCoilWire(coilAt));
     x_.Click(schematic_, layout_.rest);
     ASSERT_TRUE(x_.WaitForFocus(schematic_));
     x_.Grab(schematic_).WritePNG(Shot("wired"));
@@ -828,7 +815,7 @@ TEST_P(WiresFollowRealInput, ACoilDraggedAwayKeepsItsWireOnTheFuseWithACorner) {
     // The selection tool; the coil's body (its rectangle lies 20 to 40 units below pin A1) dragged down by 40.
     x_.Click(schematic_, kArrowTool);
     const Point body{coilAt.x, coilAt.y + 30};
-    before = x_.WaitForStill(schematic_, view);
+    Image before = x_.WaitForStill(schematic_, view);
     x_.MoveTo(schematic_, body);
     x_.WaitForStill(schematic_, view);
     x_.PressFirst(schematic_, body);
