@@ -1,6 +1,7 @@
 // The file's numbers of a page document's references, by drawing record.
 #include "core/file_numbers.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <unordered_map>
 
@@ -8,8 +9,30 @@
 
 namespace {
 
+// The numbers a page's file gave, and what the page writes for numbers of its own: a reference the file gave no
+// number (a symbol placed after opening) is written with a number above all of the file's, taken once and kept, so
+// that it never stands for another reference of the page. A page the edition did not number keeps its own.
+struct Kind {
+    std::unordered_map<uint32_t, uint32_t> file; // by the edition's number
+    std::unordered_map<uint32_t, uint32_t> added;
+    uint32_t highest = 0; // the highest number written so far
+
+    void Keep(uint32_t own, uint32_t number) {
+        file[own] = number;
+        highest = std::max(highest, number);
+    }
+    uint32_t Written(uint32_t own) {
+        if (own == 0 || file.empty()) return own;
+        if (auto it = file.find(own); it != file.end()) return it->second;
+        auto [it, made] = added.emplace(own, highest + 1);
+        if (made) highest = it->second;
+        return it->second;
+    }
+    bool Has(uint32_t own) const { return file.count(own) != 0; }
+};
+
 struct Numbers {
-    std::unordered_map<uint32_t, uint32_t> symbols, slots;
+    Kind symbols, slots;
     // By the edition's symbol reference: the file's main reference.
     std::unordered_map<uint32_t, uint32_t> mains;
     // By the file's symbol reference: the main reference the file wrote where the reader took another.
@@ -27,24 +50,20 @@ std::unordered_map<const GraphicRecord*, Numbers>& Kept() {
     return kept;
 }
 
-const Numbers* Find(const GraphicRecord* g) {
+Numbers* Find(const GraphicRecord* g) {
     auto it = Kept().find(g);
     return it == Kept().end() ? nullptr : &it->second;
 }
 
-uint32_t Lookup(const std::unordered_map<uint32_t, uint32_t>& map, uint32_t own) {
-    auto it = map.find(own);
-    return it == map.end() ? own : it->second;
-}
 
 } // namespace
 
 void FileNumbersKeepSymbol(GraphicRecord* g, uint32_t own, uint32_t file) {
-    if (g && own != 0) Kept()[g].symbols[own] = file;
+    if (g && own != 0) Kept()[g].symbols.Keep(own, file);
 }
 
 void FileNumbersKeepSlot(GraphicRecord* g, uint32_t own, uint32_t file) {
-    if (g && own != 0) Kept()[g].slots[own] = file;
+    if (g && own != 0) Kept()[g].slots.Keep(own, file);
 }
 
 void FileNumbersKeepMain(GraphicRecord* g, uint32_t ownSymbol, uint32_t fileMain) {
@@ -68,21 +87,27 @@ void FileNumbersForgetRead(GraphicRecord* g) {
 }
 
 uint32_t FileNumberOfSymbol(const GraphicRecord* g, uint32_t own) {
-    const Numbers* n = Find(g);
-    return n && own != 0 ? Lookup(n->symbols, own) : own;
+    Numbers* n = Find(g);
+    return n ? n->symbols.Written(own) : own;
 }
 
 uint32_t FileNumberOfSlot(const GraphicRecord* g, uint32_t own) {
-    const Numbers* n = Find(g);
-    return n && own != 0 ? Lookup(n->slots, own) : own;
+    Numbers* n = Find(g);
+    return n ? n->slots.Written(own) : own;
 }
 
 uint32_t FileNumberOfMain(const GraphicRecord* g, uint32_t ownSymbol, uint32_t ownMain) {
-    const Numbers* n = Find(g);
+    Numbers* n = Find(g);
     if (!n || ownSymbol == 0) return ownMain;
-    // A main reference of another symbol of the open pages is written with its own file number; a symbol that is
-    // its own main reference, or whose main reference lies on a page that is not open, with the file's.
-    if (ownMain != 0 && ownMain != ownSymbol) return Lookup(n->symbols, ownMain);
+    // A main reference of another symbol of the open pages is written with the number its own page's file gave it
+    // (the references of all open pages are numbered together); a symbol that is its own main reference, or whose
+    // main reference lies on a page that is not open, with the file's.
+    if (ownMain != 0 && ownMain != ownSymbol) {
+        if (!n->symbols.Has(ownMain))
+            for (auto& [other, numbers] : Kept())
+                if (other != g && numbers.symbols.Has(ownMain)) return numbers.symbols.Written(ownMain);
+        return n->symbols.Written(ownMain);
+    }
     auto it = n->mains.find(ownSymbol);
     if (it != n->mains.end()) return it->second;
     auto read = n->read.find(ownSymbol);

@@ -1,6 +1,8 @@
 // Applying edited texts of label fields to the project's tables.
 #include "lists/apply_texts.h"
 
+#include <cstring>
+
 #include "core/contact_slots.h"
 #include "core/designations.h"
 #include "core/device_tags.h"
@@ -364,8 +366,16 @@ uint32_t StoredParseFlags(uint32_t flags) {
 int32_t ApplyStored(const ShortString& text, uint32_t ref, uint32_t page, uint32_t flags, bool device) {
     if (!Exists(ref)) return 0;
     Designation d;
-    if (!KenParseDesignation(d, text, StoredParseFlags(flags)) || d.name.length == 0) return 0;
-    KenResolveForPage(d, page, flags);
+    const uint32_t parse = StoredParseFlags(flags);
+    if (!KenParseDesignation(d, text, parse) || d.name.length == 0) return 0;
+    // The stored text is the name the field showed. A name given as typed (a rename kept as typed) shows as it
+    // was typed and reads back so; any other name is completed for its page, a short one ("-Q1", whose sign this
+    // style does not show) included.
+    const bool unshownSign = !(parse & kBmkShowSigns) && std::memchr(text.text, '-', text.length) != nullptr;
+    if (unshownSign)
+        KenResolveForPage(d, page, flags);
+    else
+        KenResolveTypedForPage(d, page, flags);
     uint32_t own = SymRefGetKen(ref);
     if (device && own == 0) return kMessageDesignationInvalid;
     KenFindOrAdd(ref, d, flags);

@@ -20,17 +20,25 @@
 #include "core/edition.h"
 #include "core/graphic_record.h"
 #include "core/graphic_window.h"
+#include "core/object_items.h"
+#include "core/object_store.h"
 #include "core/page_table.h"
 #include "core/project.h"
+#include "core/symbol_refs.h"
 #include "core/window_kinds.h"
+#include "core/window_layer.h"
 #include "core/window_record.h"
+#include "editing/selection_commands.h"
 #include "fileformats/page_file.h"
 #include "fileformats/project_package.h"
+#include "lists/reference_sync.h"
 #include "page_dump_testutil.h"
 #include "platform/dialog.h"
 #include "platform/win.h"
 #include "project_dump_testutil.h"
+#include "render/selection.h"
 #include "shell/page_documents.h"
+#include "shell/schematic_hooks.h"
 #include "shell/shell_state.h"
 #include "support/file_bytes.h"
 #include "support/page_document_windows.h"
@@ -559,6 +567,83 @@ TEST_F(PackagePagesCorpus, APackageOpenedAndSavedInTheFullestEditionKeepsItsLine
                 << LinesDifference(PageLines(bytes), PageLines(ReadBytes(copy / file))) << file;
         }
     }
+}
+
+// The values of the lines `key` of the page file's objects of kind `object` ("Obj Symb"), in file order.
+std::vector<std::string> ObjectValues(const std::string& bytes, const std::string& object, const std::string& key) {
+    std::vector<std::string> out;
+    bool inside = false;
+    for (const std::string& line : PageLines(bytes)) {
+        if (line.rfind("Obj ", 0) == 0) inside = line == object;
+        if (inside && line.rfind(key + " ", 0) == 0) out.push_back(line.substr(key.size() + 1));
+    }
+    return out;
+}
+
+// The first entry of the page whose kind is `kind`, from `from` on; 0 when none is.
+int32_t EntryOfKind(GraphicRecord* g, uint32_t kind, int32_t from = 1) {
+    for (int32_t i = from; i <= ObjIndexCount(g); ++i)
+        if (ObjStatusKind(ObjIndexEntry(g, i)->status) == kind) return i;
+    return 0;
+}
+
+// The numbers a page document writes for its references. A symbol placed after the page opened takes a number no
+// reference of the file has; a contact whose coil is a symbol of another open document names the coil by the number
+// the coil's file gave it.
+TEST_F(PackagePagesCorpus, APageDocumentWritesTheNumbersOfItsFileAndNewOnesBesideThem) {
+    const Package package = MotorStarter();
+    const std::string circuit = temp_ / "circuit.vrd", coils = temp_ / "coils.vrd", contacts = temp_ / "contacts.vrd";
+    WriteFile(circuit, package.pages.at(1));
+    WriteFile(coils, package.pages.at(2));
+    WriteFile(contacts, package.pages.at(3));
+    alerts_.clear();
+    edition_.Start(Edition::Dornel, temp_ / "prefs.conf", [this](const AlertSpec& a) { return Answer(a); });
+    // The main circuit alone: its references 1 to 5 and 8 to 10 are the edition's 1 to 8, and the terminal copied
+    // last is the edition's 9, which the file gave the second terminal.
+    ShellOpenFiles({circuit});
+    for (int i = 0; i < 5; ++i)
+        WinProcessEvents();
+    ASSERT_EQ(PageDocumentWindows().size(), 1u);
+    Win* window = PageDocumentWindows()[0];
+    GraphicRecord* g = PageDocumentGraphic(window);
+    int32_t head = 0;
+    for (int32_t i = EntryOfKind(g, kKindBegSymbol); i > 0; i = EntryOfKind(g, kKindBegSymbol, i + 1))
+        head = i;
+    ASSERT_GT(head, 0);
+    GraphicDeselectAll(g);
+    for (int32_t i = head; i <= EntryOfKind(g, kKindSymbolEnd, head); ++i)
+        ObjIndexEntry(g, i)->status |= kStatusSelected;
+    GraphicRecountSelection(g);
+    GraphicDuplicateSelection(g, 0);
+    SymRefSyncView(g);
+    GraphicDeselectAll(g);
+    EXPECT_EQ(DocSave(window), kStatusOK);
+    EXPECT_EQ(DocDisposeWindow(window), kStatusOK);
+    const std::string saved = ReadBytes(circuit);
+    std::vector<std::string> symbols = ObjectValues(saved, "Obj Symb", "sym");
+    EXPECT_EQ(symbols, (std::vector<std::string>{"1", "3", "4", "5", "2", "8", "9", "10", "11"})) << saved;
+    EXPECT_EQ(ObjectValues(saved, "Obj sKen", "sym").back(), "11") << "the copy's designation field names the copy";
+
+    // The contact's page first, then its coil's: the edition numbers the contact 1 and the coil 2, which the coil's
+    // file numbers 6 and names so to the contacts.
+    ShellOpenFiles({contacts, coils});
+    for (int i = 0; i < 5; ++i)
+        WinProcessEvents();
+    Win* contactWindow = nullptr;
+    for (Win* w : PageDocumentWindows())
+        if (WindowCopyProxyURL(w) == contacts) contactWindow = w;
+    ASSERT_NE(contactWindow, nullptr);
+    GraphicRecord* c = PageDocumentGraphic(contactWindow);
+    const int32_t contact = EntryOfKind(c, kKindSymb);
+    ASSERT_GT(contact, 0);
+    const uint32_t own = ItemU32(ObjFindMainItem(c, ObjIndexEntry(c, contact)->offset), offsetof(SymbItem, symbol));
+    EXPECT_NE(SymRefGetMain(own), 0u) << "the contact is linked to its coil";
+    EXPECT_EQ(DocSave(contactWindow), kStatusOK);
+    EXPECT_TRUE(alerts_.empty()) << (alerts_.empty() ? "" : alerts_[0]);
+    edition_.Stop();
+    const std::string contactBytes = ReadBytes(contacts);
+    EXPECT_EQ(ObjectValues(contactBytes, "Obj Symb", "sym"), std::vector<std::string>{"7"});
+    EXPECT_EQ(ObjectValues(contactBytes, "Obj Symb", "ref"), std::vector<std::string>{"6"});
 }
 
 } // namespace

@@ -1,0 +1,168 @@
+// Two page documents of the middle edition that name each other's devices: coils on one, their contacts on the
+// other. What linked while both were open links again when both are opened anew, in either order, and every device
+// keeps the name it was given.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "core/edition.h"
+#include "core/graphic_record.h"
+#include "core/graphic_window.h"
+#include "core/object_items.h"
+#include "core/object_store.h"
+#include "core/pen_state.h"
+#include "core/project.h"
+#include "core/symbol_refs.h"
+#include "core/window_layer.h"
+#include "core/window_record.h"
+#include "editing/symbol_place.h"
+#include "fileformats/page_file.h"
+#include "library/symbol_file.h"
+#include "lists/apply_texts.h"
+#include "lists/reference_sync.h"
+#include "platform/dialog.h"
+#include "platform/win.h"
+#include "render/fields.h"
+#include "render/selection.h"
+#include "shell/page_documents.h"
+#include "shell/schematic_hooks.h"
+#include "shell/shell_state.h"
+#include "support/file_bytes.h"
+#include "support/page_document_windows.h"
+#include "support/temp_folder.h"
+#include "support/test_paths.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string LibrarySymbol(const char* group, int number) {
+    char name[16];
+    std::snprintf(name, sizeof name, "%03d.vrs", number);
+    return std::string(TestBinaryDir()) + "/Symbols.vrl/ET/" + group + "/" + name;
+}
+
+// The label texts of the page, by field code, as shown.
+std::vector<std::string> Shown(GraphicRecord* g, uint8_t code) {
+    std::vector<std::string> out;
+    const uint32_t mode = DrawMode;
+    DrawMode &= ~kModeEditAids;
+    for (int32_t i = 1; i <= ObjIndexCount(g); ++i) {
+        ObjectEntry* e = ObjIndexEntry(g, i);
+        uint8_t* item = e ? ObjFindMainItem(g, e->offset) : nullptr;
+        if (!item || ItemCode(item) != code) continue;
+        ShortString s;
+        SymFieldGetDisplayText(g, s, item);
+        out.push_back(std::string(s.text, s.length));
+    }
+    DrawMode = mode;
+    return out;
+}
+
+std::string Join(const std::vector<std::string>& v) {
+    std::string out;
+    for (const std::string& s : v)
+        out += (out.empty() ? "" : ",") + s;
+    return out;
+}
+
+class PageDocumentLinks : public ::testing::Test {
+protected:
+    void TearDown() override {
+        if (edition_.Running()) edition_.Stop();
+        EditionSet(Edition::Zarvo);
+    }
+    int Answer(const AlertSpec& a) {
+        alerts_.push_back(a.message + " / " + a.informative);
+        return 1;
+    }
+    void Start() {
+        alerts_.clear();
+        edition_.Start(Edition::Dornel, temp_ / "prefs.conf", [this](const AlertSpec& a) { return Answer(a); });
+    }
+    // A new page document of that number; its drawing.
+    GraphicRecord* NewPage(int number) {
+        EXPECT_EQ(DocCreatePage(number, 0x8), 0);
+        Win* w = PageDocumentWindows().empty() ? nullptr : PageDocumentWindows()[0];
+        return w ? PageDocumentGraphic(w) : nullptr;
+    }
+    // The library symbol placed at (x, y) with the designation typed into its field.
+    void Place(GraphicRecord* g, const std::string& path, float x, float y, const std::string& typed) {
+        SymbolRecord symbol{};
+        ASSERT_EQ(SymbolReadPath(path, symbol, kSymbolReadLibrary), kStatusOK) << path;
+        int32_t head = GraphicInsertSymbol(g, x, y, symbol);
+        SymbolRecordRelease(symbol);
+        ASSERT_GT(head, 0);
+        SymbolFitScale(g, x, y, Pen.drawingScale);
+        Pen.drawingScale = 1;
+        SymRefSyncView(g);
+        GraphicDeselectAll(g);
+        int32_t field = 0;
+        for (int32_t i = head; i <= ObjIndexCount(g) && !field; ++i)
+            if (ObjStatusKind(ObjIndexEntry(g, i)->status) == 0xC1) field = i;
+        ASSERT_GT(field, 0);
+        EXPECT_EQ(EditApplyLabelField(g, ObjIndexEntry(g, field), ShortStringFrom(typed)), 0) << typed;
+        GraphicRefreshAfterChange(g);
+    }
+
+    TempFolder temp_;
+    std::vector<std::string> alerts_;
+    PageDocumentEdition edition_;
+};
+
+TEST_F(PageDocumentLinks, ContactsOfAnotherDocumentLinkAgainAfterBothAreOpenedAnew) {
+    const std::string doc1 = temp_ / "Doc1.vrd", doc2 = temp_ / "Doc2.vrd";
+    // Doc1 holds the coils, named as typed ("-K1" is shown K1 in the edition's designation format, which numbers by
+    // page); Doc2 their contacts, named after them.
+    Start();
+    GraphicRecord* coils = NewPage(1);
+    ASSERT_NE(coils, nullptr);
+    Place(coils, LibrarySymbol("D", 1), 200, 200, "-K1");
+    Place(coils, LibrarySymbol("D", 1), 400, 200, "-K2");
+    Win* first = PageDocumentWindows()[0];
+    GraphicRecord* contacts = NewPage(2);
+    ASSERT_NE(contacts, nullptr);
+    Place(contacts, LibrarySymbol("E", 1), 200, 200, "K1");
+    Place(contacts, LibrarySymbol("E", 1), 400, 200, "K2");
+    Win* second = PageDocumentWindows()[0];
+    const std::string coilsShown = Join(Shown(coils, 0xC1)), slots = Join(Shown(coils, 0xC6)),
+                      contactsShown = Join(Shown(contacts, 0xC1)), positions = Join(Shown(contacts, 0xC4));
+    // While both are open the coils name their contacts' places and the contacts their coils'.
+    EXPECT_EQ(coilsShown, "K1,K2");
+    EXPECT_EQ(contactsShown, "K1,K2");
+    EXPECT_NE(slots.find("2.1"), std::string::npos) << slots;
+    EXPECT_NE(slots.find("2.3"), std::string::npos) << slots;
+    EXPECT_EQ(positions, "1.1,1.3");
+    WriteBytes(doc1, "");
+    WriteBytes(doc2, "");
+    WindowSetProxyURL(first, doc1);
+    WindowSetProxyURL(second, doc2);
+    EXPECT_EQ(DocSave(first), kStatusOK);
+    EXPECT_EQ(DocSave(second), kStatusOK);
+    edition_.Stop();
+    // The program quit and started anew with both files, in either order.
+    for (const std::vector<std::string>& order :
+         {std::vector<std::string>{doc1, doc2}, std::vector<std::string>{doc2, doc1}}) {
+        Start();
+        ShellOpenFiles(order);
+        for (int i = 0; i < 5; ++i)
+            WinProcessEvents();
+        GraphicRecord* a = nullptr;
+        GraphicRecord* b = nullptr;
+        for (Win* w : PageDocumentWindows()) {
+            if (WindowCopyProxyURL(w) == doc1) a = PageDocumentGraphic(w);
+            if (WindowCopyProxyURL(w) == doc2) b = PageDocumentGraphic(w);
+        }
+        ASSERT_TRUE(a && b);
+        EXPECT_TRUE(alerts_.empty()) << (alerts_.empty() ? "" : alerts_[0]);
+        EXPECT_EQ(Join(Shown(a, 0xC1)), coilsShown);
+        EXPECT_EQ(Join(Shown(a, 0xC6)), slots);
+        EXPECT_EQ(Join(Shown(b, 0xC1)), contactsShown);
+        EXPECT_EQ(Join(Shown(b, 0xC4)), positions);
+        edition_.Stop();
+    }
+}
+
+} // namespace
