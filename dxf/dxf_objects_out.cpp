@@ -657,13 +657,14 @@ void WriteLabelField(DXFExportContext& c, GraphicRecord* g, const uint8_t* item)
     bool attributes = c.options & kDXFAttributes;
     // A field the page does not show is left out of plain files; as an ATTRIB it is kept, marked invisible.
     if (!attributes && c.invisible > 0) return;
-    // Where a page is a document of its own, the field's stored text is what it shows: the file carries that
-    // text rather than one resolved from the reference.
+    // Where a page is a document of its own, the field shows what its reference gives while the other open
+    // documents give it (a contact's position from its coil's document), else its stored text: the file carries
+    // what the page shows.
     ShortString text;
     if (EditionCurrent() == Edition::Zarvo)
         SymFieldGetText(text, item, c.labelFlags);
     else
-        text = SymFieldStoredText(item);
+        SymFieldGetDocumentText(text, item, c.labelFlags);
     std::string utf8 = ShortStringToStd(text);
     float ascent = TextAscent(Pen.textSize);
     if (code == 0xC1) {

@@ -896,8 +896,7 @@ namespace {
 // else with the editing aids the placeholder of its kind in red.
 void PageDocumentLabelText(GraphicRecord* g, ShortString& out, const uint8_t* item) {
     uint32_t flags = KenGetDisplayFlags(g->window);
-    if (Reference(item) >= 1 && (pro.flags & kProLabelsFromReferences)) SymFieldGetText(out, item, flags);
-    if (IsEmpty(out)) out = SymFieldStoredText(item);
+    SymFieldGetDocumentText(out, item, flags);
     if (!IsEmpty(out) || !(DrawMode & kModeEditAids)) return;
     uint8_t kind = uint8_t(ItemCode(item));
     ShortString p = kind == 0xC4 || kind == 0xC6 ? PositionTemplate(flags) : PagePlaceholder(item, flags);
@@ -907,6 +906,13 @@ void PageDocumentLabelText(GraphicRecord* g, ShortString& out, const uint8_t* it
 }
 
 } // namespace
+
+void SymFieldGetDocumentText(ShortString& out, const uint8_t* item, uint32_t flags) {
+    out = ShortString{};
+    if (!item || ItemSize(item) < 28) return;
+    if (Reference(item) >= 1 && (pro.flags & kProLabelsFromReferences)) SymFieldGetText(out, item, flags);
+    if (IsEmpty(out)) out = SymFieldStoredText(item);
+}
 
 ShortString SymFieldPlaceholder(const uint8_t* item, uint32_t bmkFlags) {
     if (!item || ItemSize(item) < 28) return ShortString{};

@@ -55,6 +55,10 @@ int32_t FieldCurrentMenuItem(GraphicRecord* g);
 int32_t FieldSetCode(GraphicRecord* g, uint16_t code);
 inline constexpr auto& FieldSetSelectedCode = FieldSetCode;
 
+// The text a label field of a page document shows: what its reference gives while the open documents resolve it,
+// else the text its page stored.
+void SymFieldGetDocumentText(ShortString& out, const uint8_t* item, uint32_t flags);
+
 // Symbol label fields (items 0xC1 to 0xCF: rect at +4, argument at +20, reference at +24, short string at +28).
 // The reference's current text; -1 (empty) for an item that is no label field.
 int32_t SymFieldGetText(ShortString& out, const uint8_t* item, uint32_t bmkFlags);

@@ -1,8 +1,9 @@
 // Two page documents of the middle edition that name each other's devices: coils on one, their contacts on the
 // other. What linked while both were open links again when both are opened anew, in either order, and every device
-// keeps the name it was given.
+// keeps the name it was given; a DXF file of the coils' page names where their contacts stand.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -17,6 +18,7 @@
 #include "core/symbol_refs.h"
 #include "core/window_layer.h"
 #include "core/window_record.h"
+#include "dxf/dxf_export.h"
 #include "editing/symbol_place.h"
 #include "fileformats/page_file.h"
 #include "library/symbol_file.h"
@@ -86,7 +88,10 @@ protected:
     GraphicRecord* NewPage(int number) {
         EXPECT_EQ(DocCreatePage(number, 0x8), 0);
         Win* w = PageDocumentWindows().empty() ? nullptr : PageDocumentWindows()[0];
-        return w ? PageDocumentGraphic(w) : nullptr;
+        GraphicRecord* g = w ? PageDocumentGraphic(w) : nullptr;
+        // The page shows designations, positions and contact images.
+        if (g) g->flags |= 0x0001 | 0x0008 | 0x0020;
+        return g;
     }
     // The library symbol placed at (x, y) with the designation typed into its field.
     void Place(GraphicRecord* g, const std::string& path, float x, float y, const std::string& typed) {
@@ -113,55 +118,76 @@ protected:
 };
 
 TEST_F(PageDocumentLinks, ContactsOfAnotherDocumentLinkAgainAfterBothAreOpenedAnew) {
-    const std::string doc1 = temp_ / "Doc1.vrd", doc2 = temp_ / "Doc2.vrd";
-    // Doc1 holds the coils, named as typed ("-K1" is shown K1 in the edition's designation format, which numbers by
-    // page); Doc2 their contacts, named after them.
-    Start();
-    GraphicRecord* coils = NewPage(1);
-    ASSERT_NE(coils, nullptr);
-    Place(coils, LibrarySymbol("D", 1), 200, 200, "-K1");
-    Place(coils, LibrarySymbol("D", 1), 400, 200, "-K2");
-    Win* first = PageDocumentWindows()[0];
-    GraphicRecord* contacts = NewPage(2);
-    ASSERT_NE(contacts, nullptr);
-    Place(contacts, LibrarySymbol("E", 1), 200, 200, "K1");
-    Place(contacts, LibrarySymbol("E", 1), 400, 200, "K2");
-    Win* second = PageDocumentWindows()[0];
-    const std::string coilsShown = Join(Shown(coils, 0xC1)), slots = Join(Shown(coils, 0xC6)),
-                      contactsShown = Join(Shown(contacts, 0xC1)), positions = Join(Shown(contacts, 0xC4));
-    // While both are open the coils name their contacts' places and the contacts their coils'.
-    EXPECT_EQ(coilsShown, "K1,K2");
-    EXPECT_EQ(contactsShown, "K1,K2");
-    EXPECT_NE(slots.find("2.1"), std::string::npos) << slots;
-    EXPECT_NE(slots.find("2.3"), std::string::npos) << slots;
-    EXPECT_EQ(positions, "1.1,1.3");
-    WriteBytes(doc1, "");
-    WriteBytes(doc2, "");
-    WindowSetProxyURL(first, doc1);
-    WindowSetProxyURL(second, doc2);
-    EXPECT_EQ(DocSave(first), kStatusOK);
-    EXPECT_EQ(DocSave(second), kStatusOK);
-    edition_.Stop();
-    // The program quit and started anew with both files, in either order.
-    for (const std::vector<std::string>& order :
-         {std::vector<std::string>{doc1, doc2}, std::vector<std::string>{doc2, doc1}}) {
+    // Both documents saved once their devices were named; or the coils' saved before their contacts were drawn, so
+    // that its file stores no places of them.
+    for (bool coilsSavedFirst : {false, true}) {
+        SCOPED_TRACE(coilsSavedFirst ? "coils saved first" : "both saved at the end");
+        const std::string doc1 = temp_ / "Doc1.vrd", doc2 = temp_ / "Doc2.vrd";
+        fs::remove(doc1);
+        fs::remove(doc2);
+        // Doc1 holds the coils, named as typed ("-K1" is shown K1 in the edition's designation format, which
+        // numbers by page); Doc2 their contacts, named after them.
         Start();
-        ShellOpenFiles(order);
-        for (int i = 0; i < 5; ++i)
-            WinProcessEvents();
-        GraphicRecord* a = nullptr;
-        GraphicRecord* b = nullptr;
-        for (Win* w : PageDocumentWindows()) {
-            if (WindowCopyProxyURL(w) == doc1) a = PageDocumentGraphic(w);
-            if (WindowCopyProxyURL(w) == doc2) b = PageDocumentGraphic(w);
+        GraphicRecord* coils = NewPage(1);
+        ASSERT_NE(coils, nullptr);
+        Place(coils, LibrarySymbol("D", 1), 200, 200, "-K1");
+        Place(coils, LibrarySymbol("D", 1), 400, 200, "-K2");
+        Win* first = PageDocumentWindows()[0];
+        WriteBytes(doc1, "");
+        WindowSetProxyURL(first, doc1);
+        if (coilsSavedFirst) {
+            EXPECT_EQ(DocSave(first), kStatusOK);
         }
-        ASSERT_TRUE(a && b);
-        EXPECT_TRUE(alerts_.empty()) << (alerts_.empty() ? "" : alerts_[0]);
-        EXPECT_EQ(Join(Shown(a, 0xC1)), coilsShown);
-        EXPECT_EQ(Join(Shown(a, 0xC6)), slots);
-        EXPECT_EQ(Join(Shown(b, 0xC1)), contactsShown);
-        EXPECT_EQ(Join(Shown(b, 0xC4)), positions);
+        GraphicRecord* contacts = NewPage(2);
+        ASSERT_NE(contacts, nullptr);
+        Place(contacts, LibrarySymbol("E", 1), 200, 200, "K1");
+        Place(contacts, LibrarySymbol("E", 1), 400, 200, "K2");
+        Win* second = PageDocumentWindows()[0];
+        const std::string coilsShown = Join(Shown(coils, 0xC1)), slots = Join(Shown(coils, 0xC6)),
+                          contactsShown = Join(Shown(contacts, 0xC1)), positions = Join(Shown(contacts, 0xC4));
+        // While both are open the coils name their contacts' places and the contacts their coils'.
+        EXPECT_EQ(coilsShown, "K1,K2");
+        EXPECT_EQ(contactsShown, "K1,K2");
+        EXPECT_NE(slots.find("2.1"), std::string::npos) << slots;
+        EXPECT_NE(slots.find("2.3"), std::string::npos) << slots;
+        EXPECT_EQ(positions, "1.1,1.3");
+        WriteBytes(doc2, "");
+        WindowSetProxyURL(second, doc2);
+        if (!coilsSavedFirst) {
+            EXPECT_EQ(DocSave(first), kStatusOK);
+        }
+        EXPECT_EQ(DocSave(second), kStatusOK);
         edition_.Stop();
+        // The program quit and started anew with both files, in either order.
+        for (const std::vector<std::string>& order :
+             {std::vector<std::string>{doc1, doc2}, std::vector<std::string>{doc2, doc1}}) {
+            Start();
+            ShellOpenFiles(order);
+            for (int i = 0; i < 5; ++i)
+                WinProcessEvents();
+            GraphicRecord* a = nullptr;
+            GraphicRecord* b = nullptr;
+            for (Win* w : PageDocumentWindows()) {
+                if (WindowCopyProxyURL(w) == doc1) a = PageDocumentGraphic(w);
+                if (WindowCopyProxyURL(w) == doc2) b = PageDocumentGraphic(w);
+            }
+            ASSERT_TRUE(a && b);
+            EXPECT_TRUE(alerts_.empty()) << (alerts_.empty() ? "" : alerts_[0]);
+            EXPECT_EQ(Join(Shown(a, 0xC1)), coilsShown);
+            EXPECT_EQ(Join(Shown(a, 0xC6)), slots);
+            EXPECT_EQ(Join(Shown(b, 0xC1)), contactsShown);
+            EXPECT_EQ(Join(Shown(b, 0xC4)), positions);
+            // The coils' page exported as DXF carries the places of their contacts, which the contacts' document
+            // gives, as its drawing shows them.
+            const std::string dxf = temp_ / "coils.dxf";
+            a->flags |= 0x0001 | 0x0020; // designations and contact images shown
+            ASSERT_EQ(DXFExportPageFile(a, dxf, 0), kStatusOK);
+            std::string exported = ReadBytes(dxf);
+            exported.erase(std::remove(exported.begin(), exported.end(), '\r'), exported.end());
+            for (const char* place : {"\n2.1\n", "\n2.3\n"})
+                EXPECT_NE(exported.find(place), std::string::npos) << "no " << place << " in the DXF file";
+            edition_.Stop();
+        }
     }
 }
 
