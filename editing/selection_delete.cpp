@@ -37,6 +37,7 @@ bool IsPage(const GraphicRecord* g) {
 // contact still without a device back to the device that comes back under that designation. Kept until the next
 // deletion of a device with contacts.
 struct DeletedDevice {
+    std::string project; // the package the device was deleted from: references count only there
     std::string designation;
     std::vector<std::pair<uint32_t, int>> contacts; // reference and contact kind
 };
@@ -79,7 +80,7 @@ void RememberContactsOfDeleted(GraphicRecord* g) {
     std::vector<DeletedDevice> devices;
     ForSelectedSymbolRefs(g, [&](uint32_t r, const std::string& designation) {
         if (!RefIsDevice(r)) return;
-        DeletedDevice d{designation, {}};
+        DeletedDevice d{pro.url, designation, {}};
         for (uint32_t c = 1; c <= SymRefCount(); ++c)
             if (c != r && IsContact(c) && SymRefGetMain(c) == r)
                 d.contacts.push_back({c, int(SymRefGetKind(c) & 0x1F)});
@@ -233,7 +234,7 @@ void SymRefRelinkDeletedContacts(GraphicRecord* g) {
     ForSelectedSymbolRefs(g, [&](uint32_t r, const std::string& designation) {
         if (!RefIsDevice(r) || designation.empty()) return;
         for (auto d = gDeletedDevices.begin(); d != gDeletedDevices.end(); ++d) {
-            if (d->designation != designation) continue;
+            if (d->designation != designation || d->project != pro.url) continue;
             for (auto [c, kind] : d->contacts)
                 if (c <= SymRefCount() && IsContact(c) && SymRefGetMain(c) == 0 && SymRefGetKen(c) == 0)
                     linked = QueAssignToDevice(c, r, kind) == 0 || linked;
