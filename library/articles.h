@@ -13,18 +13,19 @@
 
 struct Win;
 
-constexpr int32_t kArtFields = 32;       // fields per article
-constexpr uint32_t kArtModified = 0x800; // the data changed since it was loaded or saved
-constexpr int32_t kArtFieldStatus = 0;   // the status byte as a one-character string
-constexpr int32_t kArtFieldGroup = 2;    // the article's group
-constexpr int32_t kArtFieldType = 4;     // the type designation: the article's key
-constexpr int32_t kArtFieldWidth = 20;   // the width in millimetres, as a cabinet holds the article
-constexpr int32_t kArtFieldHeight = 21;  // the height in millimetres
-constexpr int32_t kArtFieldSymbol = 23;  // a symbol code text: the article's picture in a cabinet
-constexpr uint8_t kArtColorMask = 0x07;  // colour mark 0 none, 1 red, 2 orange, 3 green, 4 blue
-constexpr uint8_t kArtCheckMark = 0x10;  // checked in the article master window
-constexpr uint8_t kArtImportMark = 0x20; // added or updated by the last import
-constexpr uint32_t kArtWindowKind = 10;  // the article master window
+constexpr int32_t kArtFields = 32;         // fields per article
+constexpr uint32_t kArtModified = 0x800;   // the data changed since it was loaded or saved
+constexpr int32_t kArtFieldStatus = 0;     // the status byte as a one-character string
+constexpr int32_t kArtFieldGroup = 2;      // the article's group
+constexpr int32_t kArtFieldType = 4;       // the type designation: the article's key
+constexpr int32_t kArtFieldDenotation = 5; // the article's description
+constexpr int32_t kArtFieldWidth = 20;     // the width in millimetres, as a cabinet holds the article
+constexpr int32_t kArtFieldHeight = 21;    // the height in millimetres
+constexpr int32_t kArtFieldSymbol = 23;    // a symbol code text: the article's picture in a cabinet
+constexpr uint8_t kArtColorMask = 0x07;    // colour mark 0 none, 1 red, 2 orange, 3 green, 4 blue
+constexpr uint8_t kArtCheckMark = 0x10;    // checked in the article master window
+constexpr uint8_t kArtImportMark = 0x20;   // added or updated by the last import
+constexpr uint32_t kArtWindowKind = 10;    // the article master window
 
 struct ArtDatabase {
     uint32_t flags;            // kArtModified; other bits unused

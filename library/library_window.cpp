@@ -1136,8 +1136,11 @@ int32_t LibraryDrawPreview(GfxContext* ctx, const uint8_t* stream, size_t size, 
     int32_t scale = 0;
     float bx = b.x, by = b.y, bw = b.w, bh = b.h;
     if (bw > 120 || bh > 120) {
-        scale = int32_t(1200 / std::max(bw, bh));
-        float f = float(scale) * 0.1f;
+        // Whole tenths while they reach 10 %; a larger symbol (a page frame, a mounting plate) would stay at full
+        // size at a tenth of 0 and show nothing of itself in the cell, so it takes whole percents.
+        float larger = std::max(bw, bh);
+        scale = larger <= 1200 ? int32_t(1200 / larger) * 10 : std::max(int32_t(12000 / larger), 1);
+        float f = float(scale) * 0.01f;
         bx *= f;
         by *= f;
         bw *= f;
@@ -1163,9 +1166,9 @@ int32_t LibraryDrawPreview(GfxContext* ctx, const uint8_t* stream, size_t size, 
     return scale;
 }
 
-std::string LibraryCellCode(uint32_t id, int32_t scale) {
+std::string LibraryCellCode(uint32_t id, int32_t percent) {
     std::string code(ShortStringView(SymbolGetCode(id)));
-    if (scale > 0) code += " (" + std::to_string(scale) + "0%)";
+    if (percent > 0) code += " (" + std::to_string(percent) + "%)";
     if (code.size() > 15) code.resize(15);
     return code;
 }

@@ -155,11 +155,11 @@ void LibraryWindowNewSymbol();
 // ---- Drawing
 // The whole window into a context of its content size.
 void LibraryDraw(LibraryWindowRecord* r, GfxContext* ctx, const GfxRect& dirty);
-// One symbol drawn centred and scaled down by whole tenths to fit 120 units into the rect; the scale in tenths,
-// 0 when drawn at full size.
+// One symbol drawn centred and scaled down to fit 120 units into the rect: by whole tenths down to 10 %, a symbol
+// larger than 1200 units by whole percents. The scale in percent, 0 when drawn at full size.
 int32_t LibraryDrawPreview(GfxContext* ctx, const uint8_t* stream, size_t size, const GfxRect& rect);
-// The code text under a cell: "ETA001", or "ETA001 (90%)" when scaled.
-std::string LibraryCellCode(uint32_t id, int32_t scale);
+// The code text under a cell: "ETA001", or "ETA001 (90%)" when scaled (the scale in percent).
+std::string LibraryCellCode(uint32_t id, int32_t percent);
 // The image a drag carries: cell `index` of the current group at (0, 0), its frame and the symbol without the white
 // under its texts.
 void LibraryDrawDragImage(GfxContext* ctx, int32_t index);

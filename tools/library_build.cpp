@@ -27,11 +27,13 @@
 //                                  wire-number | wire-number-alias | page-prev | page-next (L a device letter, C a
 //                                  contact word as for xref); a cabinet is a mounting plate whose rails the project's
 //                                  devices fill, a cabinet-part the picture of a device in it, drawn to scale
-//   article TEXT                   an article type the symbol offers (main kinds)
-//   layout W H CODE                the article just named as a cabinet holds it: its width and height in
-//                                  millimetres and the code of its picture ("ETL002"); the articles with a layout go
-//                                  into the article master "Articles.vra" in LIBRARY-FOLDER, which the program reads
-//                                  when the user has chosen none
+//   article TEXT                   an article type the symbol offers (main kinds); every article goes into the
+//                                  article master "Articles.vra" in LIBRARY-FOLDER, which the program reads when
+//                                  the user has chosen none, and needs the two statements that follow
+//   article-denotation TEXT        the article just named: its denotation (German, as the names)
+//   layout W H [CODE]              the article just named as a cabinet holds it: its width and height in
+//                                  millimetres and the code of its picture ("ETL002"); without a code the cabinet
+//                                  shows the device as a framed box of that size
 //   width W                        line width of the shapes that follow (default 1)
 //   dash N                         line kind of the shapes that follow (0 solid)
 //   line X1 Y1 X2 Y2 [X3 Y3 ...]   connected straight lines
@@ -124,7 +126,7 @@ struct Failure {
 
 // An article of the library as a cabinet holds it.
 struct ArticleLayout {
-    std::string key, width, height, code;
+    std::string key, denotation, width, height, code;
 };
 
 [[noreturn]] void Fail(const std::string& where, const std::string& what) {
@@ -226,6 +228,7 @@ public:
         if (page_) return;
         if (name_.empty()) Fail(where_, "no name");
         if (!kindGiven_) Fail(where_, "no kind");
+        CheckArticleWhole();
     }
 
     // Writes the page of a template drawer as a page file.
@@ -257,6 +260,16 @@ public:
 
 private:
     std::string At() const { return where_ + ":" + std::to_string(line_); }
+
+    // The article named last carries what the article master gives every article: a denotation and a size.
+    void CheckArticleWhole() const {
+        if (layouts_.empty()) return;
+        const ArticleLayout& a = layouts_.back();
+        if (a.denotation.empty()) Fail(where_, "the article " + a.key + " has no article-denotation");
+        // A cable is laid, not mounted: the cabinet holds no place for it.
+        if (a.width.empty() && (canvas_->symKind & 0xFFF) != 0xA17)
+            Fail(where_, "the article " + a.key + " has no layout");
+    }
 
     // A rail or wire duct of a cabinet, as the symbol editor inserts one: a rail's spaces 18 mm wide, its height its
     // type; a duct's width its type. Its short side must be the type's size at the drawing's 4 units to the mm.
@@ -378,17 +391,26 @@ private:
             SymbolFieldAllowances(canvas_);
             kindGiven_ = true;
         } else if (op == "article") {
+            CheckArticleWhole();
             types_.push_back(Rest(in));
+            layouts_.push_back(ArticleLayout{types_.back(), {}, {}, {}, {}});
+        } else if (op == "article-denotation") {
+            if (layouts_.empty()) Fail(At(), "a denotation follows its article");
+            layouts_.back().denotation = Rest(in);
+            if (layouts_.back().denotation.empty()) Fail(At(), "an article's denotation is a text");
         } else if (op == "layout") {
-            if (types_.empty()) Fail(At(), "a layout follows its article");
+            if (layouts_.empty()) Fail(At(), "a layout follows its article");
             std::vector<float> v = Numbers(in, 2, 2);
             std::string code = Rest(in);
             if (v[0] <= 0 || v[1] <= 0) Fail(At(), "an article has a size");
-            if (code.size() != 6 || code.find(' ') != std::string::npos) Fail(At(), "a picture's code is like ETL002");
+            if (!code.empty() && (code.size() != 6 || code.find(' ') != std::string::npos))
+                Fail(At(), "a picture's code is like ETL002");
             std::ostringstream w, h;
             w << v[0];
             h << v[1];
-            layouts_.push_back(ArticleLayout{types_.back(), w.str(), h.str(), code});
+            layouts_.back().width = w.str();
+            layouts_.back().height = h.str();
+            layouts_.back().code = code;
         } else if (op == "width") {
             width_ = Numbers(in, 1, 1)[0];
         } else if (op == "dash") {
@@ -546,11 +568,6 @@ void WriteSymbol(const std::string& path, SymbolRecord& record) {
 }
 
 // Replaces the table's entries by the lines, keeping the table's length.
-void SetEntries(PStringTable* table, const std::vector<std::string>& entries) {
-    for (size_t i = 0; i < entries.size(); ++i)
-        PStringTableReplace(table, PStringTableRecordOffset(table, int32_t(i) + 1), 0, ShortStringFrom(entries[i]));
-}
-
 int32_t GroupIndexOf(char letter) {
     if (letter >= 'A' && letter <= 'Z') return letter - 'A';
     if (letter >= '1' && letter <= '6') return 26 + letter - '1';
@@ -570,8 +587,8 @@ struct PageTemplate {
     uint16_t format;
 };
 
-// The article master of the library's articles that a cabinet holds, in the order the library names them, written
-// by the program's own article writer: the type, width, height and picture code of each.
+// The article master of the library's articles, in the order the library names them, written by the program's own
+// article writer: the type, denotation, width, height and picture code of each.
 void WriteArticles(const fs::path& path, const std::vector<ArticleLayout>& layouts) {
     ArtCreateTable();
     for (const ArticleLayout& a : layouts) {
@@ -579,9 +596,10 @@ void WriteArticles(const fs::path& path, const std::vector<ArticleLayout>& layou
         if (record < 1) Fail(path.string(), "no article record");
         ArtEnsureFlagsChar(record);
         ArtFillField(ShortStringFrom(a.key, 63), record, kArtFieldType);
+        ArtFillField(ShortStringFrom(a.denotation, 250), record, kArtFieldDenotation);
         ArtFillField(ShortStringFrom(a.width), record, kArtFieldWidth);
         ArtFillField(ShortStringFrom(a.height), record, kArtFieldHeight);
-        ArtFillField(ShortStringFrom(a.code), record, kArtFieldSymbol);
+        if (!a.code.empty()) ArtFillField(ShortStringFrom(a.code), record, kArtFieldSymbol);
     }
     ArtIndexRebuild(); // the writer walks the records by the index
     ArtSetURL(path.string());
@@ -621,16 +639,29 @@ void Build(const fs::path& source, const fs::path& target, const fs::path& templ
         std::vector<std::string> entries;
         for (int32_t g = 0; g < kLibraryGroups; ++g)
             entries.push_back(std::string(1, LibraryGroupLetter(libraryState, g)));
+        // The sector lists its groups up to the last one named, so that stepping through the groups goes from the
+        // last one back to the first instead of on through empty letters.
+        size_t listed = 0;
         for (const std::string& line : Lines(folder / "groups.txt")) {
             if (line.empty()) continue;
             auto [letter, name] = KeyAndRest(line);
             int32_t g = letter.size() == 1 ? GroupIndexOf(letter[0]) : -1;
             if (g < 0) Fail((folder / "groups.txt").string(), "not a group letter: " + letter);
             entries[size_t(g)] = name.empty() ? letter : letter + " " + name;
+            listed = std::max(listed, size_t(g) + 1);
         }
-        SetEntries(libraryState.groups, entries);
+        if (listed == 0) Fail((folder / "groups.txt").string(), "no group");
+        for (size_t g = listed; g < entries.size(); ++g)
+            if (fs::exists(folder / entries[g]))
+                Fail((folder / entries[g]).string(), "a group groups.txt does not list");
+        entries.resize(listed);
+        LibraryReleaseGroups(libraryState);
+        libraryState.groups = RecordArrayCreate(1, 0);
+        for (const std::string& entry : entries)
+            PStringTableAppendString(libraryState.groups, ShortStringFrom(entry));
+        libraryState.groupCount = int32_t(listed);
         if (LibraryWriteGroups(libraryState) != kStatusOK) Fail(folder.string(), "group index not written");
-        for (int32_t g = 0; g < kLibraryGroups; ++g) {
+        for (int32_t g = 0; g < int32_t(listed); ++g) {
             if (LibrarySelectGroup(libraryState, g) != kStatusOK) Fail(folder.string(), "group not read");
             fs::path groupFolder = folder / std::string(1, LibraryGroupLetter(libraryState, g));
             std::vector<fs::path> files;
@@ -652,8 +683,9 @@ void Build(const fs::path& source, const fs::path& target, const fs::path& templ
                                              [&](const ArticleLayout& b) { return b.key == a.key; });
                     if (same == layouts.end())
                         layouts.push_back(a);
-                    else if (same->width != a.width || same->height != a.height || same->code != a.code)
-                        Fail(file.string(), "the article " + a.key + " has another layout elsewhere");
+                    else if (same->width != a.width || same->height != a.height || same->code != a.code ||
+                             same->denotation != a.denotation)
+                        Fail(file.string(), "the article " + a.key + " has other data elsewhere");
                 }
                 if (!drawer.TemplateName().empty())
                     pageTemplates.push_back(

@@ -33,6 +33,7 @@
 #include "editing/wires.h"
 #include "fileformats/page_file.h"
 #include "library/library_folder.h"
+#include "library/library_window.h"
 #include "library/symbol_file.h"
 #include "platform/gfx.h"
 #include "platform/image.h"
@@ -541,13 +542,28 @@ TEST_F(DefaultLibrary, TheMountingPlateCarriesATopHatRailBetweenTwoDucts) {
     EXPECT_GT(std::max(first, second), railY);
 }
 
-// The library's article master: the devices a cabinet holds, each with its width and height in millimetres and the
-// code of its picture, a cabinet part of the library.
-TEST_F(DefaultLibrary, ItsArticleMasterGivesTheCabinetDevicesTheirSizeAndPicture) {
-    std::string file = ReadBytes(path + "/Articles.vra");
-    ASSERT_FALSE(file.empty()) << "the build writes the article master into the library";
-    // "Art n" up to "End", with the type, width, height and picture lines.
-    std::map<std::string, std::string> articles;
+namespace {
+
+// The article types a symbol file offers: the "typ" lines of its TYPES section.
+std::vector<std::string> FileTypes(const std::string& path) {
+    std::vector<std::string> types;
+    std::istringstream in(ReadBytes(path));
+    bool section = false;
+    for (std::string line; std::getline(in, line);) {
+        std::string key = line.substr(0, line.find(' '));
+        if (key == "TYPES")
+            section = true;
+        else if (key == "END")
+            section = false;
+        else if (section && key == "typ")
+            types.push_back(line.substr(4));
+    }
+    return types;
+}
+
+// The articles of an article master file, by type: the field lines of each "Art" up to its "End".
+std::map<std::string, std::map<std::string, std::string>> MasterArticles(const std::string& file) {
+    std::map<std::string, std::map<std::string, std::string>> articles;
     std::istringstream in(file.substr(std::min(file.size(), size_t(256))));
     std::map<std::string, std::string> current;
     for (std::string line; std::getline(in, line);) {
@@ -556,29 +572,185 @@ TEST_F(DefaultLibrary, ItsArticleMasterGivesTheCabinetDevicesTheirSizeAndPicture
         if (key == "Art")
             current.clear();
         else if (key == "End")
-            articles[current["typ"]] = current["wid"] + " x " + current["hig"] + " " + current["sym"];
+            articles[current["typ"]] = current;
         else
             current[key] = value;
     }
-    const std::map<std::string, std::string> expected = {
-        {"Leistungsschütz 4 kW 2S 2Ö", "45 x 82 ETL002"},
-        {"Hilfsschütz 2S 2Ö", "45 x 82 ETL002"},
-        {"Relais 24 V DC 4W", "27 x 80 ETL003"},
-        {"Zeitrelais anzugsverzögert", "22.5 x 90 ETL004"},
-        {"Zeitrelais abfallverzögert", "22.5 x 90 ETL004"},
-        {"Motorschutzschalter 1,6-2,5 A", "45 x 97 ETL005"},
-        {"Motorschutzschalter 1-polig 1,6-2,5 A", "45 x 97 ETL005"},
-        {"LS-Schalter B10", "18 x 90 ETL006"},
-        {"LS-Schalter 3x B16", "54 x 90 ETL006"},
-        {"Durchgangsklemme 2,5 mm²", "5 x 45 ETL007"},
+    return articles;
+}
+
+} // namespace
+
+// The library's article master holds every article a shipped device offers, with its denotation and its width and
+// height in millimetres, so that the lists describe it and a cabinet draws it to size; a cable, which no cabinet
+// holds, has a denotation only. A picture code names a cabinet part of the library.
+TEST_F(DefaultLibrary, ItsArticleMasterDescribesAndSizesEveryDeviceArticle) {
+    std::string file = ReadBytes(path + "/Articles.vra");
+    ASSERT_FALSE(file.empty()) << "the build writes the article master into the library";
+    auto articles = MasterArticles(file);
+    int devices = 0;
+    for (const Shipped& s : symbols) {
+        SymbolText text = ReadSymbolText(s.path);
+        // The main kinds: devices, contactors, PLC modules, terminals, cabinets and cables.
+        if (text.kind.rfind("M", 0) != 0) continue;
+        SCOPED_TRACE(s.name);
+        ++devices;
+        std::vector<std::string> types = FileTypes(s.path);
+        ASSERT_FALSE(types.empty()) << "a device offers an article";
+        for (const std::string& type : types) {
+            ASSERT_EQ(articles.count(type), 1u) << type;
+            auto& a = articles[type];
+            EXPECT_FALSE(a["bez"].empty()) << type << " has a denotation";
+            if (text.kind.rfind("MKab", 0) == 0) continue;
+            EXPECT_GT(std::atof(a["wid"].c_str()), 0) << type;
+            EXPECT_GT(std::atof(a["hig"].c_str()), 0) << type;
+        }
+    }
+    EXPECT_GE(devices, 30);
+    // The pictures the cabinet draws, and one device that has none and shows as a box of its size.
+    const std::map<std::string, std::string> pictures = {
+        {"Leistungsschütz 4 kW 2S 2Ö", "45 x 82 ETL002"},   {"Relais 24 V DC 4W", "27 x 80 ETL003"},
+        {"Zeitrelais anzugsverzögert", "22.5 x 90 ETL004"}, {"Motorschutzschalter 1,6-2,5 A", "45 x 97 ETL005"},
+        {"LS-Schalter 3x B16", "54 x 90 ETL006"},           {"Durchgangsklemme 2,5 mm²", "5 x 45 ETL007"},
+        {"Motorschutzrelais 1,6-2,5 A", "45 x 70 "},
     };
-    EXPECT_EQ(articles, expected);
-    // Each picture is a cabinet part of the library: "ETL002" is sector ET, group L, symbol 2.
-    for (const auto& [type, layout] : articles) {
-        std::string code = layout.substr(layout.rfind(' ') + 1);
+    for (const auto& [type, layout] : pictures) {
+        auto& a = articles[type];
+        EXPECT_EQ(a["wid"] + " x " + a["hig"] + " " + a["sym"], layout) << type;
+    }
+    for (auto& [type, a] : articles) {
+        const std::string& code = a["sym"];
+        if (code.empty()) continue;
         std::string symbol = path + "/" + code.substr(0, 2) + "/" + code.substr(2, 1) + "/" + code.substr(3) + ".vrs";
         EXPECT_EQ(ReadSymbolText(symbol).kind, "lCom") << type << ": " << symbol;
     }
+}
+
+namespace {
+
+struct Box {
+    double x, y, w, h; // y upwards, as a symbol file writes frames
+    bool Meets(const Box& o) const { return x < o.x + o.w && o.x < x + w && y < o.y + o.h && o.y < y + h; }
+    bool HoldsInside(double px, double py) const { return px > x && px < x + w && py > y && py < y + h; }
+};
+
+} // namespace
+
+// A symbol's designation and location fields lie clear of its drawing: no rectangle, circle or line of the symbol
+// runs under the text a placed device shows there.
+TEST_F(DefaultLibrary, DesignationFieldsLieClearOfTheDrawing) {
+    for (const Shipped& s : symbols) {
+        SCOPED_TRACE(s.name);
+        std::vector<std::pair<std::string, std::vector<double>>> shapes;
+        std::vector<Box> fields;
+        std::istringstream in(ReadBytes(s.path));
+        bool stream = false;
+        std::string object;
+        for (std::string line; std::getline(in, line);) {
+            std::string key = line.substr(0, line.find(' '));
+            std::string value = line.size() > key.size() ? line.substr(key.size() + 1) : std::string();
+            if (key == "stream") {
+                stream = true;
+            } else if (stream) {
+                if (key == "End") stream = false;
+                if (key == "Rect" || key == "Oval" || key == "Line") shapes.push_back({key, NumbersOf(value)});
+            } else if (key == "Obj") {
+                object = value;
+            } else if ((object == "sKen" || object == "sOrt") && key == "rect") {
+                std::vector<double> v = NumbersOf(value);
+                ASSERT_EQ(v.size(), 4u);
+                fields.push_back(Box{v[0], v[1], v[2], v[3]});
+            }
+        }
+        for (const Box& field : fields)
+            for (const auto& [kind, v] : shapes) {
+                ASSERT_EQ(v.size(), 4u) << kind;
+                if (kind == "Line") {
+                    bool crosses = false;
+                    for (int i = 1; i < 64 && !crosses; ++i)
+                        crosses = field.HoldsInside(v[0] + (v[2] - v[0]) * i / 64, v[1] + (v[3] - v[1]) * i / 64);
+                    EXPECT_FALSE(crosses) << "a line under the field at " << field.x << " " << field.y;
+                } else {
+                    EXPECT_FALSE(field.Meets(Box{v[0], v[1], v[2], v[3]}))
+                        << "a " << kind << " under the field at " << field.x << " " << field.y;
+                }
+            }
+    }
+}
+
+// The groups the library window steps through each have a name and symbols: the sector lists no empty letter
+// after its last group, so that stepping on from it comes back to the first.
+TEST_F(DefaultLibrary, EveryListedGroupIsNamedAndHoldsSymbols) {
+    for (int32_t s = 0; s < state.sectorCount; ++s) {
+        ASSERT_EQ(LibrarySelectSector(state, s), kStatusOK);
+        EXPECT_LT(state.groupCount, kLibraryGroups);
+        for (int32_t g = 0; g < state.groupCount; ++g) {
+            ShortString entry;
+            LibraryGroupName(state.groups, g, entry, true);
+            EXPECT_GT(entry.length, 0) << "group " << g;
+            ASSERT_EQ(LibrarySelectGroup(state, g), kStatusOK);
+            EXPECT_GT(state.symbolCount, 0) << ShortStringToStd(entry);
+        }
+    }
+}
+
+// Every symbol shows itself in its library cell: its drawing, scaled to the cell, leaves marks inside the cell's
+// drawing area (the origin's red cross aside), as the library window draws the cell. The cells are drawn into a
+// sheet to look at.
+TEST_F(DefaultLibrary, EverySymbolDrawsANonEmptyLibraryCell) {
+    constexpr int kCell = 131, kColumns = 8;
+    // The cell's drawing area as the window lays it out: between the code line at the top and the article and name
+    // lines at the bottom.
+    constexpr int kAreaLeft = 5, kAreaTop = 17, kAreaWidth = 121, kAreaHeight = 86;
+    LibraryState saved = libraryState;
+    libraryState = LibraryState{};
+    LibraryStateInit(libraryState);
+    ASSERT_EQ(LibraryLoadFile(libraryState, path), kStatusOK);
+    std::vector<std::pair<std::string, std::pair<int32_t, int32_t>>> cells; // group path, sector, index
+    std::vector<std::string> names;
+    for (int32_t s = 0; s < libraryState.sectorCount; ++s) {
+        ASSERT_EQ(LibrarySelectSector(libraryState, s), kStatusOK);
+        for (int32_t g = 0; g < libraryState.groupCount; ++g) {
+            ASSERT_EQ(LibrarySelectGroup(libraryState, g), kStatusOK);
+            for (int32_t i = 0; i < libraryState.symbolCount; ++i) {
+                cells.push_back({LibraryGroupPath(libraryState), {g, i}});
+                names.push_back(std::string(ShortStringView(SymbolGetCode(libraryState.symbols[i]))));
+            }
+        }
+    }
+    ASSERT_EQ(cells.size(), symbols.size());
+    int rows = int((cells.size() + kColumns - 1) / kColumns);
+    GfxContext* ctx = GfxViewBitmapContextCreate(kCell * kColumns, kCell * rows);
+    ASSERT_NE(ctx, nullptr);
+    GfxSetFillColor(ctx, GfxColor{1, 1, 1, 1});
+    GfxFillRect(ctx, GfxRect{0, 0, double(kCell * kColumns), double(kCell * rows)});
+    for (size_t n = 0; n < cells.size(); ++n) {
+        ASSERT_EQ(LibrarySelectGroup(libraryState, cells[n].second.first), kStatusOK);
+        GfxRect frame{double(n % kColumns) * kCell, double(n / kColumns) * kCell, kCell, kCell};
+        LibraryDrawCellAt(ctx, cells[n].first, frame, cells[n].second.second);
+    }
+    GfxContextFlush(ctx);
+    for (size_t n = 0; n < cells.size(); ++n) {
+        int x0 = int(n % kColumns) * kCell + kAreaLeft, y0 = int(n / kColumns) * kCell + kAreaTop;
+        int marks = 0;
+        for (int y = y0; y < y0 + kAreaHeight; ++y)
+            for (int x = x0; x < x0 + kAreaWidth; ++x) {
+                GfxRGBA8 p = GfxBitmapContextGetPixel(ctx, x, y);
+                bool white = p.r > 240 && p.g > 240 && p.b > 240;
+                bool red = p.r > 200 && p.g < 120 && p.b < 120; // the origin's cross
+                if (!white && !red) ++marks;
+            }
+        EXPECT_GT(marks, 4) << names[n] << " draws nothing into its cell";
+    }
+    GfxImage* image = GfxBitmapContextCreateImage(ctx);
+    std::string shot = std::string(TestBinaryDir()) + "/screenshots/default-library-cells.png";
+    fs::create_directories(fs::path(shot).parent_path());
+    EXPECT_TRUE(GfxImageWritePNGFile(image, shot));
+    GfxImageRelease(image);
+    GfxContextRelease(ctx);
+    LibraryPreviewCacheClear();
+    LibraryStateInit(libraryState);
+    libraryState = saved;
 }
 
 TEST_F(DefaultLibrary, EverySymbolDrawsTheLinesAndArcsOfItsSource) {

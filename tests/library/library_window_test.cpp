@@ -13,11 +13,11 @@
 #include "library/library_names.h"
 #include "library/library_window.h"
 #include "library/symbol_file.h"
-#include "support/test_library.h"
 #include "platform/dialog.h"
 #include "platform/file_io.h"
 #include "support/file_bytes.h"
 #include "support/project_fixture.h"
+#include "support/test_library.h"
 #include "texts/text_lookup.h"
 
 namespace {
@@ -69,25 +69,26 @@ TEST(LibraryWindowGeometry, ResizingSnapsToWholeCells) {
     }
 }
 
-TEST(LibraryWindowTexts, TheCodeCarriesTheScaleInTenths) {
+TEST(LibraryWindowTexts, TheCodeCarriesTheScale) {
     uint32_t id = SymbolGetSign(S("ETA001"));
     EXPECT_EQ(LibraryCellCode(id, 0), "ETA001");
-    EXPECT_EQ(LibraryCellCode(id, 9), "ETA001 (90%)");
-    EXPECT_EQ(LibraryCellCode(id, 4), "ETA001 (40%)");
+    EXPECT_EQ(LibraryCellCode(id, 90), "ETA001 (90%)");
+    EXPECT_EQ(LibraryCellCode(id, 7), "ETA001 (7%)");
 }
 
-TEST(LibraryWindowTexts, PreviewsAreScaledDownByWholeTenths) {
+// Down to 10 % by whole tenths; a symbol larger than 1200 units, such as a page frame, by whole percents, so that
+// it fits the cell instead of being drawn at full size outside it.
+TEST(LibraryWindowTexts, PreviewsAreScaledDownToFitTheCell) {
     struct Case {
         float width;
         int32_t scale;
-    } cases[] = {{100, 0}, {120, 0}, {130, 9}, {250, 4}, {1300, 0}};
+    } cases[] = {{100, 0}, {120, 0}, {130, 90}, {250, 40}, {1200, 10}, {1300, 9}, {1700, 7}, {20000, 1}};
     for (const Case& c : cases) {
         SymbolRecord r{};
         BuildShapeSymbol(r, 1, {"S", "", c.width, 3});
         GfxContext* ctx = GfxViewBitmapContextCreate(140, 140);
         ASSERT_NE(ctx, nullptr);
-        EXPECT_EQ(LibraryDrawPreview(ctx, DataBytes(r.stream), DataLength(r.stream), GfxRect{4, 4, 120, 120}),
-                  c.scale)
+        EXPECT_EQ(LibraryDrawPreview(ctx, DataBytes(r.stream), DataLength(r.stream), GfxRect{4, 4, 120, 120}), c.scale)
             << c.width;
         GfxContextRelease(ctx);
         SymbolRecordRelease(r);
@@ -137,8 +138,8 @@ TEST(LibraryFileNames, SymbolNamesBecomePlainFileNames) {
     struct Case {
         const char* name;
         const char* file;
-    } cases[] = {{"Motor", "Motor"},         {"L1/L2/L3", "L1-L2-L3"}, {"../../etc", "_.-..-etc"},
-                 {".hidden", "_hidden"},      {"", "Symbol"},           {"Schütz", "Schütz"}};
+    } cases[] = {{"Motor", "Motor"},     {"L1/L2/L3", "L1-L2-L3"}, {"../../etc", "_.-..-etc"},
+                 {".hidden", "_hidden"}, {"", "Symbol"},           {"Schütz", "Schütz"}};
     for (const Case& c : cases)
         EXPECT_EQ(LibraryPlainFileName(c.name), c.file) << c.name;
     std::string longName(70, 'x');
