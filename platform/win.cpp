@@ -1180,6 +1180,10 @@ bool WinIsVisible(const Win* win) {
     return win && win->visible;
 }
 
+bool WinShowsMenuBar(const Win* win) {
+    return win && win->options.menuBar;
+}
+
 void WinSelect(Win* win) {
     if (!win) return;
     bool shown = !win->visible;

@@ -237,6 +237,8 @@ double WinScreenScaleFactor();
 void WinShow(Win* win);
 void WinHide(Win* win);
 bool WinIsVisible(const Win* win);
+// Whether the window was made to show the program's menu bar above its content (WinOptions::menuBar).
+bool WinShowsMenuBar(const Win* win);
 // Shows the window, brings it to the front of the window list and activates it.
 void WinSelect(Win* win);
 // Moves the window directly behind `behind` in the window list (null: to the back).

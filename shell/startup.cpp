@@ -164,13 +164,15 @@ int32_t ShellFrontWindowKind() {
 
 // A desktop without a menu bar of its own shows the menus in the document windows: the start window gives way to the
 // first document window shown, and comes back when the last one has gone, so that the program never runs without a
-// window the user can quit it from.
+// window whose menus the user can reach (New, Open, Preferences, Help, Quit). The library window, a column of cells
+// without a menu bar, does not stand in for it.
 void ShellKeepAWindowShown() {
     if (!gKeepWindowShown || gKeepingWindowShown || gQuitClosing || FirstEventCounter >= 0) return;
     gKeepingWindowShown = true;
     bool documentShown = false;
     for (Win* w : WinList())
-        if (w != gApplicationWindow && WinIsVisible(w) && GetWindowKind(w) != 0) documentShown = true;
+        if (w != gApplicationWindow && WinIsVisible(w) && GetWindowKind(w) != 0 && WinShowsMenuBar(w))
+            documentShown = true;
     if (documentShown && gApplicationWindow)
         WinDispose(gApplicationWindow);
     else if (!documentShown && !gApplicationWindow)

@@ -90,9 +90,8 @@ protected:
 TEST_F(PathGridRealInput, ANewPagesPathGridShowsAgainAfterSaveAndReopen) {
     XWindow none = 0;
     ASSERT_NO_FATAL_FAILURE(Start({}, "", none));
-    // Without a document the program shows its menu bar in a window of its own and the library window; either takes
-    // the menus' keys. The window of its own may show first and give way to the library window at once: the keys go
-    // to the window the focus settles on.
+    // Without a document the program shows its menu bar in a window of its own beside the library window; either
+    // takes the menus' keys: they go to the window the focus settles on.
     XWindow bar = x_.WaitForFocusedWindow(program_->Pid());
     ASSERT_NE(bar, 0u) << "no window of the program took the focus\n" << program_->Errors();
     // File > New: the new-page dialog with the first free number and the paper proposed, answered with Return.
@@ -120,7 +119,7 @@ TEST_F(PathGridRealInput, ANewPagesPathGridShowsAgainAfterSaveAndReopen) {
     x_.Key("w", {"Control_L"});
     ASSERT_TRUE(x_.WaitForWindowGone(page)) << "File > Close did not close the page";
     // Without a document the menu-bar window shows again and takes the keys.
-    bar = x_.WaitForNewWindow(program_->Pid(), {});
+    bar = x_.WaitForWindow(program_->Pid(), "Orvanta");
     ASSERT_NE(bar, 0u) << "no window after the page closed\n" << program_->Errors();
     if (!x_.WaitForFocus(bar, Millis(3000))) x_.Click(bar, {300, 200});
     ASSERT_TRUE(x_.WaitForFocus(bar));
