@@ -98,6 +98,57 @@ TEST_P(DefaultLibraryStart, TheLibraryIsTheUsersCopyAndPlacesSymbolsByClicks) {
     x_.Grab(schematic_).WritePNG(Shot("circuit"));
 }
 
+namespace {
+
+// The dark pixels of a cell's drawing (between its code line and its name lines), cell `index` of the two columns.
+int CellInk(const Image& window, int index) {
+    int x0 = (index % 2) * 128 + 5, y0 = kGrid.y + (index / 2) * 128 + 17;
+    int n = 0;
+    for (int y = y0; y < y0 + 86 && y < window.height; ++y)
+        for (int x = x0; x < x0 + 121 && x < window.width; ++x) {
+            uint32_t p = window.At(x, y);
+            if (((p >> 16) & 0xFF) < 160 || ((p >> 8) & 0xFF) < 160 || (p & 0xFF) < 160) ++n;
+        }
+    return n;
+}
+
+} // namespace
+
+// The groups as a user steps through them: the page frames and the mounting plate show their drawings in their
+// cells, the motors include the one with six terminals, and the button for the next group goes on from the last
+// group, the cabinet layout, to the first.
+TEST_P(DefaultLibraryStart, EveryGroupShowsItsSymbolsAndTheLastLeadsBackToTheFirst) {
+    x_.Click(library_, Point{200, 20});
+    ASSERT_TRUE(x_.WaitForFocus(library_));
+    auto show = [&](const char* key) {
+        Image before = x_.Grab(library_, kGrid);
+        x_.Key(key);
+        EXPECT_FALSE(x_.WaitForChange(library_, kGrid, before).Empty()) << "group " << key;
+        EXPECT_FALSE(x_.WaitForStill(library_, kGrid).Empty());
+        return x_.Grab(library_);
+    };
+    show("b"); // the library opens on the first group
+    Image first = show("a").Crop(kGrid);
+    Image frames = show("k");
+    frames.WritePNG(Shot("frames"));
+    EXPECT_GT(CellInk(frames, 0), 200) << "the A4 frame shows in its cell";
+    EXPECT_GT(CellInk(frames, 1), 200) << "the A3 frame shows in its cell";
+    Image motors = show("c");
+    motors.WritePNG(Shot("motors"));
+    EXPECT_GT(CellInk(motors, 2), 200) << "the motor with six terminals";
+    Image cabinet = show("l");
+    cabinet.WritePNG(Shot("cabinet"));
+    EXPECT_GT(CellInk(cabinet, 0), 200) << "the mounting plate shows in its cell";
+
+    Image before = x_.Grab(library_, kGrid);
+    x_.Click(library_, Point{51, 20}); // the next-group button
+    ASSERT_FALSE(x_.WaitForChange(library_, kGrid, before).Empty());
+    ASSERT_FALSE(x_.WaitForStill(library_, kGrid).Empty());
+    Image next = x_.Grab(library_);
+    next.WritePNG(Shot("after_cabinet"));
+    EXPECT_EQ(DifferingPixels(next.Crop(kGrid), first), 0) << "the group after the cabinet layout is the first";
+}
+
 INSTANTIATE_TEST_SUITE_P(Languages, DefaultLibraryStart,
                          ::testing::Values(Language{"en", "en_GB.UTF-8", "Electrical engineering"},
                                            Language{"de", "de_DE.UTF-8", "Elektrotechnik"},
