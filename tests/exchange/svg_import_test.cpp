@@ -420,3 +420,40 @@ TEST(SvgImport, NestingAndSelfReferencesAreBounded) {
 }
 
 } // namespace
+
+// The contact image of a placed PLC module as the program writes it: each contact field followed by its pins and
+// its texts. A pin and a text take their number from the contact field they follow, counted from 0 up to the last
+// one written (a contact's texts 4 to 7 keep their numbers, which show no text), and each contact field its slot.
+TEST(SvgImport, ContactImageFieldsAreNumberedFromTheContactTheyFollow) {
+    auto field = [](const char* type, int y, const char* text) {
+        return std::string("<text x=\"150\" y=\"") + std::to_string(y) + "\" width=\"40\" height=\"14\" type=\"" +
+               type + "\" font-size=\"14\">" + text + "</text>";
+    };
+    std::string body = "<desk type=\"sBeg\" x=\"100\" y=\"50\" width=\"40\" height=\"20\"></desk>"
+                       "<use xlink:href=\"#ext_1\" x=\"100\" y=\"50\" kind=\"MMod_K\"/>";
+    int y = 80;
+    body += field("sQue", y += 16, "");
+    for (const char* pin : {"1", "2", "3"})
+        body += field("qPin", y += 16, pin);
+    for (int n = 0; n < 7; ++n)
+        body += field("qBez", y += 16, "");
+    body += field("sQue", y += 16, "");
+    body += field("qPin", y += 16, "9");
+    for (int n = 0; n < 2; ++n)
+        body += field("qBez", y += 16, "");
+    body += "<desk type=\"sEnd\"></desk>";
+    Imported in("<svg width=\"21cm\" height=\"29.7cm\" format=\"A4\" border=\"0 0\"><defs><g id=\"ext_1\" "
+                "viewBox=\"0 0 40 20\" kind=\"MMod_K\"><rect width=\"40\" height=\"20\"/></g></defs>" +
+                body + "</svg>");
+    std::vector<std::pair<int, uint32_t>> seen;
+    for (const Made& m : in.Objects())
+        if (m.kind == 0xC6 || m.kind == 0xCE || m.kind == 0xCF)
+            seen.push_back({m.kind, ItemU32(m.item, offsetof(FieldItemHead, argument))});
+    const std::vector<std::pair<int, uint32_t>> expected = {
+        {0xC6, 0},      {0xCE, 0}, {0xCE, 1}, {0xCE, 2}, {0xCF, 0}, {0xCF, 1},
+        {0xCF, 2},      {0xCF, 3}, {0xCF, 4}, {0xCF, 5}, {0xCF, 6}, // the first contact's texts, 4 to 6 beyond the four
+                                                                    // a slot holds
+        {0xC6, 1 << 8}, {0xCE, 0}, {0xCF, 0}, {0xCF, 1},            // the second contact: slot 1, its own pin and texts
+    };
+    EXPECT_EQ(seen, expected);
+}

@@ -31,6 +31,8 @@ protected:
             ArtSetFlagsChar(r, 0);
             ArtFillField(S(row[0]), r, kArtFieldGroup);
             ArtFillField(S(row[1]), r, kArtFieldType);
+            ArtFillField(S("45"), r, kArtFieldWidth);
+            ArtFillField(S("Master " + std::string(row[1])), r, kArtFieldDenotation);
         }
         ArtSetURL(folder / "articles.vra");
         ASSERT_EQ(ArtSaveFile(nullptr), kStatusOK);
@@ -70,6 +72,48 @@ TEST_F(ArticleReferences, AGroupInBracketsBecomesItsFirstTypedArticle) {
         EXPECT_EQ(Str(key), c.type) << c.text;
     }
     EXPECT_NE(artDatabase.articles, nullptr) << "the master data is kept for the next lookup";
+    GraphicDispose(page);
+}
+
+// A placed symbol whose type is new to the project takes the master data of its key; a type the project has keeps
+// its own fields, whichever place it has among the project's types: the first, one in between or the last.
+TEST_F(ArticleReferences, OnlyATypeNewToTheProjectTakesTheMasterData) {
+    GraphicRecord* page = GraphicCreatePage(1, 0);
+    auto place = [&](const char* text) {
+        SymbMainItem item{};
+        item.symb.head = {uint16_t(0x800 | 0xB1), uint16_t(sizeof item)};
+        item.symb.kind = 0xD01;
+        item.type[0] = uint8_t(std::strlen(text));
+        std::memcpy(item.type + 1, text, std::strlen(text));
+        return SymRefCreateForSymbol(page, reinterpret_cast<uint8_t*>(&item), {10, 10});
+    };
+    auto field = [](uint32_t typ, int n) {
+        ShortString text;
+        TypGetField(text, typ, n);
+        return Str(text);
+    };
+    // The project's own types, each with a width of its own (the master says 45 for both keys it knows).
+    for (const char* key : {"M-100", "X-1", "M-200"}) {
+        uint32_t typ = SymRefGetTyp(place(key));
+        ASSERT_NE(typ, 0u) << key;
+        TypSetField(S("60"), typ, kArtFieldWidth - 4);
+        TypSetField(S("own"), typ, kArtFieldDenotation - 4);
+    }
+    ASSERT_EQ(TypCount(), 3u);
+    for (const char* key : {"M-100", "M-200"}) {
+        SCOPED_TRACE(key);
+        uint32_t typ = SymRefGetTyp(place(key));
+        EXPECT_EQ(TypCount(), 3u) << "the project's type is taken";
+        EXPECT_EQ(field(typ, kArtFieldWidth - 4), "60");
+        EXPECT_EQ(field(typ, kArtFieldDenotation - 4), "own");
+    }
+    // A key new to the project: its type has the master's fields.
+    TypDelete(SymRefGetTyp(place("M-200")));
+    ASSERT_EQ(TypCount(), 2u);
+    uint32_t fresh = SymRefGetTyp(place("M-200"));
+    EXPECT_EQ(fresh, 3u);
+    EXPECT_EQ(field(fresh, kArtFieldWidth - 4), "45");
+    EXPECT_EQ(field(fresh, kArtFieldDenotation - 4), "Master M-200");
     GraphicDispose(page);
 }
 

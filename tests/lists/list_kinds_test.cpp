@@ -550,6 +550,35 @@ TEST_F(TerminalPlan, SortingGivesTheOrderOfTheComparisonThatFetchedTheTextsEachT
     }
 }
 
+// By path: terminals of one path column are ordered left to right first, and top to bottom only where they stand
+// one above the other; the path column (position code) comes before both.
+TEST_F(TerminalPlan, SortingByPathOrdersByColumnThenAcrossThenDown) {
+    KleCreate();
+    const struct {
+        const char* label;
+        int32_t lage;
+        int16_t x, y;
+    } terminals[] = {
+        {"right-top", 12, 300, 100}, {"left-low", 12, 100, 400},     {"next-column", 13, 50, 50},
+        {"left-high", 12, 100, 200}, {"first-column", 11, 900, 900},
+    };
+    std::map<std::string, uint32_t> refs;
+    for (const auto& t : terminals) {
+        uint32_t ref = Terminal("X1", t.label, t.lage);
+        SymRefPut(ref, [&] {
+            SymRef rec;
+            SymRefGetRecord(ref, rec);
+            rec.ptH = t.x;
+            rec.ptV = t.y;
+            return rec;
+        }());
+        refs[t.label] = ref;
+    }
+    KleSortByColumn(2, false);
+    EXPECT_EQ(Symbols(), (std::vector<uint32_t>{refs["first-column"], refs["left-high"], refs["left-low"],
+                                                refs["right-top"], refs["next-column"]}));
+}
+
 TEST_F(TerminalPlan, GroupingSeparatesStripsAndUngroupingRemovesEverySeparator) {
     KleCreate();
     for (const char* label : {"1", "2", "3"})
