@@ -560,7 +560,13 @@ void DeleteReference(uint32_t r, RefDeleteBatch* batch) {
     SymRefGetRecord(r, rec);
     if (rec.spzRef >= 1) {
         if (cls == kSymAliasTerminal || cls == kSymTerminal) {
-            KleDelete(rec.spzRef);
+            // The terminal's own row goes, and the terminals of the rows after it are linked to their rows' new
+            // places: a page whose terminals are deleted one after another leaves no row behind.
+            uint32_t row = rec.spzRef;
+            if (KleGetSym(row) != r)
+                for (row = 1; row <= KleCount() && KleGetSym(row) != r; ++row) {
+                }
+            if (row <= KleCount()) KleDeleteAndRelink(row);
         } else if (cls == kSymInterruptIn && rec.spzRef <= SymRefCount()) {
             SymRefSetLink(rec.spzRef, 0);
         }

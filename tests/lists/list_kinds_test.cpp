@@ -29,6 +29,7 @@
 #include "lists/list_row_map.h"
 #include "lists/list_window.h"
 #include "lists/parts_list.h"
+#include "lists/reference_sync.h"
 #include "lists/terminal_plan.h"
 #include "render/cabinet_lists.h"
 #include "support/project_fixture.h"
@@ -577,6 +578,24 @@ TEST_F(TerminalPlan, SortingByPathOrdersByColumnThenAcrossThenDown) {
     KleSortByColumn(2, false);
     EXPECT_EQ(Symbols(), (std::vector<uint32_t>{refs["first-column"], refs["left-high"], refs["left-low"],
                                                 refs["right-top"], refs["next-column"]}));
+}
+
+// Deleting the terminals of a page one after another, in any order, takes each one's row and no other: the rows
+// after a deleted one move up and their terminals follow them, so that no row is left naming a terminal that went.
+TEST_F(TerminalPlan, DeletedTerminalsTakeTheirOwnRowsOnly) {
+    const std::vector<std::vector<int>> orders = {{0, 1, 2}, {2, 1, 0}, {1, 0, 2}};
+    for (const std::vector<int>& order : orders) {
+        KleCreate();
+        std::vector<uint32_t> refs;
+        for (const char* label : {"1", "2", "3"})
+            refs.push_back(Terminal("X1", label, 10));
+        uint32_t kept = Terminal("X2", "1", 20);
+        for (int k : order)
+            SymRefDelete(refs[size_t(k)]);
+        EXPECT_EQ(Symbols(), std::vector<uint32_t>{kept}) << "order " << order[0] << order[1] << order[2];
+        EXPECT_EQ(SymRefGetLink(kept), 1u);
+        strips.clear();
+    }
 }
 
 TEST_F(TerminalPlan, GroupingSeparatesStripsAndUngroupingRemovesEverySeparator) {
