@@ -133,6 +133,10 @@ void QueSetPins(uint32_t i, uint32_t pins) {
     Change(i, [&](QueRecord& r) { r.ansRef = pins; });
 }
 
+void QueSetContactKind(uint32_t i, int16_t kind) {
+    Change(i, [&](QueRecord& r) { r.kind = int16_t((r.kind & ~0x1F) | (kind & 0x1F)); });
+}
+
 void QueGetText(ShortString& out, uint32_t i, int n) {
     out.length = 0;
     QueRecord r;

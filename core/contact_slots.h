@@ -43,6 +43,8 @@ uint32_t QueGetOwner(uint32_t i);
 uint32_t QueGetContact(uint32_t i);
 void QueSetContact(uint32_t i, uint32_t contact, uint16_t marks);
 void QueSetPins(uint32_t i, uint32_t pins);
+// The slot offers contacts of that kind (its low five bits); the pin numbering bits stay.
+void QueSetContactKind(uint32_t i, int16_t kind);
 void QueGetText(ShortString& out, uint32_t i, int n);
 void QueSetText(const ShortString& text, uint32_t i, int n);
 void QueClearTexts1to3(uint32_t offset);

@@ -20,6 +20,8 @@
 #include "core/page_table.h"
 #include "core/pen_state.h"
 #include "core/point_buffer.h"
+#include "core/project_lists.h"
+#include "core/symbol_refs.h"
 #include "core/window_layer.h"
 #include "fileformats/key_names.h"
 #include "fileformats/page_loading.h"
@@ -350,12 +352,32 @@ void WritePlacedUse(SVGWriter& w, const uint8_t* item, FloatPoint at, const Floa
 
 } // namespace
 
+namespace {
+
+// The article type a placed main symbol carries: its reference's type in a project, else the key its item stores.
+ShortString PlacedArticle(const uint8_t* item) {
+    ShortString key;
+    if (!(ItemU32(item, offsetof(SymbItem, kind)) & kSymMain)) return key;
+    uint32_t ref = ItemU32(item, offsetof(SymbItem, symbol));
+    if (ref >= 1 && ref <= SymRefCount() && SymRefGetKind(ref) != 0) {
+        if (uint32_t typ = SymRefGetTyp(ref)) TypGetField(key, typ, 0);
+        return key;
+    }
+    if (ItemSize(item) >= sizeof(SymbMainItem)) key = ItemShortString(item, sizeof(SymbItem));
+    return key;
+}
+
+} // namespace
+
 void SVGWriteSymbolUse(SVGWriter& w, const uint8_t* item, float x, float y) {
     SVGBuffer& out = w.out;
     out += "<use ";
     WriteReference(out, ItemU32(item, 28));
     WritePlacedUse(w, item, {x, y}, ItemRect(item));
     WriteKindName(out, ItemU32(item, 20));
+    // The article type goes with the symbol, so that the symbol read back takes it again.
+    ShortString article = PlacedArticle(item);
+    if (article.length > 0) SVGWriteAttributeEscaped(out, "article=", ShortStringView(article));
     WriteDrawingColor(out);
     SVGAppendLine(out, "/>");
 }

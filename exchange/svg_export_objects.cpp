@@ -802,6 +802,14 @@ void SVGWriteRailUse(SVGWriter& w, uint8_t* block, uint8_t* item, float x, float
     SVGWriteAttributeNumber(out, "x=", at.x);
     SVGWriteAttributeNumber(out, "y=", at.y);
     SVGWriteKind(out, ShortStringView(SymKindGetName(work.kind)));
+    // The enclosure's article type goes with it, as a placed symbol's does.
+    ShortString article;
+    if (work.sym >= 1 && work.sym <= SymRefCount() && SymRefGetKind(work.sym) != 0) {
+        if (uint32_t typ = SymRefGetTyp(work.sym)) TypGetField(article, typ, 0);
+    } else {
+        article = ShortStringFrom(std::string_view(work.typeKey + 1, std::min<size_t>(uint8_t(work.typeKey[0]), 63)));
+    }
+    if (article.length > 0) SVGWriteAttributeEscaped(out, "article=", ShortStringView(article));
     SVGAppendLine(out, "/>");
     // The smaller editions keep no cabinet lists: their rail objects are written as the drawing alone.
     if (EditionCurrent() != Edition::Zarvo) return;

@@ -179,13 +179,17 @@ void SVGReadSymbolDef(SVGState& state, const SVGTag& tag, int32_t number, std::s
 namespace {
 
 // A symbol object on the stream, inside a symbol being read.
-void SVGMakeSymbolInstance(SVGState& state, const FloatRect& r, uint32_t kind, int32_t index) {
+void SVGMakeSymbolInstance(SVGState& state, const FloatRect& r, uint32_t kind, int32_t index,
+                           const ShortString& article) {
     SymbMainItem item{};
     item.symb.head.code = 0x8B1;
     item.symb.head.size = sizeof item;
     item.symb.frame = r;
     item.symb.kind = kind;
     item.symb.extension = uint32_t(index);
+    // The article type the file gives the symbol, which its reference takes when the page registers it.
+    item.type[0] = uint8_t(std::min<int>(article.length, 63));
+    std::memcpy(item.type + 1, article.text, item.type[0]);
     ObjNewSymb(state.drawing, reinterpret_cast<const uint8_t*>(&item), state.anchor);
     SelectLast(state.drawing);
 }
@@ -195,7 +199,7 @@ void SVGMakeStreamPicture(SVGState& state, const FloatRect& r, int32_t index) {
     ObjNewStreamPict(state.drawing, r, uint32_t(index), kStatusSelected);
 }
 
-void SVGPlaceStream(SVGState& state, uint32_t kind, int32_t index) {
+void SVGPlaceStream(SVGState& state, uint32_t kind, int32_t index, const ShortString& article = {}) {
     if (!(state.flags & kSVGVisible) || !state.drawing) return;
     FloatRect bounds = GraphicExtStreamBounds(state.drawing->extensions, index);
     float s = SVGMatrixScale(state.matrix);
@@ -206,7 +210,7 @@ void SVGPlaceStream(SVGState& state, uint32_t kind, int32_t index) {
     Pen.lineColor = state.strokeColor == kSVGNoStroke ? 0 : state.strokeColor + state.strokeAlpha;
     Pen.rotation = PlacedRotation(state);
     if (gSVGSource.flags & kSVGInsideSymbol)
-        SVGMakeSymbolInstance(state, r, kind, index);
+        SVGMakeSymbolInstance(state, r, kind, index, article);
     else
         SVGMakeStreamPicture(state, r, index);
 }
@@ -245,6 +249,7 @@ void SVGReadUse(SVGState& parent, const SVGTag& tag) {
     ShortString name;
     FloatPoint offset{0, 0};
     uint32_t kind = 0;
+    ShortString article;
     SVGAttribute a;
     for (int32_t p = tag.attrStart; p < tag.attrEnd;) {
         p = SVGNextAttribute(p, tag.attrEnd, a);
@@ -261,6 +266,8 @@ void SVGReadUse(SVGState& parent, const SVGTag& tag) {
             offset.y += SVGPlainNumber(a.value);
         else if (n == "kind")
             kind = SymKindFromName(ShortStringView(a.value));
+        else if (n == "article")
+            SVGReadText(reinterpret_cast<const uint8_t*>(a.value.text), 0, a.value.length, article);
         else if (n != "width" && n != "height")
             SVGPresentationAttribute(state, a);
     }
@@ -278,7 +285,7 @@ void SVGReadUse(SVGState& parent, const SVGTag& tag) {
         index = SVGFindStream(state.drawing, name);
     }
     if (index > 0) {
-        SVGPlaceStream(state, kind, index);
+        SVGPlaceStream(state, kind, index, article);
         return;
     }
     SVGUseDefinition(state, name);

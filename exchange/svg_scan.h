@@ -74,6 +74,10 @@ struct SVGState {
     float textX = 0, textY = 0;
     int32_t sheetStart = 0, sheetEnd = 0;
     ShortString markerStart, markerMid, markerEnd; // at most 15 bytes each
+    // A wire's line as this program writes it ("conductor"): its two colours packed by nibbles and its dash kind;
+    // kSVGConductor marks that the element gave them.
+    uint32_t conductorColor = 0;
+    uint16_t conductorDash = 0;
     // The element readers' own fields: the anchor point of symbols and connection fields, the nesting depth of
     // groups and definitions, and the lines of a text box being collected (none outside one).
     FloatPoint anchor{0, 0};
@@ -85,6 +89,7 @@ using SVGImportContext = SVGState;
 constexpr uint32_t kSVGVisible = 0x1000;
 constexpr uint32_t kSVGNonScalingStroke = 0x100;
 constexpr uint32_t kSVGNoStroke = 0x01000000;
+constexpr uint32_t kSVGConductor = 0x80000000; // in conductorColor: the element is a wire
 
 void SVGStateInit(SVGState& state, GraphicRecord* drawing);
 inline constexpr auto& SVGContextInit = SVGStateInit;

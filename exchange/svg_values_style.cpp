@@ -2,7 +2,9 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "core/font_numbers.h"
 #include "core/graphic_stores.h"
@@ -143,6 +145,21 @@ uint16_t SVGDashCode(GraphicRecord* drawing, const DashPattern& dash) {
     return uint16_t(StyleFindOrAddDash(drawing, dash));
 }
 
+namespace {
+
+// "RRGGBB D": a wire's two colours packed by nibbles, in hexadecimal, and its dash kind; anything else gives none.
+void SVGSetConductor(SVGState& state, const ShortString& value) {
+    std::string text(ShortStringView(value));
+    char* end = nullptr;
+    unsigned long packed = std::strtoul(text.c_str(), &end, 16);
+    if (end == text.c_str() || packed > 0xFFFFFF) return;
+    unsigned long dash = std::strtoul(end, nullptr, 10);
+    state.conductorColor = uint32_t(packed) | kSVGConductor;
+    state.conductorDash = uint16_t(dash & 31);
+}
+
+} // namespace
+
 uint16_t SVGSetDash(SVGState& state, const ShortString& value) {
     DashPattern dash{};
     if (!Is(value, "none")) SVGDashArray(state, value, dash);
@@ -177,6 +194,8 @@ void SVGApplyProperty(SVGState& state, const ShortString& name, const ShortStrin
         state.strokeAlpha = Transparency(value);
     else if (n == "stroke-dasharray")
         state.lineDash = SVGSetDash(state, value);
+    else if (n == "conductor")
+        SVGSetConductor(state, value);
     else if (n == "font-family")
         state.font = uint16_t(SVGFontNumber(value));
     else if (n == "font-size")
@@ -305,6 +324,11 @@ void SVGApplyLine(const SVGState& state) {
         if (!(state.flags & kSVGNonScalingStroke)) w *= SVGMatrixScale(state.matrix);
         Pen.lineWidth = w;
         Pen.lineColor = state.strokeColor + state.strokeAlpha;
+        // A wire comes back as a wire: its own line kind and both its colours, the stroke's opacity kept.
+        if (state.conductorColor & kSVGConductor) {
+            Pen.lineKind = uint16_t(kLineKindWire | (state.conductorDash & 31));
+            Pen.lineColor = (state.conductorColor & 0xFFFFFF) + state.strokeAlpha;
+        }
     }
     Pen.rotation = state.rotation;
 }

@@ -394,14 +394,24 @@ int32_t SVGWriteStroke(SVGBuffer& out) {
         SVGWriteAttribute(out, "stroke=", "none");
         return PenLineKind();
     }
-    AppendColorAttribute(out, "stroke=", Pen.lineColor);
+    int32_t kind = PenLineKind();
+    bool wire = (kind & kLineKindWire) && kind < int32_t(kLineKindStyle);
+    // A wire's colour word holds two colours by nibbles: viewers are shown its first colour, and the program's own
+    // attribute keeps both and the wire's dash kind for the way back.
+    AppendColorAttribute(out,
+                         "stroke=", wire ? (Pen.lineColor & 0xFF000000u) | (Pen.lineColor & 0xF0F0F0) : Pen.lineColor);
     if (Pen.lineColor >> 24)
         SVGWriteAttribute(out, "stroke-opacity=", ShortStringView(SVGFormatOpacity(Pen.lineColor)));
     // The page's output draws every line at least a hairline of a quarter point wide; thinner widths (table row
     // lines) are written as that hairline so that viewers show them as the printed page does.
     SVGWriteAttributeNumber(out, "stroke-width=", std::max(Pen.lineWidth, kHairline));
     SVGWriteDashArray(out);
-    return PenLineKind();
+    if (wire) {
+        char conductor[16];
+        std::snprintf(conductor, sizeof conductor, "%06X %d", unsigned(Pen.lineColor & 0xFFFFFF), kind & 31);
+        SVGWriteAttribute(out, "conductor=", conductor);
+    }
+    return kind;
 }
 
 void SVGWriteDashArray(SVGBuffer& out) {

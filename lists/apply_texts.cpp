@@ -406,6 +406,18 @@ int32_t EditApplyStoredDevice(const ShortString& text, uint32_t ref, uint32_t pa
     return ApplyStored(text, ref, page, pro.bmk, true);
 }
 
+int32_t EditApplyShownDevice(const ShortString& text, uint32_t ref, uint32_t page) {
+    if (!Exists(ref)) return 0;
+    Designation d;
+    if (!KenParseDesignation(d, text, pro.bmk) || d.name.length == 0) return 0;
+    if (SymRefGetKen(ref) == 0) return kMessageDesignationInvalid;
+    if (!KenResolveTypedForPage(d, page, pro.bmk)) return ApplyStored(text, ref, page, pro.bmk, true);
+    KenFindOrAdd(ref, d, pro.bmk);
+    SymRefMarkSameKen(ref, SymRefGetKen(ref));
+    SymRefSetFlags(ref, kSymMarkTag);
+    return 0;
+}
+
 int32_t EditApplyLgeField(ShortString& text, uint32_t ref, uint32_t page, uint32_t flags) {
     if (!Exists(ref)) return 0;
     uint32_t low = SymRefGetKind(ref) & 0xFFF;

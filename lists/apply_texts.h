@@ -62,6 +62,10 @@ inline constexpr auto& ListRefreshWindows = ListWindowsRefreshColumns;
 int32_t EditApplyStoredPoint(const ShortString& text, uint32_t ref, uint32_t page);
 int32_t EditApplyStoredCableOrTerminal(const ShortString& text, uint32_t ref, uint32_t page);
 int32_t EditApplyStoredDevice(const ShortString& text, uint32_t ref, uint32_t page);
+// The designation a drawing file shows for a device (an SVG page read back): the device takes the tag named as shown,
+// without the completion a new name gets on its page, so that a device the file brings back finds the tag it had
+// (which other pages' contacts may carry) or takes that name again.
+int32_t EditApplyShownDevice(const ShortString& text, uint32_t ref, uint32_t page);
 // While it lives, stored designations are read with the signs of the display flags their page was written with (a
 // page inserted from a project of another designation format): a "-" the page's format put in front of a manual name
 // is not taken as part of the name.

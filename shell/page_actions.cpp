@@ -2,9 +2,13 @@
 #include "shell/page_actions.h"
 
 #include <algorithm>
+#include <map>
+#include <set>
 #include <vector>
 
+#include "core/contact_slots.h"
 #include "core/dates.h"
+#include "core/designation_columns.h"
 #include "core/device_tags.h"
 #include "core/file_services.h"
 #include "core/graphic_record.h"
@@ -616,12 +620,68 @@ OSStatusCode PageInsertFile(const std::string& file, int32_t number) {
     return kStatusOK;
 }
 
+namespace {
+
+// A contact image read back from a drawing file names the places of the device's contacts (as "1.2") but not the
+// kinds of its slots, which the file does not carry. The contact that stands at the place a slot names goes into that
+// slot, which takes its kind (a multi-pole main contact takes the run of slots that name its place, one pole each): a
+// contact the file names by the device's designation, or a contact on another page that lost its tag with the device
+// (the device's page cleared before its file was read back), which so takes the device's tag again. Each contact is
+// placed once; a place where no such contact stands leaves its slot as it is. The contacts placed are handed back.
+std::set<uint32_t> RelinkContactImages(const std::vector<std::pair<uint32_t, ShortString>>& slots,
+                                       const std::map<uint32_t, ShortString>& named) {
+    std::set<uint32_t> placed;
+    if (slots.empty()) return placed;
+    uint32_t flags = pro.bmk;
+    std::vector<uint32_t> contacts;
+    for (uint32_t c = 1; c <= SymRefCount(); ++c)
+        if ((SymRefGetKind(c) & (kSymMain | kSymClassMask)) == kSymContact) contacts.push_back(c);
+    for (size_t n = 0; n < slots.size();) {
+        uint32_t owner = QueGetOwner(slots[n].first);
+        const ShortString& place = slots[n].second;
+        size_t run = 1;
+        while (n + run < slots.size() && QueGetOwner(slots[n + run].first) == owner &&
+               ShortStringView(slots[n + run].second) == ShortStringView(place))
+            ++run;
+        uint32_t tag = SymRefGetKen(owner);
+        ShortString designation;
+        KenGetDesignationCol(designation, owner, flags);
+        size_t used = 0;
+        for (size_t k = 0; k < contacts.size() && used < run && tag != 0; ++k) {
+            uint32_t c = contacts[k];
+            if (placed.count(c)) continue;
+            auto shown = named.find(c);
+            bool ours = shown != named.end() ? ShortStringView(shown->second) == ShortStringView(designation)
+                                             : SymRefGetKen(c) == 0 || SymRefGetKen(c) == tag;
+            if (!ours) continue;
+            ShortString at;
+            SymRefGetLageText(at, c, flags);
+            if (ShortStringView(at) != ShortStringView(place)) continue;
+            int kind = int(SymRefGetKind(c) & 0x1F);
+            int poles = kind == kContactMain3Phase ? 3 : kind == kContactMain4Phase ? 4 : 1;
+            uint32_t first = slots[n + used].first;
+            for (int p = 0; p < poles && used < run; ++p, ++used) {
+                uint32_t slot = slots[n + used].first;
+                QueSetContactKind(slot, int16_t(poles > 1 ? kContactMainFirst + p : kind));
+                QueSetContact(slot, c, kQueChanged);
+            }
+            SymRefLinkToOwner(c, owner);
+            if (poles == 1) SymRefSetLink(c, first);
+            placed.insert(c);
+        }
+        n += run;
+    }
+    return placed;
+}
+
+} // namespace
+
 void PageRegisterImportedSymbols(GraphicRecord* g, int32_t first) {
     if (!g || g->owner < 1) return;
     PgeMapRebuild();
     first = std::max(first, 1);
     uint32_t page = uint32_t(g->owner);
-    constexpr uint8_t kDesignationField = 0xC1;
+    constexpr uint8_t kDesignationField = 0xC1, kContactField = 0xC6;
     // The file names the device a contact or alias belongs to only by the designation its field shows; those are
     // collected before the fields are refreshed (which shows an unlinked symbol's designation as empty) and
     // applied once every symbol of the file is registered, so that a device placed later in the file is found too.
@@ -630,12 +690,30 @@ void PageRegisterImportedSymbols(GraphicRecord* g, int32_t first) {
         ShortString text;
     };
     std::vector<Named> named;
+    // The contact image the file shows: each slot with the place its field names.
+    std::vector<std::pair<uint32_t, ShortString>> images;
     std::vector<int32_t> heads;
     for (int32_t i = first; i <= ObjIndexCount(g); ++i) {
         ObjectEntry* e = ObjIndexEntry(g, i);
         if (!e || (e->status & kStatusDeleted) || ObjStatusKind(e->status) != kKindBegSymbol) continue;
+        // The contact fields' texts as the file shows them, before the registration gives the fields their slots.
+        std::vector<std::pair<int32_t, ShortString>> shown;
+        for (int32_t k = i + 1; k <= ObjIndexCount(g); ++k) {
+            ObjectEntry* m = ObjIndexEntry(g, k);
+            if (!m || (m->status & kStatusDeleted)) continue;
+            if (ObjStatusKind(m->status) == kKindSymbolEnd) break;
+            const uint8_t* item = ObjFindMainItem(g, m->offset);
+            if (ObjStatusKind(m->status) == kContactField && item && ItemSize(item) >= sizeof(FieldItemHead))
+                shown.push_back({k, ItemShortString(item, sizeof(FieldItemHead))});
+        }
         PgeRegisterImportedSymbolGroup(g, e);
         heads.push_back(i);
+        for (const auto& [k, text] : shown) {
+            ObjectEntry* m = ObjIndexEntry(g, k);
+            const uint8_t* item = m ? ObjFindMainItem(g, m->offset) : nullptr;
+            uint32_t slot = item ? ItemU32(item, offsetof(FieldItemHead, reference)) : 0;
+            if (slot >= 1 && text.length > 0) images.push_back({slot, text});
+        }
         for (int32_t k = i + 1; k <= ObjIndexCount(g); ++k) {
             ObjectEntry* m = ObjIndexEntry(g, k);
             if (!m || (m->status & kStatusDeleted)) continue;
@@ -652,8 +730,13 @@ void PageRegisterImportedSymbols(GraphicRecord* g, int32_t first) {
         }
     }
     if (heads.empty()) return;
+    std::map<uint32_t, ShortString> namedBy;
     for (const Named& n : named)
-        if (SymRefGetMain(n.ref) == 0) static_cast<void>(EditApplyKenField(n.text, n.ref, page, pro.bmk));
+        namedBy[n.ref] = n.text;
+    std::set<uint32_t> placed = RelinkContactImages(images, namedBy);
+    for (const Named& n : named)
+        if (!placed.count(n.ref) && SymRefGetMain(n.ref) == 0)
+            static_cast<void>(EditApplyKenField(n.text, n.ref, page, pro.bmk));
     for (int32_t i : heads)
         if (ObjectEntry* e = ObjIndexEntry(g, i)) SymbolRefreshFields(g, e);
     SymRefLinkPageDevices(g);

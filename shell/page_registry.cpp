@@ -267,9 +267,17 @@ int32_t RegisterSymbolGroup(GraphicRecord* g, ObjectEntry* entry, bool imported)
         if (!RefExists(ref)) return;
         ShortString text = FieldText(item);
         if (text.length == 0) return;
-        if (code == kFieldDesignation && (ItemU32(item, offsetof(FieldItemHead, argument)) & kSymMain))
-            ApplyStoredDesignation(text, ref, page);
-        else if (code == 0xC3)
+        // Devices, contactors, PLC modules and enclosures (the cabinets' mounting plates) are named by the tag
+        // they show.
+        uint32_t kind = SymRefGetKind(ref);
+        bool device = (kind & kSymMain) && (((kind & 0xF00) >= 0xC00 && (kind & 0xF00) <= 0xE00) ||
+                                            (kind & kSymClassMask) == kSymCabinetPart);
+        if (code == kFieldDesignation && (ItemU32(item, offsetof(FieldItemHead, argument)) & kSymMain)) {
+            if (imported && device)
+                EditApplyShownDevice(text, ref, page);
+            else
+                ApplyStoredDesignation(text, ref, page);
+        } else if (code == 0xC3)
             EditApplyOrtField(text, ref, page, pro.bmk);
     });
     return 0;
