@@ -759,6 +759,9 @@ TEST_F(DefaultLibraryCircuitRealInput, TheCabinetWindowShowsThePlacedDevicesOnIt
     ASSERT_GT(Place("d", kFirstCell, Point{view.x + 380, view.y + 40}).w, 0) << "the contactor was not placed";
     ASSERT_GT(Place("d", timeRelayCell, Point{view.x + 560, view.y + 40}).w, 0) << "the time relay was not placed";
     ASSERT_GT(Place("h", kFirstCell, Point{view.x + 380, view.y + 230}).w, 0) << "the terminal was not placed";
+    // The overload relay, group B's sixth symbol (third row, second cell), has a size but no picture of its own.
+    const Point relayCell{kSecondCell.x, kSecondCell.y + 256};
+    ASSERT_GT(Place("b", relayCell, Point{view.x + 560, view.y + 230}).w, 0) << "the overload relay was not placed";
     x_.Click(schematic_, layout_.rest);
     ASSERT_TRUE(x_.WaitForFocus(schematic_));
     x_.MoveTo(schematic_, layout_.rest);
@@ -785,7 +788,8 @@ TEST_F(DefaultLibraryCircuitRealInput, TheCabinetWindowShowsThePlacedDevicesOnIt
     EXPECT_THAT(rows,
                 ::testing::IsSupersetOf({::testing::HasSubstr("| Leistungsschütz 4 kW 2S 2Ö | 45 | 82 | ETL002"),
                                          ::testing::HasSubstr("| Zeitrelais anzugsverzögert | 22.5 | 90 | ETL004"),
-                                         ::testing::HasSubstr("| Durchgangsklemme 2,5 mm² | 5 | 45 | ETL007")}))
+                                         ::testing::HasSubstr("| Durchgangsklemme 2,5 mm² | 5 | 45 | ETL007"),
+                                         ::testing::HasSubstr("| Motorschutzrelais 1,6-2,5 A | 45 | 70")}))
         << ::testing::PrintToString(rows);
 
     // What the project keeps of the articles: the cabinet window closed, the project saved from the schematic
@@ -801,7 +805,8 @@ TEST_F(DefaultLibraryCircuitRealInput, TheCabinetWindowShowsThePlacedDevicesOnIt
         sizes.push_back(t.Value("typ") + " " + t.Value("wid") + " x " + t.Value("hig") + " " + t.Value("sym"));
     EXPECT_THAT(sizes, ::testing::IsSupersetOf({std::string("Leistungsschütz 4 kW 2S 2Ö 45 x 82 ETL002"),
                                                 std::string("Zeitrelais anzugsverzögert 22.5 x 90 ETL004"),
-                                                std::string("Durchgangsklemme 2,5 mm² 5 x 45 ETL007")}));
+                                                std::string("Durchgangsklemme 2,5 mm² 5 x 45 ETL007"),
+                                                std::string("Motorschutzrelais 1,6-2,5 A 45 x 70 ")}));
 }
 
 namespace {
