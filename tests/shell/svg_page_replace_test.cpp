@@ -21,6 +21,7 @@
 #include "core/project.h"
 #include "core/project_lists.h"
 #include "core/symbol_refs.h"
+#include "dxf/dxf_import.h"
 #include "editing/selection_commands.h"
 #include "editing/symbol_place.h"
 #include "exchange/svg_export.h"
@@ -106,7 +107,11 @@ protected:
         for (uint32_t i = 1; i <= PgeCount(); ++i)
             PgeDisposeView(i);
         TestProjectClose();
+        // The routes and the DXF import's dialog go back to what the other tests of the binary expect.
+        ExchangeRoutesInstall(saved_);
+        DXFSetImportDialog(nullptr);
     }
+    ExchangeRoutes saved_ = ExchangeRoutesGet();
 
     // Every page's symbols in drawing order, as seen.
     static std::vector<std::vector<Seen>> Symbols() {

@@ -24,6 +24,7 @@
 #include "core/pen_state.h"
 #include "core/project.h"
 #include "core/symbol_refs.h"
+#include "dxf/dxf_import.h"
 #include "exchange/svg_export.h"
 #include "fileformats/page_file.h"
 #include "fileformats/page_loading.h"
@@ -82,6 +83,13 @@ protected:
         if (HasFatalFailure()) return;
         ExchangeCommandsInstall();
     }
+    // The routes and the DXF import's dialog go back to what the other tests of the binary expect.
+    void TearDown() override {
+        ExchangeRoutesInstall(saved_);
+        DXFSetImportDialog(nullptr);
+        SampleProjectTest::TearDown();
+    }
+    ExchangeRoutes saved_ = ExchangeRoutesGet();
 
     // A symbol of that kind at (x, y) with its label fields, registered in the project as a placed symbol is: its
     // reference made and the designation its field shows taken.
