@@ -41,6 +41,7 @@
 #include "shell/page_view.h"
 #include "shell/page_window_bars.h"
 #include "shell/preferences.h"
+#include "shell/project_lifecycle.h"
 #include "shell/schematic_window.h"
 #include "shell/symbol_editor_commands.h"
 #include "support/dialog_driver.h"
@@ -58,7 +59,6 @@ namespace fs = std::filesystem;
 
 constexpr const char* kTitle = "page document window";
 
-int32_t gPageKeys = 0;
 int32_t gOtherPageAsked = 0;
 
 class PageDocumentWindow : public ::testing::Test {
@@ -470,23 +470,24 @@ TEST_F(PageDocumentWindow, CommandAloneGivesNoCursorOfItsOwnInAPageDocument) {
 // fullest edition's window.
 TEST_F(PageDocumentWindow, PageKeysReachNoPageNavigationInAPageDocument) {
     Open(Edition::Dornel);
-    SchematicPartHandlers parts;
-    parts.pageKey = [](GraphicRecord*, uint32_t, uint32_t) -> OSStatusCode {
-        ++gPageKeys;
-        return 0;
-    };
-    SchematicPartHandlersInstall(parts);
     GraphicDeselectAll(g);
-    for (auto [edition, expected] :
-         {std::pair{Edition::Zarvo, 7}, std::pair{Edition::Dornel, 0}, std::pair{Edition::Fennik, 0}}) {
+    // The window stands as the project's, where the fullest edition's page keys show the pages: there they go to
+    // another page, in a page document they do nothing.
+    Override<Win*> project(ProjectWindow, window);
+    for (Edition edition : {Edition::Dornel, Edition::Fennik, Edition::Zarvo}) {
         EditionSet(edition);
-        gPageKeys = 0;
+        GraphicWindowSetGraphic(window, g);
+        uint32_t beeps = WinBeepCount();
         for (uint32_t c : {1u, 4u, 11u, 12u, uint32_t('/')})
             static_cast<void>(GraphicWindowKeyDown(window, 0, c, c));
         for (uint32_t c : {uint32_t('+'), uint32_t('-')})
             static_cast<void>(GraphicWindowCommandKey(window, kKeyCommand, c));
-        EXPECT_EQ(gPageKeys, expected) << int(edition);
-        EXPECT_EQ(w->graphic, g);
+        if (edition == Edition::Zarvo) {
+            EXPECT_TRUE(w->graphic != g || WinBeepCount() > beeps) << "the fullest edition's page keys did nothing";
+        } else {
+            EXPECT_EQ(w->graphic, g) << int(edition);
+            EXPECT_EQ(WinBeepCount(), beeps) << int(edition);
+        }
     }
 }
 
@@ -495,13 +496,6 @@ TEST_F(PageDocumentWindow, PageKeysReachNoPageNavigationInAPageDocument) {
 // and the wheel that scrolls the page view.
 TEST_F(PageDocumentRealInput, ClicksKeysAndTheWheelInTheMiddleEditionsWindow) {
     Open(Edition::Dornel);
-    SchematicPartHandlers parts;
-    parts.pageKey = [](GraphicRecord*, uint32_t, uint32_t) -> OSStatusCode {
-        ++gPageKeys;
-        return 0;
-    };
-    SchematicPartHandlersInstall(parts);
-    gPageKeys = 0;
     GraphicDeselectAll(g);
     ASSERT_NO_FATAL_FAILURE(Reach());
     ItemBar* bar = w->toolBar;
@@ -557,7 +551,6 @@ TEST_F(PageDocumentRealInput, ClicksKeysAndTheWheelInTheMiddleEditionsWindow) {
     x.Key("Next");
     x.Key("Down");
     ASSERT_TRUE(PumpUntil([&] { return g->view.y != before.y; })) << "the arrow key scrolled the page";
-    EXPECT_EQ(gPageKeys, 0);
     EXPECT_EQ(w->graphic, g) << "the window shows its page still";
     EXPECT_EQ(g->view.x, before.x);
 
