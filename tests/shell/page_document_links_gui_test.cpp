@@ -13,25 +13,21 @@
 #include "core/graphic_window.h"
 #include "core/object_items.h"
 #include "core/object_store.h"
-#include "core/pen_state.h"
 #include "core/project.h"
 #include "core/symbol_refs.h"
 #include "core/window_layer.h"
 #include "core/window_record.h"
 #include "dxf/dxf_export.h"
-#include "editing/symbol_place.h"
 #include "fileformats/page_file.h"
-#include "library/symbol_file.h"
 #include "lists/apply_texts.h"
-#include "lists/reference_sync.h"
 #include "platform/dialog.h"
 #include "platform/win.h"
 #include "render/fields.h"
-#include "render/selection.h"
 #include "shell/page_documents.h"
 #include "shell/schematic_hooks.h"
 #include "shell/shell_state.h"
 #include "support/file_bytes.h"
+#include "support/library_placing.h"
 #include "support/page_document_windows.h"
 #include "support/temp_folder.h"
 #include "support/test_paths.h"
@@ -39,36 +35,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string LibrarySymbol(const char* group, int number) {
-    char name[16];
-    std::snprintf(name, sizeof name, "%03d.vrs", number);
-    return std::string(TestBinaryDir()) + "/Symbols.vrl/ET/" + group + "/" + name;
-}
-
-// The label texts of the page, by field code, as shown.
-std::vector<std::string> Shown(GraphicRecord* g, uint8_t code) {
-    std::vector<std::string> out;
-    const uint32_t mode = DrawMode;
-    DrawMode &= ~kModeEditAids;
-    for (int32_t i = 1; i <= ObjIndexCount(g); ++i) {
-        ObjectEntry* e = ObjIndexEntry(g, i);
-        uint8_t* item = e ? ObjFindMainItem(g, e->offset) : nullptr;
-        if (!item || ItemCode(item) != code) continue;
-        ShortString s;
-        SymFieldGetDisplayText(g, s, item);
-        out.push_back(std::string(s.text, s.length));
-    }
-    DrawMode = mode;
-    return out;
-}
-
-std::string Join(const std::vector<std::string>& v) {
-    std::string out;
-    for (const std::string& s : v)
-        out += (out.empty() ? "" : ",") + s;
-    return out;
-}
 
 class PageDocumentLinks : public ::testing::Test {
 protected:
@@ -93,20 +59,9 @@ protected:
         if (g) g->flags |= 0x0001 | 0x0008 | 0x0020;
         return g;
     }
-    // The library symbol placed at (x, y) with the designation typed into its field.
+    // The library symbol placed at (x, y) with the designation given to its field as an edit in place gives it.
     void Place(GraphicRecord* g, const std::string& path, float x, float y, const std::string& typed) {
-        SymbolRecord symbol{};
-        ASSERT_EQ(SymbolReadPath(path, symbol, kSymbolReadLibrary), kStatusOK) << path;
-        int32_t head = GraphicInsertSymbol(g, x, y, symbol);
-        SymbolRecordRelease(symbol);
-        ASSERT_GT(head, 0);
-        SymbolFitScale(g, x, y, Pen.drawingScale);
-        Pen.drawingScale = 1;
-        SymRefSyncView(g);
-        GraphicDeselectAll(g);
-        int32_t field = 0;
-        for (int32_t i = head; i <= ObjIndexCount(g) && !field; ++i)
-            if (ObjStatusKind(ObjIndexEntry(g, i)->status) == 0xC1) field = i;
+        const int32_t field = PlaceLibrarySymbol(g, path, x, y);
         ASSERT_GT(field, 0);
         EXPECT_EQ(EditApplyLabelField(g, ObjIndexEntry(g, field), ShortStringFrom(typed)), 0) << typed;
         GraphicRefreshAfterChange(g);
@@ -130,8 +85,8 @@ TEST_F(PageDocumentLinks, ContactsOfAnotherDocumentLinkAgainAfterBothAreOpenedAn
         Start();
         GraphicRecord* coils = NewPage(1);
         ASSERT_NE(coils, nullptr);
-        Place(coils, LibrarySymbol("D", 1), 200, 200, "-K1");
-        Place(coils, LibrarySymbol("D", 1), 400, 200, "-K2");
+        Place(coils, DefaultLibrarySymbolPath("D", 1), 200, 200, "-K1");
+        Place(coils, DefaultLibrarySymbolPath("D", 1), 400, 200, "-K2");
         Win* first = PageDocumentWindows()[0];
         WriteBytes(doc1, "");
         WindowSetProxyURL(first, doc1);
@@ -140,11 +95,11 @@ TEST_F(PageDocumentLinks, ContactsOfAnotherDocumentLinkAgainAfterBothAreOpenedAn
         }
         GraphicRecord* contacts = NewPage(2);
         ASSERT_NE(contacts, nullptr);
-        Place(contacts, LibrarySymbol("E", 1), 200, 200, "K1");
-        Place(contacts, LibrarySymbol("E", 1), 400, 200, "K2");
+        Place(contacts, DefaultLibrarySymbolPath("E", 1), 200, 200, "K1");
+        Place(contacts, DefaultLibrarySymbolPath("E", 1), 400, 200, "K2");
         Win* second = PageDocumentWindows()[0];
-        const std::string coilsShown = Join(Shown(coils, 0xC1)), slots = Join(Shown(coils, 0xC6)),
-                          contactsShown = Join(Shown(contacts, 0xC1)), positions = Join(Shown(contacts, 0xC4));
+        const std::string coilsShown = ShownLabels(coils, 0xC1), slots = ShownLabels(coils, 0xC6),
+                          contactsShown = ShownLabels(contacts, 0xC1), positions = ShownLabels(contacts, 0xC4);
         // While both are open the coils name their contacts' places and the contacts their coils'.
         EXPECT_EQ(coilsShown, "K1,K2");
         EXPECT_EQ(contactsShown, "K1,K2");
@@ -173,10 +128,10 @@ TEST_F(PageDocumentLinks, ContactsOfAnotherDocumentLinkAgainAfterBothAreOpenedAn
             }
             ASSERT_TRUE(a && b);
             EXPECT_TRUE(alerts_.empty()) << (alerts_.empty() ? "" : alerts_[0]);
-            EXPECT_EQ(Join(Shown(a, 0xC1)), coilsShown);
-            EXPECT_EQ(Join(Shown(a, 0xC6)), slots);
-            EXPECT_EQ(Join(Shown(b, 0xC1)), contactsShown);
-            EXPECT_EQ(Join(Shown(b, 0xC4)), positions);
+            EXPECT_EQ(ShownLabels(a, 0xC1), coilsShown);
+            EXPECT_EQ(ShownLabels(a, 0xC6), slots);
+            EXPECT_EQ(ShownLabels(b, 0xC1), contactsShown);
+            EXPECT_EQ(ShownLabels(b, 0xC4), positions);
             // The coils' page exported as DXF carries the places of their contacts, which the contacts' document
             // gives, as its drawing shows them.
             const std::string dxf = temp_ / "coils.dxf";
