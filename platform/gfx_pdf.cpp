@@ -1,8 +1,9 @@
 // PDF output contexts on cairo's PDF surface: pages with their own media boxes, document information; URL links
 // and named destinations added with qpdf (platform/pdf_marks.cpp).
-#include "platform/gfx_context.h"
 #include "platform/files.h"
+#include "platform/gfx_context.h"
 #include "platform/locale.h"
+#include "platform/pdf_internal.h"
 #include "platform/pdf_marks.h"
 
 #include <cairo-pdf.h>
@@ -177,6 +178,9 @@ std::vector<uint8_t> GfxPDFContextFinish(GfxContext* ctx, bool* ok) {
         bytes.clear();
     }
     if (!written) bytes.clear();
+    // What the program drew itself, pictures from outside only once they passed their trial, is drawn again without
+    // one (a page's preview drawn into the package's).
+    if (written && !bytes.empty()) PdfTrialVouch(bytes.data(), bytes.size());
     if (ok) *ok = written;
     return bytes;
 }

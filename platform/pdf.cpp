@@ -1131,7 +1131,7 @@ bool PdfDocWriteAsRead(PdfDoc* doc, std::string* out) {
     }
 }
 
-bool PdfPageWithinDrawLimits(PdfPage* page) {
+bool PdfPageMeasured(PdfPage* page) {
     if (!page) return false;
     if (page->drawable < 0) page->drawable = PdfGuard([&] { return PdfPageMeasure(page); }, false) ? 1 : 0;
     return page->drawable == 1;

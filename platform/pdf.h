@@ -135,10 +135,14 @@ constexpr uint64_t kPdfDrawOperatorsMax = uint64_t(1) << 20;
 
 // Draws the page into the context's current user space as the page's own default space: y up, the page's
 // coordinates unchanged (its rotation is not applied), clipped to its crop box. Vector content stays vector in
-// PDF and print contexts. False when the page cannot be drawn, nothing drawn at all when its content asks for more
-// work than the drawing ceilings allow (PdfPageWithinDrawLimits).
+// PDF and print contexts. False when the page cannot be drawn, nothing drawn at all when it is not within the
+// drawing limits (PdfPageWithinDrawLimits).
 bool PdfPageDraw(GfxContext* ctx, PdfPage* page);
-// Whether the page's content stays within what the renderer is given to draw: decoded sizes within their bounds;
-// the content's bytes, its operators and its form uses (each form counted as often as it is painted) and the image
-// pixels below fixed ceilings; measured within a time limit. The answer is kept with the page.
+// Whether the page may be drawn. Its content is first measured (decoded sizes within their bounds; the content's
+// bytes, its operators and its form uses, each form counted as often as it is painted, and the image pixels below
+// fixed ceilings; within a time limit); a page within those is then drawn once by the renderer in a process of its
+// own under limits of processor time, memory and stack, and may be drawn here only when that process drew it and
+// ended normally. The verdict is kept for the rest of the run by the bytes and the page, so that the same picture
+// read again is neither measured nor tried again. Documents this program wrote as data (GfxPDFContextFinish) need
+// no trial.
 bool PdfPageWithinDrawLimits(PdfPage* page);

@@ -13,8 +13,12 @@
 #include "editing/selection_commands.h"
 #include "editing/undo.h"
 #include "editing_testutil.h"
+#include "platform/gfx.h"
+#include "platform/image.h"
 #include "platform/pasteboard.h"
 #include "render/bounds.h"
+#include "render/renderer.h"
+#include "support/hostile_pdfs.h"
 
 namespace {
 
@@ -256,6 +260,29 @@ TEST_F(Clipboard, APictureTravelsWithItsExtension) {
     ASSERT_EQ(index, 2u);
     ASSERT_GE(GraphicExtDataSize(g->extensions, 2), 8);
     EXPECT_EQ(std::memcmp(GraphicExtData(g->extensions, 2), bytes, 8), 0);
+}
+
+// PDF from another program's clipboard is outside data like any file: a PDF whose drawing would take the program
+// down or hold it is pasted as a picture, which drawing the page and copying it again leave out, and the program
+// goes on.
+TEST_F(Clipboard, PastedPdfThatWouldTakeTheProgramDownIsLeftOutWhereverItIsDrawn) {
+    for (const HostilePdf& hostile : HostilePdfs()) {
+        SCOPED_TRACE(hostile.kind);
+        const std::string bytes = hostile.bytes + "% pasted\n";
+        Pasteboard* board = PasteboardCreate(kPasteboardClipboard);
+        PasteboardClear(board);
+        ASSERT_EQ(PasteboardPutItemFlavour(board, 1, kFlavourPDF, bytes.data(), bytes.size()), 0);
+        PasteboardRelease(board);
+        int32_t before = Count();
+        ASSERT_EQ(GraphicPasteFromClipboard(g, 0), 1);
+        ASSERT_EQ(Count(), before + 1);
+        EXPECT_EQ(ObjStatusKind(Entry(Count())->status), kKindPict);
+        GfxContext* bitmap = GfxBitmapContextCreate(200, 200);
+        GraphicDrawObjects(g, bitmap, 0);
+        GfxContextRelease(bitmap);
+        SelectOnly({Count()});
+        EXPECT_EQ(GraphicCopyToClipboard(g), kStatusOK);
+    }
 }
 
 // A stream from the clipboard is outside data: any damage pastes nothing at all.

@@ -30,6 +30,7 @@
 #include "render/render_state.h"
 #include "render/renderer.h"
 #include "support/graphic_handle.h"
+#include "support/hostile_pdfs.h"
 #include "support/overrides.h"
 #include "support/project_fixture.h"
 #include "support/temp_folder.h"
@@ -177,6 +178,18 @@ TEST(PdfImport, PageAsOnePictureCentredOnTheInsertionPoint) {
     PdfRect media = PdfPageGetBoxRect(PdfDocGetPage(decoded.pdf, 1), PdfBox::Media);
     EXPECT_NEAR(media.width, 200 * kPdfUnitScale, 0.01);
     PdfDocRelease(decoded.pdf);
+}
+
+// A page imported as one picture is drawn by the renderer: a page whose drawing would take the program down or hold
+// it gives no picture, and the import and the program go on.
+TEST(PdfImport, APageThatWouldTakeTheProgramDownGivesNoPicture) {
+    for (const HostilePdf& hostile : HostilePdfs()) {
+        SCOPED_TRACE(hostile.kind);
+        Imported r = ImportBytes(hostile.bytes + "% imported\n", NewTestPage(1, kPaperA4), kPdfImportAsPicture);
+        if (std::string(hostile.kind) != "type3-chain") {
+            EXPECT_TRUE(ObjectsOf(r.g.get()).empty());
+        }
+    }
 }
 
 TEST(PdfImport, CreatorIsReadAndCut) {

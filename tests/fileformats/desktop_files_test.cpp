@@ -31,6 +31,7 @@
 #include "project_dump_testutil.h"
 #include "shell/preferences.h"
 #include "support/file_bytes.h"
+#include "support/hostile_pdfs.h"
 #include "support/project_fixture.h"
 #include "support/temp_folder.h"
 #include "support/test_paths.h"
@@ -219,6 +220,55 @@ TEST_F(DesktopFiles, APdfPictureAskingTooMuchWorkIsLeftOutOfTheSavedPreview) {
     EXPECT_EQ(redOf(png), redOf(temp / "plain.png")) << "the picture's red square is left out";
     ASSERT_EQ(Thumbnail({"-s", "256", temp / "Red.vrd", temp / "red.png"}).status, 0);
     EXPECT_GT(redOf(temp / "red.png"), redOf(temp / "plain.png") + 100) << "where a drawn picture shows";
+}
+
+// PDF pictures whose drawing would take the program down or hold it neither stop a save nor end it: the page file
+// and its preview are written, the package is saved with its Quick Look preview, each without those pictures. The
+// thumbnailer, given such a file as the stored preview, ends by itself and reports that it has no usable preview.
+TEST_F(DesktopFiles, HostilePdfPicturesNeitherStopTheSaveNorTheThumbnailer) {
+    // The pictures go onto the first page of the project, which is saved from its drawing.
+    GraphicRecord* g = MakeSamplePage();
+    PgeSetView(PgeMapGet(1), g);
+    const std::vector<HostilePdf> hostile = HostilePdfs();
+    float x = 100;
+    for (const HostilePdf& h : hostile) {
+        std::string bytes = h.bytes + "% saved\n";
+        DataBuffer* data = DataCreate();
+        DataAppendBytes(data, bytes.data(), int32_t(bytes.size()));
+        ObjNewPdfPicture(g, x, 100, 40, 40, data);
+        ReleaseRef(data);
+        x += 50;
+    }
+    const std::string withPictures = temp / "Hostile.vrd";
+    ASSERT_EQ(DocWriteFile(withPictures, g), 0);
+    DataBuffer* preview = ThumbnailReadPreview(withPictures);
+    ASSERT_NE(preview, nullptr) << "the preview is written";
+    EXPECT_GT(FirstPageOf(preview).width, 2);
+    ReleaseRef(preview);
+    // The package with that page, and its Quick Look preview drawn from its pages.
+    ASSERT_EQ(ProSavePackage(package, 0), 0);
+    uint32_t option = prf.PrfAppOption;
+    prf.PrfAppOption = option | 0x400u;
+    pro.flags |= kProPreviewDue;
+    EXPECT_EQ(ProWriteQuickLookPreview(package), 0);
+    prf.PrfAppOption = option;
+    EXPECT_GT(std::filesystem::file_size(package + "/QuickLook/Preview.pdf"), 0u);
+
+    // Each file as the package's stored preview, in the thumbnailer and in this process.
+    for (const HostilePdf& h : hostile) {
+        SCOPED_TRACE(h.kind);
+        const std::string bytes = h.bytes + "% stored preview\n";
+        WriteFile(package + "/QuickLook/Preview.pdf", bytes);
+        RunResult run = Thumbnail({"-s", "64", package, temp / "hostile.png"});
+        if (std::string(h.kind) == "type3-chain") {
+            EXPECT_TRUE(run.status == 0 || run.status == 1) << "ended by itself: " << run.status;
+        } else {
+            EXPECT_EQ(run.status, 1) << run.err;
+        }
+        GfxImage* image = ThumbnailFromPreview(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), 64);
+        EXPECT_EQ(image != nullptr, run.status == 0);
+        GfxImageRelease(image);
+    }
 }
 
 // A package shows the stored preview of its first page, and its Quick Look preview when it has one.

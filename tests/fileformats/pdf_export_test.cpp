@@ -12,16 +12,19 @@
 #include <string>
 #include <vector>
 
+#include "core/data_buffer.h"
 #include "core/graphic_record.h"
 #include "core/object_constructors.h"
 #include "core/page_format.h"
 #include "core/page_table.h"
 #include "core/pen_state.h"
 #include "core/project.h"
+#include "fileformats/print.h"
 #include "fileformats/project_package.h"
 #include "platform/child_process_testutil.h"
 #include "platform/image.h"
 #include "platform/pdf.h"
+#include "support/hostile_pdfs.h"
 #include "support/project_fixture.h"
 #include "support/sample_project.h"
 #include "support/temp_folder.h"
@@ -150,6 +153,43 @@ TEST_F(PdfExportPages, FitCentresSameOrientationAndTurnsOtherPages) {
             EXPECT_LE(py, c.H + 0.5);
         }
     }
+}
+
+// A page holding PDF pictures whose drawing would take the program down or hold it is exported and printed without
+// them, beside a page that exports as always, and the program goes on.
+TEST_F(PdfExportPages, PicturesThatWouldTakeTheProgramDownAreLeftOutOfExportAndPrint) {
+    AddFormattedPage(1, 0);
+    GraphicRecord* g = GraphicCreatePage(1, 0);
+    float x = 50;
+    for (const HostilePdf& hostile : HostilePdfs()) {
+        std::string bytes = hostile.bytes + "% exported\n";
+        DataBuffer* data = DataCreate();
+        DataAppendBytes(data, bytes.data(), int32_t(bytes.size()));
+        ObjNewPdfPicture(g, x, 50, 40, 40, data);
+        ReleaseRef(data);
+        x += 50;
+    }
+    PenReset();
+    Pen.lineWidth = 30;
+    ObjNewLine(g, 50, 300, 450, 300, 0);
+    PenReset();
+    PgeSetView(PgeMapGet(1), g);
+    TempFolder temp;
+    const std::string pdf = temp / "hostile.pdf";
+    ASSERT_EQ(PDFExportPages(pdf, 1, 1, 101.6f), kStatusOK);
+    EXPECT_EQ(RunTool({"/usr/bin/qpdf", "--check", pdf}), 0);
+    // Printing draws the page into the print session's context as it draws into this one.
+    GfxRect box{0, 0, 595, 842};
+    GfxContext* page = GfxPDFContextCreateData(box, GfxPDFInfo{});
+    GfxPDFBeginPage(page, &box);
+    PrintFormatValues format;
+    format.orgPaper = format.adjPaper = format.orgPage = format.adjPage = PrintBox{0, 0, 842, 595};
+    PrintDrawPage(page, format, g, 0);
+    GfxPDFEndPage(page);
+    bool written = false;
+    EXPECT_FALSE(GfxPDFContextFinish(page, &written).empty());
+    EXPECT_TRUE(written);
+    GfxContextRelease(page);
 }
 
 // A square page exported after an A4 portrait one, in the portrait box, stays upright: a wide bar drawn across

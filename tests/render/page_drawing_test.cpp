@@ -25,6 +25,7 @@
 #include "render/stream_drawing.h"
 #include "render/stream_objects.h"
 #include "render_testutil.h"
+#include "support/hostile_pdfs.h"
 #include "support/pdf_bytes.h"
 #include "support/test_paths.h"
 #include "texts/text_lookup.h"
@@ -193,6 +194,39 @@ TEST_F(PageDrawing, PdfPictureAskingTooMuchWorkIsLeftOutAndToldOnce) {
     EXPECT_EQ(CoveredCount(0, 0, 100, 100), 0);
     EXPECT_EQ(AlertScriptedLeft(), 1u);
     AlertRun(AlertSpec{}); // the answer kept for a notice that did not come
+}
+
+// PDF pictures whose drawing would take the program down or hold it (fonts drawing themselves, masks and glyphs
+// painting nested forms, images whose data claims another size, a sampled function of millions of samples) are
+// tried in a process of their own and left out, on the screen and in PDF output, while the ordinary picture beside
+// them is drawn; the user is told once for all of them.
+TEST_F(PageDrawing, PdfPicturesThatWouldTakeTheProgramDownAreLeftOutAndToldOnce) {
+    std::vector<AlertSpec> told;
+    AlertScriptWith([&](const AlertSpec& a) {
+        told.push_back(a);
+        return 1;
+    });
+    std::vector<HostilePdf> hostile = HostilePdfs();
+    for (size_t i = 0; i < hostile.size(); ++i) {
+        // Each picture's own bytes: a verdict of an earlier test on the same file is not what this one shows.
+        std::string bytes = hostile[i].bytes + "% placed\n";
+        Picture(std::vector<uint8_t>(bytes.begin(), bytes.end()), kExtPdf, {float(i) * 20, 0, 20, 20});
+    }
+    Picture(RedLeftPdf(), kExtPdf, {0, 100, 100, 100});
+    for (int redraw = 0; redraw < 2; ++redraw)
+        DrawAll();
+    EXPECT_TRUE(Red(20, 150)) << "the ordinary picture is drawn";
+    EXPECT_EQ(CoveredCount(0, 0, 160, 20), 0) << "the hostile pictures are left out";
+    GfxContext* pdf = GfxPDFContextCreateData(GfxRect{0, 0, 200, 200}, GfxPDFInfo{});
+    GfxPDFBeginPage(pdf);
+    GraphicDrawObjects(g, pdf, 0);
+    GfxPDFEndPage(pdf);
+    bool written = false;
+    std::vector<uint8_t> out = GfxPDFContextFinish(pdf, &written);
+    GfxContextRelease(pdf);
+    EXPECT_TRUE(written);
+    RunIdleWork();
+    EXPECT_EQ(told.size(), 1u) << "told once";
 }
 
 TEST_F(PageDrawing, UnknownPictureDataDrawsNothing) {
