@@ -139,6 +139,24 @@ bool DecodeInverted(PdfDict* dict) {
     return PdfArrayGetNumber(decode, 0, &d0) && PdfArrayGetNumber(decode, 1, &d1) && d0 > d1;
 }
 
+// A grey image's /Decode array, mapping its samples from 0 .. 1 onto d0 .. d1 ([1 0] counts them the other way
+// round); false when there is none or it maps them as they are.
+bool GreyDecode(PdfDict* dict, double& d0, double& d1) {
+    PdfArray* decode = nullptr;
+    if (!dict || !PdfDictGetArray(dict, "Decode", &decode) || PdfArrayGetCount(decode) < 2) return false;
+    if (!PdfArrayGetNumber(decode, 0, &d0) || !PdfArrayGetNumber(decode, 1, &d1)) return false;
+    if (!std::isfinite(d0) || !std::isfinite(d1)) return false;
+    return d0 != 0 || d1 != 1;
+}
+
+void ApplyGreyDecode(std::vector<uint8_t>& rgba, double d0, double d1) {
+    uint8_t table[256];
+    for (int v = 0; v < 256; ++v)
+        table[v] = uint8_t(std::lround(std::clamp(d0 + v / 255.0 * (d1 - d0), 0.0, 1.0) * 255));
+    for (size_t i = 0; i + 3 < rgba.size(); i += 4)
+        rgba[i] = rgba[i + 1] = rgba[i + 2] = table[rgba[i]];
+}
+
 // A soft mask of another size than its image: scaled onto the image by the platform.
 GfxImage* MaskScaled(const GfxImage* image, const std::vector<uint8_t>& mask, PdfDict* maskDict) {
     int64_t w = DictInteger(maskDict, "Width", 0), h = DictInteger(maskDict, "Height", 0);
@@ -282,6 +300,9 @@ void PDFImageViaBitmap(PDFImportState& state, const std::vector<uint8_t>& sample
         CountDamagedImage(state);
         return;
     }
+    // The samples of a grey image are taken through its decode array, inline images' /D included.
+    double d0 = 0, d1 = 1;
+    if (components == 1 && kind != kPdfSpaceIndexed && GreyDecode(dict, d0, d1)) ApplyGreyDecode(rgba, d0, d1);
     std::vector<uint8_t> mask;
     PdfDict* maskDict = nullptr;
     PdfStream* maskStream = nullptr;

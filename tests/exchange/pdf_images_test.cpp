@@ -435,6 +435,56 @@ TEST(PdfImages, MasksHonourDecodeAndStaySharpUnlessInterpolated) {
     }
 }
 
+// A grey image's decode array maps its samples: /Decode [1 0] (inline /D [1 0]) turns a one-bit image over, as
+// written in the image's dictionary or inline, and maps an eight-bit one the same way; without it the samples stand.
+TEST(PdfImages, GreyImagesFollowTheirDecodeArrayInlineOrNot) {
+    // Eight pixels in a row, the left half set: 0xF0 in one bit a pixel, most significant bit first.
+    struct Case {
+        const char* what;
+        std::string content;
+        std::vector<std::string> objects;
+        bool leftWhite;
+    } cases[] = {
+        {"one bit, as written",
+         "q 80 0 0 10 0 0 cm /Im1 Do Q",
+         {Image(8, 1, "\xF0", "/ColorSpace /DeviceGray /BitsPerComponent 1")},
+         true},
+        {"one bit, /Decode [1 0]",
+         "q 80 0 0 10 0 0 cm /Im1 Do Q",
+         {Image(8, 1, "\xF0", "/ColorSpace /DeviceGray /BitsPerComponent 1 /Decode [1 0]")},
+         false},
+        {"eight bits, /Decode [1 0]",
+         "q 80 0 0 10 0 0 cm /Im1 Do Q",
+         {Image(8, 1, std::string(4, '\xFF') + std::string(4, '\0'),
+                "/ColorSpace /DeviceGray /BitsPerComponent 8 /Decode [1 0]")},
+         false},
+        {"inline one bit, as written", "q 80 0 0 10 0 0 cm BI /W 8 /H 1 /CS /G /BPC 1 ID \\xF0 EI Q", {}, true},
+        {"inline one bit, /D [1 0]", "q 80 0 0 10 0 0 cm BI /W 8 /H 1 /CS /G /BPC 1 /D [1 0] ID \\xF0 EI Q", {}, false},
+        {"inline one bit, /Decode [1 0] in full",
+         "q 80 0 0 10 0 0 cm BI /Width 8 /Height 1 /ColorSpace /DeviceGray /BitsPerComponent 1 /Decode [1 0] ID "
+         "\\xF0 EI Q",
+         {},
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ImageRun r = c.objects.empty() ? RunInline(c.content) : RunImage(c.content, c.objects);
+        ASSERT_EQ(r.pictures.size(), 1u);
+        GfxContext* ctx = DrawPicture(r.pictures[0], 16,
+                                      std::string("pdf-image-grey-decode-") + (c.leftWhite ? "plain" : "inverted"));
+        ASSERT_NE(ctx, nullptr);
+        GfxRGBA8 left = GfxBitmapContextGetPixel(ctx, 20, 8), right = GfxBitmapContextGetPixel(ctx, 108, 8);
+        if (c.leftWhite) {
+            EXPECT_GT(left.r, 200);
+            EXPECT_LT(right.r, 50);
+        } else {
+            EXPECT_LT(left.r, 50);
+            EXPECT_GT(right.r, 200);
+        }
+        GfxContextRelease(ctx);
+    }
+}
+
 // A stencil mask (/ImageMask) reads as a grey level for the fills that follow; /Decode [1 0] paints its set bits.
 TEST(PdfImages, StencilMaskDecodeTurnsItsShare) {
     struct Case {
