@@ -760,6 +760,7 @@ OSStatusCode ProWriteQuickLookPreview(const std::string& folder) {
         GfxContextRelease(ctx);
     }
     ProgressClose();
-    pro.flags &= ~kProPreviewDue;
+    // A preview that could not be written (the disk full) stays due: closing the project tries it again.
+    if (written) pro.flags &= ~kProPreviewDue;
     return written ? kStatusOK : kStatusCreatePageFile;
 }

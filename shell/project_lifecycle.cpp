@@ -183,7 +183,9 @@ OSStatusCode ProjectCloseWindow(Win* window) {
         // A cancel keeps everything; so does a save that failed, so that the changes are not lost with the window.
         if (status != kStatusOK) return status;
     }
-    ProjectWritePreview(window);
+    // A preview that cannot be written now is told, and keeps nothing open: the pages are saved.
+    if (OSStatusCode preview = ProjectWritePreview(window); preview != kStatusOK)
+        AlertFileError(pro.url, kMessageSaveError, preview);
     ProjectCloseWindows();
     ProjectDispose();
     return kStatusOK;
@@ -221,9 +223,12 @@ OSStatusCode ProjectSave(Win* window, uint32_t modifiers) {
         return status;
     }
     // The package's preview, which draws every page, is brought up to date by a save with Option; otherwise when the
-    // project closes and before it is saved under a new name, so that a save costs what it writes.
+    // project closes and before it is saved under a new name, so that a save costs what it writes. The package is
+    // saved whatever becomes of the preview; a preview that could not be written (a disk full by then) is told and
+    // makes the save's result, so that it is not taken for a whole success.
+    OSStatusCode preview = kStatusOK;
     if (modifiers & kSaveOptionKey) {
-        ProjectWritePreview(window);
+        preview = ProjectWritePreview(window);
         WindowRefreshThumbnail(window);
     }
     ProjectRefreshAfterSave();
@@ -231,6 +236,7 @@ OSStatusCode ProjectSave(Win* window, uint32_t modifiers) {
     // save clears the count.
     if (modifiers & kSaveShiftKey) ProjectReportImportErrors(url);
     ImportErrorCount = 0;
+    if (preview != kStatusOK) return AlertFileError(url, kMessageSaveError, preview);
     return kStatusOK;
 }
 
@@ -254,20 +260,22 @@ OSStatusCode ProjectSaveAs(Win* window, const std::string& url) {
     if (status != kStatusOK) return status;
     if (ProjectWindow) WindowSetProxyURL(ProjectWindow, target);
     ProjectRetargetWindows(target);
-    // The new package gets its preview now, not only when the project closes.
-    ProjectWritePreview(ProjectWindow);
+    // The new package gets its preview now, not only when the project closes; the package stays saved when it fails.
+    OSStatusCode preview = ProjectWritePreview(ProjectWindow);
+    if (preview != kStatusOK) return AlertFileError(target, kMessageSaveError, preview);
     return kStatusOK;
 }
 
-void ProjectWritePreview(Win* window) {
-    if (!(pro.flags & kProPreviewDue) || !window || pro.url.empty()) return;
-    QuickLookWrite(pro.url);
+OSStatusCode ProjectWritePreview(Win* window) {
+    if (!(pro.flags & kProPreviewDue) || !window || pro.url.empty()) return kStatusOK;
+    return QuickLookWrite(pro.url);
 }
 
 namespace {
 
 void ProjectWritePreviewIfDue(Win* window) {
-    ProjectWritePreview(window);
+    // The preview of the package being left behind: a failure there changes nothing of the save that follows.
+    static_cast<void>(ProjectWritePreview(window));
 }
 
 } // namespace

@@ -72,8 +72,9 @@ void ProSaveAfterChange();
 // Saves the project as a new package at `url` (the save panel's choice; empty: cancelled). 0, 128, or the failure
 // (shown; the project keeps its package).
 [[nodiscard]] OSStatusCode ProjectSaveAs(Win* window, const std::string& url);
-// Writes the Quick Look preview of the package when one is due.
-void ProjectWritePreview(Win* window);
+// Writes the Quick Look preview of the package when one is due. 0 when it was written or none was due, else the
+// failure (nothing is shown).
+OSStatusCode ProjectWritePreview(Win* window);
 // Ends in-place editing in the window: non-zero when it refused.
 int ProjectEndEditing(Win* window);
 // After a save: the page index windows redraw their dates and the project is marked saved.

@@ -9,6 +9,7 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <map>
 
 #include "core/edition.h"
@@ -451,6 +452,41 @@ TEST_F(ProjectLifecycle, ThePackagesPreviewShowsThePagesOnCloseOnASaveWithOption
     ASSERT_EQ(ProjectSaveAs(ProjectWindow, copy), kStatusOK);
     expectPagesDrawn(preview, "before Save As, the package left");
     expectPagesDrawn(copy + "/QuickLook/Preview.pdf", "the package saved as");
+}
+
+// A save whose package was written but whose preview could not be written then (here the place of the preview is
+// taken by a file) is told and not reported as a success; the package stays as saved, the project unmodified. The
+// preview written when the project closes is told too, and the project closes.
+TEST_F(ProjectLifecycle, APreviewThatCannotBeWrittenAfterThePackageIsToldAndKeepsThePackageSaved) {
+    Override<uint32_t> previews(prf.PrfAppOption, prf.PrfAppOption | 0x400u);
+    ASSERT_EQ(ProjectOpenPackage(package_), kStatusOK);
+    PageNewCommand(ProjectWindow, {true, 3, pro.newPageFormat});
+    fs::remove_all(package_ + "/QuickLook");
+    std::ofstream(package_ + "/QuickLook") << "not a folder";
+    auto told = std::make_shared<std::vector<AlertSpec>>();
+    for (int i = 0; i < 2; ++i)
+        AlertScriptWith([told](const AlertSpec& a) {
+            told->push_back(a);
+            return 1;
+        });
+    // A save with Option writes the preview.
+    EXPECT_NE(ProjectSave(ProjectWindow, kSaveOptionKey), kStatusOK) << "not a success";
+    ASSERT_EQ(told->size(), 1u) << "the failure is told";
+    EXPECT_NE((*told)[0].message.find("Works"), std::string::npos) << "it names the package: " << (*told)[0].message;
+    EXPECT_FALSE(pro.flags & kProModified) << "the pages are saved";
+    EXPECT_TRUE(fs::exists(fs::path(package_) / "0003.vrd")) << "the package as saved";
+    EXPECT_TRUE(fs::is_regular_file(package_ + "/QuickLook"));
+    // Closing writes the preview that is still due: told again, and closed.
+    pro.flags |= kProPreviewDue;
+    EXPECT_EQ(ProjectCloseWindow(ProjectWindow), kStatusOK);
+    EXPECT_EQ(told->size(), 2u);
+    EXPECT_EQ(ProjectWindow, nullptr);
+    // With its place free again the package opens as saved and its next save writes the preview.
+    fs::remove(package_ + "/QuickLook");
+    ASSERT_EQ(ProjectOpenPackage(package_), kStatusOK);
+    EXPECT_NE(PgeMapGet(3), 0u);
+    EXPECT_EQ(ProjectSave(ProjectWindow, kSaveOptionKey), kStatusOK);
+    EXPECT_TRUE(fs::is_regular_file(package_ + "/QuickLook/Preview.pdf"));
 }
 
 TEST_F(ProjectLifecycle, SaveAsMovesTheProjectAndLeavesTheFormerPackage) {
