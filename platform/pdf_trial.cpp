@@ -12,7 +12,7 @@
 #include "platform/pdf_internal.h"
 #include "platform/pdf_trial_limits.h"
 
-#include <glib.h>
+#include <openssl/evp.h>
 
 #include <fcntl.h>
 #include <poll.h>
@@ -113,10 +113,15 @@ bool PdfTrialAwaitEnd(int pipeEnd) {
 } // namespace
 
 std::string PdfTrialHash(const std::string& bytes) {
-    gchar* hex =
-        g_compute_checksum_for_data(G_CHECKSUM_SHA256, reinterpret_cast<const guchar*>(bytes.data()), bytes.size());
-    std::string hash = hex ? hex : "";
-    g_free(hex);
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int length = 0;
+    if (EVP_Digest(bytes.data(), bytes.size(), digest, &length, EVP_sha256(), nullptr) != 1 || length == 0) return {};
+    static const char kHex[] = "0123456789abcdef";
+    std::string hash;
+    for (unsigned int i = 0; i < length; ++i) {
+        hash += kHex[digest[i] >> 4];
+        hash += kHex[digest[i] & 15];
+    }
     return hash;
 }
 

@@ -174,10 +174,6 @@ TEST_F(PdfExportPages, PicturesThatWouldTakeTheProgramDownAreLeftOutOfExportAndP
     ObjNewLine(g, 50, 300, 450, 300, 0);
     PenReset();
     PgeSetView(PgeMapGet(1), g);
-    TempFolder temp;
-    const std::string pdf = temp / "hostile.pdf";
-    ASSERT_EQ(PDFExportPages(pdf, 1, 1, 101.6f), kStatusOK);
-    EXPECT_EQ(RunTool({"/usr/bin/qpdf", "--check", pdf}), 0);
     // Printing draws the page into the print session's context as it draws into this one.
     GfxRect box{0, 0, 595, 842};
     GfxContext* page = GfxPDFContextCreateData(box, GfxPDFInfo{});
@@ -190,6 +186,11 @@ TEST_F(PdfExportPages, PicturesThatWouldTakeTheProgramDownAreLeftOutOfExportAndP
     EXPECT_FALSE(GfxPDFContextFinish(page, &written).empty());
     EXPECT_TRUE(written);
     GfxContextRelease(page);
+    // The export (which may let the page's drawing go when it is done).
+    TempFolder temp;
+    const std::string pdf = temp / "hostile.pdf";
+    ASSERT_EQ(PDFExportPages(pdf, 1, 1, 101.6f), kStatusOK);
+    EXPECT_EQ(RunTool({"/usr/bin/qpdf", "--check", pdf}), 0);
 }
 
 // A square page exported after an A4 portrait one, in the portrait box, stays upright: a wide bar drawn across
