@@ -29,6 +29,7 @@
 #include "shell/page_view.h"
 #include "shell/preferences.h"
 #include "shell/schematic_window.h"
+#include "support/hostile_pdfs.h"
 #include "support/overrides.h"
 #include "support/project_fixture.h"
 #include "support/test_paths.h"
@@ -125,4 +126,56 @@ TEST_F(PdfPictureWindow, APictureAskingTooMuchWorkIsLeftOutAndToldOnce) {
     // The answers kept for notices that did not come.
     AlertRun(AlertSpec{});
     AlertRun(AlertSpec{});
+}
+
+// PDF pictures whose drawing would take the program down or hold it (fonts drawing themselves, masks and glyphs
+// painting nested forms, images whose data claims another size, a sampled function of millions of samples), placed
+// beside an ordinary one: the window shows the page without them, tells once, and goes on answering; a screenshot
+// goes into the build folder.
+TEST_F(PdfPictureWindow, PicturesThatWouldTakeTheProgramDownAreLeftOutAndTheWindowGoesOn) {
+    auto told = std::make_shared<std::vector<AlertSpec>>();
+    for (int i = 0; i < 3; ++i)
+        AlertScriptWith([told](const AlertSpec& a) {
+            told->push_back(a);
+            return 1;
+        });
+    ASSERT_EQ(DocLoadPage(1), 0);
+    GraphicRecord* g = PgeGetView(1);
+    ASSERT_NE(g, nullptr);
+    float x = 60;
+    for (const HostilePdf& hostile : HostilePdfs()) {
+        DataBuffer* data = DataCreate();
+        std::string bytes = hostile.bytes + "% in the window\n";
+        DataAppendBytes(data, bytes.data(), int32_t(bytes.size()));
+        ObjNewPdfPicture(g, x, 300, 80, 80, data);
+        ReleaseRef(data);
+        x += 100;
+    }
+    std::string plain = ReadFixture("preview_nested_forms.pdf");
+    plain.replace(plain.find("/Contents 4 0 R"), 15, "/Contents 7 0 R");
+    AddPdfPicture(g, plain, 260, 60);
+
+    window = GraphicWindowCreate(40, 40, 1000, 700, 0x77446F63, kWindowSchematic, 0x100);
+    ASSERT_NE(window, nullptr);
+    WinSetTitle(window, "hostile pdf pictures");
+    WinShow(window);
+    ASSERT_TRUE(WinRunUntil([&] { return ViewGetBounds(WinGetContentView(window)).w > 0; }, 5));
+    GraphicWindowRelayout(window);
+    PgeSetFlags(1, kPageShown);
+    GraphicWindowSetGraphic(window, g);
+    ZoomToStep(GraphicWindowRecordOf(window), 4);
+    ViewInvalidate(WinGetContentView(window));
+    ASSERT_TRUE(WinRunUntil([&] { return !told->empty(); }, 60)) << "the user is told";
+    for (int redraw = 0; redraw < 2; ++redraw) {
+        ViewInvalidate(WinGetContentView(window));
+        WinRunUntil([] { return false; }, 0.3);
+        Pump();
+    }
+    EXPECT_EQ(told->size(), 1u) << "told once, however often the window redraws";
+    fs::path out = fs::path(TestBinaryDir()) / "pdf_picture_window";
+    fs::create_directories(out);
+    EXPECT_TRUE(WriteWindowPNG(window, (out / "hostile_pictures_left_out.png").string()));
+    // The answers kept for notices that did not come.
+    while (AlertScriptedLeft() > 0)
+        AlertRun(AlertSpec{});
 }
