@@ -1,6 +1,10 @@
 // Reading symbols of the open library, the project's logo slot, and the article kinds and keys of symbols.
 #include "library/library_symbols.h"
 
+#include <filesystem>
+#include <functional>
+#include <string>
+
 #include "core/debug.h"
 #include "core/graphic_extension.h"
 #include "core/project.h"
@@ -48,6 +52,20 @@ DataBuffer* LibraryGetSymbolPreview(uint32_t id) {
     SymbolRecordRelease(record);
     if (drawn && DataLength(drawn) == 0) drawn = ReleaseRef(drawn);
     return drawn;
+}
+
+uint64_t LibraryGetSymbolVersion(uint32_t id) {
+    if (!libraryOpen) return 0;
+    std::string path = LibrarySymbolFilePath(id);
+    std::error_code ec;
+    std::uintmax_t size = path.empty() ? 0 : std::filesystem::file_size(path, ec);
+    if (path.empty() || ec) return 0;
+    auto written = std::filesystem::last_write_time(path, ec);
+    if (ec) return 0;
+    uint64_t version = std::hash<std::string>{}(path);
+    version = version * 0x9E3779B97F4A7C15ull ^ uint64_t(size);
+    version = version * 0x9E3779B97F4A7C15ull ^ uint64_t(written.time_since_epoch().count());
+    return version ? version : 1;
 }
 
 OSStatusCode LibraryGetSymbolTypes(SymbolRecord& record, uint32_t id) {

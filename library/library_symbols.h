@@ -18,6 +18,9 @@
 // Only its preview (a one-page PDF), null when there is no such symbol or it has none: the pictures of the articles
 // on a cabinet's rails.
 DataBuffer* LibraryGetSymbolPreview(uint32_t id);
+// A number that changes whenever the file of the symbol changes (its path, size or time of writing); 0 when the open
+// library has no such symbol: what a picture read through LibraryGetSymbolPreview is kept by.
+uint64_t LibraryGetSymbolVersion(uint32_t id);
 // Only its article types.
 [[nodiscard]] OSStatusCode LibraryGetSymbolTypes(SymbolRecord& record, uint32_t id);
 [[nodiscard]] OSStatusCode LibraryGetTypes(SymbolRecord& record, uint32_t id);

@@ -116,19 +116,26 @@ bool PdfPictureMayDraw(uint64_t key, PdfPage* page) {
 }
 
 void DrawPdfData(GfxContext* ctx, const FloatRect& frame, const uint8_t* data, size_t size) {
-    uint64_t key = PdfPictureKey(data, size);
-    {
-        std::lock_guard<std::mutex> hold(RefusedPictures().lock);
-        if (RefusedPictures().keys.count(key)) return;
-    }
-    if (PdfDoc* doc = PdfDocCreateWithData(data, size)) {
-        PdfPage* page = PdfDocGetPage(doc, 1);
-        if (page && PdfPictureMayDraw(key, page)) DrawPDFInFrame(ctx, frame, doc);
+    if (PdfDoc* doc = PdfPictureOpen(data, size)) {
+        DrawPDFInFrame(ctx, frame, doc);
         PdfDocRelease(doc);
     }
 }
 
 } // namespace
+
+PdfDoc* PdfPictureOpen(const uint8_t* data, size_t size) {
+    uint64_t key = PdfPictureKey(data, size);
+    {
+        std::lock_guard<std::mutex> hold(RefusedPictures().lock);
+        if (RefusedPictures().keys.count(key)) return nullptr;
+    }
+    PdfDoc* doc = PdfDocCreateWithData(data, size);
+    PdfPage* page = doc ? PdfDocGetPage(doc, 1) : nullptr;
+    if (page && PdfPictureMayDraw(key, page)) return doc;
+    if (doc) PdfDocRelease(doc);
+    return nullptr;
+}
 
 void DrawPictItem(GfxContext* ctx, GraphicRecord* g, ObjectEntry*, const uint8_t* item) {
     GraphicDrawPicture(ctx, g, item);

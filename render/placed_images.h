@@ -30,6 +30,9 @@ void DrawImageInFrame(GfxContext* ctx, const FloatRect& frame, const GfxImage* i
 // Page 1 of the document: its media box's size mapped onto the frame (the box's origin is not moved to 0). Vector
 // content stays vector in PDF contexts.
 void DrawPDFInFrame(GfxContext* ctx, const FloatRect& frame, PdfDoc* doc);
+// The PDF picture of the data ready to draw (its first page within the drawing ceilings, as above), for a caller
+// that keeps it for many draws and releases it (PdfDocRelease); none when it cannot be read or is left out.
+PdfDoc* PdfPictureOpen(const uint8_t* data, size_t size);
 // Data of a stream's picture item, recognised and drawn.
 void DrawDataInFrame(GfxContext* ctx, const FloatRect& frame, const uint8_t* data, size_t size);
 

@@ -3,17 +3,22 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <mutex>
 #include <string>
+#include <unordered_map>
+#include <vector>
 
 #include "core/data_buffer.h"
 #include "core/device_tags.h"
 #include "core/edition.h"
+#include "core/graphic_extension.h"
 #include "core/number_text.h"
 #include "core/pen_state.h"
 #include "core/project.h"
 #include "core/project_lists.h"
 #include "core/symbol_refs.h"
 #include "core/table_hooks.h"
+#include "platform/pdf.h"
 #include "render/cabinet_lists.h"
 #include "render/line_styles.h"
 #include "render/placed_images.h"
@@ -49,6 +54,38 @@ void WhiteBox(GfxContext* ctx, const FloatRect& box) {
 }
 
 RailSymbolPreviewReader gSymbolPreviewReader = nullptr;
+RailSymbolVersion gSymbolVersion = nullptr;
+
+// The pictures of the articles' symbols as read, by symbol id: the PDF ready to draw (or the bytes of another kind
+// of picture) and the version of the symbol they were read from. A cabinet redrawn draws them without reading or
+// decoding them again.
+struct KeptPicture {
+    uint64_t version = 0;
+    std::vector<uint8_t> bytes;
+    PdfDoc* doc = nullptr;
+};
+struct KeptPictures {
+    std::mutex lock;
+    std::unordered_map<uint32_t, KeptPicture> byId;
+    void Clear() {
+        for (auto& [id, kept] : byId)
+            if (kept.doc) PdfDocRelease(kept.doc);
+        byId.clear();
+    }
+};
+KeptPictures& Kept() {
+    static KeptPictures kept;
+    return kept;
+}
+
+// Draws the picture of those bytes; false when there are none.
+bool DrawPictureBytes(GfxContext* ctx, const FloatRect& box, const std::vector<uint8_t>& bytes, PdfDoc* doc) {
+    if (doc)
+        DrawPDFInFrame(ctx, box, doc);
+    else if (!bytes.empty())
+        DrawDataInFrame(ctx, box, bytes.data(), bytes.size());
+    return doc || !bytes.empty();
+}
 
 // An article drawn in its box, moved up by the offset: the picture of the library symbol its article names (field
 // 19) when the open library has it, else a framed white box of its size.
@@ -56,7 +93,24 @@ void WorkDrawArticle(GfxContext* ctx, FloatRect box, uint32_t reference, float o
     box.y -= offset;
     if (!ctx) return;
     uint32_t id = gSymbolPreviewReader ? SymRefGetArticleSymbolId(reference) : 0;
-    if (DataBuffer* preview = id ? gSymbolPreviewReader(id) : nullptr) {
+    uint64_t version = id && gSymbolVersion ? gSymbolVersion(id) : 0;
+    if (version != 0) {
+        KeptPictures& kept = Kept();
+        std::lock_guard<std::mutex> hold(kept.lock);
+        KeptPicture& picture = kept.byId[id];
+        if (picture.version != version) {
+            if (picture.doc) PdfDocRelease(picture.doc);
+            picture = KeptPicture{version, {}, nullptr};
+            if (DataBuffer* preview = gSymbolPreviewReader(id)) {
+                const uint8_t* data = DataBytes(preview);
+                picture.bytes.assign(data, data + DataLength(preview));
+                ReleaseRef(preview);
+            }
+            if (!picture.bytes.empty() && ImageDataType(picture.bytes.data(), picture.bytes.size()) == kExtPdf)
+                picture.doc = PdfPictureOpen(picture.bytes.data(), picture.bytes.size());
+        }
+        if (DrawPictureBytes(ctx, box, picture.bytes, picture.doc)) return;
+    } else if (DataBuffer* preview = id ? gSymbolPreviewReader(id) : nullptr) {
         bool drawn = DataLength(preview) > 0;
         if (drawn) DrawDataInFrame(ctx, box, DataBytes(preview), DataLength(preview));
         ReleaseRef(preview);
@@ -176,8 +230,12 @@ int32_t RailLayout(RailItem& rail, RailLayoutState& s, int32_t first) {
 
 } // namespace
 
-void RailSetSymbolPreviewReader(RailSymbolPreviewReader reader) {
+void RailSetSymbolPreviewReader(RailSymbolPreviewReader reader, RailSymbolVersion version) {
+    KeptPictures& kept = Kept();
+    std::lock_guard<std::mutex> hold(kept.lock);
+    kept.Clear();
     gSymbolPreviewReader = reader;
+    gSymbolVersion = version;
 }
 
 float RailEntryWidth(uint32_t entry, const RailLayoutState& s) {

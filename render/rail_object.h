@@ -21,9 +21,12 @@ constexpr uint32_t kWorkBreakGaps = 0x400000;
 
 // The picture of an article on the rails: the one-page PDF preview of the library symbol with that id, null when the
 // open library has no such symbol. The library installs it (the renderer does not read the library); without it
-// every article shows as a framed white box of its size.
+// every article shows as a framed white box of its size. With the version of a symbol (a number that changes
+// whenever the symbol's file changes, 0 when there is none) each picture is read once and kept ready to draw while
+// its version stays; without it every draw reads it again. Installing them lets go of the pictures kept.
 using RailSymbolPreviewReader = DataBuffer* (*)(uint32_t symbolId);
-void RailSetSymbolPreviewReader(RailSymbolPreviewReader reader);
+using RailSymbolVersion = uint64_t (*)(uint32_t symbolId);
+void RailSetSymbolPreviewReader(RailSymbolPreviewReader reader, RailSymbolVersion version = nullptr);
 
 // The objWork main item and its rail and duct sub-items are WorkItem and RailItem of core/object_items.h.
 

@@ -115,7 +115,7 @@ void DisposeSymbolWindow(Win* window) {
 
 void LibraryCommandsInstall() {
     LibraryTranslateNameInstall(LibraryTranslateWithBundle);
-    RailSetSymbolPreviewReader(LibraryGetSymbolPreview);
+    RailSetSymbolPreviewReader(LibraryGetSymbolPreview, LibraryGetSymbolVersion);
     LibraryWindowHooks hooks;
     hooks.selectTool = SchematicSelectTool;
     hooks.editSymbol = EditSymbol;

@@ -1,6 +1,7 @@
 // Symbols read from the open library by identifier, the project's logo slot, and the article kinds and keys.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -129,6 +130,26 @@ TEST_F(OpenLibrary, AnArticlesPictureIsTheSymbolsPreviewOrItsDrawing) {
     EXPECT_EQ(LibraryGetSymbolPreview(SymbolGetSign(S("ETA003"))), nullptr);
     libraryOpen = false;
     EXPECT_EQ(LibraryGetSymbolPreview(id), nullptr);
+}
+
+// The version a picture is kept by: the same while the symbol's file stays as it is, another once the file is
+// written again, none for a symbol the library lacks or a closed library.
+TEST_F(OpenLibrary, ASymbolsVersionChangesWithItsFile) {
+    uint32_t id = SymbolGetSign(S("ETA001"));
+    uint64_t version = LibraryGetSymbolVersion(id);
+    EXPECT_NE(version, 0u);
+    EXPECT_EQ(LibraryGetSymbolVersion(id), version) << "the file unchanged";
+    EXPECT_NE(LibraryGetSymbolVersion(SymbolGetSign(S("ETA002"))), version) << "another symbol";
+    std::string path = LibrarySymbolFilePath(id);
+    std::filesystem::last_write_time(path, std::filesystem::last_write_time(path) + std::chrono::seconds(3));
+    uint64_t touched = LibraryGetSymbolVersion(id);
+    EXPECT_NE(touched, version) << "written again";
+    std::filesystem::resize_file(path, std::filesystem::file_size(path) + 1);
+    std::filesystem::last_write_time(path, std::filesystem::last_write_time(path) - std::chrono::seconds(3));
+    EXPECT_NE(LibraryGetSymbolVersion(id), touched) << "another size, whatever its time";
+    EXPECT_EQ(LibraryGetSymbolVersion(SymbolGetSign(S("ETA003"))), 0u);
+    libraryOpen = false;
+    EXPECT_EQ(LibraryGetSymbolVersion(id), 0u);
 }
 
 TEST_F(OpenLibrary, TheChosenSymbolIsTheLibrarysCurrentOne) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "core/pen_state.h"
@@ -163,6 +164,77 @@ TEST_F(RailLayoutTest, AnArticleShowsThePictureOfTheSymbolItsTypeNames) {
     EXPECT_TRUE(IsColor(GfxBitmapContextGetPixel(ctx, 20, 50), 0xFF0000)) << "the named symbol's picture";
     EXPECT_TRUE(IsColor(GfxBitmapContextGetPixel(ctx, 60, 50), 0xFFFFFF)) << "no symbol named: a white box";
     EXPECT_TRUE(IsColor(GfxBitmapContextGetPixel(ctx, 100, 50), 0xFFFFFF)) << "a symbol the library lacks";
+    RailSetSymbolPreviewReader(nullptr);
+    GfxContextRelease(ctx);
+}
+
+namespace {
+
+// A one-page PDF filled with one colour.
+std::vector<uint8_t> FilledPdf(GfxColor colour) {
+    GfxContext* pdf = GfxPDFContextCreateData(GfxRect{0, 0, 40, 60}, GfxPDFInfo{});
+    GfxPDFBeginPage(pdf);
+    GfxSetFillColor(pdf, colour);
+    GfxFillRect(pdf, GfxRect{0, 0, 40, 60});
+    GfxPDFEndPage(pdf);
+    std::vector<uint8_t> bytes = GfxPDFContextFinish(pdf);
+    GfxContextRelease(pdf);
+    return bytes;
+}
+
+} // namespace
+
+// With the symbols' versions the pictures are read once and kept: a cabinet drawn again and again reads each
+// article's picture the first time only, until its symbol's version changes, when the new picture is read and shown;
+// installing the reader again lets go of what was kept.
+TEST_F(RailLayoutTest, ArticlePicturesAreKeptWhileTheirSymbolIsUnchanged) {
+    static std::vector<uint8_t> picture;
+    static int reads = 0;
+    static uint64_t version = 1;
+    picture = FilledPdf(GfxColor{1, 0, 0, 1});
+    reads = 0;
+    version = 1;
+    static uint32_t known = 0;
+    known = SymbolGetSign(ShortStringFrom("ETL002"));
+    RailSymbolPreviewReader reader = [](uint32_t id) -> DataBuffer* {
+        if (id != known) return nullptr;
+        ++reads;
+        DataBuffer* data = DataCreate(0);
+        DataAppendBytes(data, picture.data(), int32_t(picture.size()));
+        return data;
+    };
+    RailSetSymbolPreviewReader(reader, [](uint32_t id) -> uint64_t { return id == known ? version : 0; });
+    for (int k = 0; k < 3; ++k) {
+        uint32_t t = AddType("T40-" + std::to_string(k), {{16, "40"}, {17, "60"}, {kArticleSymbol, "ETL002"}});
+        uint32_t r = AddTaggedRef(kSymDevice | kSymMain, AddTag("K", ort), 10);
+        SymRefSetTyp(r, t);
+        Fill({r});
+    }
+    PenReset();
+    PenSetMode(kModeColor);
+    GfxContext* ctx = GfxViewBitmapContextCreate(200, 100);
+    auto draw = [&] {
+        RailLayoutState s = State(180);
+        s.mode = kWorkArticles;
+        s.ctx = ctx;
+        RailLayoutRow(0, 50, s, 1);
+        GfxContextFlush(ctx);
+    };
+    for (int redraw = 0; redraw < 4; ++redraw)
+        draw();
+    EXPECT_EQ(reads, 1) << "three articles of one symbol, four redraws: read once";
+    EXPECT_TRUE(IsColor(GfxBitmapContextGetPixel(ctx, 60, 50), 0xFF0000));
+    picture = FilledPdf(GfxColor{0, 0, 1, 1});
+    draw();
+    EXPECT_TRUE(IsColor(GfxBitmapContextGetPixel(ctx, 60, 50), 0xFF0000)) << "the same version: the kept picture";
+    version = 2;
+    draw();
+    EXPECT_EQ(reads, 2);
+    EXPECT_TRUE(IsColor(GfxBitmapContextGetPixel(ctx, 60, 50), 0x0000FF)) << "a new version: read again";
+    RailSetSymbolPreviewReader(reader, nullptr);
+    draw();
+    draw();
+    EXPECT_EQ(reads, 2 + 6) << "without versions every draw reads every picture";
     RailSetSymbolPreviewReader(nullptr);
     GfxContextRelease(ctx);
 }
