@@ -257,6 +257,43 @@ void BenchDrawCairoBatched(cairo_t* cr, const BenchPage& page) {
     g_object_unref(context);
 }
 
+void BenchDrawCairoInRuns(cairo_t* cr, const BenchPage& page) {
+    cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+    PangoContext* context = pango_cairo_create_context(cr);
+    using Style = std::tuple<float, uint32_t, uint16_t>;
+    bool open = false;
+    Style current{};
+    auto stroke = [&] {
+        if (!open) return;
+        cairo_set_line_width(cr, std::get<0>(current));
+        SetColor(cr, std::get<1>(current));
+        SetDash(cr, std::get<2>(current), std::get<0>(current));
+        cairo_stroke(cr);
+        open = false;
+    };
+    for (const BenchPrim& p : page.prims) {
+        if (p.kind == BenchPrimKind::Text) {
+            stroke();
+            cairo_set_dash(cr, nullptr, 0, 0);
+            PangoLayout* layout = LayoutFor(context, p);
+            ShowLayout(cr, p, layout);
+            g_object_unref(layout);
+            continue;
+        }
+        Style s{p.lineWidth, p.color, p.dash};
+        if (open && s != current) stroke();
+        if (!open) {
+            cairo_new_path(cr);
+            current = s;
+            open = true;
+        }
+        AddShape(cr, p);
+    }
+    stroke();
+    cairo_set_dash(cr, nullptr, 0, 0);
+    g_object_unref(context);
+}
+
 void BenchDrawCairoInOrder(cairo_t* cr, const BenchPage& page, const std::vector<PangoLayout*>& layouts,
                            float minimumWidth) {
     cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);

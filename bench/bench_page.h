@@ -42,6 +42,9 @@ GraphicRecord* BenchBuildRecord(const BenchPage& page);
 // Batched texts are laid out on the spot; in order they come from layouts (one per primitive, null for non-texts).
 // Lines are at least minimumWidth wide, as the screen pass keeps every line at least half a view point wide.
 void BenchDrawCairoBatched(cairo_t* cr, const BenchPage& page);
+// In runs: the primitives in list order, as the page stacks them, each run of strokes of one style one path, each
+// text laid out on the spot where it comes.
+void BenchDrawCairoInRuns(cairo_t* cr, const BenchPage& page);
 void BenchDrawCairoInOrder(cairo_t* cr, const BenchPage& page, const std::vector<PangoLayout*>& layouts,
                            float minimumWidth);
 // Layouts of the page's texts, one slot per primitive; released with BenchReleaseLayouts.

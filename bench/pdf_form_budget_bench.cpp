@@ -15,6 +15,7 @@
 #include "core/pen_state.h"
 #include "exchange/pdf_import.h"
 #include "exchange/pdf_import_utils.h"
+#include "platform/dialog.h"
 #include "platform/pdf.h"
 #include "support/fixed_deflate.h"
 
@@ -78,6 +79,16 @@ int32_t ImportOnce(const std::string& bytes) {
 
 int main(int argc, char** argv) {
     EditionSet(Edition::Zarvo);
+    // Each import tells the user of the parts it left out; the bench answers every notice itself (it counts them), so
+    // that a run under a display does not wait for a click that never comes.
+    static int told = 0;
+    auto answerNotices = [] {
+        while (AlertScriptedLeft() < 4)
+            AlertScriptWith([](const AlertSpec&) {
+                ++told;
+                return 1;
+            });
+    };
     PenReset();
     int runs = BenchRuns(argc, argv, 3);
     struct Size {
@@ -92,16 +103,22 @@ int main(int argc, char** argv) {
     for (const Size& s : sizes) {
         std::string bytes = HostileDocument(s.zeros, s.forms, s.draws);
         int32_t ours = 0, lifted = 0;
+        told = 0;
         BenchCompare(
-            s.name, runs, [&] { ours = ImportOnce(bytes); },
+            s.name, runs,
             [&] {
+                answerNotices();
+                ours = ImportOnce(bytes);
+            },
+            [&] {
+                answerNotices();
                 PDFSetRunCeiling(UINT64_MAX);
                 lifted = ImportOnce(bytes);
                 PDFSetRunCeiling(ceiling);
             },
             "decoded ceiling only");
-        std::printf("%-28s file %zu KB, objects %d (ours) and %d (decoded ceiling only)\n", "", bytes.size() / 1024,
-                    ours, lifted);
+        std::printf("%-28s file %zu KB, objects %d (ours) and %d (decoded ceiling only), %d notices answered\n", "",
+                    bytes.size() / 1024, ours, lifted, told);
     }
     return 0;
 }

@@ -1,6 +1,7 @@
 // PDF export of a whole project: 100 pages of about 2,000 wire segments and 200 texts each, exported through the
 // program's page walk (page loading, fitting, the renderer's output pass with links) into one PDF file, side by side
-// with raw cairo drawing the same segments batched per page and the same texts through pango into a PDF file.
+// with raw cairo drawing the same segments and texts (through pango) in the page's order into a PDF file, each run of
+// segments of one style as one path: the drawing keeps what lies over what, as the export must.
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
@@ -96,7 +97,7 @@ int main(int argc, char** argv) {
             cairo_save(cr);
             cairo_translate(cr, (box.w - page.width * s) / 2, (box.h - page.height * s) / 2);
             cairo_scale(cr, s, s);
-            BenchDrawCairoBatched(cr, page);
+            BenchDrawCairoInRuns(cr, page);
             cairo_restore(cr);
             cairo_show_page(cr);
         }
