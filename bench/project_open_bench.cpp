@@ -1,9 +1,9 @@
 // Opening a generated project of 250, 500 and 1,000 pages: the project opened from its package (index read, tables
 // repaired) up to its first page loaded and drawn into a view bitmap, and up to every page loaded as the program's
-// loops over every page load them (the page files read ahead on a thread of their own when they are not in the page
-// cache), with the read-ahead forced and left out beside it; side by side
+// loops over every page load them (the files of the next pages asked of the kernel's read-ahead when they are not in
+// the page cache), with the read-ahead forced and left out beside it; side by side
 // with the floor of that work, the same files read whole as bytes. Every page loaded is timed on the process's
-// processor time (the read-ahead thread's work included) and on the wall clock, with the files in the page cache and
+// processor time and on the wall clock, with the files in the page cache and
 // dropped from it before each run (cold). The close of the project with every page loaded is
 // timed apart, beside the release of the bytes of every file. `project_open_bench process [runs] [pages]` times the
 // open as a whole process: a process of its own opening the project up to every page loaded beside a bare reader
@@ -114,8 +114,8 @@ void Run(int pages, int runs) {
         ProjectDispose();
         return time;
     };
-    // As the program's loops over every page load them: with the files read ahead of the page being read, or each
-    // file read by the loop itself.
+    // As the program's loops over every page load them: with the files of the next pages asked of the kernel, or
+    // each file read without asking.
     auto openAll = [&](bool readAhead) {
         ProjectPrepare(folder);
         if (ProOpenMain(pro.url) == 0) {
@@ -137,7 +137,7 @@ void Run(int pages, int runs) {
         for (const std::string& f : files)
             DropFromCache(f);
     };
-    // `clock` is BenchNow (the process's processor time, the read-ahead thread's work included) or BenchWallNow;
+    // `clock` is BenchNow (the process's processor time) or BenchWallNow;
     // with `cold` the files are dropped from the page cache before each run, outside the time.
     auto openAllTimed = [&](bool readAhead, double (*clock)(), bool cold) {
         if (cold) dropCache();
@@ -183,8 +183,8 @@ void Run(int pages, int runs) {
     std::snprintf(name, sizeof name, "%d pages: first page drawn", pages);
     BenchCompareTimed(name, runs, openFirst, bytesFirst, "bytes read");
     // The program's loops read ahead only when the files are not in the page cache: warm, they read every file
-    // themselves, cold, the second thread reads ahead. The lines marked "forced" read ahead whatever the cache holds,
-    // and "no read-ahead" never, to show what the choice saves.
+    // themselves, cold, they ask the kernel for the next files. The lines marked "forced" read ahead whatever the cache
+    // holds, and "no read-ahead" never, to show what the choice saves.
     enum class Ahead { AsTheProgram, Forced, None };
     struct Line {
         const char* what;

@@ -50,10 +50,6 @@ void DocWriteObject(KeyWriter& w, GraphicRecord* g, const ObjectEntry& entry);
 [[nodiscard]] OSStatusCode DocReadURL(const std::string& url, GraphicRecord* g);
 // The page file of that number in a package; a failure is shown as an alert (message group 5120).
 [[nodiscard]] OSStatusCode DocReadPage(const std::string& folder, GraphicRecord* g, int32_t n);
-// The bytes of a package's page file at that path for the reader, as DocReadPage reads them; touches nothing but the
-// file, so any thread may call it. None when the file cannot be opened or read whole, or is no small page file of
-// 'v100' (DocReadPage then reads it its own way).
-std::unique_ptr<uint8_t[]> DocReadPageBytes(const std::string& path, uint32_t& size);
 // A page of the open project from its package; -1 (and nothing shown) when the project has no package yet.
 [[nodiscard]] OSStatusCode DocReadProjectPage(GraphicRecord* g, int32_t n);
 [[nodiscard]] OSStatusCode DocRead(int32_t fd, GraphicRecord* g);

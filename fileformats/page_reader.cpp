@@ -1760,35 +1760,10 @@ OSStatusCode DocReadFile(const std::string& url, GraphicRecord* g) {
     return status;
 }
 
-std::unique_ptr<uint8_t[]> DocReadPageBytes(const std::string& path, uint32_t& size) {
-    size = 0;
-    int64_t length = -1;
-    int32_t fd = FileIOOpen(path, kFileReadOnly, 0, &length);
-    if (fd < 0) return nullptr;
-    std::unique_ptr<uint8_t[]> image;
-    if (length > 0 && length <= kWholeReadMax) {
-        image = ReadSmallPageImage(fd, length, size);
-        FileHeader header;
-        if (image && FileHeaderFromBytes(image.get(), size, header) != kFileVersionText) image.reset();
-    }
-    FileIOClose(fd);
-    if (!image) size = 0;
-    return image;
-}
-
 OSStatusCode DocReadPage(const std::string& folder, GraphicRecord* g, int32_t n) {
     ShortString name = PageFileName(n);
-    // A file read ahead while the pages before it were read is taken as it is; its statuses are those of any page.
-    std::unique_ptr<uint8_t[]> ahead;
-    uint32_t aheadSize = 0;
-    if (PageReadAheadTake(folder, n, ahead, aheadSize)) {
-        OSStatusCode status = DocReadBytes(ahead.get(), aheadSize, g);
-        if (status == kStatusOK)
-            DocReadFinish(g);
-        else
-            AlertFileErrorText(folder, 5120, status, name);
-        return status;
-    }
+    // A loop over many pages asks the kernel for the files of the next pages while this one is read.
+    PageReadAheadReached(folder, n);
     int64_t length = -1;
     int32_t fd = FolderOpenFile(folder, ShortStringFrom(PackageCommittedName(folder, ShortStringView(name))),
                                 kFileReadOnly, &length);

@@ -302,6 +302,14 @@ int FilesWriteAtomicPrivate(std::string_view path, const void* bytes, size_t siz
     return FilesWriteAtomicMode(path, bytes, size, int64_t(mode & 07777));
 }
 
+void FilesAdviseWillNeed(std::string_view path) {
+    if (path.empty()) return;
+    int fd = open(std::string(path).c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return;
+    posix_fadvise(fd, 0, 0, POSIX_FADV_WILLNEED);
+    close(fd);
+}
+
 bool FilesCached(std::string_view path) {
     if (path.empty()) return false;
     int fd = open(std::string(path).c_str(), O_RDONLY | O_CLOEXEC);

@@ -37,6 +37,9 @@ int FilesWriteAtomicPrivate(std::string_view path, const void* bytes, size_t siz
 // Whether every byte of the file is in the kernel's page cache now, so that reading it waits for no disk; false when
 // it is not or cannot be told (no such file).
 bool FilesCached(std::string_view path);
+// Asks the kernel to read the file into its page cache in the background (posix_fadvise WILLNEED), so that a read
+// of it soon after need not wait for the disk; nothing happens when it cannot be opened.
+void FilesAdviseWillNeed(std::string_view path);
 // Creates an empty file (0666 less the umask); EEXIST when something is already there.
 int FilesCreate(std::string_view path);
 // The permission bits a new file asked for with `mode` gets: `mode` less the process's umask.

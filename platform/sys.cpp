@@ -204,9 +204,3 @@ bool SysProcessRuns(int32_t pid) {
     return kill(pid_t(pid), 0) == 0 || errno == EPERM;
 }
 
-int32_t SysProcessorsAvailable() {
-    cpu_set_t set;
-    CPU_ZERO(&set);
-    if (sched_getaffinity(0, sizeof set, &set) != 0) return 1;
-    return std::max(1, CPU_COUNT(&set));
-}

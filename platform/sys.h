@@ -35,8 +35,6 @@ std::string SysOsReleaseValue(std::string_view text, std::string_view key);
 // "12" 120000, "22.04" 220400, "6.1.0-13-amd64" 60100; 0 when the text does not start with a number.
 uint32_t SysParseVersionNumber(std::string_view text);
 
-// The processors this process may run on (its affinity), at least 1.
-int32_t SysProcessorsAvailable();
 
 // Processor facts for the diagnostics viewer; each is empty (0 or "") when the system does not tell it.
 // The processor's highest clock in Hz: cpufreq's cpuinfo_max_freq, else the "cpu MHz" of /proc/cpuinfo.

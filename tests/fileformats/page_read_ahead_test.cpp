@@ -1,18 +1,17 @@
-// Page files read ahead while a loop loads the pages of the open package: the drawings are those the plain reads
-// give, files the loop passes over or asks for out of turn are read as always, and a page file the program or another
-// one changes after it was read ahead is read anew.
+// Page files asked of the kernel ahead of a loop that loads the pages of the open package: each file of the loop once,
+// up to 16 ahead of the page being read, none when the system holds them already, none for pages passed over or in
+// memory; the loop reads every page file itself, so that its drawings and statuses are those of the plain reads,
+// also of a file changed after it was asked for.
 #include "fileformats/page_read_ahead.h"
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <filesystem>
 #include <string>
-#include <thread>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
+#include <string_view>
 #include <vector>
+
+#include <unistd.h>
 
 #include "core/graphic_record.h"
 #include "core/object_constructors.h"
@@ -21,10 +20,7 @@
 #include "core/project.h"
 #include "fileformats/page_file.h"
 #include "fileformats/page_loading.h"
-#include "platform/file_io.h"
 #include "platform/files.h"
-#include "platform/folder_watch.h"
-#include "platform/sys.h"
 #include "support/project_fixture.h"
 
 namespace {
@@ -35,7 +31,7 @@ DataBuffer* NoPreview(GraphicRecord*) {
     return nullptr;
 }
 
-// The page files the tests write are in the page cache; the read-ahead is to take them as if they were on the disk.
+// The page files the tests write are in the page cache; the read-ahead is to ask for them as if they were on the disk.
 bool NotCached(std::string_view) {
     return false;
 }
@@ -47,10 +43,22 @@ class PageReadAheadTest : public ::testing::Test {
 protected:
     std::string folder;
 
+    // The files asked of the kernel, in the order asked, as names (0003.vrd).
+    static inline std::vector<std::string> asked;
+    static void Note(std::string_view path) { asked.push_back(std::filesystem::path(path).filename().string()); }
+    static std::vector<std::string> Names(int first, int last) {
+        std::vector<std::string> names;
+        for (int n = first; n <= last; ++n)
+            names.push_back(std::string(ShortStringView(PageFileName(n))));
+        return names;
+    }
+
     void SetUp() override {
         TestProjectOpen();
         DocSetPreviewMaker(NoPreview);
         PageReadAheadSetCacheProbe(NotCached);
+        asked.clear();
+        PageReadAheadSetAdvisor(Note);
         folder = (std::filesystem::temp_directory_path() /
                   ("orvanta-read-ahead-" + std::to_string(getpid()) + "-" +
                    ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".vrf"))
@@ -79,6 +87,7 @@ protected:
         pro.url.clear();
         DocSetPreviewMaker(nullptr);
         PageReadAheadSetCacheProbe(nullptr);
+        PageReadAheadSetAdvisor(nullptr);
         TestProjectClose();
         std::filesystem::remove_all(folder);
     }
@@ -114,32 +123,41 @@ protected:
     static std::vector<uint32_t> AllPages() { return PageReadAheadNumbered(1, kPages); }
 };
 
-bool TwoProcessors() {
-    return SysProcessorsAvailable() >= 2;
-}
+} // namespace
 
-TEST_F(PageReadAheadTest, PagesReadAheadAreThePagesThePlainReadGives) {
-    if (!TwoProcessors()) GTEST_SKIP() << "one processor: nothing is read ahead";
+// A loop over many pages: the first 16 files are asked for as it starts, then each page read asks for the file 16
+// pages on, every file once and in the loop's order; the drawings are those the plain reads give.
+TEST_F(PageReadAheadTest, TheLoopAsksForTheFilesAheadOnceEachAndReadsThePagesAsAlways) {
+    constexpr int kMany = 40;
+    AddPages(kPages + 1, kMany);
     std::vector<std::vector<uint8_t>> plain;
-    for (uint32_t page = 1; page <= kPages; ++page)
-        plain.push_back(Load(page));
-    PageReadAhead ahead(AllPages());
-    for (uint32_t page = 1; page <= kPages; ++page)
-        EXPECT_EQ(Load(page), plain[page - 1]) << page;
-    EXPECT_EQ(ahead.Taken(), kPages);
+    for (uint32_t page = 1; page <= kMany; ++page)
+        plain.push_back(Load(PgeMapGet(page)));
+    ASSERT_TRUE(asked.empty()) << "no loop, nothing asked for";
+    {
+        PageReadAhead ahead(PageReadAheadNumbered(1, kMany));
+        EXPECT_EQ(asked, Names(1, 16)) << "as the loop starts";
+        EXPECT_EQ(Load(PgeMapGet(1)), plain[0]);
+        EXPECT_EQ(asked, Names(1, 17)) << "page 1 read: up to 16 ahead of it";
+        for (int n = 2; n <= kMany; ++n)
+            EXPECT_EQ(Load(PgeMapGet(uint32_t(n))), plain[size_t(n - 1)]) << n;
+        EXPECT_EQ(asked, Names(1, kMany)) << "each file once";
+    }
+    asked.clear();
+    EXPECT_EQ(Objects(PgeMapGet(3)), 3);
+    EXPECT_TRUE(asked.empty()) << "the loop is over: nothing more is asked for";
     EXPECT_EQ(PageReadAheadNumbered(2, 4), (std::vector<uint32_t>{PgeMapGet(2), PgeMapGet(3), PgeMapGet(4)}));
 }
 
-// Page files the system holds in memory already are read by the loop itself: the second thread would only hand them
-// over. The probe looks at a few files spread over the loop, and one not held is enough to read ahead.
-TEST_F(PageReadAheadTest, FilesInThePageCacheAreLeftToTheLoop) {
-    if (!TwoProcessors()) GTEST_SKIP() << "one processor: nothing is read ahead";
+// Page files the system holds in memory already are not asked for: it would cost a call per file and save nothing.
+// The probe looks at a few files spread over the loop, and one not held is enough to ask for them.
+TEST_F(PageReadAheadTest, FilesInThePageCacheAreNotAskedFor) {
     PageReadAheadSetCacheProbe(Cached);
     {
         PageReadAhead ahead(AllPages());
         for (uint32_t page = 1; page <= kPages; ++page)
             EXPECT_EQ(Objects(PgeMapGet(page)), int32_t(page));
-        EXPECT_EQ(ahead.Taken(), 0);
+        EXPECT_TRUE(asked.empty());
     }
     static std::string notHeld;
     notHeld = folder + "/" + std::string(ShortStringView(PageFileName(kPages)));
@@ -147,133 +165,41 @@ TEST_F(PageReadAheadTest, FilesInThePageCacheAreLeftToTheLoop) {
     PageReadAhead ahead(AllPages());
     for (uint32_t page = 1; page <= kPages; ++page)
         EXPECT_EQ(Objects(PgeMapGet(page)), int32_t(page));
-    EXPECT_EQ(ahead.Taken(), kPages) << "the last file is not held: the loop's files are read ahead";
+    EXPECT_EQ(asked, Names(1, kPages)) << "the last file is not held: the loop's files are asked for";
 }
 
-TEST_F(PageReadAheadTest, FilesPassedOverOrAskedAgainAreReadAsAlways) {
-    if (!TwoProcessors()) GTEST_SKIP() << "one processor: nothing is read ahead";
-    // A page whose drawing is in memory is not read ahead; one loaded out of turn is read from its file.
+// A page whose drawing is in memory is not asked for; a page loaded out of turn moves the loop on, one behind it or
+// asked again asks for nothing; a second read-ahead while one is active asks for nothing.
+TEST_F(PageReadAheadTest, PagesInMemoryPassedOverOrAskedAgainAskForNothingMore) {
+    constexpr int kMany = 30;
+    AddPages(kPages + 1, kMany);
     ASSERT_EQ(DocLoadPage(PgeMapGet(2)), 0);
     {
-        PageReadAhead ahead(AllPages());
-        EXPECT_EQ(Objects(PgeMapGet(1)), 1);
-        EXPECT_EQ(Objects(PgeMapGet(4)), 4); // 3 passed over
-        EXPECT_EQ(Objects(PgeMapGet(3)), 3); // behind the loop now
-        EXPECT_EQ(Objects(PgeMapGet(1)), 1); // asked again
-        EXPECT_EQ(ahead.Taken(), 2);
-        // The read-ahead ends with files 5 and 6 read and never taken.
-    }
-    EXPECT_EQ(Objects(PgeMapGet(5)), 5);
-    // Another read-ahead while one is active reads nothing.
-    PageReadAhead outer(AllPages());
-    PageReadAhead inner(AllPages());
-    EXPECT_EQ(Objects(PgeMapGet(1)), 1);
-    EXPECT_EQ(inner.Taken(), 0);
-    EXPECT_EQ(outer.Taken(), 1);
-}
-
-// More files than the thread reads ahead at once: it waits for the loop and goes on, also after the loop passed
-// over more files than it holds.
-TEST_F(PageReadAheadTest, ALongLoopIsCarriedThroughTheWindowOfFilesAhead) {
-    if (!TwoProcessors()) GTEST_SKIP() << "one processor: nothing is read ahead";
-    constexpr int kMany = 60;
-    AddPages(kPages + 1, kMany);
-    {
         PageReadAhead ahead(PageReadAheadNumbered(1, kMany));
-        for (int n = 1; n <= kMany; ++n)
-            EXPECT_EQ(Objects(PgeMapGet(uint32_t(n))), n);
-        EXPECT_EQ(ahead.Taken(), kMany);
+        std::vector<std::string> first = Names(1, 17);
+        first.erase(first.begin() + 1);
+        EXPECT_EQ(asked, first) << "page 2 is in memory";
+        EXPECT_EQ(Objects(PgeMapGet(5)), 5); // 1, 3 and 4 passed over
+        std::vector<std::string> on = first;
+        for (const std::string& name : Names(18, 21))
+            on.push_back(name);
+        EXPECT_EQ(asked, on) << "up to 16 files after page 5";
+        EXPECT_EQ(Objects(PgeMapGet(3)), 3); // behind the loop now
+        EXPECT_EQ(Objects(PgeMapGet(5)), 5); // asked again
+        EXPECT_EQ(asked, on);
+        PageReadAhead inner(PageReadAheadNumbered(1, kMany));
+        EXPECT_EQ(asked, on) << "another read-ahead while one is active asks for nothing";
     }
-    PageReadAhead ahead(PageReadAheadNumbered(1, kMany));
-    EXPECT_EQ(Objects(PgeMapGet(1)), 1);
-    std::this_thread::sleep_for(std::chrono::milliseconds(50)); // the thread fills its window and waits
-    for (int n = 40; n <= kMany; ++n)
-        EXPECT_EQ(Objects(PgeMapGet(uint32_t(n))), n);
-    EXPECT_EQ(ahead.Taken(), 1 + kMany - 40 + 1);
 }
 
-TEST_F(PageReadAheadTest, APageFileRewrittenAfterItWasReadAheadIsReadAnew) {
-    if (!TwoProcessors()) GTEST_SKIP() << "one processor: nothing is read ahead";
+// The loop reads each file as it is when the loop reaches it: one saved again after it was asked for gives its new
+// drawing.
+TEST_F(PageReadAheadTest, AFileSavedAgainAfterItWasAskedForIsReadAsItIsNow) {
     PageReadAhead ahead(AllPages());
     EXPECT_EQ(Objects(PgeMapGet(1)), 1);
-    // Time for the thread to read the files after the first before one of them is saved again.
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    WritePage(3, 9);
+    WritePage(3, 30);
     EXPECT_EQ(Objects(PgeMapGet(2)), 2);
-    EXPECT_EQ(Objects(PgeMapGet(3)), 9);
-    EXPECT_EQ(Objects(PgeMapGet(4)), 4);
-    EXPECT_EQ(ahead.Taken(), 1) << "after the change nothing more is taken from memory";
-}
-
-// Another program changes a page file after the thread read it and before the loop asks for it: the loop gets what
-// a plain read of the file gives now, not the bytes read ahead, and nothing more is taken from memory.
-TEST_F(PageReadAheadTest, APageFileChangedByAnotherProgramAfterItWasReadAheadIsReadAnew) {
-    if (!TwoProcessors()) GTEST_SKIP() << "one processor: nothing is read ahead";
-    enum class Change { Replaced, WrittenOver, Cut, Removed };
-    struct Case {
-        const char* what;
-        Change change;
-    };
-    const Case cases[] = {
-        {"replaced by a file of 99 objects", Change::Replaced},
-        {"written over in place with 99 objects", Change::WrittenOver},
-        {"cut in half", Change::Cut},
-        {"removed", Change::Removed},
-    };
-    const std::string path = folder + "/" + std::string(ShortStringView(PageFileName(3)));
-    // Page file 3 with 99 rectangles, kept beside the package for the second writer to copy from.
-    WritePage(3, 99);
-    const std::string bigger = folder + ".bigger";
-    std::filesystem::copy_file(path, bigger, std::filesystem::copy_options::overwrite_existing);
-    // The second writer: a shell of its own that changes the file through the usual tools.
-    auto secondWriter = [&](Change change) {
-        std::vector<std::string> args = {"/bin/sh", "-c"};
-        switch (change) {
-        case Change::Replaced: args.push_back("cp \"$1\" \"$2.new\" && mv \"$2.new\" \"$2\""); break;
-        case Change::WrittenOver: args.push_back("cat \"$1\" > \"$2\""); break;
-        case Change::Cut: args.push_back("truncate -s $(($(stat -c %s \"$2\") / 2)) \"$2\""); break;
-        case Change::Removed: args.push_back("rm \"$2\""); break;
-        }
-        args.insert(args.end(), {"sh", bigger, path});
-        std::vector<char*> argv;
-        for (std::string& a : args)
-            argv.push_back(a.data());
-        argv.push_back(nullptr);
-        pid_t pid = 0;
-        ASSERT_EQ(posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ), 0);
-        int status = -1;
-        ASSERT_EQ(waitpid(pid, &status, 0), pid);
-        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        // What a plain read gives after the change.
-        WritePage(3, 3);
-        secondWriter(c.change);
-        OSStatusCode plainStatus = DocLoadPage(PgeMapGet(3));
-        GraphicRecord* g = PgeGetView(PgeMapGet(3));
-        int32_t plainObjects = g ? ObjIndexCount(g) : -1;
-        PgeDisposeView(PgeMapGet(3));
-        if (c.change == Change::Cut || c.change == Change::Removed)
-            EXPECT_NE(plainStatus, 0);
-        else
-            EXPECT_EQ(plainObjects, 99);
-
-        WritePage(3, 3);
-        PageReadAhead ahead(AllPages());
-        EXPECT_EQ(Objects(PgeMapGet(1)), 1);
-        // Time for the thread to read the files after the first before the other program changes one of them.
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        secondWriter(c.change);
-        EXPECT_EQ(Objects(PgeMapGet(2)), 2);
-        EXPECT_EQ(DocLoadPage(PgeMapGet(3)), plainStatus);
-        g = PgeGetView(PgeMapGet(3));
-        EXPECT_EQ(g ? ObjIndexCount(g) : -1, plainObjects);
-        PgeDisposeView(PgeMapGet(3));
-        EXPECT_EQ(Objects(PgeMapGet(4)), 4);
-        EXPECT_EQ(ahead.Taken(), 1) << "after the change nothing more is taken from memory";
-    }
-    std::filesystem::remove(bigger);
+    EXPECT_EQ(Objects(PgeMapGet(3)), 30);
 }
 
 TEST_F(PageReadAheadTest, AMissingOrDamagedPageFileGivesTheStatusOfThePlainRead) {
@@ -299,24 +225,3 @@ TEST_F(PageReadAheadTest, AMissingOrDamagedPageFileGivesTheStatusOfThePlainRead)
         PgeDisposeView(page);
     }
 }
-
-// The platform piece: a folder watch sees changes of its items, not reads.
-TEST_F(PageReadAheadTest, FolderWatchesSeeChangesNotReads) {
-    std::string path = folder + "/" + std::string(ShortStringView(PageFileName(1)));
-    FolderWatch* watch = FolderWatchStart(folder);
-    ASSERT_NE(watch, nullptr);
-    std::vector<uint8_t> bytes;
-    ASSERT_EQ(FilesReadAll(path, bytes), 0);
-    int32_t fd = FileIOOpen(path, kFileReadOnly, 0);
-    ASSERT_GE(fd, 0);
-    FileIOClose(fd);
-    EXPECT_FALSE(FolderWatchChanged(watch));
-    ASSERT_EQ(FilesWriteAtomic(path, bytes.data(), bytes.size()), 0); // the same bytes, a new file
-    EXPECT_TRUE(FolderWatchChanged(watch));
-    EXPECT_TRUE(FolderWatchChanged(watch)) << "stays changed";
-    FolderWatchStop(watch);
-    EXPECT_EQ(FolderWatchStart(folder + "/none"), nullptr);
-    EXPECT_TRUE(FolderWatchChanged(nullptr)) << "without a watch nothing is certain";
-}
-
-} // namespace
