@@ -337,8 +337,11 @@ WinHandlers ListWindowEventHandler(Win* window, ListWindowRecord* r) {
         return false;
     };
     handlers.keyDown = [r](const WinKeyEvent& e) { return WindowKey(r, e); };
-    handlers.activated = [r](bool) {
+    // A list coming to the front, by a click on it as by its menu item, is the front window of the menus: the Window
+    // menu checks it and the other menus follow it.
+    handlers.activated = [r](bool active) {
         if (r->contentView) ViewInvalidate(r->contentView);
+        if (active) GraphicWindowUpdateMenus(nullptr);
     };
     return handlers;
 }

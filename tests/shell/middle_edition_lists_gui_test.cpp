@@ -1,7 +1,7 @@
 // The middle edition's list windows over the page documents that are open: the device, parts and connection lists
 // and the article master open on their own offsets with plain titles, the device list lists the devices of every open
-// document without a page filter, and a closed document's rows are gone at the next refresh. A screenshot of the
-// device list over two documents goes to the build folder.
+// document without a page filter, and a closed document's rows are gone at the next refresh; the Window menu checks
+// the list in front. A screenshot of the device list over two documents goes to the build folder.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -16,6 +16,7 @@
 #include "core/object_constructors.h"
 #include "core/object_items.h"
 #include "core/object_store.h"
+#include "core/overlay_menu_items.h"
 #include "core/symbol_refs.h"
 #include "core/window_kinds.h"
 #include "core/window_layer.h"
@@ -161,6 +162,32 @@ TEST_F(MiddleEditionLists, TheListsCoverEveryOpenDocumentAndLoseAClosedOnesRows)
     ASSERT_EQ(Documents().size(), 2u);
     ASSERT_EQ(DocClose(DocumentTitled("Motor")), kStatusOK);
     EXPECT_EQ(ListedDevices(), (std::vector<std::string>{"2K3", "2Q1", "2Q2"}));
+}
+
+// The Window menu checks the list in front, whichever way it came there: shown from the menu, or brought to the
+// front again while another list was in front.
+TEST_F(MiddleEditionLists, TheWindowMenuChecksTheListInFront) {
+    ShellOpenFiles({WritePage("Motor.vrd", 1, {"1K1"})});
+    ASSERT_EQ(Documents().size(), 1u);
+    Win* devices = ListWindowShow(kWindowDeviceList);
+    Win* parts = ListWindowShow(kWindowPartsList);
+    ASSERT_TRUE(devices && parts);
+    Menu* window = MenuFindInMainMenu(263);
+    ASSERT_NE(window, nullptr);
+    // Items 5, 6 and 7 are the device list, the parts list and the connection list.
+    auto checked = [&] {
+        std::vector<int> out;
+        for (int i = 5; i <= 7; ++i)
+            out.push_back(MenuItemGetState(MenuGetItem(window, i)));
+        return out;
+    };
+    // The state right as the list comes to the front: the desktop's own focus events that may follow are not
+    // waited for.
+    for (Win* front : {devices, parts, devices}) {
+        WinSelect(front);
+        const std::vector<int> want = front == devices ? std::vector<int>{1, 0, 0} : std::vector<int>{0, 1, 0};
+        EXPECT_EQ(checked(), want) << WinGetTitle(front) << " in front";
+    }
 }
 
 } // namespace
