@@ -1122,6 +1122,9 @@ bool PdfDocWriteAsRead(PdfDoc* doc, std::string* out) {
         // The renderer opens what is written without a password, and its streams as they are stored.
         writer.setPreserveEncryption(false);
         writer.setDecodeLevel(qpdf_dl_none);
+        // The same document written again gives the same bytes (its /ID made from its content, not the clock), so
+        // that the verdict of its trial, kept by their hash, is found again when the picture is read again.
+        writer.setDeterministicID(true);
         writer.write();
         std::shared_ptr<Buffer> written = writer.getBufferSharedPointer();
         out->assign(reinterpret_cast<const char*>(written->getBuffer()), written->getSize());

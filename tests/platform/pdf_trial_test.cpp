@@ -82,29 +82,35 @@ TEST(PdfTrial, HostilePagesAreRefusedWithinTheLimitsAndTheProgramGoesOn) {
 // The same bytes read again (a picture is read anew at every draw) are judged once in a run: the trial that ran out of
 // processor time is not started again, while other bytes are tried afresh.
 TEST(PdfTrial, AVerdictIsKeptByTheBytesAndThePage) {
-    const std::string hostile = HostileSoftMaskNestedForms();
-    ChildCost start = ChildrenSoFar();
-    {
-        DocPtr doc = Open(hostile);
-        ASSERT_TRUE(doc);
-        EXPECT_FALSE(PdfPageWithinDrawLimits(PdfDocGetPage(doc.get(), 1)));
+    // As written, and damaged (its cross-reference table cut off), which this reader mends and the renderer then gets
+    // as written out again from what was read: the same bytes at every reading.
+    const std::string written = HostileSoftMaskNestedForms();
+    const std::string damaged = written.substr(0, written.rfind("xref")) + "trailer\n<< /Root 1 0 R >>\n%%EOF\n";
+    for (const std::string& hostile : {written, damaged}) {
+        ChildCost start = ChildrenSoFar();
+        {
+            DocPtr doc = Open(hostile);
+            ASSERT_TRUE(doc);
+            EXPECT_FALSE(PdfPageWithinDrawLimits(PdfDocGetPage(doc.get(), 1)));
+        }
+        ChildCost first = ChildrenSoFar();
+        for (int again = 0; again < 3; ++again) {
+            DocPtr doc = Open(hostile);
+            EXPECT_FALSE(PdfPageWithinDrawLimits(PdfDocGetPage(doc.get(), 1)));
+            GfxContext* ctx = GfxBitmapContextCreate(20, 20);
+            EXPECT_FALSE(PdfPageDraw(ctx, PdfDocGetPage(doc.get(), 1)));
+            GfxContextRelease(ctx);
+        }
+        ChildCost later = ChildrenSoFar();
+        // A first trial runs until its processor time is used up (unless an earlier test of this run judged the
+        // file).
+        if (first.seconds - start.seconds > 0.5) {
+            EXPECT_LT(later.seconds - first.seconds, 0.3) << "not tried again";
+        }
+        // One byte more is other bytes: tried afresh, and refused again.
+        DocPtr other = Open(hostile + "\n");
+        EXPECT_FALSE(PdfPageWithinDrawLimits(PdfDocGetPage(other.get(), 1)));
     }
-    ChildCost first = ChildrenSoFar();
-    for (int again = 0; again < 3; ++again) {
-        DocPtr doc = Open(hostile);
-        EXPECT_FALSE(PdfPageWithinDrawLimits(PdfDocGetPage(doc.get(), 1)));
-        GfxContext* ctx = GfxBitmapContextCreate(20, 20);
-        EXPECT_FALSE(PdfPageDraw(ctx, PdfDocGetPage(doc.get(), 1)));
-        GfxContextRelease(ctx);
-    }
-    ChildCost later = ChildrenSoFar();
-    // A first trial runs until its processor time is used up (unless an earlier test of this run judged the file).
-    if (first.seconds - start.seconds > 0.5) {
-        EXPECT_LT(later.seconds - first.seconds, 0.3) << "not tried again";
-    }
-    // One byte more is other bytes: tried afresh, and refused again.
-    DocPtr other = Open(hostile + "\n");
-    EXPECT_FALSE(PdfPageWithinDrawLimits(PdfDocGetPage(other.get(), 1)));
 }
 
 // A page whose drawing waits for ever instead of working (a Type3 glyph showing itself waits on the font it is being
