@@ -32,13 +32,13 @@ ItemBar* MakeBar() {
             x = ItemBarAppendTextButton(bar, x, 10, 120 + i % 3, 0, kItemVisible) + 2;
             break;
         case 1:
-            x = ItemBarAppendEnabledCell(bar, x, 8, 28, 22, 134 + i % 5, 2, kItemVisible | kItemKindIconCell);
+            x = ItemBarAppendCell(bar, x, 8, 28, 22, 134 + i % 5, 2, kItemVisible | kItemKindIconCell | kItemEnabled);
             break;
         case 2:
-            x = ItemBarAppendEnabledCell(bar, x, 6, 28, 27, 160 + i % 17, 0, kItemVisible | kItemKindTool) + 2;
+            x = ItemBarAppendCell(bar, x, 6, 28, 27, 160 + i % 17, 0, kItemVisible | kItemKindTool | kItemEnabled) + 2;
             break;
         case 3:
-            x = ItemBarAppendEnabledCell(bar, x, 6, 28, 24, 143 + i % 4, 0, kItemVisible | kItemKindToggle) + 2;
+            x = ItemBarAppendCell(bar, x, 6, 28, 24, 143 + i % 4, 0, kItemVisible | kItemKindToggle | kItemEnabled) + 2;
             break;
         default:
             x = ItemBarAppendCell(bar, x, 10, 36, 17, (2 << 8) | (i % 6 + 1), 0,

@@ -111,33 +111,6 @@ bool BundleOpenResourceForUILanguage(const ShortString& name) {
     return BundleOpenResource(name, localization);
 }
 
-std::string SupportMailText(const ShortString& extra) {
-    std::string text = "mailto:" + SupportMailAddress + "?subject=Orvanta&body=";
-    ShortString part;
-    UserGetFullName(part, 32, kTextEncodingUTF8);
-    AppendEncoded(text, View(part));
-    text += "%0A";
-    part.length = 0;
-    GetMiscText(part, 10, -1);
-    AppendEncoded(text, View(part));
-    text += "%0A";
-    part.length = 0;
-    SystemGetVersionText(part);
-    AppendEncoded(text, View(part));
-    text += "%0A%0A";
-    AppendEncoded(text, View(extra));
-    return text;
-}
-
-int32_t ErrorGetCodeAndText(const NetError* error) {
-    if (!error) {
-        LastErrorText.length = 0;
-        return -1;
-    }
-    LastErrorText = ShortStringFrom(error->description);
-    return error->code;
-}
-
 void TextReportBegin(const std::string& folder) {
     TextReportEnd();
     report.folder = folder;

@@ -25,14 +25,10 @@ bool BundleOpenResourceForUILanguage(const ShortString& name);
 inline constexpr auto& BundleOpenForLanguage = BundleOpenResourceForUILanguage;
 // The support mail's address; a setting of the program with this default.
 extern std::string SupportMailAddress;
-// The mailto: text of the support mail; the parts are percent-encoded so that the text is a valid URL.
-std::string SupportMailText(const ShortString& extra);
 
 // Download: the description of the last download error; empty after a download without one.
 extern ShortString LastErrorText;
 struct NetError;
-// Puts the error's description into LastErrorText and returns its code; -1 and an empty text for none.
-int32_t ErrorGetCodeAndText(const NetError* error);
 
 // Text reports: one at a time, lines gathered in memory and written as "<name>.txt" into the report folder.
 void TextReportBegin(const std::string& folder);

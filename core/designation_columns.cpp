@@ -202,45 +202,6 @@ int ConnectionComparePinLabel(uint32_t wordA, uint32_t wordB) {
     return ComparePinLabels(ta, tb);
 }
 
-int TypCompareFieldCF(const std::string& text, uint32_t type, int n, uint32_t options) {
-    if (type < 1 || type > TypCount() || n < 0 || n > 23) return 0;
-    std::string field = TypGetFieldCF(type, n);
-    auto fold = [&](unsigned char c) {
-        return (options & kCompareCaseInsensitive) && c >= 'a' && c <= 'z' ? c - 32 : c;
-    };
-    auto digit = [](unsigned char c) { return c >= '0' && c <= '9'; };
-    size_t i = 0, j = 0;
-    while (i < text.size() && j < field.size()) {
-        unsigned char a = text[i], b = field[j];
-        if ((options & kCompareNumerically) && digit(a) && digit(b)) {
-            // Compare the two runs of digits by value: skip leading zeros, then the longer run is larger.
-            size_t ei = i, ej = j;
-            while (ei < text.size() && digit(text[ei]))
-                ++ei;
-            while (ej < field.size() && digit(field[ej]))
-                ++ej;
-            size_t si = i, sj = j;
-            while (si + 1 < ei && text[si] == '0')
-                ++si;
-            while (sj + 1 < ej && field[sj] == '0')
-                ++sj;
-            if (ei - si != ej - sj) return ei - si < ej - sj ? -1 : 1;
-            int c = text.compare(si, ei - si, field, sj, ej - sj);
-            if (c) return c < 0 ? -1 : 1;
-            i = ei;
-            j = ej;
-            continue;
-        }
-        int fa = fold(a), fb = fold(b);
-        if (fa != fb) return fa < fb ? -1 : 1;
-        ++i;
-        ++j;
-    }
-    if (i < text.size()) return 1;
-    if (j < field.size()) return -1;
-    return 0;
-}
-
 uint32_t PinSortKey(const ShortString& label) {
     if (label.length == 0 || label.text[0] < '0' || label.text[0] > '9') return 0x70000000;
     // Seven digits at most, so that every label with digits stays below the key of labels with letters.

@@ -37,7 +37,6 @@ int ConnectionComparePin(uint32_t wordA, uint32_t wordB);
 // ASCII letters, kCompareNumerically compares runs of digits by their value. 0 when the type has no such field.
 constexpr uint32_t kCompareCaseInsensitive = 1;
 constexpr uint32_t kCompareNumerically = 64;
-int TypCompareFieldCF(const std::string& text, uint32_t type, int n, uint32_t options);
 // Leading digits read as hexadecimal digits; 0x70000000 for a label that does not begin with a digit.
 uint32_t PinSortKey(const ShortString& label);
 

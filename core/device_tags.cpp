@@ -535,23 +535,6 @@ void PinDelete(uint32_t p) {
     QuePinsFix(p);
 }
 
-uint32_t PinFindLabel(uint32_t ref, uint32_t p, const ShortString& text) {
-    int16_t count = PinGetCount(p);
-    for (int n = 0; n < count && n < 256; ++n)
-        if (PinLabelEquals(text, p, n)) return (ref << 8) | uint32_t(n);
-    return 0;
-}
-
-uint32_t PinFindForKen(uint32_t tag, const ShortString& text) {
-    if (tag == 0) return 0;
-    for (uint32_t r = SymRefCount(); r >= 1; --r) {
-        if (SymRefGetKen(r) != tag) continue;
-        uint32_t hit = PinFindLabel(r, SymRefGetPins(r), text);
-        if (hit) return hit;
-    }
-    return 0;
-}
-
 void PinShiftOffsets(uint32_t offset, int32_t change) {
     TableShiftOffsets<PinList>(pro.pinData, offset, change);
 }

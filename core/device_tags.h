@@ -92,8 +92,6 @@ int16_t PinGetCount(uint32_t p);
 bool PinLabelEquals(const ShortString& text, uint32_t p, int n);
 void PinGetLabelAt(uint32_t offset, int n, ShortString& out);
 void PinDelete(uint32_t p);
-uint32_t PinFindLabel(uint32_t ref, uint32_t p, const ShortString& text);
-uint32_t PinFindForKen(uint32_t tag, const ShortString& text);
 void PinShiftOffsets(uint32_t offset, int32_t change);
 void PinDispose();
 void PinNumberLabels(uint32_t p, int32_t start, int32_t step);

@@ -122,13 +122,6 @@ std::string URLSiblingWithName(const std::string& url, const ShortString& name) 
     return Join(folder, View(name));
 }
 
-std::string URLCopyBaseName(const std::string& url) {
-    std::string name = LastComponent(url);
-    if (name.empty() || name == "/") return {};
-    if (name.size() >= 4 && name[name.size() - 4] == '.') name.resize(name.size() - 4);
-    return name;
-}
-
 std::string URLAppendToName(const std::string& url, const ShortString& suffix) {
     if (url.empty()) return url;
     std::string_view s = View(suffix).substr(0, 15);

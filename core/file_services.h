@@ -19,7 +19,6 @@ int URLGetPath(const std::string& url, ShortString& out, bool addSlash);
 int URLGetLastComponent(const std::string& url, ShortString& out, int maxLength, uint32_t encoding);
 void URLGetFileNameFromPath(const std::string& url, ShortString& out);
 std::string URLSiblingWithName(const std::string& url, const ShortString& name);
-std::string URLCopyBaseName(const std::string& url);
 std::string URLAppendToName(const std::string& url, const ShortString& suffix);
 bool PathMakeBackupName(ShortString& path);
 // Moves the file to its backup name in the same folder (x.vrc becomes *x.vrc). 0; -1 when the URL gives no path;

@@ -222,12 +222,6 @@ int32_t FontGetName(ShortString& out, int32_t number, int32_t stop) {
     return FontsRefGetName(FontsRefData, out, number, stop);
 }
 
-int32_t FontDisplayName(ShortString& out, int32_t number) {
-    const BuiltinFont* f = BuiltinByNumber(number);
-    if (f != nullptr && f->displayName != nullptr) return SetName(out, f->displayName);
-    return FontsRefGetName(FontsRefData, out, number, kFontStopFamily);
-}
-
 int32_t FontNumberForMenu(int32_t number) {
     uint16_t u = uint16_t(number);
     for (uint16_t excluded : kMenuExcluded)

@@ -29,8 +29,6 @@ int32_t FontsRefGetName(const DataBuffer* data, ShortString& out, int32_t number
 int32_t FontGetNumber(const DataBuffer* data, const ShortString& name);
 // The built-in name of a built-in number, else the name from FontsRefData; returns the length.
 int32_t FontGetName(ShortString& out, int32_t number, int32_t stop);
-// The name the font menu and text fields show: built-in names with their spaces, else the family from Fonts.txt.
-int32_t FontDisplayName(ShortString& out, int32_t number);
 // 0 for the fonts kept out of the font menu, else the number.
 int32_t FontNumberForMenu(int32_t number);
 // Style bits (1 bold, 2 italic) added from a PostScript name's suffix; the name may be cut to its family.

@@ -86,16 +86,6 @@ int MatrixSetRotation(AffineMatrix& m, float cx, float cy, double degrees) {
     return 0;
 }
 
-int MatrixSetMirror(AffineMatrix& m, float cx, float cy, float s) {
-    m = {s, 0, 0, -s, (1 - s) * cx, (1 + s) * cy};
-    return 0;
-}
-
-int MatrixSetScale(AffineMatrix& m, float cx, float cy, float s) {
-    m = {s, 0, 0, s, (1 - s) * cx, (1 - s) * cy};
-    return 0;
-}
-
 int MatrixSetBoxToBox(AffineMatrix& m, const FloatRect& source, const FloatRect& target) {
     m.a = target.w / source.w;
     m.b = 0;
@@ -145,19 +135,10 @@ int MatrixMapRect(const AffineMatrix& m, FloatRect& r) {
     return 0;
 }
 
-int MatrixMapRectTo(FloatRect& out, const AffineMatrix& m, float x, float y, float w, float h) {
-    out = {x, y, w, h};
-    return MatrixMapRect(m, out);
-}
-
 int PointsRotate(FloatPoint* points, float cx, float cy, double degrees, int32_t n) {
     AffineMatrix m;
     MatrixSetRotation(m, cx, cy, degrees);
     return MatrixMapPoints(m, points, n);
-}
-
-void BoundsSet(FloatBounds& b, float left, float top, float right, float bottom) {
-    b = {left, top, right, bottom};
 }
 
 void RectScale(FloatRect& r, float s) {
@@ -216,19 +197,6 @@ float PenArrowWidth(float width) {
 float GraphicSnapValue(const GraphicRecord* g, float v) {
     if (g == nullptr || !(DrawMode & kModeSnapGrid)) return v;
     return GeoSnap(v, g->grid);
-}
-
-void GraphicClampPoint(const GraphicRecord* g, FloatPoint& p) {
-    if (g == nullptr) return;
-    const FloatRect& d = g->draw;
-    if (p.x < d.x)
-        p.x = d.x;
-    else if (p.x > d.x + d.w)
-        p.x = d.x + d.w;
-    if (p.y < d.y)
-        p.y = d.y;
-    else if (p.y > d.y + d.h)
-        p.y = d.y + d.h;
 }
 
 int32_t GraphicVisibleCenterInFrame(const GraphicRecord* g, const FloatRect* pageViewFrame, FloatPoint& out) {

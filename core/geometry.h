@@ -22,9 +22,6 @@ double GeoVectorOfLength(FloatPoint& out, double dx, double dy, double length);
 // Matrix constructors; each overwrites all six elements and returns 0.
 int MatrixSetIdentity(AffineMatrix& m);
 int MatrixSetRotation(AffineMatrix& m, float cx, float cy, double degrees);
-// s = -1 mirrors about the vertical line x = cx, s = +1 about the horizontal line y = cy.
-int MatrixSetMirror(AffineMatrix& m, float cx, float cy, float s);
-int MatrixSetScale(AffineMatrix& m, float cx, float cy, float s);
 // Maps the source rect onto the target rect (no rotation).
 int MatrixSetBoxToBox(AffineMatrix& m, const FloatRect& source, const FloatRect& target);
 
@@ -32,12 +29,9 @@ int MatrixSetBoxToBox(AffineMatrix& m, const FloatRect& source, const FloatRect&
 int MatrixMapPoint(const AffineMatrix& m, FloatPoint& p);
 int MatrixMapPoints(const AffineMatrix& m, FloatPoint* points, int32_t n);
 int MatrixMapRect(const AffineMatrix& m, FloatRect& r);
-int MatrixMapRectTo(FloatRect& out, const AffineMatrix& m, float x, float y, float w, float h);
 // Rotates n points about (cx, cy).
 int PointsRotate(FloatPoint* points, float cx, float cy, double degrees, int32_t n);
 
-// Rect helpers.
-void BoundsSet(FloatBounds& b, float left, float top, float right, float bottom);
 void RectScale(FloatRect& r, float s);
 // Makes width and height non-negative, moving the origin so the rect covers the same area.
 void RectNormalize(FloatRect& r);
@@ -62,8 +56,6 @@ float PenArrowExtent(float width);
 float PenArrowWidth(float width);
 // The value snapped to the record's grid while grid snapping (DrawMode 0x10) is on.
 float GraphicSnapValue(const GraphicRecord* g, float v);
-// Moves the point into the record's drawing frame.
-void GraphicClampPoint(const GraphicRecord* g, FloatPoint& p);
 
 // Where newly inserted elements go. With the frame of the window's page view (view coordinates): the centre of the
 // visible part of the sheet in document units, or the page view's own centre when the sheet is out of sight, then

@@ -267,11 +267,6 @@ static bool StyleNameIs(const uint8_t* record, const ShortString& name) {
     return a == b && std::memcmp(stored + 1, name.text, size_t(a)) == 0;
 }
 
-int32_t StyleFindByName(RecordArray* store, void* outBody, int32_t outSize, const ShortString& name) {
-    uint8_t* r = StyleWalk(store, [&](uint8_t* record) { return StyleNameIs(record, name); });
-    return r ? CopyBody(r, outBody, outSize) : 0;
-}
-
 int32_t StyleCountUpTo(RecordArray* store, const ShortString& name, uint32_t tag) {
     // The walk stops at the first record of the tag with the name, so the records counted end with it.
     int32_t seen = 0;

@@ -96,7 +96,6 @@ int32_t StyleCount(RecordArray* store, uint32_t tag);
 int32_t GraphicStyleCount(GraphicRecord* g, uint32_t tag);
 void StyleAddHead(RecordArray* store, const StyleHead& head);
 void StyleAddBody(RecordArray* store, const void* bytes, int32_t n);
-int32_t StyleFindByName(RecordArray* store, void* outBody, int32_t outSize, const ShortString& name);
 // Among the records of the tag, the position (from 1) of the first with the name; their count when none has it.
 int32_t StyleCountUpTo(RecordArray* store, const ShortString& name, uint32_t tag);
 int32_t StyleGetBody(RecordArray* store, void* out, int32_t outSize, uint32_t tag, int32_t n);

@@ -41,13 +41,6 @@ ObjectEntry* ObjIndexEntry(GraphicRecord* g, int32_t i) {
     return g ? RecordArrayAtAs<ObjectEntry>(g->objects, i) : nullptr;
 }
 
-ObjectEntry* ObjIndexPtr(GraphicRecord* g, int32_t byteOffset) {
-    if (!g || !g->objects || byteOffset < kRecordArrayHeaderSize ||
-        size_t(byteOffset) + kEntrySize > DataLength(g->objects))
-        return nullptr;
-    return reinterpret_cast<ObjectEntry*>(DataBytes(g->objects) + byteOffset);
-}
-
 uint32_t ObjIndexOffset(GraphicRecord* g, int32_t i) {
     ObjectEntry* e = ObjIndexEntry(g, i);
     return e ? e->offset : 0;
@@ -95,17 +88,6 @@ int32_t ObjIndexAppend(GraphicRecord* g, const ObjectEntry& entry) {
     offset = RecordArrayAppend(g->objects, nullptr);
     std::memcpy(DataBytes(g->objects) + offset, &entry, kEntrySize);
     return offset;
-}
-
-int32_t ObjIndexDuplicate(GraphicRecord* g, int32_t entryByteOffset) {
-    ObjectEntry* e = ObjIndexPtr(g, entryByteOffset);
-    if (!e) return 0;
-    ObjectEntry copy = *e; // copied before the index grows and may move
-    return ObjIndexAppend(g, copy);
-}
-
-void ObjIndexClearBits(GraphicRecord* g, int32_t entryByteOffset, uint32_t mask) {
-    if (ObjectEntry* e = ObjIndexPtr(g, entryByteOffset)) e->status &= ~mask;
 }
 
 int32_t ObjIndexOfEntry(GraphicRecord* g, const ObjectEntry* entry) {

@@ -145,12 +145,9 @@ ObjectEntry* ObjIndexEntry(GraphicRecord* g, int32_t i);
 // The unchecked lookup is the checked one: the check is one comparison, and dropping it would let a bad index read
 // past the index.
 inline constexpr auto& ObjIndexEntryUnchecked = ObjIndexEntry;
-ObjectEntry* ObjIndexPtr(GraphicRecord* g, int32_t byteOffset);
 uint32_t ObjIndexOffset(GraphicRecord* g, int32_t i);
 uint32_t ObjIndexLastOffset(GraphicRecord* g);
 int32_t ObjIndexAppend(GraphicRecord* g, const ObjectEntry& entry);
-int32_t ObjIndexDuplicate(GraphicRecord* g, int32_t entryByteOffset);
-void ObjIndexClearBits(GraphicRecord* g, int32_t entryByteOffset, uint32_t mask);
 int32_t ObjIndexOfEntry(GraphicRecord* g, const ObjectEntry* entry); // 1-based, 0 when not an entry of the index
 
 // Object stream: header {u32 block count, u32 0}, blocks from offset 8.

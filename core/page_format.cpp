@@ -327,12 +327,6 @@ ShortString HatchNameForFixedIndex(int32_t k) {
     return ShortStringFrom(kFixedHatches[k - 9]);
 }
 
-int32_t HatchSpacing(int32_t k) {
-    if (k < 13 || k > 30) return 8;
-    std::string_view name = kFixedHatches[k - 9];
-    return name.back() == '4' ? 4 : 8;
-}
-
 void GraphicSetFormatRects(GraphicRecord* g, float widthMm, float heightMm, uint16_t pageFormat) {
     g->pageFormat = int16_t(pageFormat);
     g->res = kResolutionMetric;

@@ -119,7 +119,6 @@ uint16_t PatternAdd(const uint8_t pattern[8], int32_t count);
 ShortString HatchNameForIndex(int32_t k);
 int32_t HatchIndexForName(const ShortString& name);
 ShortString HatchNameForFixedIndex(int32_t k);
-int32_t HatchSpacing(int32_t k);
 
 // Sheets, path columns, print settings and units of a drawing record.
 struct GraphicRecord;

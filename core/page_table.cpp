@@ -71,14 +71,6 @@ void NumberText(ShortString& out, int32_t value) {
     FillNumberTemplateText(out, "####", value);
 }
 
-// The number as "####" when it lies in 1..pages, else "-".
-void NumberOrDash(ShortString& out, uint32_t number) {
-    if (number >= 1 && number <= Pages())
-        NumberText(out, int32_t(number));
-    else
-        out = ShortStringFrom("-");
-}
-
 void DisposeDrawingOf(PageRecord& r) {
     if (r.context) {
         GraphicRecord* g = DrawingOf(r.context);
@@ -164,8 +156,7 @@ void PgeMapRebuild() {
         // Two documents with one number mark it twice; each counts.
         for (Win* window : WinList()) {
             if (WindowRecordKind(WindowGetRecord(window)) != kWindowSchematic) continue;
-            if (GraphicRecord* g = GraphicOfWindow(window); g && g->pageNumber > 0)
-                PgeMapSet(uint32_t(g->pageNumber));
+            if (GraphicRecord* g = GraphicOfWindow(window); g && g->pageNumber > 0) PgeMapSet(uint32_t(g->pageNumber));
         }
         return;
     }
@@ -375,14 +366,6 @@ void PgeClearFlags(uint32_t i, uint16_t mask) {
         r.state &= uint16_t(~mask);
         Put(i, r);
     }
-}
-
-uint16_t PgeToggleFlags(uint32_t i, uint16_t mask) {
-    PageRecord r;
-    if (!Get(i, r) || r.number < 1) return 0;
-    r.state ^= mask;
-    Put(i, r);
-    return r.state & mask;
 }
 
 int16_t PgeGetFormat(uint32_t i) {
@@ -616,27 +599,6 @@ uint32_t PgeFindShown() {
     for (uint32_t i = PgeCount(); i >= 1; --i)
         if (PgeGetFlags(i) & kPageShown) return i;
     return 0;
-}
-
-void PgeCountText(ShortString& out) {
-    uint32_t n = PgeCountNumbered();
-    if (n == 0)
-        out = ShortStringFrom("0");
-    else
-        NumberText(out, int32_t(n));
-}
-
-void PgeFirstText(ShortString& out) {
-    NumberOrDash(out, PgeLowestNumber());
-}
-void PgeLastText(ShortString& out) {
-    NumberOrDash(out, PgeHighestNumber());
-}
-void PgePrevText(ShortString& out, uint32_t i) {
-    NumberOrDash(out, PgePrevNumber(i));
-}
-void PgeNextText(ShortString& out, uint32_t i) {
-    NumberOrDash(out, PgeNextNumber(i));
 }
 
 void PgeClearMarks() {

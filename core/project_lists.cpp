@@ -366,15 +366,6 @@ void KleGrow(uint32_t n) {
     if (pro.kleData && n >= 1) RecordArrayGrow(pro.kleData, int32_t(n));
 }
 
-void KleDeleteAndRelink(uint32_t i) {
-    KleDelete(i);
-    KleRelinkSymbols();
-}
-
-void KleRelinkSymbols() {
-    KleRelink();
-}
-
 void KleRelink() {
     uint32_t n = KleCount();
     for (uint32_t j = 1; j <= n; ++j) {

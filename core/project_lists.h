@@ -110,10 +110,7 @@ uint32_t KleInsert(uint32_t i, const KleRecord& record);
 uint32_t KleDelete(uint32_t i);
 void KlePut(uint32_t i, const KleRecord& record);
 void KleGrow(uint32_t n);
-void KleDeleteAndRelink(uint32_t i);
 void KleRelink();
-// Every terminal symbol's link names the terminal record that names it again (KleRelink).
-void KleRelinkSymbols();
 uint16_t KleGetFlags(uint32_t i);
 uint16_t KleToggleFlags(uint32_t i, uint16_t mask);
 uint32_t KleGetSym(uint32_t i);

@@ -66,13 +66,6 @@ int32_t PStringTableDeleteString(PStringTable* table, int32_t offset, int32_t fi
     return -r.size;
 }
 
-int32_t PStringTableDeleteRun(PStringTable* table, int32_t offset, int32_t n) {
-    ByteRange r = PStringTableRunRange(table, offset, n);
-    if (r.offset == 0 || r.size == 0) return 0;
-    DataDeleteRange(table, r.offset, r.size);
-    return -r.size;
-}
-
 int32_t PStringTableRecordOffset(const PStringTable* table, int32_t i) {
     if (i < 1 || i > RecordArrayCount(table)) return 0;
     int32_t at = Skip(table, kRecordArrayHeaderSize, (i - 1) * StringsPerRecord(table));
@@ -144,12 +137,6 @@ int32_t PStringTableSetEmptyField(PStringTable* table, int32_t offset, int32_t f
 
 int32_t PStringTableClearField(PStringTable* table, int32_t offset, int32_t field) {
     return PStringTableReplace(table, offset, field, ShortString{});
-}
-
-int32_t PStringTableClearRun(PStringTable* table, int32_t offset, int32_t n) {
-    ByteRange r = PStringTableRunRange(table, offset, n);
-    if (r.offset == 0) return 0;
-    return DataReplaceRange(table, r.offset, r.size, nullptr, n);
 }
 
 int32_t PStringTableSetChar(PStringTable* table, int32_t offset, uint8_t character) {

@@ -27,7 +27,6 @@ int32_t PStringTableAppendString(PStringTable* table, const ShortString& s);
 int32_t PStringTableDeleteRecord(PStringTable* table, int32_t offset);
 int32_t PStringTableDeleteString(PStringTable* table, int32_t offset, int32_t field);
 inline constexpr auto& PStringTableDelete = PStringTableDeleteString;
-int32_t PStringTableDeleteRun(PStringTable* table, int32_t offset, int32_t n);
 
 // Finding records and fields.
 int32_t PStringTableRecordOffset(const PStringTable* table, int32_t i);
@@ -48,7 +47,6 @@ int32_t PStringTableFieldEquals(const PStringTable* table, int32_t offset, int32
 int32_t PStringTableReplace(PStringTable* table, int32_t offset, int32_t field, const ShortString& s);
 int32_t PStringTableSetEmptyField(PStringTable* table, int32_t offset, int32_t field, const ShortString& s);
 int32_t PStringTableClearField(PStringTable* table, int32_t offset, int32_t field);
-int32_t PStringTableClearRun(PStringTable* table, int32_t offset, int32_t n);
 int32_t PStringTableSetChar(PStringTable* table, int32_t offset, uint8_t character);
 inline constexpr auto& PStringTableSetFlagsChar = PStringTableSetChar;
 

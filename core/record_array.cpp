@@ -136,15 +136,6 @@ int32_t RecordArrayAppendBytes(RecordArray* array, const void* bytes, int32_t n)
     return n;
 }
 
-int32_t RecordArrayDeleteBytes(RecordArray* array, int32_t offset, int32_t n) {
-    if (!HasHeader(array) || offset < kRecordArrayHeaderSize || n < 1 ||
-        int64_t(offset) + n > int64_t(array->bytes.size()))
-        return 0;
-    DataDeleteRange(array, offset, n);
-    StoreI32(array->bytes.data(), HeaderWord(array, 0) - 1);
-    return n;
-}
-
 // Word lists
 
 static bool WordInside(const WordList* list, int32_t offset) {
@@ -175,37 +166,6 @@ int32_t WordListUnmark(WordList* list, int32_t offset) {
         WordListPut(list, offset, w);
     }
     return w;
-}
-
-int32_t WordListMark(WordList* list, int32_t offset, int32_t op) {
-    int32_t w = WordListGet(list, offset);
-    switch (op) {
-    case kMarkTest:
-        return w & kWordListSelectedBit;
-    case kMarkSet:
-        WordListPut(list, offset, w | kWordListSelectedBit);
-        break;
-    case kMarkToggle:
-        WordListPut(list, offset, w ^ kWordListSelectedBit);
-        break;
-    case kMarkClear:
-        WordListPut(list, offset, w & ~kWordListSelectedBit);
-        break;
-    default:
-        break;
-    }
-    return offset;
-}
-
-int32_t WordListMove(WordList* list, int32_t from, int32_t to) {
-    if (from <= 0 || to <= 0 || from == to || !WordInside(list, from) || !WordInside(list, to)) return 0;
-    auto* words = list->bytes.data();
-    // Rotate the run of words between the two places by one word.
-    if (from < to)
-        std::rotate(words + from, words + from + 4, words + to + 4);
-    else
-        std::rotate(words + to, words + from, words + from + 4);
-    return 0;
 }
 
 // Index arrays

@@ -63,7 +63,6 @@ template <class T> T* RecordArrayAtAs(RecordArray* array, int32_t i) {
 // Variable-length records, each beginning with its u32 size.
 int32_t RecordArrayVarOffset(const RecordArray* array, int32_t i);
 int32_t RecordArrayAppendBytes(RecordArray* array, const void* bytes, int32_t n);
-int32_t RecordArrayDeleteBytes(RecordArray* array, int32_t offset, int32_t n);
 
 // Word lists. Offsets outside the list read 0 and write nothing.
 WordList* WordListCreate(int32_t n);
@@ -72,10 +71,6 @@ int32_t WordListPut(WordList* list, int32_t offset, int32_t value);
 int32_t WordListAppend(WordList* list, int32_t value);
 int32_t WordListUnmark(WordList* list, int32_t offset);
 inline constexpr auto& WordListMakePositive = WordListUnmark;
-constexpr int32_t kWordListSelectedBit = 0x10000000;
-enum WordListMarkOp : int32_t { kMarkTest = 1, kMarkSet = 2, kMarkToggle = 3, kMarkClear = 4 };
-int32_t WordListMark(WordList* list, int32_t offset, int32_t op);
-int32_t WordListMove(WordList* list, int32_t from, int32_t to);
 
 // Index arrays.
 IndexArray* IndexArrayCreate(int32_t n);

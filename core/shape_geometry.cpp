@@ -37,18 +37,8 @@ uint16_t Channel16(uint32_t colour, int shift) {
 }
 } // namespace
 
-uint32_t ColorTransparencyStep(int32_t step) {
-    if (step < 1) return 0;
-    step = std::min(step, 16); // the top byte holds at most 0xFF
-    return uint32_t(step - 1) * 0x11u << 24;
-}
-
 void ColorToRGB16(RGBColor16& out, uint32_t colour) {
     out = {Channel16(colour, 16), Channel16(colour, 8), Channel16(colour, 0)};
-}
-
-void ColorToFloats(FloatColor& out, uint32_t colour) {
-    out = {float((colour >> 16) & 0xFF) / 255.0f, float((colour >> 8) & 0xFF) / 255.0f, float(colour & 0xFF) / 255.0f};
 }
 
 void ColorToRGB16InMode(RGBColor16& out, uint32_t colour, uint32_t mode) {
@@ -139,15 +129,6 @@ void RectGetCorners(const FloatRect& r, FloatPoint out[4], float degrees) {
     if (degrees != 0) PointsRotate(out, r.x, r.y, degrees, 4);
 }
 
-void RectGetEdgeMidpoints(const FloatRect& r, FloatPoint out[5], float degrees) {
-    out[0] = {r.x + r.w / 2, r.y};
-    out[1] = {r.x + r.w, r.y + r.h / 2};
-    out[2] = {r.x + r.w / 2, r.y + r.h};
-    out[3] = {r.x, r.y + r.h / 2};
-    out[4] = {r.x + r.w / 2, r.y + r.h / 2};
-    if (degrees != 0) PointsRotate(out, r.x, r.y, degrees, 5);
-}
-
 void RectRotatedBounds(FloatBounds& out, const FloatRect& r, float degrees) {
     if (degrees == 0) {
         RectUnrotatedBounds(out, r);
@@ -175,17 +156,6 @@ void RectNormalizeRotated(FloatRect& r, float degrees) {
         r.y += c * r.h;
         r.h = -r.h;
     }
-}
-
-void ArcGetPoints(const FloatRect& r, float startDegrees, float sweepDegrees, float out[6]) {
-    float cx = r.x + r.w / 2, cy = r.y + r.h / 2;
-    double a0 = GeoDegToRad(startDegrees), a1 = GeoDegToRad(double(startDegrees) + sweepDegrees);
-    out[0] = float(cx + std::cos(a0) * r.w / 2);
-    out[1] = float(cy + std::sin(a0) * r.h / 2);
-    out[2] = float(cx + std::cos(a1) * r.w / 2);
-    out[3] = float(cy + std::sin(a1) * r.h / 2);
-    out[4] = cx;
-    out[5] = cy;
 }
 
 double GeoSnapAngle15(double degrees) {
@@ -247,26 +217,8 @@ int32_t GroupNestingStep(uint8_t code, int32_t depth) {
     return depth;
 }
 
-void ColorToRGB16ForMode(RGBColor16& out, uint32_t colour) {
-    ColorToRGB16InMode(out, colour, DrawMode);
-}
-
 void ItemGetPoint(const uint8_t* item, FloatPoint& out) {
     out = ItemPointAt(item, 0);
-}
-
-// Rounds to the nearest integer, ties to even, kept inside the 16-bit range (NaN gives 0).
-static int16_t ShortFromFloat(float v) {
-    float r = std::nearbyint(v);
-    if (!(r == r)) return 0;
-    return int16_t(std::clamp(r, -32768.0f, 32767.0f));
-}
-
-void PointToShortPoint(const uint8_t* item, QDPoint& out) {
-    FloatPoint p;
-    ItemGetPoint(item, p);
-    out.v = ShortFromFloat(p.y);
-    out.h = ShortFromFloat(p.x);
 }
 
 void GraphicClearStatusBits(GraphicRecord* g, uint32_t mask) {

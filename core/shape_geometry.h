@@ -24,10 +24,7 @@ struct FloatColor {
     float blue;
 };
 
-// Transparency step 1 (opaque) to 16 (invisible) as a colour word's top byte; 0 below step 1.
-uint32_t ColorTransparencyStep(int32_t step);
 void ColorToRGB16(RGBColor16& out, uint32_t colour);
-void ColorToFloats(FloatColor& out, uint32_t colour);
 // The 16-bit form for a display mode word: ink and paper swap in the inverted display (0x200) and every colour pales
 // with the watermark bit (0x2000); other colours, the placeholder red among them, keep their channels.
 void ColorToRGB16InMode(RGBColor16& out, uint32_t colour, uint32_t mode);
@@ -63,12 +60,8 @@ void RectRotatedBounds(FloatBounds& out, const FloatRect& r, float degrees);
 // Moves a negative width or height to the other side along the rect's own rotated axes.
 void RectNormalizeRotated(FloatRect& r, float degrees);
 
-// Handle points: start, end and centre of an arc of the inscribed ellipse (out[0..5] = sx, sy, ex, ey, cx, cy).
-void ArcGetPoints(const FloatRect& r, float startDegrees, float sweepDegrees, float out[6]);
 void RectGetCorners(const FloatRect& r, FloatPoint out[4], float degrees);
 inline constexpr auto& RectCorners = RectGetCorners;
-// The four edge midpoints (top, right, bottom, left) and the centre.
-void RectGetEdgeMidpoints(const FloatRect& r, FloatPoint out[5], float degrees);
 
 // Angles of a drag.
 double GeoSnapAngle15(double degrees);
@@ -90,12 +83,8 @@ int32_t GroupNestingStep(uint8_t code, int32_t depth);
 // Operations that read the drawing mode, element items or a drawing record.
 struct GraphicRecord;
 
-// ColorToRGB16InMode with the current DrawMode.
-void ColorToRGB16ForMode(RGBColor16& out, uint32_t colour);
 // The point that follows an item's code and size words.
 void ItemGetPoint(const uint8_t* item, FloatPoint& out);
-// That point rounded to the nearest integers (ties to even), vertical first.
-void PointToShortPoint(const uint8_t* item, QDPoint& out);
 
 // Clears the mask's bits in the status of every entry of the object index.
 void GraphicClearStatusBits(GraphicRecord* g, uint32_t mask);

@@ -35,14 +35,6 @@ ShortString PStringFromField(const uint8_t* field, size_t n) {
     return s;
 }
 
-ShortString PStringRepeat(uint8_t byte, int n) {
-    ShortString s;
-    if (n < 1 || n > 255) return s;
-    std::memset(s.text, byte, size_t(n));
-    s.length = uint8_t(n);
-    return s;
-}
-
 bool PStringEqual(const ShortString& a, const ShortString& b) {
     return a.length == b.length && std::memcmp(a.text, b.text, a.length) == 0;
 }
@@ -51,10 +43,6 @@ void PStringFromBytes(ShortString& destination, const void* bytes, size_t n) {
     n = std::min<size_t>(n, 255);
     if (n > 0) std::memmove(destination.text, bytes, n);
     destination.length = uint8_t(n);
-}
-
-void PStringFromData(std::span<const uint8_t> data, ShortString& destination) {
-    PStringFromBytes(destination, data.data(), data.size());
 }
 
 void PStringAppendChar(ShortString& s, uint8_t byte) {
@@ -68,23 +56,10 @@ void PStringAppendIfFits(ShortString& s, const ShortString& text) {
     s.length = uint8_t(s.length + text.length);
 }
 
-void PStringAppendPrintable(ShortString& s, const void* bytes, size_t n) {
-    const uint8_t* p = static_cast<const uint8_t*>(bytes);
-    for (size_t i = 0; i < n && s.length < 255; ++i) {
-        if (p[i] >= 33) s.text[s.length++] = char(p[i]);
-    }
-}
-
 void PStringDeleteChar(ShortString& s, int position) {
     if (position < 1 || position > s.length) return;
     std::memmove(s.text + position - 1, s.text + position, size_t(s.length - position));
     --s.length;
-}
-
-void PStringReplaceChar(ShortString& s, uint8_t oldByte, uint8_t newByte) {
-    for (int i = 0; i < s.length; ++i) {
-        if (ByteAt(s, i) == oldByte) s.text[i] = char(newByte);
-    }
 }
 
 int PStringFindLast(const ShortString& s, uint8_t byte) {
@@ -113,14 +88,6 @@ ShortString PStringUpperCase(const ShortString& s) {
     ShortString r = s;
     PStringToUpper(r);
     return r;
-}
-
-void PStringRemoveBlanks(ShortString& s) {
-    int out = 0;
-    for (int i = 0; i < s.length; ++i) {
-        if (ByteAt(s, i) >= 33) s.text[out++] = s.text[i];
-    }
-    s.length = uint8_t(out);
 }
 
 void PStringControlToBlank(ShortString& s) {

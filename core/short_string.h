@@ -50,8 +50,6 @@ inline void PStringAppend(ShortString& s, const ShortString& text) {
 void PStringCopyToField(uint8_t* field, size_t n, const ShortString& s);
 // Reads such a field back; its length byte is bounded by the field size.
 ShortString PStringFromField(const uint8_t* field, size_t n);
-// n copies of one byte; empty for n above 255 or below 1.
-ShortString PStringRepeat(uint8_t byte, int n);
 // Byte-wise equality of length and bytes.
 bool PStringEqual(const ShortString& a, const ShortString& b);
 
@@ -59,17 +57,12 @@ bool PStringEqual(const ShortString& a, const ShortString& b);
 
 // Short string of the first n bytes; more than 255 are cut.
 void PStringFromBytes(ShortString& destination, const void* bytes, size_t n);
-// The first min(size, 255) bytes of a data block; empty for an empty block.
-void PStringFromData(std::span<const uint8_t> data, ShortString& destination);
 // Appends one byte; a full string is left unchanged.
 void PStringAppendChar(ShortString& s, uint8_t byte);
 // Appends the whole text only when both lengths add up to at most 255.
 void PStringAppendIfFits(ShortString& s, const ShortString& text);
-// Appends every byte of value 33 or more among the n bytes, stopping when the string is full.
-void PStringAppendPrintable(ShortString& s, const void* bytes, size_t n);
 // Removes the byte at a position from 1 to the length; other positions change nothing.
 void PStringDeleteChar(ShortString& s, int position);
-void PStringReplaceChar(ShortString& s, uint8_t oldByte, uint8_t newByte);
 // Position of the last occurrence, 0 when there is none.
 int PStringFindLast(const ShortString& s, uint8_t byte);
 inline constexpr auto& PStringLastIndexOf = PStringFindLast;
@@ -80,8 +73,6 @@ void PStringToUpper(ShortString& s);
 ShortString PStringUpperCase(const ShortString& s);
 inline constexpr auto& PStringUpperInPlace = PStringToUpper;
 inline constexpr auto& PStringUpper = PStringUpperCase;
-// Removes every byte below 33.
-void PStringRemoveBlanks(ShortString& s);
 // Every byte below 32 becomes a blank.
 void PStringControlToBlank(ShortString& s);
 // 1 when the string begins with the prefix, bytes compared with bits 0x20 and 0x80 ignored; 1 for an empty prefix.

@@ -21,19 +21,6 @@ void BitSet128Set(BitSet128& set, int n) {
     set.word[n / 32] |= 1u << (n % 32);
 }
 
-void BlockSwap(void* a, void* b, size_t n) {
-    uint8_t* pa = static_cast<uint8_t*>(a);
-    uint8_t* pb = static_cast<uint8_t*>(b);
-    for (size_t i = n; i > 0;) {
-        size_t step = (i % 4 != 0) ? i % 4 : 4;
-        i -= step;
-        uint8_t tmp[4];
-        std::memcpy(tmp, pa + i, step);
-        std::memcpy(pa + i, pb + i, step);
-        std::memcpy(pb + i, tmp, step);
-    }
-}
-
 uint32_t KeyGetModifiers() {
     uint32_t win = WinGetModifiers();
     uint32_t mask = 0;
@@ -61,14 +48,6 @@ uint32_t EventGetTicks() {
     return SysTicks();
 }
 
-uint32_t TickWait(uint32_t startTick, uint32_t ticks) {
-    uint32_t now = SysTicks();
-    // Unsigned difference, so that a wrap of the tick counter still ends the wait.
-    while (now - startTick < ticks)
-        now = SysTicks();
-    return now;
-}
-
 float AngleNormalize(float degrees) {
     return std::fmod(degrees + 360.0f, 360.0f);
 }
@@ -87,14 +66,6 @@ int32_t FloatToIntBelow(float x) {
 
 int32_t FloatToIntAbove(float x) {
     return FloatToIntClamped(std::rint(x + 0.99f));
-}
-
-void RectSet(FloatRect& r, float x, float y, float w, float h) {
-    r = {x, y, w, h};
-}
-
-void RectFromCorners(float x1, float y1, float x2, float y2, FloatBounds& out) {
-    out = {std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2)};
 }
 
 void RectInset(FloatRect& r, float dx, float dy) {
@@ -117,19 +88,6 @@ int RectIntersect(const FloatRect& a, const FloatRect& b, FloatRect& out) {
     return (w > 0 && h > 0) ? -1 : 0;
 }
 
-int RectIntersectInt(const FloatRect& a, const FloatRect& b, int32_t& left, int32_t& top, int32_t& right,
-                     int32_t& bottom) {
-    left = int32_t(std::max(a.x, b.x));
-    top = int32_t(std::max(a.y, b.y));
-    right = int32_t(std::min(a.x + a.w, b.x + b.w));
-    bottom = int32_t(std::min(a.y + a.h, b.y + b.h));
-    return (left < right && top < bottom) ? -1 : 0;
-}
-
-float RectScaleX(const FloatRect& source, const FloatRect& target) {
-    return target.w / source.w;
-}
-
 void PointMapRect(FloatPoint& p, const FloatRect& source, const FloatRect& target) {
     p.x = target.x + (p.x - source.x) * target.w / source.w;
     p.y = target.y + (p.y - source.y) * target.h / source.h;
@@ -144,11 +102,6 @@ void RectMapRect(FloatRect& r, const FloatRect& source, const FloatRect& target)
 void PointClampToRect(FloatPoint& p, float x, float y, float w, float h) {
     p.x = std::min(std::max(p.x, x), x + w);
     p.y = std::min(std::max(p.y, y), y + h);
-}
-
-void PointClampToBounds(FloatPoint& p, int32_t left, int32_t top, int32_t right, int32_t bottom) {
-    p.x = std::min(std::max(p.x, float(left)), float(right));
-    p.y = std::min(std::max(p.y, float(top)), float(bottom));
 }
 
 void ViewPointFromParent(const View* view, FloatPoint& p) {
@@ -233,24 +186,6 @@ bool SetProgramCursor(int32_t id) {
     }
     CurrentCursorId = id;
     return set;
-}
-
-void QDRectSet(QDRect& r, int16_t left, int16_t top, int16_t right, int16_t bottom) {
-    r = {top, left, bottom, right};
-}
-
-void QDRectInset(QDRect& r, int16_t dh, int16_t dv) {
-    r.top = int16_t(r.top + dv);
-    r.left = int16_t(r.left + dh);
-    r.bottom = int16_t(r.bottom - dv);
-    r.right = int16_t(r.right - dh);
-}
-
-void QDRectOffset(QDRect& r, int16_t dh, int16_t dv) {
-    r.top = int16_t(r.top + dv);
-    r.bottom = int16_t(r.bottom + dv);
-    r.left = int16_t(r.left + dh);
-    r.right = int16_t(r.right + dh);
 }
 
 uint32_t SystemVersion = 0;

@@ -15,12 +15,6 @@
 inline void BitsSet16(uint16_t& word, uint16_t mask) {
     word = uint16_t(word | mask);
 }
-inline void BitsClear16(uint16_t& word, uint16_t mask) {
-    word = uint16_t(word & ~mask);
-}
-inline void BitsToggle16(uint16_t& word, uint16_t mask) {
-    word = uint16_t(word ^ mask);
-}
 // The same on 32-bit words: settings, view-option and element flag words. Both names call one function.
 inline void FlagsSet(uint32_t& flags, uint32_t mask) {
     flags |= mask;
@@ -40,9 +34,6 @@ struct BitSet128 {
     uint32_t word[4];
 };
 void BitSet128Set(BitSet128& set, int n);
-
-// Exchanges the first n bytes (n a multiple of 4).
-void BlockSwap(void* a, void* b, size_t n);
 
 // ---- Modifier keys of the current event, as the classic mask: Command 0x100, Shift 0x200, Option 0x800,
 // Control 0x1000. The tests look at these four bits only.
@@ -73,8 +64,7 @@ inline constexpr auto& KeyIsCommandControl = KeyIsControlCommand;
 inline constexpr auto& KeyIsContextClick = ClickIsSecondary;
 
 // ---- Clock and alerts
-uint32_t EventGetTicks();                              // the current time in ticks of 1/60 s
-uint32_t TickWait(uint32_t startTick, uint32_t ticks); // busy-waits until ticks have passed since the start
+uint32_t EventGetTicks(); // the current time in ticks of 1/60 s
 // Plays the system alert sound; returns 0.
 int Beep();
 
@@ -89,25 +79,13 @@ inline void PointOffset(FloatPoint& p, float dx, float dy) {
     p.y += dy;
 }
 inline constexpr auto& PointAdd = PointOffset;
-void RectSet(FloatRect& r, float x, float y, float w, float h);
-// {min x, min y, max x, max y}
-void RectFromCorners(float x1, float y1, float x2, float y2, FloatBounds& out);
 void RectInset(FloatRect& r, float dx, float dy);
 bool RectContainsPoint(float px, float py, const FloatRect& r);
 // The overlap; true (-1) when it has a positive width and height, else 0.
 int RectIntersect(const FloatRect& a, const FloatRect& b, FloatRect& out);
-int RectIntersectInt(const FloatRect& a, const FloatRect& b, int32_t& left, int32_t& top, int32_t& right,
-                     int32_t& bottom);
-float RectScaleX(const FloatRect& source, const FloatRect& target);
 void PointMapRect(FloatPoint& p, const FloatRect& source, const FloatRect& target);
 void RectMapRect(FloatRect& r, const FloatRect& source, const FloatRect& target);
 void PointClampToRect(FloatPoint& p, float x, float y, float w, float h);
-void PointClampToBounds(FloatPoint& p, int32_t left, int32_t top, int32_t right, int32_t bottom);
-
-// ---- 16-bit QuickDraw rectangles and points
-void QDRectSet(QDRect& r, int16_t left, int16_t top, int16_t right, int16_t bottom);
-void QDRectInset(QDRect& r, int16_t dh, int16_t dv);
-void QDRectOffset(QDRect& r, int16_t dh, int16_t dv);
 
 // ---- Cursors by number: ids below 128 the system's cursors (0 arrow, 3 contextual-menu arrow, 4 I-beam,
 // 5 crosshair, 8 closed hand, 9 open hand, 10 pointing hand, 17 resize left-right, 21 resize up-down), ids from 128

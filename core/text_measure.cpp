@@ -63,15 +63,6 @@ TextFont* FontCreateCTFontByName(int32_t fontNumber, int32_t style, float size) 
     return TextFontCreate(ShortStringView(name), size);
 }
 
-int32_t FontFacePostScriptName(ShortString& out, int32_t fontNumber, int32_t style) {
-    if (const char* name = FontFixedName(fontNumber, style)) {
-        out = ShortStringFrom(name);
-        return out.length;
-    }
-    if (FontPostScriptName(out, fontNumber, style) > 0) return out.length;
-    return FontsRefGetName(FontsRefData, out, fontNumber, kFontStopFamily);
-}
-
 TextFont* FontGetFamilyName(ShortString& family, int32_t fontNumber, int32_t style, float size) {
     TextFont* font = FontCreateCTFont(fontNumber, style, size);
     family = ShortStringFrom("Style");

@@ -22,9 +22,6 @@ constexpr int32_t kFaceExtended = 0x40;
 TextFont* FontCreateCTFont(int32_t fontNumber, int32_t style, float size);
 // The font named by FontPostScriptName for the number and style; none when that name is empty.
 TextFont* FontCreateCTFontByName(int32_t fontNumber, int32_t style, float size);
-// The PostScript name FontCreateCTFont uses; for a number without a face name its Fonts.txt family part. Returns
-// the length, 0 when there is no name.
-int32_t FontFacePostScriptName(ShortString& out, int32_t fontNumber, int32_t style);
 // The font a font number, style and size give (the caller releases it; none when there is none), and its family
 // name in Mac OS Roman in `family`, or "Style" when there is no font.
 TextFont* FontGetFamilyName(ShortString& family, int32_t fontNumber, int32_t style, float size);

@@ -144,11 +144,6 @@ bool WindowGetTitle(Win* window, ShortString& out, int maximumLength) {
     return true;
 }
 
-void WindowGetTitleBase(Win* window, ShortString& out) {
-    WindowGetTitle(window, out, 255);
-    if (out.length >= 10) out.length = uint8_t(out.length - 9);
-}
-
 std::string WindowCopyTitleTrimmed(Win* window) {
     std::string title = window ? WinGetTitle(window) : std::string();
     // Titles of list windows end in " (" and six characters and ")": the document name is what stands before.

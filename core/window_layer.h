@@ -42,7 +42,6 @@ bool WindowClickLatch(Win* window);
 
 // ---- Titles, names and the proxy file ----
 bool WindowGetTitle(Win* window, ShortString& out, int maximumLength);
-void WindowGetTitleBase(Win* window, ShortString& out);
 std::string WindowCopyTitleTrimmed(Win* window);
 int WindowSetTitle(Win* window, const ShortString& title);
 int WindowSetTitleFromURL(Win* window, const std::string& path);

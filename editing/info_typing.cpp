@@ -203,20 +203,6 @@ ItemBarItem* OpenItem(GraphicWindowRecord* w) {
     return w && w->infoBar && w->fieldMode == kFieldModeInfo ? ItemBarGetItem(w->infoBar, w->fieldItem) : nullptr;
 }
 
-// The next visible edit field of the bar after item i (before it going backward), wrapping; i when there is none.
-int32_t NextField(const ItemBar* bar, int32_t i, bool backward) {
-    int32_t count = ItemBarCount(bar);
-    int32_t at = i;
-    for (int32_t steps = 0; steps < count; ++steps) {
-        if (backward)
-            at = at < 2 ? count : at - 1;
-        else
-            at = at < count ? at + 1 : 1;
-        if (ItemBarIsEditField(bar, at)) return at;
-    }
-    return i;
-}
-
 } // namespace
 
 uint32_t InfoFieldsEditable(GraphicRecord* g) {
@@ -324,7 +310,7 @@ void InfoFieldTab(GraphicWindowRecord* w, bool backward) {
     InfoFieldCommit(w);
     // The commit may have changed the bar's layout; the next field is sought among the fields shown now.
     if (!w->infoBar) return;
-    int32_t next = NextField(w->infoBar, from, backward);
+    int32_t next = ItemBarNextField(w->infoBar, from, backward);
     if (next != from || ItemBarIsEditField(w->infoBar, next)) InfoFieldOpen(w, next);
 }
 

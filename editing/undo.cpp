@@ -453,8 +453,7 @@ void UndoRecordMove(GraphicRecord* g, float dx, float dy, uint32_t part) {
     a.x = dx;
     a.y = dy;
     RecordIndexList(g, a);
-    g->dupOffset.x += dx;
-    g->dupOffset.y += dy;
+    GraphicAddDuplicateOffset(g, dx, dy);
 }
 
 std::vector<uint8_t> UndoCopyResizeBlocks(GraphicRecord* g) {

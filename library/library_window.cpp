@@ -1004,13 +1004,20 @@ void LibraryDragSymbol(Win* window, float x, float y) {
 }
 
 OSStatusCode LibraryKeyDown(Win* window, uint32_t character) {
-    if (!LibraryWindowRecordOf(window)) return kNotHandled;
+    LibraryWindowRecord* r = LibraryWindowRecordOf(window);
+    if (!r) return kNotHandled;
+    // The arrow keys step through the groups as the toolbar's arrow buttons do, and show that button pressed.
+    auto step = [r](int32_t item, int32_t group) {
+        ItemBarFlashItem(r->toolbar, item, kItemPressed);
+        LibraryShowGroup(group);
+        ItemBarFlashItem(r->toolbar, item, 0);
+    };
     switch (character) {
     case 28:
-        if (libraryState.currentGroup >= 1) LibraryShowGroup(libraryState.currentGroup - 1);
+        if (libraryState.currentGroup >= 1) step(1, libraryState.currentGroup - 1);
         return kStatusOK;
     case 29:
-        if (libraryState.currentGroup < kLibraryGroups - 1) LibraryShowGroup(libraryState.currentGroup + 1);
+        if (libraryState.currentGroup < kLibraryGroups - 1) step(2, libraryState.currentGroup + 1);
         return kStatusOK;
     case 30:
         LibraryPreviousSymbol();

@@ -726,14 +726,6 @@ void GfxAddArcToPoint(GfxContext* ctx, double x1, double y1, double x2, double y
         cairo_arc_negative(cr, cx, cy, radius, a1, a2);
 }
 
-bool GfxIsPathEmpty(const GfxContext* ctx) {
-    if (!ctx || !ctx->cr) return true;
-    cairo_path_t* path = cairo_copy_path(ctx->cr);
-    bool empty = path->status != CAIRO_STATUS_SUCCESS || path->num_data == 0;
-    cairo_path_destroy(path);
-    return empty;
-}
-
 bool GfxGetPathCurrentPoint(const GfxContext* ctx, GfxPoint* point) {
     if (!ctx || !ctx->cr || ctx->st.singular || !cairo_has_current_point(ctx->cr)) return false;
     cairo_get_current_point(ctx->cr, &point->x, &point->y);
@@ -1209,33 +1201,6 @@ void GfxEOFillPathWithDrawing(GfxContext* ctx, GfxPatternDrawFunc draw, void* in
     // cairo's line settings went back with its state; they are set again at the next stroke.
     ctx->cairoLine.known = false;
     ctx->pathShape = GfxPathShape::Empty;
-}
-
-void GfxSetFillPattern8x8(GfxContext* ctx, const uint8_t bits[8], const GfxMatrix& matrix, GfxColor color) {
-    if (!ctx || !bits) return;
-    cairo_surface_t* cell = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 8, 8);
-    if (cairo_surface_status(cell) != CAIRO_STATUS_SUCCESS) {
-        cairo_surface_destroy(cell);
-        return;
-    }
-    color = GfxClampColor(color);
-    auto channel = [&](double v) { return uint32_t(std::lround(v * color.a * 255)); };
-    uint32_t ink =
-        uint32_t(std::lround(color.a * 255)) << 24 | channel(color.r) << 16 | channel(color.g) << 8 | channel(color.b);
-    cairo_surface_flush(cell);
-    unsigned char* data = cairo_image_surface_get_data(cell);
-    int stride = cairo_image_surface_get_stride(cell);
-    for (int row = 0; row < 8; ++row) {
-        auto* words = reinterpret_cast<uint32_t*>(data + row * stride);
-        for (int col = 0; col < 8; ++col)
-            words[col] = (bits[row] & (0x80 >> col)) ? ink : 0;
-    }
-    cairo_surface_mark_dirty(cell);
-    cairo_pattern_t* pattern = cairo_pattern_create_for_surface(cell);
-    cairo_surface_destroy(cell);
-    cairo_pattern_set_extend(pattern, CAIRO_EXTEND_REPEAT);
-    cairo_pattern_set_filter(pattern, CAIRO_FILTER_NEAREST);
-    GfxContextAddFillPattern(ctx, pattern, matrix);
 }
 
 // ---- Images ----

@@ -135,7 +135,6 @@ void GfxAddArc(GfxContext* ctx, double x, double y, double radius, double startA
 // current point -> (x1, y1) and (x1, y1) -> (x2, y2). Collinear points or radius 0: a line to (x1, y1).
 void GfxAddArcToPoint(GfxContext* ctx, double x1, double y1, double x2, double y2, double radius);
 void GfxAddPath(GfxContext* ctx, const GfxPath* path);
-bool GfxIsPathEmpty(const GfxContext* ctx);
 // In user space; false when there is no current point.
 bool GfxGetPathCurrentPoint(const GfxContext* ctx, GfxPoint* point);
 // Bounding box of the current path in user space (control points included); an empty rect for an empty path.
@@ -182,10 +181,6 @@ void GfxSetFillPattern(GfxContext* ctx, const GfxRect& bounds, const GfxMatrix& 
 // drawn (X servers' render surfaces let strokes through such a clip in places). The callback leaves the graphics
 // state as it found it.
 void GfxEOFillPathWithDrawing(GfxContext* ctx, GfxPatternDrawFunc draw, void* info);
-// An 8 x 8 one-bit pattern, row 0 first, most significant bit leftmost; a set bit is painted in the colour. Bit
-// (column c, row r) covers c <= x < c + 1, r <= y < r + 1 of pattern space, which the matrix maps to the context's
-// default space (so with a y-up default space, pass a flip to see row 0 at the top).
-void GfxSetFillPattern8x8(GfxContext* ctx, const uint8_t bits[8], const GfxMatrix& matrix, GfxColor color);
 
 // ---- Images ----
 // Draws the image scaled into rect, upright in a y-up user space (its first row at the rect's top, max y).

@@ -561,7 +561,3 @@ bool LocaleMonthNames(bool abbreviated, std::vector<std::string>& names) {
     return Symbols(abbreviated ? UDAT_SHORT_MONTHS : UDAT_MONTHS, 0, 12, names);
 }
 
-bool LocaleDayNames(bool abbreviated, std::vector<std::string>& names) {
-    // ICU numbers the weekdays from 1 (Sunday); entry 0 is unused.
-    return Symbols(abbreviated ? UDAT_SHORT_WEEKDAYS : UDAT_WEEKDAYS, 1, 7, names);
-}

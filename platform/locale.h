@@ -82,4 +82,3 @@ bool LocaleParsePattern(std::string_view text, std::string_view pattern, double&
 // The month names (12, January first) or day names (7, Sunday first) of the current locale as a date formatter
 // writes them in running text; abbreviated when asked.
 bool LocaleMonthNames(bool abbreviated, std::vector<std::string>& names);
-bool LocaleDayNames(bool abbreviated, std::vector<std::string>& names);

@@ -194,19 +194,6 @@ bool PrefsSetData(std::string_view key, const void* bytes, size_t size) {
     return true;
 }
 
-bool PrefsSetStringList(std::string_view key, const std::vector<std::string>& value) {
-    if (!PrefsKeyIsValid(key)) return false;
-    std::vector<const gchar*> items;
-    for (const std::string& s : value) {
-        if (!g_utf8_validate(s.data(), gssize(s.size()), nullptr)) return false;
-        items.push_back(s.c_str());
-    }
-    items.push_back(nullptr);
-    g_key_file_set_string_list(PrefsKeyFile(), kPrefsGroup, std::string(key).c_str(), items.data(), value.size());
-    gChanged = true;
-    return true;
-}
-
 void PrefsRemove(std::string_view key) {
     std::string k;
     if (!PrefsHasValue(key, k)) return;

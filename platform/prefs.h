@@ -33,7 +33,6 @@ bool PrefsSetDouble(std::string_view key, double value);
 bool PrefsSetFloat(std::string_view key, float value); // kept so that it reads back as the same float
 bool PrefsSetString(std::string_view key, std::string_view value);
 bool PrefsSetData(std::string_view key, const void* bytes, size_t size);
-bool PrefsSetStringList(std::string_view key, const std::vector<std::string>& value);
 void PrefsRemove(std::string_view key);
 
 // Writes the preferences when they changed since they were read or last written; makes the folder when needed.

@@ -249,7 +249,7 @@ void DeselectAll(GraphicRecord* g, bool allLayers) {
     }
     g->selCount = 0;
     g->selBounds = {0, 0, 0, 0};
-    g->dupOffset = {0, 0};
+    GraphicResetDuplicateOffset(g);
 }
 
 } // namespace

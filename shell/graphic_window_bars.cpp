@@ -12,6 +12,7 @@
 #include "core/pen_state.h"
 #include "core/preferences_record.h"
 #include "core/project.h"
+#include "core/shape_geometry.h"
 #include "core/window_kinds.h"
 #include "core/window_layer.h"
 #include "core/window_parts.h"
@@ -377,7 +378,7 @@ void WindowSetGridWidth(GraphicWindowRecord* w, int32_t item) {
     if (w == nullptr || w->graphic == nullptr || item < 1 || item > 8) return;
     GraphicRecord* g = w->graphic;
     g->grid = GridWidthFromItem(item);
-    g->dupOffset = FloatPoint{0, 0};
+    GraphicResetDuplicateOffset(g);
     if (g->kind & kGraphicPage) prf.PrfGridWidth = g->grid;
     StyleBarRedrawGridText(w);
     // The Layout menu's grid-width item follows.

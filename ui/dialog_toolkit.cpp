@@ -590,26 +590,6 @@ void DialogInvalidateWide(View* control) {
     ViewInvalRect(parent, GfxRect{f.x - 24, f.y - 6, f.w + 48, f.h + 12});
 }
 
-void ViewSetLayoutBindings(View* view, ViewBindingKind top, ViewBindingKind left, ViewBindingKind bottom,
-                           ViewBindingKind right) {
-    if (!view) return;
-    uint32_t mask = 0;
-    // Horizontally: both sides on the far side move the view, near and far stretch it, both near keep it.
-    if (left == 2 && right == 2)
-        mask |= 1;
-    else if (left == 1 && right == 2)
-        mask |= 2;
-    else if (left == 1 && right == 1)
-        mask |= 4;
-    if (top == 2 && bottom == 2)
-        mask |= 8;
-    else if (top == 1 && bottom == 2)
-        mask |= 16;
-    else if (top == 1 && bottom == 1)
-        mask |= 32;
-    ViewSetAutoresizing(view, mask);
-}
-
 double UITextWidth(const std::string& text, double extra) {
     if (text.empty()) return 12;
     TextFont* font = TextFontCreateUI(TextUIFontType::System, kSystemFontSize);
@@ -692,25 +672,6 @@ void EditMenuSetApplicationFill(std::function<void(Menu* editMenu)> fill) {
     gEditMenuApplicationFill = std::move(fill);
 }
 
-View* UserPaneCreate(View* parent, float x, float y, float w, float h, uint32_t features) {
-    auto whole = [](float v) { return double(int16_t(v)); };
-    View* pane = ViewCreate(parent, GfxRect{whole(x), whole(y), whole(x + w) - whole(x), whole(y + h) - whole(y)});
-    if (pane != nullptr) ViewSetAcceptsFocus(pane, ((features | 0x106) & 0x4) != 0);
-    return pane;
-}
-
-void DialogDrawLine(View* view, float x, float y, float w, float h) {
-    GfxContext* ctx = CurrentContext;
-    if (view == nullptr || ctx == nullptr) return;
-    GfxSaveGState(ctx);
-    GfxSetGrayStrokeColor(ctx, 0.5, 1);
-    GfxBeginPath(ctx);
-    GfxMoveToPoint(ctx, x, y);
-    GfxAddLineToPoint(ctx, x + w, y + h);
-    GfxStrokePath(ctx);
-    GfxRestoreGState(ctx);
-}
-
 void DialogDrawIcon(View* view, GfxRect rect, const char* iconName) {
     GfxContext* ctx = CurrentContext;
     if (view == nullptr || ctx == nullptr) return;
@@ -721,8 +682,4 @@ void DialogDrawIcon(View* view, GfxRect rect, const char* iconName) {
     GfxDrawImage(ctx, rect, image);
     GfxRestoreGState(ctx);
     GfxImageRelease(image);
-}
-
-TextFont* DialogFontCreate(int32_t fontNumber, float size) {
-    return TextFontCreate(fontNumber == 4684 ? "HelveticaNeue" : "LucidaGrande", size);
 }

@@ -129,21 +129,8 @@ void DialogRedrawControl(View* view, int64_t tag);
 inline constexpr auto& DialogInvalidateTag = DialogRedrawControl;
 void DialogInvalidateWide(View* control);
 
-// Binds a view's sides to its parent: top, left, bottom, right each 0 none, 1 the parent's near side, 2 its far
-// side. A side bound to the far side follows the parent's size.
-using ViewBindingKind = int;
-void ViewSetLayoutBindings(View* view, ViewBindingKind top, ViewBindingKind left, ViewBindingKind bottom,
-                           ViewBindingKind right);
-
-// A user pane in the parent: a plain view taking the keyboard focus on click when the features ask for focus
-// (0x4). The rectangle is truncated to whole points. None without a parent.
-View* UserPaneCreate(View* parent, float x, float y, float w, float h, uint32_t features);
-// In the view's draw event (CurrentContext): a grey one-point line from (x, y) to (x + w, y + h).
-void DialogDrawLine(View* view, float x, float y, float w, float h);
 // In the view's draw event: the resource PNG of the name drawn upright into the rectangle; nothing when missing.
 void DialogDrawIcon(View* view, GfxRect rect, const char* iconName);
-// Helvetica Neue for font number 4684, else Lucida Grande, at the size. The caller releases it.
-struct TextFont* DialogFontCreate(int32_t fontNumber, float size);
 
 // The width of a text in the 13 pt system font plus the extra width, rounded; 12 for an empty text.
 double UITextWidth(const std::string& text, double extra);

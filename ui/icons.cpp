@@ -216,10 +216,6 @@ static GfxColor StateRGB(uint32_t rgb, uint32_t state) {
             (state & kDrawActive) ? 1.0 : 0.4};
 }
 
-void SetDrawRGBFillForState(uint32_t rgb, uint32_t state) {
-    if (CurrentContext) GfxSetFillColor(CurrentContext, StateRGB(rgb, state));
-}
-
 void SetDrawRGBStrokeForState(uint32_t rgb, uint32_t state) {
     if (CurrentContext) GfxSetStrokeColor(CurrentContext, StateRGB(rgb, state));
 }
@@ -555,16 +551,6 @@ int32_t DrawCheckMark(GfxContext* ctx, const FloatRect& r, uint32_t state) {
     return 0;
 }
 
-int32_t DrawDashMark(GfxContext* ctx, const FloatRect& r, uint32_t state) {
-    GState g(ctx);
-    StateStroke(ctx, state, 0);
-    GfxSetLineWidth(ctx, 2);
-    GfxBeginPath(ctx);
-    Line(ctx, RoundedCentreOf(r), -4, 0, 4, 0);
-    GfxStrokePath(ctx);
-    return 0;
-}
-
 int32_t DrawPopupTriangle(GfxContext* ctx, float px, float py, float s, uint32_t state) {
     GState g(ctx);
     SetDrawFillForState(ctx, state);
@@ -621,22 +607,6 @@ int32_t DrawRemoveMark(GfxContext* ctx, const FloatRect& r, uint32_t state) {
     GfxBeginPath(ctx);
     Line(ctx, c, -3, -3, 3, 3);
     Line(ctx, c, 3, -3, -3, 3);
-    GfxStrokePath(ctx);
-    return 0;
-}
-
-int32_t DrawCloseBadge(GfxContext* ctx, float x, float y, float w) {
-    GState g(ctx);
-    Centre c{x + w - 8.5, y + 8.5};
-    GfxSetGrayFillColor(ctx, 0.7, 1);
-    GfxBeginPath(ctx);
-    AddCircle(ctx, c.x, c.y, 5.5);
-    GfxFillPath(ctx);
-    GfxSetGrayStrokeColor(ctx, 1, 1);
-    GfxSetLineWidth(ctx, 1.3);
-    GfxBeginPath(ctx);
-    Line(ctx, c, -2.5, -2.5, 2.5, 2.5);
-    Line(ctx, c, 2.5, -2.5, -2.5, 2.5);
     GfxStrokePath(ctx);
     return 0;
 }

@@ -18,8 +18,6 @@ double IconInkAlpha(uint32_t state);
 void SetDrawFillForState(GfxContext* ctx, uint32_t state);
 // Grey stroke: 0 pressed, g active, 0.5 otherwise.
 void SetDrawStrokeForState(GfxContext* ctx, uint32_t state, double g);
-// A packed 0xRRGGBB colour in CurrentContext with alpha 1.0 when the active bit is set, else 0.4.
-void SetDrawRGBFillForState(uint32_t rgb, uint32_t state);
 void SetDrawRGBStrokeForState(uint32_t rgb, uint32_t state);
 
 // ---- Picture icons ----
@@ -69,7 +67,6 @@ int32_t DrawPadlockOpen(GfxContext* ctx, const FloatRect& rect, uint32_t state);
 int32_t DrawPadlockLocked(GfxContext* ctx, const FloatRect& rect);
 inline constexpr auto& DrawPadlock = DrawPadlockLocked;
 int32_t DrawCheckMark(GfxContext* ctx, const FloatRect& rect, uint32_t state);
-int32_t DrawDashMark(GfxContext* ctx, const FloatRect& rect, uint32_t state);
 // A down-pointing triangle of size s with its base centred at (px, py).
 int32_t DrawPopupTriangle(GfxContext* ctx, float px, float py, float s, uint32_t state);
 // A right-pointing triangle of size s with its base centred at (px, py).
@@ -79,7 +76,6 @@ int32_t DrawPopupTriangleAtRight(GfxContext* ctx, const FloatRect& rect, float r
 int32_t DrawSubmenuTriangle(GfxContext* ctx, const FloatRect& rect, uint32_t state);
 int32_t DrawSearchGlass(GfxContext* ctx, const FloatRect& rect, uint32_t state);
 int32_t DrawRemoveMark(GfxContext* ctx, const FloatRect& rect, uint32_t state);
-int32_t DrawCloseBadge(GfxContext* ctx, float x, float y, float w);
 
 // ---- Menu-item images (drawn into y-down bitmaps; no save or restore, the bitmap's line width) ----
 // Line-cap samples in an 11-point black band with the axis and an end tick in grey 0.8: 1 butt, 2 round, 3 square.

@@ -125,11 +125,6 @@ float ItemBarAppendCell(ItemBar* bar, float x, float y, float w, float h, int32_
     return x + w;
 }
 
-float ItemBarAppendEnabledCell(ItemBar* bar, float x, float y, float w, float h, int32_t id, int32_t value,
-                               uint32_t flags) {
-    return ItemBarAppendCell(bar, x, y, w, h, id, value, flags | kItemEnabled);
-}
-
 float ItemBarAppendCustomCell(ItemBar* bar, float x, float y, float w, int32_t id, int32_t value, uint32_t flags) {
     return ItemBarAppendCell(bar, x, y, w, 22, id, value, flags | 0x1123);
 }
@@ -304,10 +299,6 @@ bool ItemBarToLocal(const ItemBar* bar, FloatPoint& point) {
     return true;
 }
 
-int32_t ItemBarItemOffset(const ItemBar* bar, int32_t i) {
-    return ItemAt(bar, i) ? 32 * i : 0;
-}
-
 ItemBarItem* ItemBarGetItem(ItemBar* bar, int32_t i) {
     return ItemAt(bar, i);
 }
@@ -414,11 +405,6 @@ void ItemBarRedrawItem(ItemBar* bar, int32_t i) {
     if (item != nullptr && IsVisible(item)) ItemBarInvalidateItem(bar, item);
 }
 
-void ItemBarRedrawItemRect(ItemBar* bar, int32_t i) {
-    ItemBarItem* item = ItemAt(bar, i);
-    if (item != nullptr && IsVisible(item)) InvalPlainFrame(bar, item);
-}
-
 void ItemBarRedrawId(ItemBar* bar, int32_t id) {
     if (bar == nullptr) return;
     for (int32_t i = 1; i <= bar->count; ++i) {
@@ -428,13 +414,6 @@ void ItemBarRedrawId(ItemBar* bar, int32_t id) {
             return;
         }
     }
-}
-
-void ItemBarSetCurrent(ItemBar* bar, int32_t i) {
-    if (bar == nullptr || i == bar->active) return;
-    ItemBarRedrawItemRect(bar, bar->active);
-    bar->active = i;
-    ItemBarRedrawItemRect(bar, i);
 }
 
 void ItemBarSetActiveRedraw(ItemBar* bar, int32_t i) {
@@ -533,17 +512,9 @@ int32_t ItemBarHitIconButton(const ItemBarItem* item, float px, float py) {
     return (item->flags & kItemPopup) ? kHitPopup : kHitPress;
 }
 
-int32_t ItemBarHitButton(const ItemBarItem* item, float px, float py) {
-    return InItem(item, px, py) ? kHitPress : kHitNone;
-}
-
 int32_t ItemBarHitIconCell(const ItemBarItem* item, float px, float py) {
     if (!InItem(item, px, py)) return kHitNone;
     return (item->flags & kItemPopup) ? kHitPopup : kHitIconCell;
-}
-
-int32_t ItemBarHitField(const ItemBarItem* item, float px, float py) {
-    return InItem(item, px, py) ? kHitField : kHitNone;
 }
 
 int32_t ItemBarHitEditField(const ItemBarItem* item, float px, float py) {
@@ -637,8 +608,7 @@ bool ItemBarIsEditField(const ItemBar* bar, int32_t i) {
     return item != nullptr && (item->flags & (kItemVisible | kItemField)) == (kItemVisible | kItemField);
 }
 
-int32_t ItemBarNextField(const ItemBar* bar, int32_t i) {
-    bool backwards = (WinGetModifiers() & WinModShift) != 0;
+int32_t ItemBarNextField(const ItemBar* bar, int32_t i, bool backwards) {
     int32_t start = i;
     // One full cycle at most: a bar without any visible field gives the start back.
     for (int32_t steps = 0; steps <= bar->count; ++steps) {

@@ -101,8 +101,6 @@ void AppendItem(ItemBar* bar, const ItemBarItem& item);
 // The append operations OR their own bits into the caller's flags and return where the next item of a row (or of
 // the tool column) starts.
 float ItemBarAppendCell(ItemBar* bar, float x, float y, float w, float h, int32_t id, int32_t value, uint32_t flags);
-float ItemBarAppendEnabledCell(ItemBar* bar, float x, float y, float w, float h, int32_t id, int32_t value,
-                               uint32_t flags);
 // A pop-up cell w x 22.
 float ItemBarAppendCustomCell(ItemBar* bar, float x, float y, float w, int32_t id, int32_t value, uint32_t flags);
 // An edit field w x 17.
@@ -139,8 +137,6 @@ void ItemBarSetWidth(ItemBar* bar, float w);
 void ItemBarSetHeight(ItemBar* bar, float h);
 // True, with the point made relative to the bar origin, when the window point lies in the bar frame.
 bool ItemBarToLocal(const ItemBar* bar, FloatPoint& point);
-// 32 x i, the byte offset of item i's slot; 0 out of range.
-int32_t ItemBarItemOffset(const ItemBar* bar, int32_t i);
 // Item i (1 to count); none out of range.
 ItemBarItem* ItemBarGetItem(ItemBar* bar, int32_t i);
 const ItemBarItem* ItemBarGetItem(const ItemBar* bar, int32_t i);
@@ -170,10 +166,7 @@ void ItemBarInvalidateItem(const ItemBar* bar, const ItemBarItem* item);
 void ItemBarInvalRect(const ItemBar* bar, const FloatRect& rect);
 // Item i, the first visible item with the id, or every visible item of the kind, when visible.
 void ItemBarRedrawItem(ItemBar* bar, int32_t i);
-void ItemBarRedrawItemRect(ItemBar* bar, int32_t i); // the plain frame, no margin
 void ItemBarRedrawId(ItemBar* bar, int32_t id);
-// Makes item i current; when it changes the old and the new item are redrawn (plain frames).
-void ItemBarSetCurrent(ItemBar* bar, int32_t i);
 // The same, redrawing with the field margins.
 void ItemBarSetActiveRedraw(ItemBar* bar, int32_t i);
 // Clears a valid active index and redraws that item.
@@ -199,9 +192,7 @@ bool ItemBarHitIconShape(const FloatRect& rect, FloatPoint point);
 bool ItemBarHitTabShape(const FloatRect& rect, FloatPoint point);
 int32_t ItemBarHitSegment(const ItemBarItem* item, float px, float py);
 int32_t ItemBarHitIconButton(const ItemBarItem* item, float px, float py);
-int32_t ItemBarHitButton(const ItemBarItem* item, float px, float py);
 int32_t ItemBarHitIconCell(const ItemBarItem* item, float px, float py);
-int32_t ItemBarHitField(const ItemBarItem* item, float px, float py);
 int32_t ItemBarHitEditField(const ItemBarItem* item, float px, float py);
 
 // The hit code of a window point over the bar, the item hit in item (0 none). 0 for no bar or a point outside its
@@ -232,8 +223,9 @@ View* ItemBarOpenField(ItemBar* bar, const ShortString& text, int32_t i, float d
 // field with its magnifier and clear button.
 View* ItemBarEditField(ItemBar* bar, const ShortString& text, int32_t i);
 View* ItemBarEditSearchField(ItemBar* bar, const ShortString& text, int32_t i);
-// The next visible edit field after i in Tab order (before i with Shift held), wrapping around.
-int32_t ItemBarNextField(const ItemBar* bar, int32_t i);
+// The next visible edit field after i in Tab order (before i going backward, as Shift-Tab does), wrapping around;
+// i when the bar shows none.
+int32_t ItemBarNextField(const ItemBar* bar, int32_t i, bool backward);
 
 // ---- Layout ----
 // Places the visible items in a row sharing their borders; returns the bar's minimum width (at least 512).

@@ -157,16 +157,6 @@ void MenuSetItemTextById(MenuItem* item, int32_t textId, uint32_t itemCode) {
     if (item) MenuItemSetTitle(item, ShortStringToStd(MenuText(textId, itemCode)));
 }
 
-void MenuSetItemText(Menu* menu, int item, const ShortString& text) {
-    MenuItem* it = menu && item >= 1 ? MenuGetItem(menu, item) : nullptr;
-    if (!it) return;
-    std::string title = ShortStringToStd(text);
-    for (char& c : title) {
-        if (c == '\t' || c == '\r' || c == '!' || c == '<' || c == '^') c = ' ';
-    }
-    MenuItemSetTitle(it, title);
-}
-
 void MenuAppendEllipsis(Menu* menu, int item) {
     MenuItem* it = menu && item >= 1 ? MenuGetItem(menu, item) : nullptr;
     if (!it) return;

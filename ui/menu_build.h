@@ -56,8 +56,6 @@ MenuItem* MenuAddViewItem(Menu* menu, const MenuItemView* view);
 // Key from the word; the modifier mask is always the word without its low 16 bits (0 clears every modifier).
 void MenuSetItemKey(Menu* menu, int item, MenuKey key);
 void MenuSetItemTextById(MenuItem* item, int32_t textId, uint32_t itemCode);
-// Tabs, returns, "!", "<" and "^" become blanks first.
-void MenuSetItemText(Menu* menu, int item, const ShortString& text);
 // Appends "…" to a title of at most 30 bytes.
 void MenuAppendEllipsis(Menu* menu, int item);
 inline constexpr auto& PopupTitleEllipsis = MenuAppendEllipsis;

@@ -147,21 +147,6 @@ void ListFilterFill(Menu* menu, int32_t id, int variant) {
     if (variant >= 1 && variant <= 6) fills[variant - 1](menu, id);
 }
 
-// The column codes of a list kind in the shared column table; their number.
-static auto& ListColumnTable = ListTemplate;
-static int32_t ListColumnCodes(uint32_t kind) {
-    return ListGetTemplate(kind);
-}
-
-Menu* ListChoiceMenu(int32_t id) {
-    Menu* menu = NewPopup("ListChoice");
-    if (!menu) return nullptr;
-    int32_t n = ListColumnCodes(kListStk);
-    for (int32_t i = 1; i <= n; ++i)
-        P(menu, id, ListColumnTable[i] & 0xFFF);
-    return menu;
-}
-
 Menu* PageFormatMenu(int32_t id) {
     Menu* menu = NewPopup("PageFormat");
     if (menu) PRange(menu, id, 1, 5);

@@ -19,8 +19,6 @@ Menu* SPSKindMenu(int32_t id);
 Menu* KonNumberingMenu();
 void ListFilterFill(Menu* menu, int32_t id, int variant); // variants 1 to 6
 Menu* PageFormatMenu(int32_t id);
-// One entry per column code of a parts-list table, in the table's order.
-Menu* ListChoiceMenu(int32_t id);
 // Item current + 1 checked.
 Menu* TextFormatMenu(int32_t current);
 // Each item calls the handler when chosen; item 1 checked for encoding 0, 2 for 1280, else 3.

@@ -220,11 +220,6 @@ void ShadeSwatchPreselect(Menu* menu, uint32_t colorWord) {
     if (SwatchGrid* grid = SwatchGridOfItem(menu, 3)) grid->current = (colorWord >> 28) + 1;
 }
 
-int32_t GradientIndexForCode(uint32_t code, int32_t columns) {
-    if ((code & 0xF800) == kFillRadial) return int32_t(((code >> 1) & 7) * uint32_t(columns) + ((code >> 5) & 7));
-    return int32_t(((code >> 1) & 7) * uint32_t(columns) + ((code >> 4) & 15));
-}
-
 int32_t PaletteFindColor(uint32_t rgb, int32_t paletteId) {
     PaletteHolder palette(paletteId);
     if (!palette.table) return 0;

@@ -51,8 +51,6 @@ void ColorSwatchPreselect(Menu* menu, uint32_t rgb, int32_t paletteId);
 inline constexpr auto& SwatchMarkColor = ColorSwatchPreselect;
 void ShadeSwatchPreselect(Menu* menu, uint32_t colorWord);
 inline constexpr auto& SwatchMarkTransparency = ShadeSwatchPreselect;
-// The 0-based cell of a built-in gradient fill kind (0x2000 linear, 0x2800 radial) in a grid of the columns.
-int32_t GradientIndexForCode(uint32_t code, int32_t columns);
 // The 1-based index of the last entry of the palette equal to rgb (searched from the end); 0 when none matches.
 int32_t PaletteFindColor(uint32_t rgb, int32_t paletteId);
 

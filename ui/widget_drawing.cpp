@@ -121,14 +121,6 @@ void WidgetSetRowColors(GfxContext* ctx, uint32_t state) {
     StrokeGray(ctx, 0.7);
 }
 
-void WidgetSetSelectionColors(GfxContext* ctx, uint32_t state) {
-    if (IsActive(state))
-        Fill(ctx, 0.8, 0.88, 0.98);
-    else
-        FillGray(ctx, 0.93);
-    StrokeGray(ctx, 0.7);
-}
-
 void WidgetSetDeskColor(GfxContext* ctx) {
     Fill(ctx, 0.73, 0.75, 0.78);
 }
@@ -180,18 +172,6 @@ void WidgetSetSelectedRowColor(GfxContext* ctx, uint32_t state) {
         FillGray(ctx, 0.7);
 }
 
-void WidgetSetStripColors(GfxContext* ctx, uint32_t state) {
-    if (IsActive(state))
-        Fill(ctx, 0.87, 0.89, 0.92);
-    else
-        FillGray(ctx, 0.93);
-    StrokeGray(ctx, IsActive(state) ? 0.6 : 0.7);
-}
-
-void WidgetSetRuleStroke(GfxContext* ctx) {
-    Stroke(ctx, 0.78, 0.8, 0.81);
-}
-
 void WidgetSetTabColors(GfxContext* ctx, uint32_t state) {
     if (IsPressed(state)) {
         FillGray(ctx, IsCurrent(state) ? 0.81 : 0.76);
@@ -203,17 +183,6 @@ void WidgetSetTabColors(GfxContext* ctx, uint32_t state) {
         FillGray(ctx, 0.93);
         StrokeGray(ctx, 0.7);
     }
-}
-
-void WidgetColorFromRGB(float out[4], uint32_t rgb) {
-    out[0] = float(((rgb >> 16) & 0xFF) / 255.0);
-    out[1] = float(((rgb >> 8) & 0xFF) / 255.0);
-    out[2] = float((rgb & 0xFF) / 255.0);
-    out[3] = 1.0f;
-}
-
-uint32_t WidgetPressState(uint32_t state) {
-    return IsPressed(state) ? kDrawPressed : state & kDrawActive;
 }
 
 // ---- Path builders ----
@@ -333,16 +302,6 @@ void WidgetDrawBox(GfxContext* ctx, const FloatRect& r, uint32_t state) {
     GfxFillRect(ctx, GfxRect{r.x, r.y, r.w, r.h});
     GfxBeginPath(ctx);
     WidgetAddRectPath(ctx, r.x + 0.5f, r.y + 0.5f, r.w - 1, r.h - 1);
-    GfxStrokePath(ctx);
-    GfxRestoreGState(ctx);
-}
-
-void WidgetDrawTopLineBar(GfxContext* ctx, const FloatRect& r, uint32_t state) {
-    GfxSaveGState(ctx);
-    WidgetSetSelectionColors(ctx, state);
-    GfxFillRect(ctx, GfxRect{r.x, r.y, r.w, r.h});
-    GfxBeginPath(ctx);
-    WidgetAddHLine(ctx, r.x + 0.5f, r.y + 0.5f, r.w - 1);
     GfxStrokePath(ctx);
     GfxRestoreGState(ctx);
 }
@@ -547,23 +506,6 @@ void WidgetDrawTab(GfxContext* ctx, const FloatRect& r, uint32_t state) {
     GfxRestoreGState(ctx);
 }
 
-void WidgetDrawTabBarBackground(GfxContext* ctx, float x, float y, float w, float h, uint32_t state) {
-    WidgetDrawBarBackground(ctx, FloatRect{x, y, w, h}, state);
-    GfxSaveGState(ctx);
-    WidgetSetStripColors(ctx, state);
-    GfxBeginPath(ctx);
-    GfxAddRect(ctx, GfxRect{x, y + 0.5, w + 1.0, 26});
-    GfxDrawPath(ctx, GfxPathMode::FillStroke);
-    if (state == kDrawActive) {
-        GfxContext* saved = CurrentContext;
-        CurrentContext = ctx;
-        WidgetSetRuleStroke(ctx);
-        WidgetStrokeHLine(x, w + 1, y + 1.5f);
-        CurrentContext = saved;
-    }
-    GfxRestoreGState(ctx);
-}
-
 void WidgetDrawFocusRing(GfxContext* ctx, float x, float y, float w, float h, float radius) {
     GfxBeginPath(ctx);
     WidgetAddRoundRectPath(ctx, x - 1.5f, y - 1.5f, w + 3, h + 3, radius);
@@ -642,12 +584,4 @@ void WidgetDrawSearchFrame(GfxContext* ctx, const FloatRect& r, uint32_t state) 
     WidgetAddRoundRectPath(ctx, r.x - 0.5f, r.y - 0.5f, r.w + 1, r.h + 1, 9);
     GfxStrokePath(ctx);
     GfxRestoreGState(ctx);
-}
-
-void WidgetStrokeHLine(float x, float w, float lineY) {
-    GfxContext* ctx = CurrentContext;
-    if (ctx == nullptr) return;
-    GfxBeginPath(ctx);
-    WidgetAddHLine(ctx, x, lineY, w);
-    GfxStrokePath(ctx);
 }

@@ -18,7 +18,6 @@ void WidgetFillGradientRGB(GfxContext* ctx, float x, float y, float w, float h, 
 
 // ---- Colour presets (fill and stroke colours for a draw state) ----
 void WidgetSetRowColors(GfxContext* ctx, uint32_t state);
-void WidgetSetSelectionColors(GfxContext* ctx, uint32_t state);
 void WidgetSetDeskColor(GfxContext* ctx);
 void WidgetSetHeaderColors(GfxContext* ctx);
 void WidgetSetPanelColors(GfxContext* ctx);
@@ -28,13 +27,7 @@ uint32_t WidgetSetMarkStroke(GfxContext* ctx, uint32_t flags);
 void DrawSetPanelColors(GfxContext* ctx, uint32_t state);
 inline constexpr auto& WidgetSetRulerColors = DrawSetPanelColors;
 void WidgetSetSelectedRowColor(GfxContext* ctx, uint32_t state);
-void WidgetSetStripColors(GfxContext* ctx, uint32_t state);
-void WidgetSetRuleStroke(GfxContext* ctx);
 void WidgetSetTabColors(GfxContext* ctx, uint32_t state);
-// R, G, B of 0xRRGGBB as byte / 255, alpha 1.
-void WidgetColorFromRGB(float out[4], uint32_t rgb);
-// 0x20000 when pressed, else the active bit.
-uint32_t WidgetPressState(uint32_t state);
 
 // ---- Path builders (added to the context's current path) ----
 void WidgetAddRectPath(GfxContext* ctx, float x, float y, float w, float h);
@@ -56,7 +49,6 @@ void WidgetFillPopupCapGradient(GfxContext* ctx, const FloatRect& rect, uint32_t
 void WidgetFillRect(GfxContext* ctx, const FloatRect& rect, uint32_t state);
 void WidgetDrawBarBackground(GfxContext* ctx, const FloatRect& rect, uint32_t state);
 void WidgetDrawBox(GfxContext* ctx, const FloatRect& rect, uint32_t state);
-void WidgetDrawTopLineBar(GfxContext* ctx, const FloatRect& rect, uint32_t state);
 void WidgetDrawHeaderCell(GfxContext* ctx, float x, float y, float w, float h);
 void WidgetDrawPanel(GfxContext* ctx, float x, float y, float w, float h);
 // A segment of a segmented bar or a column header: filled from x + 1 with a short divider at the right unless
@@ -70,10 +62,7 @@ void WidgetDrawTextButton(GfxContext* ctx, const FloatRect& rect, int32_t positi
 void WidgetDrawCloseBox(GfxContext* ctx, const FloatRect& rect, uint32_t state);
 // A tab, 20 points high whatever the rectangle's height; the current tab opens into the area below.
 void WidgetDrawTab(GfxContext* ctx, const FloatRect& rect, uint32_t state);
-void WidgetDrawTabBarBackground(GfxContext* ctx, float x, float y, float w, float h, uint32_t state);
 // Three strokes reaching 4 points beyond the rectangle; leaves line width 1.
 void WidgetDrawFocusRing(GfxContext* ctx, float x, float y, float w, float h, float radius);
 void WidgetDrawEditFrame(GfxContext* ctx, const FloatRect& rect, uint32_t state);
 void WidgetDrawSearchFrame(GfxContext* ctx, const FloatRect& rect, uint32_t state);
-// A horizontal line in CurrentContext.
-void WidgetStrokeHLine(float x, float w, float lineY);

@@ -60,14 +60,6 @@ TEST(TextTableLookup, KeysColumnsAndShortLines) {
     ReleaseRef(table);
 }
 
-TEST(SupportMail, PartsAreEncodedIntoOneValidURL) {
-    std::string text = SupportMailText(S("Line one & two?"));
-    EXPECT_EQ(text.rfind("mailto:" + SupportMailAddress + "?subject=Orvanta&body=", 0), 0u);
-    EXPECT_NE(text.find("Line%20one%20%26%20two%3F"), std::string::npos);
-    for (char c : text)
-        EXPECT_TRUE(c > 32 && c < 127) << int(c);
-}
-
 class TextReports : public ::testing::Test {
 protected:
     TempFolder temp;

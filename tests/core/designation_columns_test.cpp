@@ -101,27 +101,4 @@ TEST_F(DesignationColumns, FieldTextsByCodeAndArticleOfTheDevice) {
     EXPECT_EQ(Str(t), "own");
 }
 
-TEST_F(DesignationColumns, ArticleFieldsAgainstText) {
-    uint32_t t = TypAdd(S("Contactor"));
-    TypSetField(S("item 12"), t, 2);
-    struct Case {
-        const char* text;
-        int field;
-        uint32_t options;
-        int result;
-    } cases[] = {
-        {"Contactor", 0, 0, 0},
-        {"contactor", 0, 0, 1},
-        {"contactor", 0, kCompareCaseInsensitive, 0},
-        {"item 9", 2, 0, 1},
-        {"item 9", 2, kCompareNumerically, -1},
-        {"item 012", 2, kCompareNumerically, 0},
-        {"item", 2, 0, -1},
-        {"x", 24, 0, 0},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(TypCompareFieldCF(c.text, t, c.field, c.options), c.result) << c.text << " " << c.options;
-    EXPECT_EQ(TypCompareFieldCF("x", 9, 0, 0), 0);
-}
-
 } // namespace

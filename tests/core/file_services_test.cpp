@@ -62,13 +62,6 @@ TEST_F(FileServices, PathsAndNames) {
     EXPECT_EQ(URLGetPath(longPath, out, true), 0); // no room for the slash
     EXPECT_EQ(out.length, 0);
 
-    struct Base {
-        const char* url;
-        const char* base;
-    } bases[] = {{"/a/abc", "abc"}, {"/a/page.vrd", "page"}, {"/a/ab", "ab"}, {"/a/x.y", "x.y"}, {"/a/dir/", "dir"}};
-    for (const Base& b : bases)
-        EXPECT_EQ(URLCopyBaseName(b.url), b.base) << b.url;
-
     ShortString backup = S("/a/b/page.vrp");
     EXPECT_TRUE(PathMakeBackupName(backup));
     EXPECT_EQ(Str(backup), "/a/b/*page.vrp");

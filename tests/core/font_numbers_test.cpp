@@ -101,25 +101,15 @@ TEST(FontNumbers, BuiltinFontsWorkWithoutAList) {
     struct Case {
         int32_t number;
         const char* name;
-        const char* display;
     } cases[] = {
-        {20, "Times-Roman", "Times"},
-        {21, "Helvetica", "Helvetica"},
-        {-2240, "CourierNew", "Courier New"},
-        {1024, "LucidaGrande", "Lucida Grande"},
-        {4684, "HelveticaNeue", "Helvetica Neue"},
-        {-18400, "Arial", "Arial"},
-        {-25408, "ArialNarrow", "Arial Narrow"},
-        {-20992, "ArialBlack", "Arial Black"},
-        {4846, kFontNeueLightName, ""}, // its display name comes from the list
-        {12345, "", ""},
+        {20, "Times-Roman"},        {21, "Helvetica"}, {-2240, "CourierNew"},   {1024, "LucidaGrande"},
+        {4684, "HelveticaNeue"},    {-18400, "Arial"}, {-25408, "ArialNarrow"}, {-20992, "ArialBlack"},
+        {4846, kFontNeueLightName}, {12345, ""},
     };
     for (const Case& c : cases) {
-        ShortString name, display;
+        ShortString name;
         FontGetName(name, c.number, kFontStopWhole);
-        FontDisplayName(display, c.number);
         EXPECT_EQ(ShortStringToStd(name), c.name) << c.number;
-        EXPECT_EQ(ShortStringToStd(display), c.display) << c.number;
         if (*c.name) {
             EXPECT_EQ(FontGetNumber(nullptr, name), c.number) << "the name gives the number back";
         }
@@ -158,9 +148,6 @@ TEST(FontNumbers, TheShippedListMapsBothWays) {
         EXPECT_EQ(ShortStringToStd(back), line.substr(6));
         start = end + 1;
     }
-    ShortString display;
-    FontDisplayName(display, 4846);
-    EXPECT_EQ(ShortStringToStd(display), "HelveticaNeue");
 }
 
 TEST(FontNumbers, StylesFromPostScriptSuffixes) {
@@ -238,11 +225,6 @@ TEST(FontNumbers, PostScriptFacesOfNumbersAndStyles) {
         FontPostScriptName(face, c.number, c.style);
         EXPECT_EQ(ShortStringToStd(face), c.face) << c.number << " style " << c.style;
     }
-    ShortString face;
-    EXPECT_EQ(FontFacePostScriptName(face, -18400, 1), 12);
-    EXPECT_EQ(ShortStringToStd(face), "Arial-BoldMT");
-    FontFacePostScriptName(face, 3, 0);
-    EXPECT_EQ(ShortStringToStd(face), "Geneva");
     TextFont* geneva = FontCreateCTFont(3, 0, 12);
     ASSERT_NE(geneva, nullptr) << "numbers outside the fixed faces are made by their list name";
     EXPECT_EQ(TextFontGetName(geneva), "Geneva");

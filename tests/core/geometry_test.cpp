@@ -71,21 +71,14 @@ TEST(AffineMatrix, ConstructorsMapPointsAsDocumented) {
         AffineMatrix m;
         FloatPoint in, out;
     };
-    AffineMatrix flipH, flipV, rot90, rot180, scale, box, identity;
-    MatrixSetMirror(flipH, 10, 0, -1);
-    MatrixSetMirror(flipV, 0, 10, 1);
+    AffineMatrix rot90, rot180, box, identity;
     MatrixSetRotation(rot90, 10, 10, 90);
     MatrixSetRotation(rot180, 0, 0, 180);
-    MatrixSetScale(scale, 10, 20, 2);
     MatrixSetBoxToBox(box, FloatRect{0, 0, 100, 50}, FloatRect{10, 20, 200, 25});
     MatrixSetIdentity(identity);
     Case cases[] = {
-        {"horizontal flip about x = 10", flipH, {12, 3}, {8, 3}},
-        {"vertical flip about y = 10", flipV, {3, 12}, {3, 8}},
         {"rotation by 90 about (10, 10) turns +x into +y", rot90, {20, 10}, {10, 20}},
         {"rotation by 180 about the origin", rot180, {5, -2}, {-5, 2}},
-        {"scale about (10, 20) keeps the centre", scale, {10, 20}, {10, 20}},
-        {"scale about (10, 20) doubles the distance", scale, {11, 21}, {12, 22}},
         {"box to box maps the far corner", box, {100, 50}, {210, 45}},
         {"identity", identity, {7, -8}, {7, -8}},
     };
@@ -106,11 +99,6 @@ TEST(AffineMatrix, RectMapsSizeAsVectorWithoutNormalising) {
     EXPECT_NEAR(r.y, 10, 1e-5);
     EXPECT_NEAR(r.w, -2, 1e-5);
     EXPECT_NEAR(r.h, 4, 1e-5);
-
-    AffineMatrix scale{2, 0, 0, 3, 1, 1};
-    FloatRect out{};
-    MatrixMapRectTo(out, scale, 1, 2, 3, 4);
-    EXPECT_TRUE(RectEqual(out, FloatRect{3, 7, 6, 12}));
 }
 
 TEST(AffineMatrix, MapPointsTransformsExactlyNAndIgnoresNonPositiveCounts) {
@@ -165,9 +153,6 @@ TEST(RectHelpers, NormalizeScaleAndEquality) {
     EXPECT_TRUE(RectEqual(r, FloatRect{3, 1.5f, 2, 1}));
     float nan = std::numeric_limits<float>::quiet_NaN();
     EXPECT_FALSE(RectEqual(FloatRect{nan, 0, 0, 0}, FloatRect{nan, 0, 0, 0}));
-    FloatBounds b;
-    BoundsSet(b, 1, 2, 3, 4);
-    EXPECT_EQ(b.right, 3);
 }
 
 TEST(ArrowSizes, ProductOfTheTwoSizeFactors) {
@@ -191,7 +176,6 @@ TEST(ArrowSizes, ExtentAndWidthReadThePen) {
 TEST(GridSnap, OnlyWhileGridSnappingIsOn) {
     GraphicRecord g{};
     g.grid = 10;
-    g.draw = {0, 0, 100, 50};
     uint32_t saved = DrawMode;
     DrawMode = kModeSnapGrid;
     EXPECT_FLOAT_EQ(GraphicSnapValue(&g, 14.9f), 10);
@@ -199,16 +183,6 @@ TEST(GridSnap, OnlyWhileGridSnappingIsOn) {
     DrawMode = 0;
     EXPECT_FLOAT_EQ(GraphicSnapValue(&g, 14.9f), 14.9f);
     DrawMode = saved;
-
-    struct Case {
-        FloatPoint in, out;
-    } cases[] = {{{-5, 20}, {0, 20}}, {{120, 60}, {100, 50}}, {{50, -1}, {50, 0}}, {{100, 50}, {100, 50}}};
-    for (const Case& c : cases) {
-        FloatPoint p = c.in;
-        GraphicClampPoint(&g, p);
-        EXPECT_EQ(p.x, c.out.x);
-        EXPECT_EQ(p.y, c.out.y);
-    }
 }
 
 TEST(InsertPoint, CentreOfTheVisibleSheetSnappedFromTheUserOrigin) {

@@ -139,10 +139,6 @@ TEST(GraphicStyles, NamedDashesAreFoundOrAdded) {
     DashPattern got;
     EXPECT_EQ(StyleGetDash(t.g->styles, got, 2), 16);
     EXPECT_EQ(DashEqual(got, b), 1);
-    uint8_t body[48];
-    EXPECT_EQ(StyleFindByName(t.g->styles, body, sizeof body, ShortStringFrom("dash_1")), 16);
-    EXPECT_EQ(LoadF32(body + 8), 4.0f);
-    EXPECT_EQ(StyleFindByName(t.g->styles, body, sizeof body, ShortStringFrom("DASH_1")), 0) << "exact bytes";
     EXPECT_EQ(LoadU32(StyleRecordAt(t.g->styles, 2)), 56u);
 }
 

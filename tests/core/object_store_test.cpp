@@ -175,11 +175,6 @@ TEST(ObjectStore, DuplicatesAreExactCopies) {
     uint32_t size = ObjBlockSize(t.g, at);
     EXPECT_EQ(ObjBlockSize(t.g, copy), size);
     EXPECT_EQ(0, std::memcmp(ObjGetBlock(t.g, at), ObjGetBlock(t.g, copy), size));
-
-    int32_t e = ObjIndexDuplicate(t.g, 8);
-    EXPECT_EQ(e, 8 + 16);
-    EXPECT_EQ(ObjIndexCount(t.g), 2);
-    EXPECT_EQ(ObjIndexEntry(t.g, 2)->offset, at);
 }
 
 TEST(ObjectStore, MainItemSearches) {
@@ -260,7 +255,5 @@ TEST(ObjectStore, ShiftAndClearBits) {
     ObjShiftOffsets(t.g, 8, 12);
     EXPECT_EQ(ObjIndexOffset(t.g, 1), 8u) << "only offsets greater than the changed one move";
     EXPECT_EQ(ObjIndexOffset(t.g, 2), second + 12);
-    ObjIndexClearBits(t.g, 8 + 16, kStatusSelected);
-    EXPECT_EQ(ObjIndexEntry(t.g, 2)->status, 0xA1u);
     EXPECT_EQ(ObjIndexLastOffset(t.g), second + 12);
 }

@@ -260,11 +260,6 @@ TEST(HatchPatterns, Names) {
     Case fixed[] = {{9, "HLh_8"}, {20, "HLx_4"}, {29, "HLhf_4"}, {32, "HDs_8"}, {8, ""}, {33, ""}};
     for (const Case& c : fixed)
         EXPECT_EQ(ShortStringToStd(HatchNameForFixedIndex(c.k)), c.name) << c.k;
-    struct Spacing {
-        int32_t k, spacing;
-    } spacing[] = {{13, 4}, {17, 8}, {18, 4}, {21, 8}, {30, 4}, {31, 8}, {9, 8}, {12, 8}, {-1, 8}};
-    for (const Spacing& s : spacing)
-        EXPECT_EQ(HatchSpacing(s.k), s.spacing) << s.k;
 }
 
 TEST(PageGeometry, DrawingRecordSheetsAndPathColumns) {

@@ -27,11 +27,6 @@ namespace {
 class ProjectPages : public ProjectTest {};
 
 TEST_F(ProjectPages, QueriesByNumberOnEmptyAndFilledProjects) {
-    ShortString t;
-    PgeFirstText(t);
-    EXPECT_EQ(Str(t), "-");
-    PgeCountText(t);
-    EXPECT_EQ(Str(t), "0");
     EXPECT_EQ(PgeLowestNumber(), 1000u);
     EXPECT_EQ(PgeHighestNumber(), 0u);
 
@@ -42,24 +37,15 @@ TEST_F(ProjectPages, QueriesByNumberOnEmptyAndFilledProjects) {
     EXPECT_EQ(PgeFindNext(p7), p7);
     EXPECT_EQ(PgeFindNext(p1), p3);
     EXPECT_EQ(PgeNextNumber(p7), 1000u);
-    PgeNextText(t, p7);
-    EXPECT_EQ(Str(t), "-");
-    PgePrevText(t, p7);
-    EXPECT_EQ(Str(t), "3");
-    PgeCountText(t);
-    EXPECT_EQ(Str(t), "3");
-    PgeLastText(t);
-    EXPECT_EQ(Str(t), "7");
 }
 
 TEST_F(ProjectPages, FlagsFormatsAndMarks) {
     uint32_t p = AddPage(1);
     PageRecord blank{};
     uint32_t unnumbered = PgeAdd(blank);
-    EXPECT_EQ(PgeToggleFlags(unnumbered, kPageMarked), 0);
-    EXPECT_EQ(PgeGetFlags(unnumbered), 0);
-    EXPECT_EQ(PgeToggleFlags(p, kPageMarked), kPageMarked);
-    EXPECT_EQ(PgeCountMarked(), 1u);
+    PgeSetFlags(unnumbered, kPageMarked);
+    PgeSetFlags(p, kPageMarked);
+    EXPECT_EQ(PgeCountMarked(), 2u);
     PgeClearMarks();
     EXPECT_EQ(PgeCountMarked(), 0u);
 
@@ -424,7 +410,6 @@ TEST_F(ProjectTagsAndPins, GrowingAnEarlierListKeepsTheOthersIntact) {
     EXPECT_EQ(Str(t), "y");
     uint32_t page = AddPage(1);
     uint32_t r = AddRef(kSymContact, page, 11, 0, 0, b);
-    EXPECT_EQ(PinFindLabel(r, b, S("Y")), (r << 8) | 1u);
     PinDelete(a);
     EXPECT_EQ(SymRefGetPins(r), 1u);
     PinGetLabel(t, 1, 1);
@@ -432,33 +417,6 @@ TEST_F(ProjectTagsAndPins, GrowingAnEarlierListKeepsTheOthersIntact) {
 }
 
 // The references holding a tag are searched from the highest index down, down to and including reference 1.
-TEST_F(ProjectTagsAndPins, PinsOfATagAreFoundFromTheHighestReferenceDownToTheFirst) {
-    uint32_t page = AddPage(1);
-    uint32_t tag = AddTag("K1", 0), other = AddTag("K2", 0);
-    uint32_t r1 = AddRef(kSymContactor | kSymMain, page, 11, 0, 0, AddPins({"A1", "A2", "13", "14"}));
-    uint32_t r2 = AddRef(kSymContact, page, 12, 0, 0, AddPins({"A1", "21"}));
-    uint32_t r3 = AddRef(kSymContact, page, 13, 0, 0, AddPins({"23", "A1"}));
-    ASSERT_EQ(r1, 1u);
-    SymRefSetKen(r1, tag);
-    SymRefSetKen(r2, other);
-    SymRefSetKen(r3, tag);
-    struct Case {
-        const char* what;
-        uint32_t tag;
-        const char* label;
-        uint32_t found;
-    } cases[] = {
-        {"only on reference 1", tag, "13", (r1 << 8) | 2},
-        {"on references 1 and 3: the higher one", tag, "A1", (r3 << 8) | 1},
-        {"on a reference of another tag only", tag, "21", 0},
-        {"the other tag", other, "A1", (r2 << 8) | 0},
-        {"nowhere", tag, "99", 0},
-        {"no tag", 0, "13", 0},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(PinFindForKen(c.tag, S(c.label)), c.found) << c.what;
-}
-
 TEST_F(ProjectTagsAndPins, LabelChainStopsOnARing) {
     uint32_t page = AddPage(1);
     uint32_t a = AddRef(kSymInterruptIn | 1, page, 11, 0, 0, AddPins({"L1"}));
@@ -779,8 +737,6 @@ TEST_F(ProjectTerminals, BridgesAreRenumberedByGroup) {
     KleRecord blank{};
     KleInsert(1, blank);
     EXPECT_EQ(KleSetBridge(1, 4, 9), 0);
-    KleDeleteAndRelink(1);
-    EXPECT_EQ(SymRefGetLink(KleGetSym(2)), 2u);
 }
 
 class ProjectCabinet : public ProjectTest {};

@@ -84,7 +84,6 @@ TEST(PStringTable, ClearSetAndDeleteOperations) {
          -3,
          3,
          {"bb", ""}},
-        {"clear a run", [](PStringTable* t, int32_t r) { return PStringTableClearRun(t, r, 2); }, -5, 3, {"", ""}},
         {"set one character",
          [](PStringTable* t, int32_t r) { return PStringTableSetChar(t, r, 'Q'); },
          -1,
@@ -99,11 +98,6 @@ TEST(PStringTable, ClearSetAndDeleteOperations) {
          [](PStringTable* t, int32_t r) { return PStringTableDeleteRecord(t, r); },
          -7,
          2,
-         {"dd", "e"}},
-        {"delete a run keeps the count",
-         [](PStringTable* t, int32_t r) { return PStringTableDeleteRun(t, r, 2); },
-         -7,
-         3,
          {"dd", "e"}},
     };
     for (const Case& c : cases) {

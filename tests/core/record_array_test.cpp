@@ -157,11 +157,6 @@ TEST(RecordArray, VariableLengthRecordsAreWalkedBySizeWords) {
     EXPECT_EQ(RecordArrayVarOffset(array, 3), 0);
     StoreU32(DataBytes(array) + 20, 0);
     EXPECT_EQ(RecordArrayVarOffset(array, 3), 0);
-    StoreU32(DataBytes(array) + 20, 8);
-
-    EXPECT_EQ(RecordArrayDeleteBytes(array, 20, 8), 8);
-    EXPECT_EQ(RecordArrayCount(array), 2);
-    EXPECT_EQ(LoadU32(DataBytes(array) + RecordArrayVarOffset(array, 2) + 4), 4u);
     ReleaseRef(array);
 }
 
@@ -179,48 +174,11 @@ TEST(DataBuffer, ReplaceRangeMovesTheTail) {
     ReleaseRef(b);
 }
 
-TEST(WordList, MoveRotatesTheWordsBetween) {
-    struct Case {
-        const char* name;
-        int32_t from, to;
-        std::vector<int32_t> expected;
-    };
-    const Case cases[] = {
-        {"forward", 4, 12, {0, 20, 30, 10, 40}},
-        {"backward", 12, 4, {0, 30, 10, 20, 40}},
-        {"equal offsets do nothing", 8, 8, {0, 10, 20, 30, 40}},
-        {"offset 0 does nothing", 0, 8, {0, 10, 20, 30, 40}},
-        {"offset past the end does nothing", 4, 40, {0, 10, 20, 30, 40}},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        WordList* list = WordListCreate(5);
-        for (int32_t w : {0, 10, 20, 30, 40})
-            WordListAppend(list, w);
-        WordListMove(list, c.from, c.to);
-        std::vector<int32_t> words;
-        for (int32_t k = 0; k < 5; ++k)
-            words.push_back(WordListGet(list, 4 * k));
-        EXPECT_EQ(words, c.expected);
-        ReleaseRef(list);
-    }
-}
-
-TEST(WordList, MarksAndUnmark) {
+TEST(WordList, Unmark) {
     WordList* list = WordListCreate(2);
     WordListAppend(list, 0);
     WordListAppend(list, -7);
     EXPECT_EQ(WordListUnmark(list, 4), 7);
-    EXPECT_EQ(WordListGet(list, 4), 7);
-    EXPECT_EQ(WordListMark(list, 4, kMarkTest), 0);
-    WordListMark(list, 4, kMarkSet);
-    EXPECT_EQ(WordListMark(list, 4, kMarkTest), kWordListSelectedBit);
-    WordListMark(list, 4, kMarkToggle);
-    WordListMark(list, 4, kMarkToggle);
-    EXPECT_EQ(WordListGet(list, 4), 7 | kWordListSelectedBit) << "toggling twice leaves the word";
-    WordListMark(list, 4, kMarkClear);
-    EXPECT_EQ(WordListGet(list, 4), 7);
-    EXPECT_EQ(WordListMark(list, 4, 9), 4) << "other ops only return the offset";
     EXPECT_EQ(WordListGet(list, 4), 7);
     EXPECT_EQ(WordListGet(list, 8), 0) << "reading past the end gives 0";
     ReleaseRef(list);

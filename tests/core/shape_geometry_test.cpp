@@ -47,20 +47,6 @@ TEST(ColorWords, DisplayFormsPerMode) {
     }
 }
 
-TEST(ColorWords, TransparencyStepsAndFloatChannels) {
-    struct Case {
-        int32_t step;
-        uint32_t word;
-    } cases[] = {{1, 0}, {2, 0x11000000}, {16, 0xFF000000}, {0, 0}, {-4, 0}, {17, 0xFF000000}};
-    for (const Case& c : cases)
-        EXPECT_EQ(ColorTransparencyStep(c.step), c.word) << "step " << c.step;
-    FloatColor f;
-    ColorToFloats(f, 0xB7FF8000);
-    EXPECT_FLOAT_EQ(f.red, 1.0f);
-    EXPECT_NEAR(f.green, 128.0f / 255.0f, 1e-6);
-    EXPECT_FLOAT_EQ(f.blue, 0.0f);
-}
-
 TEST(WireTracing, SideCodes) {
     struct Case {
         const char* what;
@@ -166,24 +152,11 @@ TEST(RotatedRects, BoundsAndNormalisation) {
     EXPECT_EQ(b.left, kEmptyBounds.left) << "no points give the empty box";
 }
 
-TEST(HandlePoints, CornersMidpointsAndArcEnds) {
+TEST(HandlePoints, CornersOfATurnedRect) {
     FloatPoint corners[4];
     RectGetCorners(FloatRect{0, 0, 10, 4}, corners, 90);
     EXPECT_NEAR(corners[2].x, -4, 1e-5);
     EXPECT_NEAR(corners[2].y, 10, 1e-5);
-    FloatPoint mids[5];
-    RectGetEdgeMidpoints(FloatRect{0, 0, 10, 4}, mids, 0);
-    EXPECT_EQ(mids[1].x, 10);
-    EXPECT_EQ(mids[1].y, 2);
-    EXPECT_EQ(mids[4].x, 5);
-    float arc[6];
-    ArcGetPoints(FloatRect{0, 0, 20, 10}, 90, 90, arc);
-    EXPECT_NEAR(arc[0], 10, 1e-4);
-    EXPECT_NEAR(arc[1], 10, 1e-4);
-    EXPECT_NEAR(arc[2], 0, 1e-4);
-    EXPECT_NEAR(arc[3], 5, 1e-4);
-    EXPECT_EQ(arc[4], 10);
-    EXPECT_EQ(arc[5], 5);
 }
 
 TEST(DragAngles, SnapTo15Degrees) {
@@ -274,23 +247,10 @@ TEST(GroupNesting, BeginAndEndCodes) {
         EXPECT_EQ(GroupNestingStep(c.code, c.depth), c.result) << int(c.code);
 }
 
-TEST(ColorWords, CurrentDrawModeDecides) {
-    uint32_t saved = DrawMode;
-    RGBColor16 out;
-    DrawMode = kModeInverted | kModeColor;
-    ColorToRGB16ForMode(out, kColorInk);
-    EXPECT_EQ(out.red, 0xFFFF);
-    DrawMode = kModeColor;
-    ColorToRGB16ForMode(out, kColorInk);
-    EXPECT_EQ(out.red, 0);
-    DrawMode = saved;
-}
-
-TEST(ElementItems, PointsAndConnectionKeys) {
+TEST(ElementItems, PointsReadBack) {
     struct Case {
         float x, y;
-        int16_t v, h;
-    } cases[] = {{2.5f, 3.5f, 4, 2}, {-1.5f, 0.49f, 0, -2}, {1e9f, -1e9f, -32768, 32767}};
+    } cases[] = {{2.5f, 3.5f}, {-1.5f, 0.49f}, {1e9f, -1e9f}};
     for (const Case& c : cases) {
         uint8_t item[12] = {0x91, 0, 12, 0};
         std::memcpy(item + 4, &c.x, 4);
@@ -298,15 +258,8 @@ TEST(ElementItems, PointsAndConnectionKeys) {
         FloatPoint p;
         ItemGetPoint(item, p);
         EXPECT_EQ(p.x, c.x);
-        QDPoint q;
-        PointToShortPoint(item, q);
-        EXPECT_EQ(q.v, c.v) << c.x << "," << c.y;
-        EXPECT_EQ(q.h, c.h) << c.x << "," << c.y;
+        EXPECT_EQ(p.y, c.y);
     }
-    uint8_t field[32] = {0xC5, 0, 32, 0};
-    uint32_t argument = 0x1234, reference = 77;
-    std::memcpy(field + 20, &argument, 4);
-    std::memcpy(field + 24, &reference, 4);
 }
 
 namespace {

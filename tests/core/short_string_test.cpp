@@ -72,11 +72,6 @@ TEST(ShortString, AppendsRespectTheLimit) {
     s = base;
     PStringAppend(s, six);
     EXPECT_EQ(T(s), std::string(250, 'a') + "12345") << "the run-time append cuts";
-
-    s = S(a253);
-    const char bytes[] = " b\tc d e";
-    PStringAppendPrintable(s, bytes, sizeof bytes - 1);
-    EXPECT_EQ(T(s), std::string(253, 'a') + "bc");
 }
 
 TEST(ShortString, CutsNeverSplitACharacter) {
@@ -103,18 +98,11 @@ TEST(ShortString, FieldCopiesKeepOneByteLess) {
     EXPECT_EQ(PStringFromField(field, sizeof field).length, 15);
 }
 
-TEST(ShortString, FromBytesAndDataCutAt255) {
+TEST(ShortString, FromBytesCutAt255) {
     std::string big(300, 'q');
     ShortString s;
     PStringFromBytes(s, big.data(), big.size());
     EXPECT_EQ(s.length, 255);
-    std::vector<uint8_t> data(260, 'z');
-    PStringFromData(data, s);
-    EXPECT_EQ(s.length, 255);
-    PStringFromData({}, s);
-    EXPECT_EQ(s.length, 0);
-    EXPECT_EQ(PStringRepeat('-', 3).length, 3);
-    EXPECT_EQ(PStringRepeat('-', 256).length, 0);
 }
 
 TEST(ShortString, EditsInPlace) {
@@ -128,9 +116,7 @@ TEST(ShortString, EditsInPlace) {
         {"delete last", [](ShortString& s) { PStringDeleteChar(s, 3); }, "abc", "ab"},
         {"delete outside is refused", [](ShortString& s) { PStringDeleteChar(s, 4); }, "abc", "abc"},
         {"delete at 0 is refused", [](ShortString& s) { PStringDeleteChar(s, 0); }, "abc", "abc"},
-        {"replace byte", [](ShortString& s) { PStringReplaceChar(s, '/', ':'); }, "a/b/c", "a:b:c"},
         {"upper ASCII only", [](ShortString& s) { PStringToUpper(s); }, "abz\xC3\xA4", "ABZ\xC3\xA4"},
-        {"remove blanks and controls", [](ShortString& s) { PStringRemoveBlanks(s); }, " a\tb\rc ", "abc"},
         {"controls to blanks", [](ShortString& s) { PStringControlToBlank(s); }, "a\tb\r", "a b "},
         {"left cut", [](ShortString& s) { s = PStringLeft(s, 2); }, "abc", "ab"},
         {"left longer than string", [](ShortString& s) { s = PStringLeft(s, 9); }, "abc", "abc"},

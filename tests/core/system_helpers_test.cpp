@@ -31,21 +31,12 @@ TEST(BitSet128, BitsLandInTheirWords) {
 TEST(BitWords, SetClearToggle) {
     uint16_t w16 = 0x00F0;
     BitsSet16(w16, 0x0F00);
-    BitsClear16(w16, 0x0030);
-    BitsToggle16(w16, 0x8001);
-    EXPECT_EQ(w16, 0x8FC1);
+    EXPECT_EQ(w16, 0x0FF0);
     uint32_t w32 = 0x0D30;
     FlagsSet(w32, 0x10000);
     FlagsClear(w32, 0x0100);
     FlagsToggle(w32, 0x3);
     EXPECT_EQ(w32, 0x10C33u);
-}
-
-TEST(Blocks, CompareAndExchange) {
-    uint32_t a[3] = {1, 2, 3}, b[3] = {1, 2, 4};
-    BlockSwap(a, b, 12);
-    EXPECT_EQ(a[2], 4u);
-    EXPECT_EQ(b[2], 3u);
 }
 
 TEST(Rounding, AnglesAndEnclosingIntegers) {
@@ -65,8 +56,7 @@ TEST(Rounding, AnglesAndEnclosingIntegers) {
 }
 
 TEST(Rects, EdgesAndOverlaps) {
-    FloatRect r;
-    RectSet(r, 10, 20, 30, 40);
+    FloatRect r = {10, 20, 30, 40};
     struct Case {
         float x, y;
         bool inside;
@@ -81,21 +71,11 @@ TEST(Rects, EdgesAndOverlaps) {
     EXPECT_FLOAT_EQ(out.x, 35);
     EXPECT_FLOAT_EQ(out.w, 5);
     EXPECT_FLOAT_EQ(out.h, 10);
-    int32_t l, t, rr, b;
-    EXPECT_EQ(RectIntersectInt(r, overlapping, l, t, rr, b), -1);
-    EXPECT_EQ(l, 35);
-    EXPECT_EQ(b, 60);
-    EXPECT_EQ(RectIntersectInt(r, touching, l, t, rr, b), 0);
 
     RectInset(r, 5, -5);
     EXPECT_FLOAT_EQ(r.x, 15);
     EXPECT_FLOAT_EQ(r.w, 20);
     EXPECT_FLOAT_EQ(r.h, 50);
-
-    FloatBounds bounds;
-    RectFromCorners(5, 9, 1, 2, bounds);
-    EXPECT_EQ(bounds.left, 1);
-    EXPECT_EQ(bounds.bottom, 9);
 
     FloatRect source = {0, 0, 100, 50}, target = {10, 10, 200, 200};
     FloatPoint p = {50, 25};
@@ -106,30 +86,11 @@ TEST(Rects, EdgesAndOverlaps) {
     RectMapRect(m, source, target);
     EXPECT_FLOAT_EQ(m.w, 20);
     EXPECT_FLOAT_EQ(m.h, 40);
-    EXPECT_FLOAT_EQ(RectScaleX(source, target), 2);
 
     FloatPoint q = {-5, 500};
     PointClampToRect(q, 0, 0, 100, 50);
     EXPECT_FLOAT_EQ(q.x, 0);
     EXPECT_FLOAT_EQ(q.y, 50);
-    PointClampToBounds(q, 10, 10, 20, 20);
-    EXPECT_FLOAT_EQ(q.x, 10);
-    EXPECT_FLOAT_EQ(q.y, 20);
-}
-
-TEST(QDRects, StoredTopLeftBottomRight) {
-    QDRect r;
-    QDRectSet(r, 1, 2, 30, 40);
-    EXPECT_EQ(r.top, 2);
-    EXPECT_EQ(r.left, 1);
-    EXPECT_EQ(r.bottom, 40);
-    EXPECT_EQ(r.right, 30);
-    QDRectInset(r, 1, 2);
-    QDRectOffset(r, 10, 100);
-    EXPECT_EQ(r.top, 104);
-    EXPECT_EQ(r.left, 12);
-    EXPECT_EQ(r.bottom, 138);
-    EXPECT_EQ(r.right, 39);
 }
 
 TEST(Versions, TextsOfSystemAndProgram) {
@@ -204,13 +165,6 @@ TEST(Keys, ExactCombinationsOfTheFourModifiers) {
         EXPECT_EQ(KeyIsControlDown() != 0, (c.mask & kKeyControl) != 0) << c.name;
     }
     WinScriptModifiers(-1);
-}
-
-TEST(Clock, TicksAdvance) {
-    uint32_t start = EventGetTicks();
-    uint32_t end = TickWait(start, 2);
-    EXPECT_GE(end - start, 2u);
-    EXPECT_LT(end - start, 60u);
 }
 
 } // namespace

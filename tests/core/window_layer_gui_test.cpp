@@ -84,9 +84,6 @@ TEST(WindowLayer, NewWindowsCascadeAwayFromTheirKind) {
 TEST(WindowLayer, TitlesAndDocumentNames) {
     TestWindow w(kWindowPartsList, {100, 100, 300, 200}, "Plant (Device)");
     EXPECT_EQ(WindowCopyTitleTrimmed(w.win), "Plant") << "the last nine bytes go";
-    ShortString base;
-    WindowGetTitleBase(w.win, base);
-    EXPECT_EQ(ShortStringToStd(base), "Plant");
     WinSetTitle(w.win, "123456789");
     EXPECT_EQ(WindowCopyTitleTrimmed(w.win), "123456789") << "nine bytes stay";
     struct Case {

@@ -375,18 +375,6 @@ TEST(Files, TouchSetsTheModificationDateToNow) {
     EXPECT_EQ(FilesGetDates(tmp / "missing", dates), ENOENT);
 }
 
-TEST(Files, TypeCodeComesFromTheFinderInfoAttribute) {
-    TempFolder tmp;
-    std::string typed = tmp / "typed", plain = tmp / "plain", shortInfo = tmp / "short";
-    WriteText(typed, "x");
-    WriteText(plain, "x");
-    WriteText(shortInfo, "x");
-    uint8_t info[32] = {'x', 'D', 'o', 'c', 'Q', 'R', 'B', 'Z'};
-    if (setxattr(typed.c_str(), "user.com.apple.FinderInfo", info, sizeof info, 0) != 0)
-        GTEST_SKIP() << "this file system keeps no extended attributes: " << std::strerror(errno);
-    ASSERT_EQ(setxattr(shortInfo.c_str(), "user.com.apple.FinderInfo", info, 3, 0), 0);
-}
-
 // The Trash test runs in a child process of this test binary, so that GLib there reads a home and data folder
 // inside the test's temporary folder (GLib reads them once per process) and the user's own Trash is never touched.
 namespace {

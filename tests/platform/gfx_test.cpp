@@ -452,28 +452,6 @@ TEST(GfxGradient, StaysInsideTheClip) {
     EXPECT_TRUE(GfxTestNear(Pixel(image, 75, 50), kWhitePixel));
 }
 
-TEST(GfxPattern, EightByEightStencilRepeatsInItsColour) {
-    // Upper-left and lower-right quadrants of each cell set.
-    const uint8_t bits[8] = {0xF0, 0xF0, 0xF0, 0xF0, 0x0F, 0x0F, 0x0F, 0x0F};
-    for (GfxTestKind kind : {GfxTestKind::View, GfxTestKind::PDF}) {
-        SCOPED_TRACE(GfxTestKindName(kind));
-        GfxTestImagePtr image = GfxTestSnapshot(kind, 64, 64, [&](GfxContext* ctx) {
-            // Pattern space y down from the top-left corner, whatever the context's own orientation.
-            GfxMatrix toDefault = kind == GfxTestKind::View ? GfxMatrix{} : GfxMatrix{1, 0, 0, -1, 0, 64};
-            GfxSetFillPattern8x8(ctx, bits, toDefault, kBlue);
-            GfxFillRect(ctx, {0, 0, 64, 64});
-        });
-        ASSERT_TRUE(image);
-        for (int cell = 0; cell < 8; ++cell) {
-            int x0 = cell * 8, y0 = (7 - cell) * 8;
-            EXPECT_TRUE(GfxTestNear(Pixel(image, x0 + 2, y0 + 2), kBluePixel)) << cell;
-            EXPECT_TRUE(GfxTestNear(Pixel(image, x0 + 6, y0 + 6), kBluePixel)) << cell;
-            EXPECT_TRUE(GfxTestNear(Pixel(image, x0 + 6, y0 + 2), kWhitePixel)) << cell;
-            EXPECT_TRUE(GfxTestNear(Pixel(image, x0 + 2, y0 + 6), kWhitePixel)) << cell;
-        }
-    }
-}
-
 TEST(GfxPattern, DrawnCellsTileAcrossTheFilledPathOnly) {
     // A cell of 10 x 10 whose callback paints a 4 x 4 square at its origin, in any colour: the fill colour rules.
     auto drawCell = [](void*, GfxContext* cell) {
@@ -646,18 +624,15 @@ TEST(GfxContext, AntialiasingOffLeavesNoPartlyCoveredPixels) {
 TEST(GfxContext, PathBoundsAndClipBoundsAreInUserSpace) {
     GfxContext* ctx = GfxViewBitmapContextCreate(100, 100);
     ASSERT_TRUE(ctx);
-    EXPECT_TRUE(GfxIsPathEmpty(ctx));
     GfxTranslateCTM(ctx, 10, 20);
     GfxScaleCTM(ctx, 2, 2);
     GfxAddRect(ctx, {5, 5, 10, 20});
-    EXPECT_FALSE(GfxIsPathEmpty(ctx));
     GfxRect bounds = GfxGetPathBoundingBox(ctx);
     EXPECT_NEAR(bounds.x, 5, 1e-9);
     EXPECT_NEAR(bounds.y, 5, 1e-9);
     EXPECT_NEAR(bounds.w, 10, 1e-9);
     EXPECT_NEAR(bounds.h, 20, 1e-9);
     GfxClip(ctx);
-    EXPECT_TRUE(GfxIsPathEmpty(ctx)); // clipping uses up the path
     GfxRect clip = GfxGetClipBoundingBox(ctx);
     EXPECT_NEAR(clip.x, 5, 1e-9);
     EXPECT_NEAR(clip.w, 10, 1e-9);

@@ -168,6 +168,7 @@ TEST(GfxImageEncoding, PNGRoundTripKeepsEveryPixelAndTheResolution) {
     ASSERT_TRUE(decoded);
     EXPECT_EQ(GfxImageGetWidth(decoded.get()), 20);
     EXPECT_EQ(GfxImageGetHeight(decoded.get()), 10);
+    EXPECT_NEAR(GfxImageGetSizeInPoints(decoded.get()).width, 20, 0.01) << "72 pixels an inch";
     EXPECT_EQ(GfxImageCopyRGBA(decoded.get()), GfxImageCopyRGBA(original.get()));
     EXPECT_TRUE(GfxTestNear(GfxTestImagePixel(decoded.get(), 12, 5), {0, 64, 255, 128}, 2));
     EXPECT_EQ(GfxTestImagePixel(decoded.get(), 17, 5).a, 0);
@@ -177,6 +178,7 @@ TEST(GfxImageEncoding, PNGRoundTripKeepsEveryPixelAndTheResolution) {
     ASSERT_TRUE(highResolution);
     GfxTestImagePtr again(GfxImageCreateWithPNGData(GfxImagePNGData(highResolution.get())));
     ASSERT_TRUE(again);
+    EXPECT_NEAR(GfxImageGetSizeInPoints(again.get()).width, 3 * 72 / 300.0, 0.01) << "300 pixels an inch";
     EXPECT_EQ(GfxImageCopyRGBA(again.get()), GfxImageCopyRGBA(highResolution.get()));
 
     TempFolder dir;

@@ -65,18 +65,16 @@ TEST(LocaleCurrent, OverrideEnvironmentAndCountry) {
     unsetenv("LC_TIME");
 }
 
-TEST(LocaleDates, OrderNamesAndStylesPerLanguage) {
+TEST(LocaleDates, MonthNamesAndStylesPerLanguage) {
     struct Case {
         const char* locale;
-        const char* order;
         const char* may;
-        const char* sunday;
         const char* medium;
     } cases[] = {
-        {"de_DE", "dMy", "Mai", "Sonntag", "06.05.2024"},
-        {"en_US", "Mdy", "May", "Sunday", "May 6, 2024"},
-        {"fr_FR", "dMy", "mai", "dimanche", "6 mai 2024"},
-        {"ja_JP", "yMd", "5月", "日曜日", "2024/05/06"},
+        {"de_DE", "Mai", "06.05.2024"},
+        {"en_US", "May", "May 6, 2024"},
+        {"fr_FR", "mai", "6 mai 2024"},
+        {"ja_JP", "5月", "2024/05/06"},
     };
     ASSERT_TRUE(LocaleSetTimeZone("UTC"));
     double seconds = 0;
@@ -84,13 +82,10 @@ TEST(LocaleDates, OrderNamesAndStylesPerLanguage) {
     EXPECT_EQ(seconds, 1714953600.0);
     for (const Case& c : cases) {
         LocaleSetCurrent(c.locale);
-        std::vector<std::string> months, days;
+        std::vector<std::string> months;
         ASSERT_TRUE(LocaleMonthNames(false, months));
-        ASSERT_TRUE(LocaleDayNames(false, days));
         ASSERT_EQ(months.size(), 12u);
-        ASSERT_EQ(days.size(), 7u);
         EXPECT_EQ(months[4], c.may) << c.locale;
-        EXPECT_EQ(days[0], c.sunday) << c.locale;
         std::string text;
         ASSERT_TRUE(LocaleFormatStyles(seconds, kLocaleStyleMedium, kLocaleStyleNone, text));
         EXPECT_EQ(text, c.medium) << c.locale;

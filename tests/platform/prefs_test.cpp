@@ -78,7 +78,7 @@ TEST_F(PrefsTest, NumbersAndFlagsSurviveTheFile) {
     }
 }
 
-TEST_F(PrefsTest, TextsDataAndListsSurviveTheFile) {
+TEST_F(PrefsTest, TextsAndDataSurviveTheFile) {
     const std::string texts[] = {
         "",
         "Wasserzeichen",
@@ -92,18 +92,10 @@ TEST_F(PrefsTest, TextsDataAndListsSurviveTheFile) {
     for (int i = 0; i < 256; ++i)
         allBytes.push_back(char(i));
     const std::string blobs[] = {"", std::string(1, '\0'), allBytes, "ab", "abc"};
-    const std::vector<std::string> lists[] = {
-        {},
-        {""},
-        {"one"},
-        {"a;b", "c\\d", "", "e\nf", " g "},
-    };
     for (size_t i = 0; i < std::size(texts); ++i)
         ASSERT_TRUE(PrefsSetString("Text" + std::to_string(i), texts[i])) << i;
     for (size_t i = 0; i < std::size(blobs); ++i)
         ASSERT_TRUE(PrefsSetData("Data" + std::to_string(i), blobs[i].data(), blobs[i].size())) << i;
-    for (size_t i = 0; i < std::size(lists); ++i)
-        ASSERT_TRUE(PrefsSetStringList("List" + std::to_string(i), lists[i])) << i;
     Reopen();
     for (size_t i = 0; i < std::size(texts); ++i) {
         std::string got = "unchanged";
@@ -124,7 +116,6 @@ TEST_F(PrefsTest, MissingKeysAndOtherTypesLeaveTheDefault) {
     Reopen();
     int32_t i = 42;
     double d = 2.5;
-    bool b = true;
     std::string s = "default";
     std::vector<uint8_t> data = {1};
     EXPECT_FALSE(PrefsGetInt("Missing", i));
@@ -134,7 +125,6 @@ TEST_F(PrefsTest, MissingKeysAndOtherTypesLeaveTheDefault) {
     EXPECT_FALSE(PrefsGetData("NotBase64", data));
     EXPECT_EQ(i, 42);
     EXPECT_EQ(d, 2.5);
-    EXPECT_TRUE(b);
     EXPECT_EQ(s, "default");
     EXPECT_EQ(data, std::vector<uint8_t>{1});
     // An integer reads as a double too.
@@ -156,9 +146,7 @@ TEST_F(PrefsTest, KeysThatCannotBeStoredAreRefused) {
         EXPECT_FALSE(PrefsHasKey(key)) << key;
     }
     EXPECT_FALSE(PrefsSetString("Text", std::string("\xff\xfe", 2))) << "text must be UTF-8";
-    EXPECT_FALSE(PrefsSetStringList("List", {"ok", std::string("\xc3", 1)}));
     EXPECT_FALSE(PrefsHasKey("Text"));
-    EXPECT_FALSE(PrefsHasKey("List"));
 }
 
 TEST_F(PrefsTest, ABrokenFileGivesDefaultsAndIsReplacedOnTheNextWrite) {

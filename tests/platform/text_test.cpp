@@ -170,6 +170,8 @@ TEST(TextAttrString, AttributesChangeTheLineAsExpected) {
     TextAttrStringSetFont(mixed.get(), 9, 5, big.get());
     double ascent = 0, descent = 0, leading = -1;
     TextLineGetTypographicBounds(LinePtr(TextLineCreate(mixed.get())).get(), &ascent, &descent, &leading);
+    EXPECT_GT(ascent, TextFontGetCapHeight(big.get())) << "the big font sets the line's height";
+    EXPECT_GT(descent, 0);
     EXPECT_GE(leading, 0);
 
     EXPECT_FALSE(TextAttrStringCreate("bad \xC3 byte")) << "invalid UTF-8";

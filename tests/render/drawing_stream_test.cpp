@@ -211,8 +211,7 @@ TEST(DrawingStream, TransformMapsShapesAndAttributes) {
     StreamAddPoints(o.s, pts, 2, kStmPoly);
     StreamAddMark(o.s, kStmEnd);
     StreamSetLength(o.s);
-    AffineMatrix m;
-    MatrixSetScale(m, 0, 0, 2);
+    AffineMatrix m{2, 0, 0, 2, 0, 0};
     ASSERT_EQ(StreamTransform(o.s, m, 90, 3, 1, 0xABCDEF), kStatusOK);
     const uint8_t* b = DataBytes(o.s);
     EXPECT_FLOAT_EQ(LoadF32(b + 32 + 4), 30.0f);  // 300 + 90

@@ -258,6 +258,8 @@ TEST_F(LibraryWindowTest, KeysStepSymbolsGroupsAndSectors) {
     EXPECT_EQ(LibraryKeyDown(w, '7'), -9874);
     EXPECT_EQ(LibraryKeyDown(w, 28), kStatusOK);
     EXPECT_EQ(libraryState.currentGroup, 27);
+    EXPECT_EQ(ItemBarTestItemFlags(LibraryWindowRecordOf(w)->toolbar, 1, 0xFFFF0000), 0u)
+        << "the arrow button the key flashed is released again";
     // The letters choose the groups 0 to 25, the digits 1 to 6 the groups 26 to 31; the right arrow stops at 31.
     struct GroupKey {
         uint32_t key;

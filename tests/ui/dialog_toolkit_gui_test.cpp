@@ -248,67 +248,20 @@ TEST_F(DialogToolkit, TheEditMenuHoldsOnlyTextEditingWhileADialogIsOpen) {
     EXPECT_GT(MenuItemCountWithoutSeparators(edit), 6);
 }
 
-TEST_F(DialogToolkit, LayoutBindingsKeepViewsOnTheSidesTheyAreBoundTo) {
-    struct Case {
-        const char* what;
-        int top, left, bottom, right;
-        GfxRect after; // child at (10, 70, 50, 20) in a 200 x 100 parent grown to 300 x 150
-    } cases[] = {
-        {"content pane", 1, 1, 2, 2, {10, 70, 150, 70}},
-        {"horizontal scroll bar", 2, 1, 2, 2, {10, 120, 150, 20}},
-        {"vertical scroll bar", 1, 2, 2, 2, {110, 70, 50, 70}},
-        {"unbound", 1, 1, 1, 1, {10, 70, 50, 20}},
-    };
-    WinOptions options;
-    options.content = GfxRect{0, 0, 400, 300};
-    Win* win = WinCreate(options);
-    for (const Case& c : cases) {
-        View* parent = ViewCreate(WinGetContentView(win), GfxRect{0, 0, 200, 100});
-        View* child = ViewCreate(parent, GfxRect{10, 70, 50, 20});
-        ViewSetLayoutBindings(child, c.top, c.left, c.bottom, c.right);
-        ViewSetFrame(parent, GfxRect{0, 0, 300, 150});
-        GfxRect f = ViewGetFrame(child);
-        EXPECT_EQ(f.x, c.after.x) << c.what;
-        EXPECT_EQ(f.y, c.after.y) << c.what;
-        EXPECT_EQ(f.w, c.after.w) << c.what;
-        EXPECT_EQ(f.h, c.after.h) << c.what;
-        ViewDispose(parent);
-    }
-    WinDispose(win);
-}
-
-TEST_F(DialogToolkit, PanesLinesIconsAndFonts) {
+TEST_F(DialogToolkit, IconsAreDrawnUpright) {
     Win* window = WinCreate(WinOptions{GfxRect{30, 30, 200, 120}, "pane"});
-    View* pane = UserPaneCreate(WinGetContentView(window), 10.7f, 20.2f, 100.9f, 50, 0);
+    View* pane = ViewCreate(WinGetContentView(window), GfxRect{10, 20, 101, 50});
     ASSERT_NE(pane, nullptr);
-    GfxRect f = ViewGetFrame(pane);
-    EXPECT_EQ(f.x, 10);
-    EXPECT_EQ(f.y, 20);
-    EXPECT_EQ(f.w, 101) << "right edge 111.6 truncated to 111";
-    EXPECT_EQ(UserPaneCreate(nullptr, 0, 0, 10, 10, 0), nullptr);
-
     GfxContext* ctx = GfxViewBitmapContextCreate(60, 60);
     {
         CurrentContextScope scope(ctx);
-        DialogDrawLine(pane, 0, 10.5f, 60, 0);
         DialogDrawIcon(pane, GfxRect{10, 20, 32, 32}, "514.png");
         DialogDrawIcon(pane, GfxRect{10, 20, 32, 32}, "no-such-icon.png");
     }
     GfxContextFlush(ctx);
-    GfxRGBA8 line = GfxBitmapContextGetPixel(ctx, 30, 10);
-    EXPECT_EQ(line.a, 255);
-    EXPECT_NEAR(line.r, 128, 2) << "grey 0.5";
     GfxRGBA8 label = GfxBitmapContextGetPixel(ctx, 26, 45);
     GfxRGBA8 shutter = GfxBitmapContextGetPixel(ctx, 26, 25);
     EXPECT_GT(label.r, shutter.r + 40) << "upright: the white label at the bottom, the grey shutter at the top";
     GfxContextRelease(ctx);
-
-    TextFont* neue = DialogFontCreate(4684, 13);
-    TextFont* other = DialogFontCreate(21, 11);
-    EXPECT_EQ(TextFontGetName(neue), "HelveticaNeue");
-    EXPECT_EQ(TextFontGetName(other), "LucidaGrande");
-    EXPECT_EQ(TextFontGetSize(other), 11);
-    TextFontRelease(neue);
-    TextFontRelease(other);
     WinDispose(window);
 }

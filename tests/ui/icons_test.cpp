@@ -29,13 +29,13 @@ struct Bitmap {
 TEST(Icons, StateColoursFollowPressedThenActive) {
     struct Case {
         uint32_t state;
-        double ink, fill, stroke, rgbAlpha;
+        double ink, fill, stroke;
     } cases[] = {
-        {0, 0.40, 0.5, 0.5, 0.4},
-        {kDrawActive, 0.66, 0.1, 0.3, 1.0},
-        {kDrawPressed, 1.0, 0.0, 0.0, 0.4}, // the colour rule looks at the active bit alone
-        {kDrawPressed | kDrawActive, 1.0, 0.0, 0.0, 1.0},
-        {kDrawCurrent, 0.40, 0.5, 0.5, 0.4},
+        {0, 0.40, 0.5, 0.5},
+        {kDrawActive, 0.66, 0.1, 0.3},
+        {kDrawPressed, 1.0, 0.0, 0.0},
+        {kDrawPressed | kDrawActive, 1.0, 0.0, 0.0},
+        {kDrawCurrent, 0.40, 0.5, 0.5},
     };
     Bitmap b(4, 4);
     CurrentContextScope scope(b.ctx);
@@ -45,11 +45,6 @@ TEST(Icons, StateColoursFollowPressedThenActive) {
         EXPECT_NEAR(GfxGetFillColor(b.ctx).r, c.fill, 1e-6) << c.state;
         SetDrawStrokeForState(b.ctx, c.state, 0.3);
         EXPECT_NEAR(GfxGetStrokeColor(b.ctx).g, c.stroke, 1e-6) << c.state;
-        SetDrawRGBFillForState(0xFF8000, c.state);
-        GfxColor rgb = GfxGetFillColor(b.ctx);
-        EXPECT_NEAR(rgb.r, 1.0, 1e-6);
-        EXPECT_NEAR(rgb.g, 128 / 255.0, 1e-6);
-        EXPECT_NEAR(rgb.a, c.rgbAlpha, 1e-6) << c.state;
     }
 }
 
@@ -129,8 +124,7 @@ TEST(Icons, VectorIconsDrawInEveryStateWithTheirStateColours) {
         {IconDrawChevronDown, 12, 15, "down"},  {IconDrawFirst, 10, 12, "first"}, {IconDrawLast, 12, 12, "last"},
         {IconDrawPrevious, 10, 12, "previous"}, {IconDrawNext, 13, 12, "next"},   {IconDrawPage, 10, 14, "page"},
         {IconDrawTwoPages, 6, 14, "two pages"}, {IconDrawGrid, 6, 8, "grid"},     {IconDrawBolt, 12, 12, "bolt"},
-        {DrawCrossMark, 12, 12, "cross"},       {DrawCheckMark, 11, 15, "check"}, {DrawDashMark, 12, 12, "dash"},
-        {IconDrawGear, 12, 7, "gear"},
+        {DrawCrossMark, 12, 12, "cross"},       {DrawCheckMark, 11, 15, "check"}, {IconDrawGear, 12, 7, "gear"},
     };
     for (const Case& c : cases) {
         int lastAlpha = -1;

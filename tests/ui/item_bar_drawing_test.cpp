@@ -117,9 +117,9 @@ TEST(ItemBarDrawing, DrawersPaintTheirKind) {
 
 TEST(ItemBarDrawing, DrawLoopSkipsHiddenItemsAndItemsOutsideTheRegion) {
     ItemBar* bar = ItemBarCreate(nullptr, 0, 0, 200, 30, 3);
-    ItemBarAppendEnabledCell(bar, 0, 0, 60, 20, 1, 0, kItemVisible | kItemKindSegment);
-    ItemBarAppendEnabledCell(bar, 70, 0, 60, 20, 2, 0, kItemKindSegment);
-    ItemBarAppendEnabledCell(bar, 140, 0, 60, 20, 3, 0, kItemVisible | kItemKindSegment);
+    ItemBarAppendCell(bar, 0, 0, 60, 20, 1, 0, kItemVisible | kItemKindSegment | kItemEnabled);
+    ItemBarAppendCell(bar, 70, 0, 60, 20, 2, 0, kItemKindSegment | kItemEnabled);
+    ItemBarAppendCell(bar, 140, 0, 60, 20, 3, 0, kItemVisible | kItemKindSegment | kItemEnabled);
     Bitmap b(200, 30);
     CurrentContextScope scope(b.ctx);
     FloatRect left{0, 0, 100, 30};

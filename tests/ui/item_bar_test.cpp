@@ -13,7 +13,7 @@ TEST(ItemBar, AppendsUpToItsCapacityAndChainsPositions) {
     EXPECT_EQ(bar->size, 32u + 32u * 3u);
     float x = ItemBarAppendCell(bar, 0, 2, 40, 20, 7, 0, kItemVisible);
     EXPECT_EQ(x, 40);
-    x = ItemBarAppendEnabledCell(bar, x, 2, 25, 20, 8, 5, kItemVisible);
+    x = ItemBarAppendCell(bar, x, 2, 25, 20, 8, 5, kItemVisible | kItemEnabled);
     EXPECT_EQ(x, 65);
     EXPECT_EQ(ItemBarAppendToolButton(bar, 0, 30, 9, kItemVisible), 56) << "tool buttons stack downwards";
     ItemBarAppendCell(bar, 0, 0, 1, 1, 10, 0, 0);
@@ -80,13 +80,11 @@ TEST(ItemBar, AFullBarDropsItemsAndOutOfRangeGettersGiveDefaults) {
         EXPECT_EQ(ItemBarGetItemRight(o.bar, i), 0.0f) << i;
         EXPECT_EQ(ItemBarGetItemId(o.bar, i), 0) << i;
         EXPECT_EQ(ItemBarGetItemValue(o.bar, i), 0) << i;
-        EXPECT_EQ(ItemBarItemOffset(o.bar, i), 0) << i;
         EXPECT_EQ(ItemBarTestItemFlags(o.bar, i, 0xFFFFFFFF), 0u) << i;
     }
     EXPECT_EQ(ItemBarGetItemWidth(nullptr, 1), 64.0f);
     EXPECT_EQ(ItemBarGetItemLeft(o.bar, 2), 30.0f) << "bar x + item x";
     EXPECT_EQ(ItemBarGetItemRight(o.bar, 2), 40.0f);
-    EXPECT_EQ(ItemBarItemOffset(o.bar, 3), 96);
     ItemBarItem copy{};
     EXPECT_EQ(ItemBarCopyItem(o.bar, copy, 3), 96);
     EXPECT_EQ(copy.x, 40.0f);
@@ -139,12 +137,12 @@ TEST(ItemBar, RowLayoutSharesBordersAndKeepsAWidthFloor) {
 
 TEST(ItemBar, FlexibleLayoutPacksTheItemsAfterTheSpaceToTheRight) {
     BarOwner o{ItemBarCreate(nullptr, 0, 0, 600, 30, 6)};
-    ItemBarAppendEnabledCell(o.bar, 10, 2, 40, 20, 1, 0, kItemVisible | kItemKindTextButton);
+    ItemBarAppendCell(o.bar, 10, 2, 40, 20, 1, 0, kItemVisible | kItemKindTextButton | kItemEnabled);
     ItemBarAppendCell(o.bar, 60, 2, 0, 0, 0, 30, kItemVisible | kItemKindSpace);
-    ItemBarAppendEnabledCell(o.bar, 0, 2, 24, 20, 143, 0, kItemVisible | kItemKindToggle);
-    ItemBarAppendEnabledCell(o.bar, 0, 2, 24, 20, 144, 0, kItemVisible | kItemKindToggle);
-    ItemBarAppendEnabledCell(o.bar, 0, 2, 50, 20, 9, 0, kItemKindTextButton); // hidden: takes no room
-    ItemBarAppendEnabledCell(o.bar, 0, 2, 30, 20, 5, 0, kItemVisible | kItemKindTextButton);
+    ItemBarAppendCell(o.bar, 0, 2, 24, 20, 143, 0, kItemVisible | kItemKindToggle | kItemEnabled);
+    ItemBarAppendCell(o.bar, 0, 2, 24, 20, 144, 0, kItemVisible | kItemKindToggle | kItemEnabled);
+    ItemBarAppendCell(o.bar, 0, 2, 50, 20, 9, 0, kItemKindTextButton | kItemEnabled); // hidden: takes no room
+    ItemBarAppendCell(o.bar, 0, 2, 30, 20, 5, 0, kItemVisible | kItemKindTextButton | kItemEnabled);
     FloatRect rect{0, 0, 600, 30};
     float end = ItemBarLayoutFlexible(o.bar, rect);
     EXPECT_EQ(ItemBarGetItem(o.bar, 1)->x, 10.0f) << "items before the space stay where they were put";
@@ -186,13 +184,9 @@ TEST(ItemBar, HitCodesByKindFlagsAndPlace) {
         {kItemVisible | kItemEnabled | kItemKindIconButton, 514, 102, 12, ItemBarHitIconButton, kHitNone,
          "beside the square, above the label"},
         {kItemVisible | kItemKindIconButton, 514, 140, 12, ItemBarHitIconButton, kHitNone, "disabled icon button"},
-        {kItemVisible | kItemEnabled | kItemKindTextButton, 120, 179, 29, ItemBarHitButton, kHitPress, "button"},
-        {kItemVisible | kItemEnabled | kItemKindTextButton, 120, 180, 29, ItemBarHitButton, kHitNone,
-         "the right edge is outside"},
         {kItemVisible | kItemKindIconCell, 134, 120, 15, ItemBarHitIconCell, kHitIconCell, "icon cell"},
         {kItemVisible | kItemKindIconCell | kItemPopup, 139, 120, 15, ItemBarHitIconCell, kHitPopup,
          "icon cell with a pop-up"},
-        {kItemVisible | kItemField | kItemKindEditField, 113, 101, 11, ItemBarHitField, kHitField, "edit field"},
         {0x4832, kSearchFieldId, 170, 15, ItemBarHitEditField, kHitClearSearch, "clear button of the search field"},
         {0x4832, kFindFieldId, 110, 15, ItemBarHitEditField, kHitPopup, "magnifier of the find field"},
         {0x4832, 77, 170, 15, ItemBarHitEditField, kHitNone, "right zone of another field"},
@@ -268,8 +262,6 @@ TEST(ItemBar, FlagsChangeOnlyWhenDifferentAndMasksShowNumberedItems) {
     ItemBarSetActive(o.bar, 42);
     ItemBarClearActive(o.bar);
     EXPECT_EQ(ItemBarGetActive(o.bar), 42) << "an invalid active index is not cleared";
-    ItemBarSetCurrent(o.bar, 2);
-    EXPECT_EQ(ItemBarGetActive(o.bar), 2);
 }
 
 TEST(ItemBar, TabOrderWrapsAndSkipsHiddenAndPlainItems) {
@@ -284,14 +276,11 @@ TEST(ItemBar, TabOrderWrapsAndSkipsHiddenAndPlainItems) {
         bool shift;
         int32_t next;
     } cases[] = {{1, false, 4}, {4, false, 1}, {1, true, 4}, {4, true, 1}, {2, false, 4}, {5, true, 4}};
-    for (const Case& c : cases) {
-        WinScriptModifiers(c.shift ? WinModShift : 0);
-        EXPECT_EQ(ItemBarNextField(o.bar, c.from), c.next) << c.from << (c.shift ? " with Shift" : "");
-    }
-    WinScriptModifiers(-1);
+    for (const Case& c : cases)
+        EXPECT_EQ(ItemBarNextField(o.bar, c.from, c.shift), c.next) << c.from << (c.shift ? " with Shift" : "");
     BarOwner none{ItemBarCreate(nullptr, 0, 0, 100, 30, 1)};
     ItemBarAppendCell(none.bar, 0, 0, 10, 10, 1, 0, kItemVisible);
-    EXPECT_EQ(ItemBarNextField(none.bar, 1), 1) << "a bar without fields gives the start back";
+    EXPECT_EQ(ItemBarNextField(none.bar, 1, false), 1) << "a bar without fields gives the start back";
 }
 
 TEST(ItemBar, FindBarPutsTheCloseBoxAtTheRightEnd) {

@@ -73,10 +73,8 @@ TEST_F(MenuBuild, MenuItemsAreTaggedByCodeAndPopUpEntriesByPopUp) {
     EXPECT_EQ(MenuGetTitle(menu_), "File");
 }
 
-TEST_F(MenuBuild, TitlesAreCleanedAndShortOnesGetAnEllipsis) {
-    MenuAddTextItem(menu_, ShortStringFrom("a\tb\rc!d<e^f"), 0, {});
-    MenuSetItemText(menu_, 1, ShortStringFrom("a\tb\rc!d<e^f"));
-    EXPECT_EQ(MenuItemGetTitle(MenuGetItem(menu_, 1)), "a b c d e f");
+TEST_F(MenuBuild, ShortTitlesGetAnEllipsis) {
+    MenuAddTextItem(menu_, ShortStringFrom("a b c d e f"), 0, {});
     MenuAppendEllipsis(menu_, 1);
     EXPECT_EQ(MenuItemGetTitle(MenuGetItem(menu_, 1)), "a b c d e f…");
     std::string longTitle(31, 'x');

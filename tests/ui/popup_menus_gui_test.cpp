@@ -26,11 +26,11 @@
 #include "render/list_table.h"
 #include "support/overrides.h"
 #include "support/project_fixture.h"
+#include "support/test_paths.h"
 #include "ui/menu_build.h"
 #include "ui/menu_item_images.h"
 #include "ui/swatch_grid.h"
 #include "ui/text_field.h"
-#include "support/test_paths.h"
 
 namespace {
 
@@ -432,15 +432,6 @@ TEST_F(FrontSchematic, EveryGridAndPictureIsWrittenToTheBuildFolder) {
         GfxImageRelease(out);
         GfxContextRelease(sheet);
     }
-}
-
-TEST_F(PopupMenus, TheListChoiceOffersTheColumnsOfAPartsListTable) {
-    MenuHolder choice(ListChoiceMenu(642));
-    ASSERT_NE(choice.menu, nullptr);
-    ASSERT_EQ(MenuCountItems(choice.menu), ListGetTemplate(kListStk));
-    EXPECT_EQ(MenuCountItems(choice.menu), 15);
-    for (int i = 1; i <= MenuCountItems(choice.menu); ++i)
-        EXPECT_EQ(MenuGetItemTag(choice.menu, i), 642) << i;
 }
 
 namespace {

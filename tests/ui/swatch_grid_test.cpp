@@ -68,17 +68,11 @@ TEST(SwatchGrid, CellRectanglesSitInTheirColumnAndRowInsideTheMargin) {
     EXPECT_FLOAT_EQ(r.h, 23);
 }
 
-TEST(SwatchGrid, GradientCellsApplyTheirCodeAndTheCodeFindsTheCellAgain) {
+TEST(SwatchGrid, GradientCellsGiveTheirCode) {
     SwatchGrid linear = GradientSwatchGrid(58), radial = GradientSwatchGrid(59);
     EXPECT_EQ(SwatchGradientCode(radial, 8), 0x2842u) << "row 1, column 2";
     EXPECT_EQ(SwatchGradientCode(linear, 1), 0x2000u);
     EXPECT_EQ(SwatchGradientCode(linear, 36), 0x2000u + 8 * 16 + 3 * 2);
-    for (const SwatchGrid* grid : {&linear, &radial}) {
-        for (int32_t cell = 1; cell <= grid->cells; ++cell) {
-            uint32_t code = SwatchGradientCode(*grid, cell);
-            EXPECT_EQ(GradientIndexForCode(code, grid->columns), cell - 1) << grid->attribute << " cell " << cell;
-        }
-    }
 }
 
 TEST(SwatchGrid, PaletteSearchFindsTheLastEqualEntry) {

@@ -8,11 +8,11 @@
 #include "platform/image.h"
 #include "platform/win.h"
 #include "support/overrides.h"
+#include "support/test_paths.h"
 #include "ui/icons.h"
 #include "ui/item_bar.h"
 #include "ui/item_bar_drawing.h"
 #include "ui/widget_drawing.h"
-#include "support/test_paths.h"
 
 #include <gtest/gtest.h>
 
@@ -70,7 +70,6 @@ constexpr GlyphFn kGlyphs[] = {
     DrawCrossMark,
     DrawPadlockOpen,
     DrawCheckMark,
-    DrawDashMark,
     DrawSearchGlass,
     DrawRemoveMark,
     DrawSubmenuTriangle,
@@ -131,7 +130,7 @@ void DrawSheet(GfxContext* ctx) {
     // Vector icons and glyphs, one column per icon, one row per state.
     y = 280;
     Caption(8, y, "Vector icons and glyphs by state");
-    static_assert(std::size(kGlyphs) == 26);
+    static_assert(std::size(kGlyphs) == 25);
     for (size_t i = 0; i < std::size(kGlyphs); ++i)
         for (int s = 0; s < 4; ++s)
             kGlyphs[i](ctx, FloatRect{kMargin + i * kGlyphPitch, y + 16 + s * 26.0f, 24, 24}, kStates[s]);
@@ -140,7 +139,6 @@ void DrawSheet(GfxContext* ctx) {
         DrawPopupTriangle(ctx, gx + 12, y + 26 + s * 26.0f, 4, kStates[s]);
         DrawRightTriangle(ctx, gx + 36, y + 28 + s * 26.0f, 4, kStates[s]);
         DrawPadlockLocked(ctx, FloatRect{gx + 52, y + 16 + s * 26.0f, 24, 24});
-        DrawCloseBadge(ctx, gx + 78, y + 20 + s * 26.0f, 24);
     }
     // Info and format icons.
     for (int32_t id = 181; id <= 193; ++id)
@@ -176,25 +174,26 @@ void DrawSheet(GfxContext* ctx) {
         BarPtr bar(ItemBarCreate(nullptr, 0, y + 16, kSheetWidth, 30, 24));
         float x = 8;
         for (int32_t id = 134; id <= 138; ++id)
-            x = ItemBarAppendEnabledCell(bar.get(), x, 4, 28, 22, id,
-                                         id == 134   ? 1
-                                         : id == 138 ? 3
-                                                     : 2,
-                                         kItemVisible | kItemKindIconCell);
+            x = ItemBarAppendCell(bar.get(), x, 4, 28, 22, id,
+                                  id == 134   ? 1
+                                  : id == 138 ? 3
+                                              : 2,
+                                  kItemVisible | kItemKindIconCell | kItemEnabled);
         ItemBarGetItem(bar.get(), 3)->flags |= kItemPressed;
-        x = ItemBarAppendEnabledCell(bar.get(), x + 8, 4, 40, 22, 139, 0,
-                                     kItemVisible | kItemKindIconCell | kItemPopup);
-        x = ItemBarAppendEnabledCell(bar.get(), x + 8, 4, 28, 22, 140, 0, kItemVisible | kItemKindIconCell);
-        x = ItemBarAppendEnabledCell(bar.get(), x + 8, 4, 40, 22, 141, 0, kItemVisible | kItemKindIconCell);
+        x = ItemBarAppendCell(bar.get(), x + 8, 4, 40, 22, 139, 0,
+                              kItemVisible | kItemKindIconCell | kItemPopup | kItemEnabled);
+        x = ItemBarAppendCell(bar.get(), x + 8, 4, 28, 22, 140, 0, kItemVisible | kItemKindIconCell | kItemEnabled);
+        x = ItemBarAppendCell(bar.get(), x + 8, 4, 40, 22, 141, 0, kItemVisible | kItemKindIconCell | kItemEnabled);
         x = ItemBarAppendCustomCell(bar.get(), x + 8, 4, 110, 200, 0, kItemVisible);
         x = ItemBarAppendCustomCell(bar.get(), x + 4, 4, 110, 201, 0, kItemVisible | kItemPressed);
         for (int32_t id = 143; id <= 146; ++id)
-            x = ItemBarAppendEnabledCell(bar.get(), x + (id == 143 ? 8 : -1), 3, 28, 24, id, 0,
-                                         kItemVisible | kItemKindToggle | (id % 2 ? kItemOn : 0) |
-                                             (id == 146 ? kItemPopup : 0));
+            x = ItemBarAppendCell(
+                bar.get(), x + (id == 143 ? 8 : -1), 3, 28, 24, id, 0,
+                (kItemVisible | kItemKindToggle | (id % 2 ? kItemOn : 0) | (id == 146 ? kItemPopup : 0)) |
+                    kItemEnabled);
         for (int32_t id : {130, 131, 132, 133, 141})
-            x = ItemBarAppendEnabledCell(bar.get(), x + (id == 130 ? 8 : -1), 4, id == 141 ? 36 : 24, 22, id, 0,
-                                         kItemVisible | kItemKindMark);
+            x = ItemBarAppendCell(bar.get(), x + (id == 130 ? 8 : -1), 4, id == 141 ? 36 : 24, 22, id, 0,
+                                  kItemVisible | kItemKindMark | kItemEnabled);
         ItemBarAppendCell(bar.get(), x + 8, 6, 17, 17, 142, 0, 0x412F);
         ItemBarSetActive(bar.get(), 2);
         DrawBar(ctx, bar.get(), true);
@@ -203,10 +202,8 @@ void DrawSheet(GfxContext* ctx) {
         ItemBarGetPopupTextRect(cell);
         ItemBarDrawText(cell.x, cell.y, cell.w, cell.h, ShortStringFrom("Helvetica 12"), 4, 0, 1, kDrawActive);
     }
-    // Tabs over their bar background, the second current.
+    // Tabs, the second current.
     {
-        FloatRect strip{0, y + 50, 500, 27};
-        WidgetDrawTabBarBackground(ctx, strip.x, strip.y, strip.w, strip.h, kDrawActive);
         BarPtr bar(ItemBarCreate(nullptr, 0, y + 53, 500, 22, 7));
         float x = 8;
         for (int32_t id = 1; id <= 5; ++id)
@@ -256,7 +253,6 @@ void DrawSheet(GfxContext* ctx) {
     WidgetDrawBox(ctx, FloatRect{480, y + 18, 90, 60}, kDrawActive);
     WidgetDrawPanel(ctx, 590, y + 18, 90, 60);
     WidgetDrawHeaderCell(ctx, 700, y + 18, 90, 20);
-    WidgetDrawTopLineBar(ctx, FloatRect{700, y + 46, 90, 30}, kDrawActive);
     GfxSaveGState(ctx);
     WidgetSetDeskColor(ctx);
     GfxFillRect(ctx, GfxRect{810, y + 18, 80, 60});
@@ -393,7 +389,7 @@ TEST_F(SheetWindow, TheWindowShowsTheSheet) {
 TEST_F(SheetWindow, PressedItemsTrackTheMouseUntilReleased) {
     BarPtr bar(ItemBarCreate(window, 10, 20, 400, 30, 4));
     ItemBarAppendTextButton(bar.get(), 10, 5, 120, 0, kItemVisible); // (20..60+, 24..42)
-    ItemBarAppendEnabledCell(bar.get(), 100, 4, 28, 22, 134, 1, kItemVisible | kItemKindIconCell);
+    ItemBarAppendCell(bar.get(), 100, 4, 28, 22, 134, 1, kItemVisible | kItemKindIconCell | kItemEnabled);
     ItemBarAppendTab(bar.get(), 200, 2, 1, 0, kItemVisible);
     ItemBarAppendEditField(bar.get(), 300, 5, 80, 113, kItemVisible);
     struct Case {

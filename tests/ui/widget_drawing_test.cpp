@@ -123,27 +123,9 @@ TEST(WidgetDrawing, CloseBoxAndTabBarByState) {
         EXPECT_NEAR(b.At(4, 8).r, c.disc, 2) << c.state;
         EXPECT_EQ(b.At(8, 8).r, 255) << "the white cross";
     }
-    GfxRGBA8 rule[2];
-    for (uint32_t state : {1u, 5u}) {
-        Bitmap b(60, 30);
-        CurrentContextScope scope(b.ctx);
-        WidgetDrawTabBarBackground(b.ctx, 0, 0, 60, 30, state);
-        rule[state == 1 ? 0 : 1] = b.At(30, 1);
-    }
-    EXPECT_NE(rule[0].r, rule[1].r) << "the rule line is drawn for state 1 exactly";
 }
 
 TEST(WidgetDrawing, PresetsAndStateHelpers) {
-    struct Case {
-        uint32_t state, press;
-    } cases[] = {{0, 0}, {1, 1}, {5, 1}, {0x20000, 0x20000}, {0x20005, 0x20000}, {4, 0}};
-    for (const Case& c : cases)
-        EXPECT_EQ(WidgetPressState(c.state), c.press) << c.state;
-    float rgb[4];
-    WidgetColorFromRGB(rgb, 0x336699);
-    EXPECT_FLOAT_EQ(rgb[0], 0.2f);
-    EXPECT_FLOAT_EQ(rgb[2], 0.6f);
-    EXPECT_FLOAT_EQ(rgb[3], 1.0f);
     Bitmap b(2, 2);
     EXPECT_EQ(WidgetSetMarkStroke(b.ctx, 0x4000), 0u);
     EXPECT_EQ(WidgetSetMarkStroke(b.ctx, 0x2001), 0x2001u);
