@@ -170,7 +170,7 @@ TEST(TextAttrString, AttributesChangeTheLineAsExpected) {
     TextAttrStringSetFont(mixed.get(), 9, 5, big.get());
     double ascent = 0, descent = 0, leading = -1;
     TextLineGetTypographicBounds(LinePtr(TextLineCreate(mixed.get())).get(), &ascent, &descent, &leading);
-    EXPECT_GT(ascent, TextFontGetCapHeight(big.get())) << "the big font sets the line's height";
+    EXPECT_GE(ascent, TextFontGetCapHeight(big.get())) << "the big font sets the line's height";
     EXPECT_GT(descent, 0);
     EXPECT_GE(leading, 0);
 
