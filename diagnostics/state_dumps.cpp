@@ -119,9 +119,12 @@ void AppInfoDumpProjectTime(std::string& text) {
 }
 
 void AppInfoDumpMachine(std::string& text) {
+    ShortString machine, user;
+    MachineGetName(machine);
+    UserGetShortName(user);
     AppInfoBlock names;
-    names.Line(Cut(SysMachineName(), 31))
-        .Line(Cut(SysUserShortName(), 31))
+    names.Line(ShortStringToStd(machine))
+        .Line(ShortStringToStd(user))
         .Line(Cut(SysUserFullName(), 31))
         .Line(SysVersionText());
     AppInfoAppend(text, names);
