@@ -366,6 +366,11 @@ void KleGrow(uint32_t n) {
     if (pro.kleData && n >= 1) RecordArrayGrow(pro.kleData, int32_t(n));
 }
 
+void KleDeleteAndRelink(uint32_t i) {
+    KleDelete(i);
+    KleRelink();
+}
+
 void KleRelink() {
     uint32_t n = KleCount();
     for (uint32_t j = 1; j <= n; ++j) {

@@ -111,6 +111,8 @@ uint32_t KleDelete(uint32_t i);
 void KlePut(uint32_t i, const KleRecord& record);
 void KleGrow(uint32_t n);
 void KleRelink();
+// Deletes terminal record i and links every terminal symbol to its record's new place.
+void KleDeleteAndRelink(uint32_t i);
 uint16_t KleGetFlags(uint32_t i);
 uint16_t KleToggleFlags(uint32_t i, uint16_t mask);
 uint32_t KleGetSym(uint32_t i);

@@ -737,6 +737,8 @@ TEST_F(ProjectTerminals, BridgesAreRenumberedByGroup) {
     KleRecord blank{};
     KleInsert(1, blank);
     EXPECT_EQ(KleSetBridge(1, 4, 9), 0);
+    KleDeleteAndRelink(1);
+    EXPECT_EQ(SymRefGetLink(KleGetSym(2)), 2u);
 }
 
 class ProjectCabinet : public ProjectTest {};
