@@ -761,8 +761,10 @@ OSStatusCode DocOpenOldPage(const std::string& path, GraphicRecord* g, int32_t n
     OSStatusCode status = DocImportFile(path, page);
     if (status != kStatusOK) return status;
     page.pageNumber = uint16_t(number);
-    // Article type texts and symbol positions travel with the page.
-    page.option = 0x60000;
+    // Article type texts and symbol positions travel with the page. The document words the import took from the
+    // open documents stay, as the converter writes them: a page document takes them from its file, and without the
+    // colour word it would be drawn in black.
+    page.option |= 0x60000;
     std::error_code ec;
     std::filesystem::path tmp = std::filesystem::temp_directory_path(ec);
     std::string folder;

@@ -6,9 +6,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cairo.h>
+
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -19,12 +23,14 @@
 #include "core/modified_marks.h"
 #include "core/overlay_menu_items.h"
 #include "core/page_table.h"
+#include "core/pen_state.h"
 #include "core/preferences_record.h"
 #include "core/project.h"
 #include "core/ui_languages.h"
 #include "core/window_kinds.h"
 #include "core/window_layer.h"
 #include "fileformats/file_header.h"
+#include "fileformats/page_document_files.h"
 #include "fileformats/page_file.h"
 #include "platform/dialog.h"
 #include "platform/menu.h"
@@ -36,6 +42,7 @@
 #include "support/dialog_driver.h"
 #include "support/file_bytes.h"
 #include "support/menu_shot.h"
+#include "support/old_file_writer.h"
 #include "support/overrides.h"
 #include "support/page_document_windows.h"
 #include "support/temp_folder.h"
@@ -320,6 +327,112 @@ TEST_P(PageDocuments, FilesOpenByTheirExtensionOrTheKindInTheirHeader) {
     ShellOpenFiles({tmp_ / "page.svg"});
     EXPECT_EQ(alerts_.size(), 1u);
     EXPECT_EQ(Documents().size(), 4u);
+}
+
+// An old page holding a blue line, a red text and a rectangle filled light grey, opened as a document, is drawn
+// in its colours as the same page converted on disk and then opened is: the converted page's document words come
+// with it, the colour word among them.
+TEST_P(PageDocuments, AnOldPageOpensInItsColoursAsItsConvertedFileDoes) {
+    constexpr uint32_t kBlue = 0x0000FF, kRed = 0xFF0000, kGrey = 0xC8C8C8;
+    OldPageContent content;
+    content.layers = {{3, 0x300, "Layer", {}}};
+    auto width = OldItem(34, BigBytes{}.U32(0x40000)); // 4 points wide, so that the colour shows in a rendering
+    content.objects.push_back({0xA2,
+                               "line",
+                               OldItems({width, OldItem(36, BigBytes{}.U32(kBlue)),
+                                         OldItem(162, BigBytes{}.Fixed(60).Fixed(80).Fixed(400).Fixed(80))}),
+                               {}});
+    content.objects.push_back(
+        {0xA4,
+         "rect",
+         OldItems({OldItem(48, BigBytes{}.U16(0).U16(1).U32(kGrey)), OldRectItem(164, 60, 160, 300, 200)}),
+         {}});
+    content.objects.push_back({0xAE,
+                               "text",
+                               OldItems({OldItem(64, BigBytes{}.U16(0).U16(0).U32(36u << 16).U16(0).U16(256).U32(kRed)),
+                                         OldRectItem(174, 60, 420, 300, 60, BigBytes{}.U16(0).U16(0).PStr("MMMMMM"))}),
+                               {}});
+    std::string old = tmp_ / "coloured", converted = tmp_ / "converted.vrd";
+    std::ofstream(old, std::ios::binary) << OldPageFile(content);
+    fs::copy_file(old, converted);
+    ASSERT_EQ(DocConvertFileInPlace(converted), kStatusOK);
+
+    // The colours each window draws: how many pixels of its picture are nearly the line's blue, the text's red and
+    // the fill's grey.
+    struct Inks {
+        long blue = 0, red = 0, grey = 0;
+    };
+    auto inks = [&](Win* w, const std::string& name) {
+        std::string folder = std::string(TestBinaryDir()) + "/page_documents/";
+        fs::create_directories(folder);
+        std::string png = folder + name + (Smallest() ? "_fennik" : "_dornel") + ".png";
+        Inks n;
+        EXPECT_TRUE(WriteWindowPNG(w, png));
+        cairo_surface_t* s = cairo_image_surface_create_from_png(png.c_str());
+        if (cairo_surface_status(s) == CAIRO_STATUS_SUCCESS) {
+            cairo_surface_flush(s);
+            const uint8_t* data = cairo_image_surface_get_data(s);
+            int stride = cairo_image_surface_get_stride(s);
+            // The grey is told from the grey around the sheet by a narrow reach.
+            auto near = [](uint32_t a, uint32_t b, int reach) {
+                for (int shift : {0, 8, 16})
+                    if (std::abs(int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF)) > reach) return false;
+                return true;
+            };
+            for (int y = 0; y < cairo_image_surface_get_height(s); ++y)
+                for (int x = 0; x < cairo_image_surface_get_width(s); ++x) {
+                    uint32_t px = 0;
+                    std::memcpy(&px, data + size_t(y) * size_t(stride) + size_t(x) * 4, 4);
+                    px &= 0xFFFFFF;
+                    n.blue += near(px, kBlue, 24);
+                    n.red += near(px, kRed, 24);
+                    n.grey += near(px, kGrey, 4);
+                }
+        }
+        cairo_surface_destroy(s);
+        return n;
+    };
+
+    ShellOpenFiles({converted});
+    ASSERT_EQ(Documents().size(), 1u) << (alerts_.empty() ? "" : alerts_[0].message + alerts_[0].informative);
+    Win* fromFile = Documents()[0];
+    ShellOpenFiles({old});
+    ASSERT_EQ(Documents().size(), 2u);
+    Win* opened = Documents()[0];
+    ASSERT_NE(opened, fromFile);
+    EXPECT_EQ(GraphicWindowRecordOf(opened)->option & kModeColor, kModeColor) << "drawn in colour";
+    EXPECT_EQ(GraphicWindowRecordOf(opened)->option, GraphicWindowRecordOf(fromFile)->option);
+    EXPECT_EQ(pro.option & kModeColor, kModeColor);
+    // Both windows draw the same inks: the line and the text in their colours, the rectangle filled grey.
+    Inks shown = inks(opened, "old_page_opened"), fromDisk = inks(fromFile, "old_page_converted");
+    EXPECT_GT(fromDisk.blue, 100);
+    EXPECT_GT(fromDisk.red, 100);
+    EXPECT_GT(fromDisk.grey, 10000);
+    EXPECT_NEAR(double(shown.blue), double(fromDisk.blue), 0.02 * double(fromDisk.blue));
+    EXPECT_NEAR(double(shown.red), double(fromDisk.red), 0.02 * double(fromDisk.red));
+    EXPECT_NEAR(double(shown.grey), double(fromDisk.grey), 0.02 * double(fromDisk.grey));
+    // Saved, the opened page writes the colours and fill the converter wrote.
+    std::string saved = tmp_ / "saved.vrd";
+    ASSERT_EQ(DocWriteFile(saved, Page(opened)), kStatusOK);
+    auto colourLines = [](const std::string& path) {
+        std::vector<std::string> lines;
+        std::istringstream in(ReadBytes(path));
+        for (std::string line; std::getline(in, line);)
+            for (const char* key : {"lcolor", "fcolor", "tcolor", "fkind", "option"})
+                if (line.rfind(key, 0) == 0) {
+                    // Words are compared, not the blanks between them.
+                    std::istringstream words(line);
+                    std::string word, joined;
+                    while (words >> word)
+                        joined += (joined.empty() ? "" : " ") + word;
+                    lines.push_back(joined);
+                }
+        return lines;
+    };
+    std::vector<std::string> written = colourLines(converted);
+    EXPECT_FALSE(written.empty());
+    EXPECT_EQ(colourLines(saved), written);
+    EXPECT_TRUE(alerts_.empty());
 }
 
 TEST_P(PageDocuments, AFileAlreadyOpenComesToTheFrontAndASharedPageNumberIsTold) {
