@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -36,6 +37,9 @@ struct Seen {
     bool operator==(const Seen&) const = default;
 };
 
+// The moment of the first progress step shown since the clock was last reset.
+std::chrono::steady_clock::time_point firstStepAt;
+
 class PackageProgress : public ::testing::Test {
 protected:
     TempFolder temp;
@@ -48,6 +52,8 @@ protected:
         TestProjectOpen();
         ProgressSetStepObserver([this] {
             View* bar = ProgressCurrentBar();
+            if (seen.empty())
+                firstStepAt = std::chrono::steady_clock::now();
             seen.push_back({WinGetTitle(ViewGetWindow(bar)), ControlGetProgress(bar)});
         });
     }
@@ -129,13 +135,14 @@ TEST_F(PackageProgress, ASaveInPlaceShowsTheProgressWindowOnceItHasTakenHalfASec
     PgeMapRebuild();
     DocSetPreviewMaker(SlowPreview);
     long before = DialogWindows();
+    auto start = std::chrono::steady_clock::now();
     OSStatusCode status = ProSavePackage(folder.string(), 0);
     DocSetPreviewMaker(nullptr);
     ASSERT_EQ(status, 0);
-    // Opened after the third page (0.6 s) or, on a slow machine, the fourth: the bar shows the pages written, up to
-    // its last step (4 of 0 to 4).
+    // Opened at the first page written after half a second (the third at 0.6 s, or sooner on a slow machine, whose
+    // page writes take their own time): the bar shows the pages written, up to its last step (4 of 0 to 4).
     ASSERT_GE(seen.size(), 2u) << "the window opened before the last page";
-    EXPECT_LE(seen.size(), 3u) << "not before half a second";
+    EXPECT_GE(std::chrono::duration<double>(firstStepAt - start).count(), 0.5) << "not before half a second";
     for (const Seen& step : seen)
         EXPECT_EQ(step.title, "Save Schematic …");
     EXPECT_EQ(seen.front().value, double(6 - seen.size())) << "the pages written before the window are counted";

@@ -43,7 +43,7 @@ std::vector<Point> MenuTitles(const Image& bar) {
     return titles;
 }
 
-class StartMenus : public ::testing::TestWithParam<Start> {
+class StartMenusRealInput : public ::testing::TestWithParam<Start> {
 protected:
     void SetUp() override {
         ASSERT_TRUE(x_.Ready()) << "no X server with the XTest extension on DISPLAY";
@@ -111,7 +111,7 @@ protected:
 
 } // namespace
 
-TEST_P(StartMenus, NewOpenPreferencesHelpAndQuitAreReachedByMouse) {
+TEST_P(StartMenusRealInput, NewOpenPreferencesHelpAndQuitAreReachedByMouse) {
     x_.GrabScreen().WritePNG(Shot("screen"));
     const Point app = titles_.front(), file = titles_[1], help = titles_.back();
 
@@ -157,7 +157,7 @@ TEST_P(StartMenus, NewOpenPreferencesHelpAndQuitAreReachedByMouse) {
     EXPECT_TRUE(WaitUntil([&] { return !program_->Running(); })) << "the program did not quit\n" << program_->Errors();
 }
 
-INSTANTIATE_TEST_SUITE_P(Editions, StartMenus,
+INSTANTIATE_TEST_SUITE_P(Editions, StartMenusRealInput,
                          ::testing::Values(Start{"orvanta-zarvo", {"en", "en_GB.UTF-8"}, "Electrical engineering"},
                                            Start{"orvanta-zarvo", {"de", "de_DE.UTF-8"}, "Elektrotechnik"},
                                            Start{"orvanta-dornel", {"fr", "fr_FR.UTF-8"}, "lectrotechnique"},
