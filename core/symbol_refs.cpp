@@ -45,6 +45,8 @@ struct Tracking {
     std::vector<std::vector<uint32_t>> byPage;
     std::unordered_map<int32_t, std::vector<uint32_t>> byPosition;
     std::vector<uint32_t> marked;
+    std::vector<std::vector<uint32_t>> forwardByPage;   // interruption points whose potential goes on to a later page
+    std::vector<std::vector<uint32_t>> attachingByPage; // parts and PLC modules the attachment visits
 };
 Tracking tracking;
 
@@ -57,12 +59,50 @@ void NotePage(uint32_t i, uint32_t page) {
     tracking.byPage[page].push_back(i);
 }
 
+constexpr uint32_t kForwardPoint = 0x102;
+
+bool IsForwardPoint(const SymRef& r) {
+    return r.kind != 0 && r.pgeRef != 0 && (r.kind & 0xFFF) == kForwardPoint;
+}
+
+// A part that looks for its head on its page (cable, terminal, device, contactor, PLC module), or a PLC module
+// whose area numbers the points in it.
+bool IsAttaching(const SymRef& r) {
+    uint32_t part = r.kind & 0x1F00;
+    return r.kind != 0 && r.pgeRef != 0 &&
+           ((part >= 0xA00 && part <= 0xE00) || (r.kind & kSymClassMask) == kSymPlcModule);
+}
+
+// Notes the reference on its page's list when it becomes one the predicate holds for there.
+template <class Is>
+void NoteOnPage(std::vector<std::vector<uint32_t>>& lists, uint32_t i, const SymRef& old, const SymRef& r, Is is) {
+    if (!is(r) || (is(old) && old.pgeRef == r.pgeRef)) return;
+    if (r.pgeRef >= lists.size()) lists.resize(size_t(r.pgeRef) + 1);
+    lists[r.pgeRef].push_back(i);
+}
+
+// Whether the page's list still holds a reference the predicate holds for; the others are dropped.
+template <class Is> bool AnyOnPage(std::vector<std::vector<uint32_t>>& lists, uint32_t page, Is is) {
+    if (page == 0 || page >= lists.size()) return false;
+    std::vector<uint32_t>& noted = lists[page];
+    size_t kept = 0;
+    for (uint32_t i : noted) {
+        SymRef r;
+        if (!Get(i, r) || !is(r) || r.pgeRef != page) continue;
+        if (kept == 0 || noted[kept - 1] != i) noted[kept++] = i;
+    }
+    noted.resize(kept);
+    return kept > 0;
+}
+
 // A record about to become r: noted on its page when it comes to one, and among the marked when it gains marks.
 void Note(uint32_t i, const SymRef& old, const SymRef& r) {
     if (tracking.table != pro.symData || !pro.symData) return;
     if (r.kind != 0 && r.pgeRef != 0 && (old.kind == 0 || old.pgeRef != r.pgeRef)) NotePage(i, r.pgeRef);
     if (r.kind != 0 && (old.kind == 0 || old.lage != r.lage)) tracking.byPosition[r.lage].push_back(i);
     if (HasChangeMarks(r) && !(old.kind != 0 && HasChangeMarks(old))) tracking.marked.push_back(i);
+    NoteOnPage(tracking.forwardByPage, i, old, r, IsForwardPoint);
+    NoteOnPage(tracking.attachingByPage, i, old, r, IsAttaching);
 }
 
 // Makes the lists for the current table in one walk when they were made for another.
@@ -78,6 +118,8 @@ void Track() {
         if (r.pgeRef != 0) NotePage(i, r.pgeRef);
         tracking.byPosition[r.lage].push_back(i);
         if (HasChangeMarks(r)) tracking.marked.push_back(i);
+        NoteOnPage(tracking.forwardByPage, i, SymRef{}, r, IsForwardPoint);
+        NoteOnPage(tracking.attachingByPage, i, SymRef{}, r, IsAttaching);
     }
 }
 
@@ -684,6 +726,18 @@ void SymRefClearMarks(int32_t page) {
     if (page < 1) QueClearMarks();
 }
 
+std::vector<uint32_t> SymRefsMarked() {
+    Track();
+    std::vector<uint32_t> refs;
+    for (uint32_t i : tracking.marked) {
+        SymRef r;
+        if (Get(i, r) && r.kind != 0 && HasChangeMarks(r)) refs.push_back(i);
+    }
+    std::sort(refs.begin(), refs.end());
+    refs.erase(std::unique(refs.begin(), refs.end()), refs.end());
+    return refs;
+}
+
 std::vector<uint32_t> SymRefsOfPage(uint32_t page) {
     std::vector<uint32_t> refs;
     Track();
@@ -702,6 +756,16 @@ std::vector<uint32_t> SymRefsOfPage(uint32_t page) {
     noted.resize(kept);
     refs = noted;
     return refs;
+}
+
+bool SymRefPageHasForwardPoint(uint32_t page) {
+    Track();
+    return AnyOnPage(tracking.forwardByPage, page, IsForwardPoint);
+}
+
+bool SymRefPageHasAttaching(uint32_t page) {
+    Track();
+    return AnyOnPage(tracking.attachingByPage, page, IsAttaching);
 }
 
 std::vector<uint32_t> SymRefsAtPosition(int32_t lage) {

@@ -159,6 +159,14 @@ int SymRefComparePosition(uint32_t a, uint32_t b);
 void SymRefClearMarks(int32_t page);
 // The live references whose page record is `page`, ascending, without walking the table.
 std::vector<uint32_t> SymRefsOfPage(uint32_t page);
+// The live references that carry change marks, ascending, without walking the table.
+std::vector<uint32_t> SymRefsMarked();
+// Whether a live interruption point whose potential continues on a later page lies on the page, without walking the
+// table.
+bool SymRefPageHasForwardPoint(uint32_t page);
+// Whether a live part that looks for its head (a reference of class 0xA00 to 0xE00 without its own tag) or a PLC
+// module lies on the page, without walking the table.
+bool SymRefPageHasAttaching(uint32_t page);
 // The live references whose position code is `lage`, ascending, without walking the table.
 std::vector<uint32_t> SymRefsAtPosition(int32_t lage);
 void SymRefMarkSameKen(uint32_t i, uint32_t tag);

@@ -268,7 +268,8 @@ void PgeNumberPlcModules(uint32_t page) {
 
 void GraphicAttachIfRequested(GraphicRecord* g) {
     if (!(RefreshFlags & kRefreshAttach)) return;
-    if (g && g->owner > 0) {
+    // A page without parts or PLC modules has nothing to attach or number.
+    if (g && g->owner > 0 && SymRefPageHasAttaching(uint32_t(g->owner))) {
         PgeAttachParts(uint32_t(g->owner));
         PgeNumberPlcModules(uint32_t(g->owner));
     }

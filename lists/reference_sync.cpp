@@ -2,6 +2,7 @@
 // after moves, the rewrite of changed label fields and the refresh of the list windows.
 #include "lists/reference_sync.h"
 
+#include <algorithm>
 #include <cmath>
 #include <unordered_map>
 #include <vector>
@@ -400,22 +401,30 @@ void GraphicRegisterImportedSymbol(GraphicRecord* g, ObjectEntry* head) {
     RegisterSymbol(g, head, RegisterForm::Imported);
 }
 
+namespace {
+void RefreshFieldsOfRegistered(GraphicRecord* g, const std::vector<int32_t>& heads);
+} // namespace
+
 void SymRefSyncView(GraphicRecord* g) {
     if (!g) return;
     RefreshFlags = 0;
     int32_t n = ObjIndexCount(g);
+    std::vector<int32_t> registered;
     for (int32_t i = 1; i <= n; ++i) {
         ObjectEntry* e = ObjIndexEntry(g, i);
         if (!e || !ObjIsEditable(g, e) || (e->status & 0x1000FF) != (kStatusSelected | kKindBegSymbol)) continue;
         GraphicRegisterSymbol(g, e);
         GraphicSymbolRelink(g, ObjIndexEntry(g, i));
         SymbolRefreshFields(g, ObjIndexEntry(g, i));
+        registered.push_back(i);
     }
     GraphicAttachIfRequested(g);
-    GraphicRefreshMarkedFields(g);
+    RefreshFieldsOfRegistered(g, registered);
+    SymRefClearMarks(0);
     ListsRebuildIfRequested();
     RefreshFlags = 0;
-    GraphicRelinkWires(g);
+    // Only the page's points whose potential continues on a later page are linked through its wires.
+    if (PageOf(g) < 1 || SymRefPageHasForwardPoint(PageOf(g))) GraphicRelinkWires(g);
 }
 
 void SymRefSyncAfterEdit(GraphicRecord* g) {
@@ -763,6 +772,79 @@ std::vector<uint8_t> SymbolStoredBytes(GraphicRecord* g, ObjectEntry* head) {
     return bytes;
 }
 
+// The changed label fields of the symbol whose head is entry i rewritten, its frame and its place redrawn.
+void RefreshSymbolAt(GraphicRecord* g, int32_t i, bool pageDocument) {
+    ObjectEntry* e = ObjIndexEntry(g, i);
+    std::vector<uint8_t> before;
+    if (pageDocument) before = SymbolStoredBytes(g, e);
+    if (!SymbolRefreshChangedFields(g, e)) return;
+    // A page document of the middle edition shows what its file will store: a field rewritten to another
+    // text changes it; one rewritten to the text it had does not.
+    if (pageDocument && SymbolStoredBytes(g, ObjIndexEntry(g, i)) != before) GraphicMarkModified(g);
+    e = ObjIndexEntry(g, i);
+    InvalEntry(g, e);
+    SymbolUpdateFrame(g, e);
+    InvalEntry(g, ObjIndexEntry(g, i));
+}
+
+// The reference the placed-symbol item of the symbol at head entry i names; 0 when it has none.
+uint32_t SymbolRefAt(GraphicRecord* g, int32_t i) {
+    uint32_t ref = 0;
+    ForEachMemberItem(g, ObjIndexEntry(g, i), [&](int32_t, uint8_t* item) {
+        uint16_t code = ItemCode(item);
+        if (!ref && ItemIsMain(code) && (uint8_t(code) == kKindSymb || uint8_t(code) == kKindWork))
+            ref = ItemU32(item, 24);
+    });
+    return ref;
+}
+
+// Whether every reference of this page whose label fields may show changed data (marked itself, or owning a
+// contact slot marked changed) is one of the symbols registered: their fields are then the only ones a walk of
+// the page could rewrite, as each symbol's label fields name its own reference and the slots it owns.
+bool MarksOnlyAmong(GraphicRecord* g, const std::vector<int32_t>& heads) {
+    uint32_t page = PageOf(g);
+    if (page < 1) return false;
+    std::vector<uint32_t> own;
+    for (int32_t i : heads)
+        own.push_back(SymbolRefAt(g, i));
+    std::sort(own.begin(), own.end());
+    auto registered = [&](uint32_t r) { return std::binary_search(own.begin(), own.end(), r); };
+    for (uint32_t r : SymRefsMarked())
+        if (SymRefGetPage(r) == page && !registered(r)) return false;
+    uint32_t slots = QueCount();
+    for (uint32_t q = 1; q <= slots; ++q) {
+        if (!(QueGetFlags(q) & (kQueChanged | 0x40))) continue;
+        uint32_t owner = QueGetOwner(q);
+        // A slot whose owner is gone or on another page may still be shown here: the walk decides.
+        if (!Exists(owner) || SymRefGetPage(owner) == page) {
+            if (!registered(owner)) return false;
+        }
+    }
+    return true;
+}
+
+// After a sync that registered the symbols at `heads`: the changed label fields rewritten as
+// GraphicRefreshChangedFields does, visiting those symbols alone when no other symbol of the page can show a mark.
+void RefreshFieldsOfRegistered(GraphicRecord* g, const std::vector<int32_t>& heads) {
+    if (!MarksOnlyAmong(g, heads)) {
+        GraphicRefreshChangedFields(g);
+        return;
+    }
+    const bool pageDocument = EditionCurrent() == Edition::Dornel;
+    for (int32_t i : heads) {
+        ObjectEntry* e = ObjIndexEntry(g, i);
+        if (e && !(e->status & kStatusDeleted) && ObjStatusKind(e->status) == kKindBegSymbol)
+            RefreshSymbolAt(g, i, pageDocument);
+    }
+    // The page's lists show what the references hold: they are redrawn at each refresh.
+    if (!g->window) return;
+    int32_t n = ObjIndexCount(g);
+    for (int32_t i = 1; i <= n; ++i) {
+        ObjectEntry* e = ObjIndexEntry(g, i);
+        if (e && !(e->status & kStatusDeleted) && ObjStatusKind(e->status) == kKindList) InvalEntry(g, e);
+    }
+}
+
 } // namespace
 
 void GraphicRefreshChangedFields(GraphicRecord* g) {
@@ -773,20 +855,10 @@ void GraphicRefreshChangedFields(GraphicRecord* g) {
         ObjectEntry* e = ObjIndexEntry(g, i);
         if (!e || (e->status & kStatusDeleted)) continue;
         uint8_t kind = ObjStatusKind(e->status);
-        if (kind == kKindBegSymbol) {
-            std::vector<uint8_t> before;
-            if (pageDocument) before = SymbolStoredBytes(g, e);
-            if (!SymbolRefreshChangedFields(g, e)) continue;
-            // A page document of the middle edition shows what its file will store: a field rewritten to another
-            // text changes it; one rewritten to the text it had does not.
-            if (pageDocument && SymbolStoredBytes(g, ObjIndexEntry(g, i)) != before) GraphicMarkModified(g);
-            e = ObjIndexEntry(g, i);
+        if (kind == kKindBegSymbol)
+            RefreshSymbolAt(g, i, pageDocument);
+        else if (kind == kKindList)
             InvalEntry(g, e);
-            SymbolUpdateFrame(g, e);
-            InvalEntry(g, ObjIndexEntry(g, i));
-        } else if (kind == kKindList) {
-            InvalEntry(g, e);
-        }
     }
 }
 

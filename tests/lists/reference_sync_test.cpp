@@ -157,6 +157,93 @@ TEST_F(ReferenceSync, PlacedSymbolsAreRegisteredAndShowTheirPartnersPosition) {
     ExpectUseCountsRight();
 }
 
+// A placement brings up to date what it changed elsewhere on its page too: the fields of another symbol whose
+// reference or contact slot carries a mark, a part waiting for the head placed next to it, and the interruption
+// points joined by the page's wires, none of them part of the placed symbol.
+TEST_F(ReferenceSync, APlacementUpdatesWhatItsPageShowsBesideThePlacedSymbol) {
+    struct Case {
+        const char* what;
+        // Draws and registers what the page holds before the placement; returns a check to run after it.
+        std::function<std::function<void()>(uint32_t page, GraphicRecord* g)> before;
+        bool drawsPlacement = false; // else a coil of its own far from the rest is placed
+    };
+    const Case cases[] = {
+        {"a marked text of another symbol",
+         [&](uint32_t, GraphicRecord* g) -> std::function<void()> {
+             int32_t other = DrawSymbol(
+                 g, kContactorKind, 300, 100,
+                 {{0xC1, kSymMain | kSymContactor | kLetterK, ""}, {0xC8, kSymMain | kSymContactor, "Pump"}});
+             SymRefSyncView(g);
+             Deselect(g);
+             uint32_t ref = RefOfSymbol(g, other);
+             SymRefSetText(S("Fan"), ref, 0);
+             SymRefMarkText(ref, 0);
+             return [=] {
+                 EXPECT_EQ(Str(SymFieldStoredText(ObjFindMainItem(g, ObjIndexEntry(g, other + 3)->offset))), "Fan");
+                 EXPECT_EQ(SymRefGetFlags(ref) & 0xFFF, 0);
+             };
+         }},
+        {"a marked contact slot of another symbol",
+         [&](uint32_t, GraphicRecord* g) -> std::function<void()> {
+             int32_t coil = DrawSymbol(g, kContactorKind, 440, 100,
+                                       {{0xC1, kSymMain | kSymContactor | kLetterK, ""}, {0xC6, 1, ""}});
+             SymRefSyncView(g);
+             Deselect(g);
+             uint32_t p2 = AddPage(2);
+             uint32_t contact = AddRef(kSymContact | 1, p2, 22, 250, 60);
+             Designation d;
+             EXPECT_TRUE(KenParseDesignation(d, S("-K1"), 2));
+             EXPECT_EQ(QueAssignByDesignation(d, contact, kBmkNameOnly), 0);
+             return [=] {
+                 ShortString code;
+                 LageText(code, 22, pro.bmk);
+                 EXPECT_EQ(Str(SymFieldStoredText(ObjFindMainItem(g, ObjIndexEntry(g, coil + 3)->offset))), Str(code));
+             };
+         }},
+        {"a terminal waiting for its head",
+         [&](uint32_t, GraphicRecord* g) -> std::function<void()> {
+             int32_t part = DrawSymbol(g, kSymTerminal | 2, 160, 200, {});
+             SymRefSyncView(g);
+             Deselect(g);
+             uint32_t ref = RefOfSymbol(g, part);
+             EXPECT_EQ(SymRefGetKen(ref), 0u);
+             // The placement is its head, to the part's left in its row.
+             int32_t head = DrawSymbol(g, kSymTerminal | 2, 100, 200, {{0xC1, kSymMain | kSymTerminal | 24, ""}});
+             return [=, this] {
+                 uint32_t tag = SymRefGetKen(RefOfSymbol(g, head));
+                 EXPECT_GE(tag, 1u);
+                 EXPECT_EQ(SymRefGetKen(ref), tag);
+             };
+         },
+         true},
+        {"interruption points joined by a wire",
+         [&](uint32_t page, GraphicRecord* g) -> std::function<void()> {
+             uint32_t back = AddRef(kRefBackward, page, 30);
+             uint32_t forward = AddRef(kRefForward, page, 39);
+             DrawConnectionField(g, 10, 500, back, 0x100);
+             DrawWire(g, 10, 500, 900, 500);
+             DrawConnectionField(g, 900, 500, forward, 0x100);
+             return [=] {
+                 EXPECT_EQ(SymRefGetLink(forward), back);
+                 EXPECT_EQ(SymRefGetLink(back), forward);
+             };
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        SetUp();
+        uint32_t page = AddPage(3);
+        GraphicHandle g = NewXrefPage(page, 3);
+        std::function<void()> check = c.before(page, g.get());
+        if (!c.drawsPlacement)
+            DrawSymbol(g.get(), kContactorKind, 700, 300, {{0xC1, kSymMain | kSymContactor | kLetterK, ""}});
+        SymRefSyncView(g.get());
+        check();
+        ExpectUseCountsRight();
+    }
+}
+
 TEST_F(ReferenceSync, PureGraphicsGetNoReferenceAndFreedRecordsAreReused) {
     uint32_t p = AddPage(1);
     GraphicHandle g = NewXrefPage(p, 1);
