@@ -63,8 +63,9 @@ TEST(PdfTrial, HostilePagesAreRefusedWithinTheLimitsAndTheProgramGoesOn) {
         EXPECT_LE(after.seconds - before.seconds, 2.0) << "processor time of the trial";
         // The children's peak is the largest of every child this process has waited for: it tells the trial's own
         // only when the trial raised it (a test run before may have started a larger program).
-        if (after.maxResidentKB > before.maxResidentKB)
+        if (after.maxResidentKB > before.maxResidentKB) {
             EXPECT_LE(after.maxResidentKB, 512 * 1024) << "memory of the trial";
+        }
         bool mayDraw = std::find(mayPass.begin(), mayPass.end(), hostile.kind) != mayPass.end();
         EXPECT_TRUE(mayDraw || !within) << "refused";
         for (GfxTestKind kind : {GfxTestKind::Bitmap, GfxTestKind::PDF}) {
