@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <unordered_map>
 
+#include "core/geometry.h"
 #include "core/object_items.h"
 
 namespace {
@@ -41,8 +42,7 @@ struct Numbers {
 };
 
 bool SameTable(const FileListHead& kept, const ListItemHead& a) {
-    return kept.frame.x == a.frame.x && kept.frame.y == a.frame.y && kept.frame.w == a.frame.w &&
-           kept.frame.h == a.frame.h && kept.kind == a.kind && kept.choice == a.choice;
+    return RectEqual(kept.frame, a.frame) && kept.kind == a.kind && kept.choice == a.choice;
 }
 
 std::unordered_map<const GraphicRecord*, Numbers>& Kept() {

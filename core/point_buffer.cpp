@@ -61,13 +61,6 @@ void PolyBufRotate(float cx, float cy, double degrees) {
     MatrixMapPoints(m, gPointBuffer.points, gPointBuffer.count);
 }
 
-void PointsOffset(FloatPoint* points, float dx, float dy, int32_t n) {
-    for (int32_t i = 0; i < n; ++i) {
-        points[i].x += dx;
-        points[i].y += dy;
-    }
-}
-
 float PolylineLength(const FloatPoint* points, int32_t n) {
     float length = 0;
     for (int32_t i = 1; i < n; ++i) {

@@ -32,7 +32,6 @@ inline int32_t PolyBufEnd() {
 void PolyBufRotate(float cx, float cy, double degrees);
 
 // Point lists.
-void PointsOffset(FloatPoint* points, float dx, float dy, int32_t n);
 float PolylineLength(const FloatPoint* points, int32_t n);
 // Grows the bounds to hold the buffer's points widened by half the line width on every side.
 void PolyBufUnionBounds(FloatBounds& bounds, float lineWidth);

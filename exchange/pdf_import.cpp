@@ -132,7 +132,8 @@ void GraphicAddPdfPicture(GraphicRecord* g, float x, float y, float w, float h, 
 
 void PDFImportPageAsPicture(GraphicRecord* g, const PDFImportState& state) {
     float s = state.unitScale;
-    FloatRect box{state.mediaBox.x * s, state.mediaBox.y * s, state.mediaBox.w * s, state.mediaBox.h * s};
+    FloatRect box = state.mediaBox;
+    RectScale(box, s);
     if (!(box.w > 0 && box.h > 0)) return;
     GfxRect page{0, 0, box.w, box.h};
     GfxContext* ctx = GfxPDFContextCreateData(page, GfxPDFInfo{});

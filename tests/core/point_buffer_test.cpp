@@ -239,7 +239,7 @@ TEST(PointBuffer, HitRectEnclosedOrTouched) {
     EXPECT_FALSE(PolyBufHitRectTouching(small, true)) << "and touches nothing";
 }
 
-TEST(PointBuffer, LengthsBoundsOffsetsAndRotation) {
+TEST(PointBuffer, LengthsBoundsAndRotation) {
     const FloatPoint pts[4] = {{0, 0}, {3, 4}, {3, 10}, {-2, 10}};
     EXPECT_FLOAT_EQ(PolylineLength(pts, 4), 5 + 6 + 5);
     EXPECT_FLOAT_EQ(PolylineLength(pts, 1), 0);
@@ -252,10 +252,6 @@ TEST(PointBuffer, LengthsBoundsOffsetsAndRotation) {
     EXPECT_FLOAT_EQ(b.bottom, 11);
     PolyBufRotate(0, 0, 90);
     ExpectPoint(gPointBuffer.points[1], -4, 3, "rotated about the origin");
-    FloatPoint moved[2] = {{1, 1}, {2, 2}};
-    PointsOffset(moved, 10, -1, 1);
-    ExpectPoint(moved[0], 11, 0, "moved");
-    ExpectPoint(moved[1], 2, 2, "beyond n untouched");
 }
 
 TEST(PointBuffer, ArrowCurvePullsItsEndsBackUnderTheArrowheads) {
