@@ -438,17 +438,6 @@ void RebuildItemInShells(MenuItem* item) {
     }
 }
 
-// A bar item's label follows its submenu's title.
-void RelabelBarItemsFor(Menu* submenu) {
-    if (!gMainMenu) return;
-    for (MenuItem* item : gMainMenu->items)
-        if (item->submenu == submenu)
-            for (GtkWidget* w : item->widgets)
-                if (GtkWidget* child = gtk_bin_get_child(GTK_BIN(w)); child && GTK_IS_LABEL(child))
-                    gtk_label_set_text(GTK_LABEL(child),
-                                       submenu->title.empty() ? item->title.c_str() : submenu->title.c_str());
-}
-
 void ItemFree(MenuItem* item) {
     for (GtkWidget* w : std::vector<GtkWidget*>(item->widgets))
         g_signal_handlers_disconnect_by_data(w, item);
@@ -580,12 +569,6 @@ void MenuRelease(Menu* menu) {
 
 std::string MenuGetTitle(const Menu* menu) {
     return menu ? menu->title : std::string();
-}
-
-void MenuSetTitle(Menu* menu, const std::string& title) {
-    if (!menu) return;
-    menu->title = title;
-    RelabelBarItemsFor(menu);
 }
 
 int MenuCountItems(const Menu* menu) {

@@ -20,7 +20,6 @@ Menu* MenuCreate(const std::string& title);
 void MenuRetain(Menu* menu);
 void MenuRelease(Menu* menu);
 std::string MenuGetTitle(const Menu* menu);
-void MenuSetTitle(Menu* menu, const std::string& title);
 int MenuCountItems(const Menu* menu);
 // Item by 1-based index; null outside the menu.
 MenuItem* MenuGetItem(const Menu* menu, int index);

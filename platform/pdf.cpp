@@ -776,9 +776,6 @@ PdfDoc* PdfPageGetDocument(PdfPage* page) {
 
 // ---- Objects ----
 
-PdfObjectType PdfObjectGetType(const PdfObject* object) {
-    return object ? object->type : PdfObjectType::Null;
-}
 bool PdfObjectGetName(const PdfObject* object, std::string* value) {
     return PdfGetName(object, value);
 }

@@ -61,7 +61,6 @@ PdfDoc* PdfPageGetDocument(PdfPage* page);
 
 // Generic objects. Each getter returns false (and leaves the output alone) when the object is of another type;
 // a number accepts integers and reals, an integer only integers.
-PdfObjectType PdfObjectGetType(const PdfObject* object);
 bool PdfObjectGetName(const PdfObject* object, std::string* value); // without the leading slash
 bool PdfObjectGetArray(const PdfObject* object, PdfArray** value);
 bool PdfObjectGetDictionary(const PdfObject* object, PdfDict** value);

@@ -16,7 +16,6 @@ struct RsrcEntry {
 
 struct RsrcFile {
     std::vector<uint8_t> fork;
-    std::vector<std::pair<uint32_t, int16_t>> order;         // every resource in map order
     std::map<std::pair<uint32_t, int16_t>, RsrcEntry> table; // by type and id
 };
 
@@ -74,7 +73,7 @@ bool ParseMap(RsrcFile& f) {
                 nameOffset = int32_t(nameAt);
             }
             auto key = std::make_pair(type, id);
-            if (f.table.emplace(key, RsrcEntry{uint32_t(lengthAt), length, nameOffset}).second) f.order.push_back(key);
+            f.table.emplace(key, RsrcEntry{uint32_t(lengthAt), length, nameOffset});
         }
     }
     return true;
@@ -155,12 +154,4 @@ bool RsrcGetName(const RsrcFile* file, uint32_t type, int16_t id, std::string& n
 
 bool RsrcExists(const RsrcFile* file, uint32_t type, int16_t id) {
     return file && file->table.count({type, id}) != 0;
-}
-
-std::vector<int16_t> RsrcIds(const RsrcFile* file, uint32_t type) {
-    std::vector<int16_t> ids;
-    if (!file) return ids;
-    for (const auto& [t, id] : file->order)
-        if (t == type) ids.push_back(id);
-    return ids;
 }

@@ -22,5 +22,3 @@ bool RsrcGet(const RsrcFile* file, uint32_t type, int16_t id, std::vector<uint8_
 // The resource's name as stored (Mac OS Roman bytes, empty when it has none); true when the resource exists.
 bool RsrcGetName(const RsrcFile* file, uint32_t type, int16_t id, std::string& name);
 bool RsrcExists(const RsrcFile* file, uint32_t type, int16_t id);
-// The ids of every resource of the type, in the order of the map.
-std::vector<int16_t> RsrcIds(const RsrcFile* file, uint32_t type);

@@ -1194,16 +1194,6 @@ void WinSelect(Win* win) {
     if (shown) WinTellShown();
 }
 
-void WinSendBehind(Win* win, Win* behind) {
-    if (!win || win == behind) return;
-    auto it = std::find(gWins.begin(), gWins.end(), win);
-    if (it == gWins.end()) return;
-    gWins.erase(it);
-    auto at = std::find(gWins.begin(), gWins.end(), behind);
-    gWins.insert(at == gWins.end() ? gWins.end() : at + 1, win);
-    if (gActiveWin == win) WinActivateNextVisible();
-}
-
 bool WinIsActive(const Win* win) {
     return win && gActiveWin == win;
 }

@@ -241,8 +241,6 @@ bool WinIsVisible(const Win* win);
 bool WinShowsMenuBar(const Win* win);
 // Shows the window, brings it to the front of the window list and activates it.
 void WinSelect(Win* win);
-// Moves the window directly behind `behind` in the window list (null: to the back).
-void WinSendBehind(Win* win, Win* behind);
 bool WinIsActive(const Win* win);
 // The active window (the one keys go to), null when none.
 Win* WinGetActive();

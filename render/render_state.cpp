@@ -66,7 +66,3 @@ RenderPassScope::~RenderPassScope() {
     LineWidthDivisor = divisor_;
     ScratchRestore();
 }
-
-bool RenderPassActive() {
-    return gPassDepth > 0;
-}

@@ -59,6 +59,3 @@ private:
     RecordArray* styles_ = nullptr;
     float divisor_ = 1.0f;
 };
-
-// True while a drawing pass runs.
-bool RenderPassActive();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -56,10 +57,10 @@ void TextCollect(const ShortString& s) {
 
 void TextCollectCounted(const uint8_t* bytes, int32_t length) {
     if (!bytes || length < 1) return;
-    std::vector<uint16_t> units(size_t(length) + 1);
-    int count = TextToUniChars(units.data(), bytes, length, RenderTextEncoding == kTextEncodingUTF8);
-    if (count < 1) return;
-    std::u16string text(reinterpret_cast<const char16_t*>(units.data()), size_t(count));
+    int count = length;
+    std::unique_ptr<uint16_t[]> units = TextToUniCharBuffer(bytes, count, RenderTextEncoding == kTextEncodingUTF8);
+    if (!units || count < 1) return;
+    std::u16string text(reinterpret_cast<const char16_t*>(units.get()), size_t(count));
     Translation.limit = uint32_t(2 * count);
     TranslateText(text);
 }

@@ -11,6 +11,7 @@
 #include "core/graphic_zoom.h"
 #include "core/object_store.h"
 #include "core/pen_state.h"
+#include "core/view_points.h"
 #include "core/window_layer.h"
 #include "core/window_parts.h"
 #include "editing/text_edit_hooks.h"
@@ -245,8 +246,9 @@ void PageViewClick(Win* window, const WinMouseEvent& event, GfxPoint where, int3
     if (!w || !w->graphic || !w->pageView) return;
     PenReset();
     PenSetMode(w->option);
-    GfxRect f = ViewGetFrame(w->pageView);
-    GfxPoint p{where.x - f.x, where.y - f.y};
+    FloatPoint inView{float(where.x), float(where.y)};
+    ViewPointFromParent(w->pageView, inView);
+    GfxPoint p{inView.x, inView.y};
     if (Exactly(WindowModifiersFromPlatform(event.modifiers), kKeyCommand | kKeyControl)) {
         PageViewHandScroll(w, p);
         return;

@@ -7,6 +7,7 @@
 #include <set>
 #include <string>
 
+#include "core/data_buffer.h"
 #include "core/symbol_id.h"
 #include "core/ui_languages.h"
 #include "library/library_commands.h"
@@ -113,11 +114,14 @@ TEST(LibraryNames, TheFirstLineThatBeginsWithTheKeyGivesTheColumn) {
         {"Kurz", 0, 1, "Kurz"},     // fewer fields than the column
         {"Lampe", 0, 1, "Lampe"},   // no line
     };
+    DataBuffer* data = DataCreate();
+    data->bytes.assign(text.begin(), text.end());
     for (const Case& c : cases) {
         ShortString name = S(c.name);
-        LibraryTranslateFrom(text, name, c.n, c.column);
+        LibraryTranslateFrom(data, name, c.n, c.column);
         EXPECT_EQ(Str(name), c.expected) << c.name << " column " << c.column;
     }
+    ReleaseRef(data);
 }
 
 TEST(LibraryNames, TheShippedFileTranslatesForEnglishOnly) {

@@ -166,7 +166,6 @@ TEST(PdfDict, TypedGettersCheckTheirTypes) {
     EXPECT_TRUE(PdfArrayGetNumber(widths, 1, &number));
     EXPECT_EQ(number, 556.5);
     EXPECT_EQ(PdfArrayGetObject(widths, 2), nullptr);
-    EXPECT_EQ(PdfObjectGetType(PdfArrayGetObject(widths, 1)), PdfObjectType::Real);
     PdfContentRelease(content);
 }
 

@@ -44,8 +44,8 @@ TEST(Rsrc, ResourcesAreFoundByTypeAndIdWithTheirNames) {
     EXPECT_FALSE(RsrcGet(f, Tag("Sym1"), 0x0102, data));
     EXPECT_FALSE(RsrcGetName(f, Tag("Ext1"), 0x0101, name));
     EXPECT_TRUE(RsrcExists(f, Tag("Sym1"), 0x0101));
-    EXPECT_EQ(RsrcIds(f, Tag("SBER")), (std::vector<int16_t>{0, 1}));
-    EXPECT_TRUE(RsrcIds(f, Tag("Typ1")).empty());
+    EXPECT_TRUE(RsrcExists(f, Tag("SBER"), 1));
+    EXPECT_FALSE(RsrcExists(f, Tag("Typ1"), 0));
     RsrcClose(f);
     EXPECT_FALSE(RsrcGet(nullptr, Tag("Sym1"), 1, data));
 }
@@ -102,9 +102,9 @@ TEST(Rsrc, DamagedMapsAreRefused) {
         if (f) {
             std::vector<uint8_t> data;
             std::string name;
-            for (int16_t id : RsrcIds(f, Tag("Gru1"))) {
-                RsrcGet(f, Tag("Gru1"), id, data);
-                RsrcGetName(f, Tag("Gru1"), id, name);
+            for (const Resource& r : kLibrary) {
+                RsrcGet(f, r.type, r.id, data);
+                RsrcGetName(f, r.type, r.id, name);
             }
             RsrcClose(f);
         }

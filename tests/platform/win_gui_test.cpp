@@ -92,8 +92,6 @@ TEST_F(WinTest, WindowsKeepRefConsPropertiesAndTheirOrderThroughSelectionAndHidi
     EXPECT_EQ(WinNext(a), c);
     EXPECT_EQ(WinNext(c), b);
     EXPECT_EQ(WinNext(b), nullptr);
-    WinSendBehind(c, b);
-    EXPECT_EQ(Titles(), (std::vector<std::string>{"a", "b", "c"}));
 
     EXPECT_EQ(WinGetRefCon(a), &recordA);
     EXPECT_EQ(WinGetRefCon(b), &recordB);

@@ -133,7 +133,13 @@ TEST_F(RenderPass, EveryDrawEntryPutsThePassStateBack) {
         c.draw(*this);
         EXPECT_TRUE(Kept(tool)) << c.entry;
         EXPECT_EQ(RenderStyles, styles) << c.entry;
-        EXPECT_FALSE(RenderPassActive()) << c.entry;
+        // Every pass closed: a new one is the outermost again and puts the mode back.
+        uint32_t mode = DrawMode;
+        {
+            RenderPassScope probe;
+            DrawMode = mode ^ 0x200;
+        }
+        EXPECT_EQ(DrawMode, mode) << c.entry << ": a pass left open";
     }
 }
 
