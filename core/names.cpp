@@ -187,7 +187,7 @@ uint32_t MoveTags(const Side& s, uint32_t page, uint32_t oldIndex, uint32_t newI
         if (r.pgeRef != page || (r.kind & 0x1800) != 0x1800) continue;
         KenRecord t;
         if (!KenGetRecord(r.kenRef, t) || TagRef(s, t) != oldIndex) continue;
-        bool conflict = s.anl ? Conflict(s, t.offset, newIndex, t.ortRef) : Conflict(s, t.offset, t.anlRef, newIndex);
+        bool conflict = s.anl ? AnlConflict(t.offset, newIndex, t.ortRef) : Conflict(s, t.offset, t.anlRef, newIndex);
         if (conflict) {
             ++skipped;
             continue;

@@ -573,7 +573,7 @@ bool CabPreviewKey(ListWindowRecord* r, uint32_t ch, bool shift) {
         if (d->selFirst < 1) return false;
         if (d->selCount != 0) deleteGaps();
         if (d->selFirst > EntryCount(r)) return false;
-        CabInsertEntry(offset, uint32_t(d->selFirst), ch == 32 ? 0 : kCabRailBreak);
+        CabInsertValue(offset, uint32_t(d->selFirst), ch == 32 ? 0 : kCabRailBreak, 0);
         d->selFirst += 1;
         d->selCount = 0;
         ChangedList(r);
@@ -613,9 +613,9 @@ void CabRowAction(ListWindowRecord* r, int32_t row, int32_t action) {
     uint32_t offset = ListOffset(r);
     if (offset == 0 || row < 1 || row > EntryCount(r)) return;
     if (action == 1 || action == 2)
-        CabInsertEntry(offset, uint32_t(row), action == 1 ? 0 : kCabRailBreak);
+        CabInsertValue(offset, uint32_t(row), action == 1 ? 0 : kCabRailBreak, 0);
     else if (action == 4 && IsGap(EntryOf(r, row)))
-        CabDeleteEntry(offset, uint32_t(row));
+        CabDeleteAt(offset, uint32_t(row));
     else
         return;
     ChangedList(r);

@@ -118,7 +118,7 @@ constexpr DashKind kDashKinds[13] = {
     {6, {8, 3, 1, 3, 1, 3}},
     {6, {12, 3, 1, 3, 1, 3}},
     {6, {16, 3, 1, 3, 1, 3}},
-    {8, {8, 3, 8, 3, 1, 3, 1, 3}},
+    {0, {}}, // kind 12: the long-dash family, drawn by DashForLongKind
     {2, {4, 4}},
 };
 
@@ -149,6 +149,7 @@ void DashForKind(DashPattern& out, float width, int32_t kind) {
     out = DashPattern{};
     int32_t k = kind & 31;
     if (k < 1 || k > 13 || kind < 0) return;
+    if (k == 12) return DashForLongKind(out, 8, width, 6);
     const DashKind& d = kDashKinds[k - 1];
     out.count = d.count;
     for (int32_t i = 0; i < d.count; ++i) {

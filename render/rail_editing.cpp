@@ -451,7 +451,7 @@ void WorkDragSelection(GraphicRecord* g, ObjectEntry* entry, uint8_t* item) {
     WorkTrack(g, [&](GfxPoint at, bool shift) {
         if (GraphicHitAtViewPoint(g, entry, item, at) == kWorkPartEntry) {
             caret = g->editCaret;
-            valid = caret < start || caret > start + count;
+            valid = CabIndexOutsideRange(caret, start, count) != 0;
         }
     });
     g->editRangeLoc = start;
