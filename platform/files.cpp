@@ -461,23 +461,6 @@ int FilesMoveToTrash(std::string_view path) {
     return err;
 }
 
-int FilesGetDates(std::string_view path, FileDates& dates) {
-    dates = FileDates{};
-    if (path.empty()) return EINVAL;
-    struct statx sx;
-    if (statx(AT_FDCWD, FilesPathString(path).c_str(), 0, STATX_MTIME | STATX_CTIME | STATX_BTIME, &sx) != 0)
-        return errno;
-    auto seconds = [](const struct statx_timestamp& t) { return double(t.tv_sec) + double(t.tv_nsec) / 1e9; };
-    dates.modified = seconds(sx.stx_mtime);
-    if (sx.stx_mask & STATX_BTIME) {
-        dates.created = seconds(sx.stx_btime);
-        dates.createdKnown = true;
-    } else {
-        dates.created = seconds(sx.stx_ctime);
-    }
-    return 0;
-}
-
 int FilesListFolder(std::string_view folder, std::vector<FolderEntry>& entries, FolderOrder order) {
     entries.clear();
     if (folder.empty()) return EINVAL;

@@ -77,14 +77,6 @@ int FilesTouch(std::string_view path);
 // Moves the item to the user's Trash (GIO); ENOTSUP when this file system has no Trash.
 int FilesMoveToTrash(std::string_view path);
 
-// Dates in seconds since 1970-01-01 UTC, with the fractions the file system keeps.
-struct FileDates {
-    double modified = 0;
-    double created = 0;        // birth time when the file system records it, else the status-change time
-    bool createdKnown = false; // true when `created` is the real birth time
-};
-int FilesGetDates(std::string_view path, FileDates& dates);
-
 // One entry of a folder listing.
 struct FolderEntry {
     std::string name; // the entry's name in the folder, not a full path

@@ -469,11 +469,6 @@ void GfxSetLineJoin(GfxContext* ctx, GfxLineJoin join) {
     ctx->st.join = join;
 }
 
-void GfxSetMiterLimit(GfxContext* ctx, double limit) {
-    if (!ctx || !ctx->cr || !std::isfinite(limit) || limit == ctx->st.miterLimit) return;
-    ctx->st.miterLimit = limit;
-}
-
 void GfxSetLineDash(GfxContext* ctx, double phase, std::span<const double> lengths) {
     if (!ctx || !ctx->cr) return;
     // Solid lines asked for where they are set already: the common case, known without building a dash.
@@ -954,15 +949,6 @@ void GfxClearRect(GfxContext* ctx, const GfxRect& r) {
     cairo_restore(cr);
     if (path->status == CAIRO_STATUS_SUCCESS) cairo_append_path(cr, path);
     cairo_path_destroy(path);
-}
-
-void GfxStrokeLineSegments(GfxContext* ctx, std::span<const GfxPoint> points) {
-    GfxBeginPath(ctx);
-    for (size_t i = 0; i + 1 < points.size(); i += 2) {
-        GfxMoveToPoint(ctx, points[i].x, points[i].y);
-        GfxAddLineToPoint(ctx, points[i + 1].x, points[i + 1].y);
-    }
-    GfxStrokePath(ctx);
 }
 
 static void GfxClipWithRule(GfxContext* ctx, bool evenOdd) {

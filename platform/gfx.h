@@ -89,7 +89,6 @@ void GfxRestoreGState(GfxContext* ctx);
 void GfxSetLineWidth(GfxContext* ctx, double width);
 void GfxSetLineCap(GfxContext* ctx, GfxLineCap cap);
 void GfxSetLineJoin(GfxContext* ctx, GfxLineJoin join);
-void GfxSetMiterLimit(GfxContext* ctx, double limit);
 // Lengths alternately drawn and skipped, starting `phase` into the pattern; the first 16 are kept. No lengths (or
 // only zeros, or a negative length): solid lines.
 void GfxSetLineDash(GfxContext* ctx, double phase, std::span<const double> lengths);
@@ -148,7 +147,6 @@ void GfxStrokePath(GfxContext* ctx);
 void GfxFillRect(GfxContext* ctx, const GfxRect& rect);
 void GfxStrokeRect(GfxContext* ctx, const GfxRect& rect);
 void GfxClearRect(GfxContext* ctx, const GfxRect& rect);
-void GfxStrokeLineSegments(GfxContext* ctx, std::span<const GfxPoint> points);
 // Intersects the clip with the current path.
 void GfxClip(GfxContext* ctx);
 void GfxEOClip(GfxContext* ctx);

@@ -643,10 +643,6 @@ uint32_t* GfxBitmapContextGetPixels(GfxContext* ctx, int* wordsPerRow) {
     return reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(ctx->surface));
 }
 
-void GfxBitmapContextPixelsChanged(GfxContext* ctx) {
-    if (GfxContextIsBitmap(ctx)) cairo_surface_mark_dirty(ctx->surface);
-}
-
 // ---- Entry points: running out of memory on an image becomes a failure to make it ----
 
 GfxImage* GfxImageCreateWithPNGData(std::span<const uint8_t> data) {

@@ -57,7 +57,6 @@ struct GfxRGBA8 {
 // The pixel in column x of row `row`, row 0 being the top row of the bitmap; not premultiplied. Outside the
 // bitmap: all zero.
 GfxRGBA8 GfxBitmapContextGetPixel(GfxContext* ctx, int x, int row);
-// Direct access to the pixels: 32-bit words of premultiplied alpha, red, green, blue (alpha in the high byte),
-// rows top to bottom, `*wordsPerRow` words apart. Call GfxBitmapContextPixelsChanged after changing them.
+// Direct access to the pixels, for reading: 32-bit words of premultiplied alpha, red, green, blue (alpha in the
+// high byte), rows top to bottom, `*wordsPerRow` words apart.
 uint32_t* GfxBitmapContextGetPixels(GfxContext* ctx, int* wordsPerRow);
-void GfxBitmapContextPixelsChanged(GfxContext* ctx);

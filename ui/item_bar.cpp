@@ -451,10 +451,12 @@ void ItemBarHideItem(ItemBar* bar, int32_t i, bool redraw) {
 void ItemBarShowByMask(ItemBar* bar, uint32_t mask) {
     if (bar == nullptr) return;
     for (int32_t i = 1; i <= bar->count; ++i) {
-        ItemBarItem& item = Items(bar)[i - 1];
-        if ((item.id & 0xF00) != 0x500) continue;
-        bool visible = (mask >> (item.id & 31)) & 1;
-        item.flags = visible ? item.flags | kItemVisible : item.flags & ~kItemVisible;
+        int32_t id = Items(bar)[i - 1].id;
+        if ((id & 0xF00) != 0x500) continue;
+        if ((mask >> (id & 31)) & 1)
+            ItemBarShowItem(bar, i, false);
+        else
+            ItemBarHideItem(bar, i, false);
     }
 }
 

@@ -360,19 +360,19 @@ TEST(Files, TouchSetsTheModificationDateToNow) {
     ASSERT_EQ(FilesMakeFolder(path), 0);
     struct timespec old[2] = {{978307200, 0}, {978307200, 0}}; // 2001-01-01
     ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), old, 0), 0);
-    FileDates dates;
-    ASSERT_EQ(FilesGetDates(path, dates), 0);
-    EXPECT_EQ(dates.modified, 978307200.0);
+    auto modified = [&] {
+        struct stat st {};
+        EXPECT_EQ(stat(path.c_str(), &st), 0);
+        return double(st.st_mtim.tv_sec) + double(st.st_mtim.tv_nsec) / 1e9;
+    };
+    EXPECT_EQ(modified(), 978307200.0);
 
     double before = double(time(nullptr));
     ASSERT_EQ(FilesTouch(path), 0);
-    ASSERT_EQ(FilesGetDates(path, dates), 0);
-    EXPECT_GE(dates.modified, before - 1);
-    EXPECT_LE(dates.modified, double(time(nullptr)) + 1);
-    EXPECT_GT(dates.created, 0);
+    EXPECT_GE(modified(), before - 1);
+    EXPECT_LE(modified(), double(time(nullptr)) + 1);
 
     EXPECT_EQ(FilesTouch(tmp / "missing"), ENOENT);
-    EXPECT_EQ(FilesGetDates(tmp / "missing", dates), ENOENT);
 }
 
 // The Trash test runs in a child process of this test binary, so that GLib there reads a home and data folder

@@ -728,7 +728,6 @@ TEST(GfxContext, RestoreGivesBackEveryPartOfTheStateExactly) {
         double width = 1;
         GfxLineCap cap = GfxLineCap::Butt;
         GfxLineJoin join = GfxLineJoin::Miter;
-        double miter = 10;
         std::vector<double> dash;
         double shift = 0; // translation in x
         GfxBlendMode blend = GfxBlendMode::Normal;
@@ -739,7 +738,6 @@ TEST(GfxContext, RestoreGivesBackEveryPartOfTheStateExactly) {
         GfxSetLineWidth(ctx, s.width);
         GfxSetLineCap(ctx, s.cap);
         GfxSetLineJoin(ctx, s.join);
-        GfxSetMiterLimit(ctx, s.miter);
         GfxSetLineDash(ctx, 0, s.dash);
         GfxTranslateCTM(ctx, s.shift, 0);
         GfxSetBlendMode(ctx, s.blend);
@@ -772,7 +770,6 @@ TEST(GfxContext, RestoreGivesBackEveryPartOfTheStateExactly) {
     outer.blend = GfxBlendMode::Multiply;
     outer.antialias = false;
     State inner = outer; // line settings changed, then a clip, then the width back to the outer level's
-    inner.miter = 1.5;
     inner.join = GfxLineJoin::Miter;
     inner.clip = {0, 0, 45, 5 * kBand};
     State clipped = base;
@@ -783,7 +780,6 @@ TEST(GfxContext, RestoreGivesBackEveryPartOfTheStateExactly) {
         GfxSaveGState(ctx);
         apply(ctx, outer);
         GfxSaveGState(ctx);
-        GfxSetMiterLimit(ctx, inner.miter);
         GfxSetLineJoin(ctx, inner.join);
         GfxSetLineWidth(ctx, 1);
         GfxClipToRect(ctx, inner.clip);

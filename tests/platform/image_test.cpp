@@ -229,15 +229,18 @@ TEST(GfxBitmap, PixelsAreReadTopRowFirstAndImagesAreCopies) {
     EXPECT_EQ(GfxBitmapContextGetPixel(ctx, 1, 0).a, 0);
     EXPECT_EQ(GfxBitmapContextGetPixel(ctx, 4, 0).a, 0); // outside
 
-    GfxTestImagePtr before(GfxBitmapContextCreateImage(ctx));
-    // Changing the words directly: the top-left pixel becomes half-transparent red.
+    // The words read directly: premultiplied alpha, red, green, blue, rows from the top.
     int wordsPerRow = 0;
     uint32_t* pixels = GfxBitmapContextGetPixels(ctx, &wordsPerRow);
     ASSERT_TRUE(pixels);
     EXPECT_GE(wordsPerRow, 4);
-    EXPECT_EQ(pixels[2 * wordsPerRow + 1], 0xFF0000FFu); // premultiplied alpha, red, green, blue
-    pixels[0] = 0x80800000u;
-    GfxBitmapContextPixelsChanged(ctx);
+    EXPECT_EQ(pixels[2 * wordsPerRow + 1], 0xFF0000FFu);
+    EXPECT_EQ(pixels[0], 0u);
+
+    // An image is a copy: drawing afterwards leaves it as it was.
+    GfxTestImagePtr before(GfxBitmapContextCreateImage(ctx));
+    GfxSetFillColor(ctx, {1, 0, 0, 0.5});
+    GfxFillRect(ctx, {0, 2, 1, 1}); // the top-left pixel becomes half-transparent red
     EXPECT_TRUE(GfxTestNear(GfxBitmapContextGetPixel(ctx, 0, 0), {255, 0, 0, 128}, 1));
     GfxTestImagePtr after(GfxBitmapContextCreateImage(ctx));
     GfxContextRelease(ctx);

@@ -67,7 +67,10 @@ double DrawColumn(GfxContext* ctx, Menu* menu, double x, double top, int openIte
         }
         if (MenuItemIsSeparator(item)) {
             GfxSetStrokeColor(ctx, GfxColor{0.75, 0.75, 0.75, 1});
-            GfxStrokeLineSegments(ctx, std::vector<GfxPoint>{{x + 6, y + 4.5}, {x + w - 6, y + 4.5}});
+            GfxBeginPath(ctx);
+            GfxMoveToPoint(ctx, x + 6, y + 4.5);
+            GfxAddLineToPoint(ctx, x + w - 6, y + 4.5);
+            GfxStrokePath(ctx);
         } else if (MenuItemHasView(item)) {
             if (GfxContext* view = MenuItemRenderView(item)) {
                 GfxImage* image = GfxBitmapContextCreateImage(view);
