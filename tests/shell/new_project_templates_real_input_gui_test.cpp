@@ -32,7 +32,7 @@ struct Language {
     const char* foreign;       // the same caption in another language, which the page must not carry
 };
 
-class NewProjectTemplates : public RealProgramTest<::testing::TestWithParam<Language>> {
+class NewProjectTemplatesRealInput : public RealProgramTest<::testing::TestWithParam<Language>> {
 protected:
     // The program started without a document: its menu bar in a window of its own and the library window, either
     // of which takes the menus' keys.
@@ -71,7 +71,7 @@ protected:
 
 } // namespace
 
-TEST_P(NewProjectTemplates, TheTemplatePanelOpensOnTheLanguagesTemplates) {
+TEST_P(NewProjectTemplatesRealInput, TheTemplatePanelOpensOnTheLanguagesTemplates) {
     const std::string package = tmp_ / "new.vrf";
     XWindow panel = NewProjectUpToTemplatePanel(package);
     ASSERT_NE(panel, 0u) << program_->Errors();
@@ -103,7 +103,7 @@ TEST_P(NewProjectTemplates, TheTemplatePanelOpensOnTheLanguagesTemplates) {
     x_.Grab(schematic).WritePNG(Shot("first_page"));
 }
 
-TEST_P(NewProjectTemplates, ACancelledTemplatePanelIsReported) {
+TEST_P(NewProjectTemplatesRealInput, ACancelledTemplatePanelIsReported) {
     const std::string package = tmp_ / "empty.vrf";
     XWindow panel = NewProjectUpToTemplatePanel(package);
     ASSERT_NE(panel, 0u) << program_->Errors();
@@ -124,7 +124,7 @@ TEST_P(NewProjectTemplates, ACancelledTemplatePanelIsReported) {
     EXPECT_TRUE(fs::is_directory(package)) << "the project stays, to be given a page";
 }
 
-INSTANTIATE_TEST_SUITE_P(Languages, NewProjectTemplates,
+INSTANTIATE_TEST_SUITE_P(Languages, NewProjectTemplatesRealInput,
                          ::testing::Values(Language{"en", "en_GB.UTF-8", "Save New Schematic", "Open Template",
                                                     "Insert Page", "Frame A4 landscape.vrd", "Created", "Erstellt"},
                                            Language{"de", "de_DE.UTF-8", "Neues Schema sichern", "Vorlage öffnen",

@@ -20,7 +20,7 @@ struct Language {
     const char* library; // the library window's title in that language
 };
 
-class ToolbarLanguages : public RealProgramTest<::testing::TestWithParam<Language>> {};
+class ToolbarLanguagesRealInput : public RealProgramTest<::testing::TestWithParam<Language>> {};
 
 int Brightness(uint32_t p) {
     return int((p >> 16) & 0xFF) + int((p >> 8) & 0xFF) + int(p & 0xFF);
@@ -28,7 +28,7 @@ int Brightness(uint32_t p) {
 
 } // namespace
 
-TEST_P(ToolbarLanguages, TheToolbarShowsEveryButtonAtTheDefaultWidth) {
+TEST_P(ToolbarLanguagesRealInput, TheToolbarShowsEveryButtonAtTheDefaultWidth) {
     const std::string project = tmp_ / "first.vrf";
     CopySampleProject(project);
     XWindow schematic = 0;
@@ -73,7 +73,7 @@ TEST_P(ToolbarLanguages, TheToolbarShowsEveryButtonAtTheDefaultWidth) {
     EXPECT_EQ(runs, 20) << "not every button of the toolbar shows its icon";
 }
 
-INSTANTIATE_TEST_SUITE_P(Languages, ToolbarLanguages,
+INSTANTIATE_TEST_SUITE_P(Languages, ToolbarLanguagesRealInput,
                          ::testing::Values(Language{"en", "en_GB.UTF-8", "Electrical engineering"},
                                            Language{"de", "de_DE.UTF-8", "Elektrotechnik"},
                                            Language{"fr", "fr_FR.UTF-8", "lectrotechnique"}),
