@@ -750,9 +750,13 @@ bool SymbolRefreshChangedFields(GraphicRecord* g, ObjectEntry* head) {
         uint8_t kind = uint8_t(code);
         if (kind == kKindSymb || kind == 0xC1) {
             uint32_t ref = ItemU32(item, 24), word = ItemU32(item, 20);
-            if ((word & kSymMain) && Exists(ref) && (SymRefGetFlags(ref) & kSymMarkTag))
-                ItemSetU32(item, 20,
-                           kind == kKindSymb ? SymRefGetKind(ref) : (word & 0xFF) | (SymRefGetKind(ref) & 0x1F00));
+            if ((word & kSymMain) && Exists(ref) && (SymRefGetFlags(ref) & kSymMarkTag)) {
+                uint32_t now = kind == kKindSymb ? SymRefGetKind(ref) : (word & 0xFF) | (SymRefGetKind(ref) & 0x1F00);
+                // A page document's symbol keeps the case of the kind its file wrote ("mMod_K" stays so): its
+                // designation gives it a tag of its own again at every opening, whichever case the file has.
+                if (EditionCurrent() != Edition::Zarvo) now = (now & ~kSymOwnTag) | (word & kSymOwnTag);
+                ItemSetU32(item, 20, now);
+            }
         }
         if (!KindIsLabelField(kind) || !FieldChanged(kind, item)) return;
         SymFieldRefresh(g, ObjIndexEntry(g, i));

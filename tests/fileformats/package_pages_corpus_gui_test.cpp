@@ -296,7 +296,8 @@ Package MotorStarter() {
 // Package two, a pump control on four pages: page 1 holds the pump -M2 fed through the cable -W1 and an
 // interruption point to page 2 (its partner there); page 2 holds the partner point, the PLC input card -A1 whose
 // contact image lists its two inputs, and an alias of -M2; page 3 the two PLC inputs of -A1 and a wire number; page
-// 4 the page index and the device list of the project.
+// 4 the page index and the device list of the project. The card -A2 (page 2) and the lamp -P1 (page 3) are devices
+// named by their own designation whose kind is written in lower case ("mMod_K", "mGer_P"): a case the saves keep.
 Package PumpControl() {
     Package p;
     p.name = "Pumps.vrf";
@@ -324,10 +325,12 @@ Package PumpControl() {
                "Obj qBez\nkind 0\nque 2\nrect 540 630 40 9\n" + Text("I0.1") + "End\n");
     b += Group(Symb(900, 700, "LGer", 6, 1, 3) + Ken(6, 930, 700, "-M2") + "Obj sLge\nsym 6\nrect 930 690 25 9\n" +
                Text("/1.3") + "End\n");
-    p.pages[2] = PageFile(2, 3,
-                          Stream(1, "ETP001", "LAbb_prv", "Previous page") +
-                              Stream(2, "ETI003", "MMod_K", "Input card") + Stream(3, "ETM003", "LGer", "Alias"),
-                          b);
+    b += Group(Symb(200, 500, "mMod_K", 10, 0, 4) + Ken(10, 230, 500, "-A2"));
+    p.pages[2] =
+        PageFile(2, 4,
+                 Stream(1, "ETP001", "LAbb_prv", "Previous page") + Stream(2, "ETI003", "MMod_K", "Input card") +
+                     Stream(3, "ETM003", "LGer", "Alias") + Stream(4, "ETI004", "mMod_K", "Spare card"),
+                 b);
 
     std::string c = PageNumberField(3);
     for (int k = 0; k < 2; ++k) {
@@ -337,7 +340,11 @@ Package PumpControl() {
     }
     c += Group(Symb(700, 600, "MKab_L", 9, 0, 2) + "Obj sAns\npt 700 600\nkind 0\nsym 9\nrect 710 600 20 9\n" +
                Text("101") + "End\n");
-    p.pages[3] = PageFile(3, 2, Stream(1, "ETI001", "LMod_DI", "PLC input") + Stream(2, "ETW002", "MKab_L", "Wire"), c);
+    c += Group(Symb(1000, 300, "mGer_P", 11, 0, 3) + Ken(11, 1030, 300, "-P1"));
+    p.pages[3] = PageFile(3, 3,
+                          Stream(1, "ETI001", "LMod_DI", "PLC input") + Stream(2, "ETW002", "MKab_L", "Wire") +
+                              Stream(3, "ETL002", "mGer_P", "Lamp"),
+                          c);
 
     std::string d = PageNumberField(4);
     d += "Obj List\nrect 100 600 700 400\nkind Pge\nlst 0\nheader 20\nheight 12\nchoice all\ncolumns 2\nfirst 1\n"
@@ -355,11 +362,13 @@ Package PumpControl() {
     std::string t = IndexHeader(4);
     t += "TYPES 2\nTyp 1\ncnt 1\ntyp 1LE1002\nbez Motor 2.2 kW\nEnd\nTyp 2\ncnt 1\ntyp 6ES7 221-1BF32\nbez Input "
          "card\nEnd\nEND\n";
-    t += "KENNZEICHEN 3\n"
+    t += "KENNZEICHEN 5\n"
          "Ken 1\nused 2\nkind MGer_M\nanl A1\nort S1\ntxt M2\nEnd\n"
          "Ken 2\nused 1\nkind MKab_W\nanl A1\nort S1\ntxt W1\nEnd\n"
-         "Ken 3\nused 3\nkind MMod_K\nanl A1\nort S1\ntxt A1\nEnd\nEND\n";
-    t += "SYMBOLS 9\n";
+         "Ken 3\nused 3\nkind MMod_K\nanl A1\nort S1\ntxt A1\nEnd\n"
+         "Ken 4\nused 1\nkind mMod_K\nanl A1\nort S1\ntxt A2\nEnd\n"
+         "Ken 5\nused 1\nkind mGer_P\nanl A1\nort S1\ntxt P1\nEnd\nEND\n";
+    t += "SYMBOLS 11\n";
     t += Sym(1, "ETM002", "MGer_M", "1.3", 300, 700, 1, 0, 1, "typ 1LE1002\n");
     t += Sym(2, "ETW001", "MKab_W", "1.3", 300, 820, 1, 0, 2, "txt 4G1.5\n");
     t += Sym(3, "ETP002", "LAbb_nxt", "1.9", 1400, 900, 1, 0, 0, "txt L1\nabb 4\n");
@@ -371,6 +380,8 @@ Package PumpControl() {
         t +=
             Sym(7 + k, "ETI001", "LMod_DI", "3." + N(2 + 2 * k), 200 + 200 * k, 800, 3, 5, 3, "mod " + N(1 + k) + "\n");
     t += Sym(9, "ETW002", "MKab_L", "3.7", 700, 600, 3, 0, 0, "ans 101\n");
+    t += Sym(10, "ETI004", "mMod_K", "2.2", 200, 500, 2, 0, 4);
+    t += Sym(11, "ETL002", "mGer_P", "3.6", 1000, 300, 3, 0, 5);
     t += "END\nKLEMMEN 0\nEND\nCONNECT 1\nCon 1\nsym 9\nfst 1 1\nsec 7 1\nEnd\nEND\nCABINET 0\nEND\n";
     t += "EXTENSION 0\nEND\nEOF\n";
     p.index = t;
