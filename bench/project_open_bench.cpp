@@ -1,4 +1,4 @@
-// Opening a generated project of 250, 500 and 1,000 pages: the project opened from its package (index read, tables
+// Opening a generated project of 100, 250, 500 and 1,000 pages: the project opened from its package (index read, tables
 // repaired) up to its first page loaded and drawn into a view bitmap, and up to every page loaded as the program's
 // loops over every page load them (the files of the next pages asked of the kernel's read-ahead when they are not in
 // the page cache), with the read-ahead forced and left out beside it; side by side
@@ -14,6 +14,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -330,9 +331,31 @@ void RunProcesses(int pages, int runs) {
     std::fflush(stdout);
 }
 
+// The package's project opened and every page loaded `times` times in one process, closed between the opens: the
+// warm open alone, for a profiler, without the start-up.
+int OpenRepeated(const char* folder, int times) {
+    for (int i = 0; i < times; ++i) {
+        ProjectPrepare(folder);
+        if (ProOpenMain(pro.url) != 0) return 1;
+        {
+            PageReadAhead ahead(PageReadAheadNumbered(1, int32_t(pro.pages)));
+            for (uint32_t k = 1; k <= PgeCount(); ++k)
+                if (DocLoadPage(k) != 0) return 1;
+        }
+        ProjectDispose();
+    }
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
+    if (argc > 3 && std::strcmp(argv[1], "--open") == 0) {
+        DocSetPreviewMaker(NoPreview);
+        PenReset();
+        PenSetMode(kModeColor);
+        return OpenRepeated(argv[2], std::max(1, std::atoi(argv[3])));
+    }
     if (argc > 2 && std::strcmp(argv[1], "--open") == 0) return OpenInProcess(argv[2]);
     if (argc > 1 && std::strcmp(argv[1], "--start") == 0) return OpenInProcess(nullptr);
     if (argc > 1 && std::strcmp(argv[1], "process") == 0) {
@@ -348,9 +371,9 @@ int main(int argc, char** argv) {
     DocSetPreviewMaker(NoPreview);
     PenReset();
     PenSetMode(kModeColor);
-    // Three sizes doubling and more: the ratio stays flat from size to size when the open grows linearly. A second
+    // Four sizes doubling and more: the ratio stays flat from size to size when the open grows linearly. A second
     // argument opens a project of that many pages alone (for profiling one size).
-    std::vector<int> sizes = {250, 500, 1000};
+    std::vector<int> sizes = {100, 250, 500, 1000};
     if (argc > 2 && std::atoi(argv[2]) > 0) sizes = {std::atoi(argv[2])};
     for (int pages : sizes)
         Run(pages, runs);

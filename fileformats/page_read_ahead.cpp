@@ -9,6 +9,7 @@
 #include "core/project.h"
 #include "fileformats/package_journal.h"
 #include "fileformats/page_file.h"
+#include "platform/file_io.h"
 #include "platform/files.h"
 
 namespace {
@@ -27,15 +28,22 @@ PageReadAheadAdvisor gAdvisor = FilesAdviseWillNeed;
 
 struct PageReadAhead::State {
     std::string folder;
+    int32_t folderFd = -1;          // the package folder, whose page files the loop opens by name
     std::vector<int32_t> numbers;   // the page files in the loop's order
-    std::vector<std::string> paths; // their paths, taken where the package's save journal is known
+    std::vector<std::string> names; // their names, taken where the package's save journal is known
+    bool advise = false;            // the files are asked of the kernel: the system does not hold them all
     size_t next = 0;                // the first file the loop has not reached
     size_t asked = 0;               // the files asked for so far: the first `asked`
 
+    ~State() {
+        if (folderFd >= 0) FileIOClose(folderFd);
+    }
+    std::string PathOf(size_t k) const { return FolderFilePath(folder, ShortStringFrom(names[k])); }
     // Asks for the files up to `end` (exclusive) that were not asked for yet.
     void AskUpTo(size_t end) {
-        for (end = std::min(end, paths.size()); asked < end; ++asked)
-            gAdvisor(paths[asked]);
+        if (!advise) return;
+        for (end = std::min(end, names.size()); asked < end; ++asked)
+            if (std::string path = PathOf(asked); !path.empty()) gAdvisor(path);
     }
 };
 
@@ -47,10 +55,10 @@ PageReadAhead::State* gActive = nullptr;
 // Whether the files the loop reads are all in the page cache, as far as a few of them tell: a project whose pages
 // were read or written in this session, or shortly before. Asking the kernel for them would cost a call per file and
 // save nothing.
-bool FilesAllCached(const std::vector<std::string>& paths) {
-    size_t probes = std::min(paths.size(), kFilesProbed);
+bool FilesAllCached(const PageReadAhead::State& s) {
+    size_t count = s.names.size(), probes = std::min(count, kFilesProbed);
     for (size_t k = 0; k < probes; ++k)
-        if (!gCacheProbe(paths[k * paths.size() / probes])) return false;
+        if (!gCacheProbe(s.PathOf(k * count / probes))) return false;
     return true;
 }
 
@@ -65,18 +73,20 @@ PageReadAhead::PageReadAhead(const std::vector<uint32_t>& pages) {
             PageRecord r;
             if (!PgeGet(page, r) || r.number < 1 || r.file < 1 || PgeGetView(page)) continue;
             std::string name = PackageCommittedName(state->folder, ShortStringView(PageFileName(r.file)));
-            std::string path = FolderFilePath(state->folder, ShortStringFrom(name));
-            if (path.empty()) continue;
+            if (FolderFilePath(state->folder, ShortStringFrom(name)).empty()) continue;
             state->numbers.push_back(r.file);
-            state->paths.push_back(std::move(path));
+            state->names.push_back(std::move(name));
         }
-        // One file is read as fast by the loop itself, and so are files the system holds in memory already.
-        if (state->paths.size() < 2 || FilesAllCached(state->paths)) return;
+        // One file is read as fast by the loop opening it by its path.
+        if (state->numbers.size() < 2) return;
+        state->folderFd = FileIOOpenFolder(state->folder);
+        // Files the system holds in memory already are read as fast without asking for them.
+        state->advise = !FilesAllCached(*state);
         state->AskUpTo(kFilesAhead);
         state_ = std::move(state);
         gActive = state_.get();
     } catch (const std::bad_alloc&) {
-        // Without the memory for the list the loop reads every file without asking ahead.
+        // Without the memory for the list the loop reads every file by its path without asking ahead.
     }
 }
 
@@ -84,16 +94,18 @@ PageReadAhead::~PageReadAhead() {
     if (state_ && gActive == state_.get()) gActive = nullptr;
 }
 
-void PageReadAheadReached(const std::string& folder, int32_t fileNumber) {
+int32_t PageReadAheadReached(const std::string& folder, int32_t fileNumber) {
     PageReadAhead::State* s = gActive;
-    if (!s || folder != s->folder) return;
+    if (!s || folder != s->folder) return -1;
     // Only the files the loop has not reached are looked for: a page loaded twice asks for nothing more.
     size_t at = s->next;
     while (at < s->numbers.size() && s->numbers[at] != fileNumber)
         ++at;
-    if (at >= s->numbers.size()) return;
-    s->next = at + 1;
-    s->AskUpTo(s->next + kFilesAhead);
+    if (at < s->numbers.size()) {
+        s->next = at + 1;
+        s->AskUpTo(s->next + kFilesAhead);
+    }
+    return s->folderFd;
 }
 
 void PageReadAheadSetCacheProbe(PageReadAheadCacheProbe probe) {

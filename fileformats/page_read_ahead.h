@@ -3,7 +3,8 @@
 // files of the next pages, up to 16 ahead, are handed to the kernel's read-ahead (FilesAdviseWillNeed), so that the
 // disk reads them while the loop makes drawings. The loop still reads every file itself: what it reads is what the
 // package holds at that moment, whatever changed in it meanwhile. Nothing is asked for when the system holds the
-// files in memory already (a few of them spread over the loop are looked at).
+// files in memory already (a few of them spread over the loop are looked at). While the loop runs, the package folder
+// is held open and its page files are opened through it by name.
 #pragma once
 
 #include <cstdint>
@@ -15,8 +16,9 @@
 class PageReadAhead {
 public:
     // The pages (indexes of the page table) in the order the loop loads them; pages whose drawing is in memory
-    // already and pages without a page file are left out. Asks for nothing while another read-ahead is active,
-    // without an open package, or when the system holds the page files in memory already.
+    // already and pages without a page file are left out. Does nothing while another read-ahead is active, without
+    // an open package or for fewer than two files; asks for nothing when the system holds the page files in memory
+    // already.
     explicit PageReadAhead(const std::vector<uint32_t>& pages);
     ~PageReadAhead();
     PageReadAhead(const PageReadAhead&) = delete;
@@ -29,8 +31,10 @@ private:
 };
 
 // Called by the page reader before it reads the page file with that file number in `folder`: the files of the pages
-// that follow it in the active read-ahead are asked for, each once. Nothing when no read-ahead names that file.
-void PageReadAheadReached(const std::string& folder, int32_t fileNumber);
+// that follow it in the active read-ahead are asked for, each once. Gives the descriptor of the loop's package folder
+// when the active read-ahead is one of `folder` (its page files are opened through it by name, without the walk of
+// the folder's path), else -1; the descriptor stays open while the read-ahead lives.
+int32_t PageReadAheadReached(const std::string& folder, int32_t fileNumber);
 
 // What tells a read-ahead whether a page file is in the system's page cache: `FilesCached` unless another is set (none
 // restores it). Benchmarks and tests set one to read ahead, or not, whatever the cache holds.

@@ -6,6 +6,7 @@
 #include <memory>
 #include <new>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/contact_slots.h"
@@ -1543,6 +1544,66 @@ private:
     char line_[kLineKept];
 };
 
+// A page file's bytes for the reader. A small file's go into the buffer kept from one file to the next, so that a
+// loop over many pages reads each file into the same memory; a file read while another page's bytes still hold
+// that buffer (or a large one) gets room of its own.
+class PageBytes {
+public:
+    PageBytes() = default;
+    explicit PageBytes(std::unique_ptr<uint8_t[]> own) : own_(std::move(own)), bytes_(own_.get()) {}
+    PageBytes(PageBytes&& other) noexcept { *this = std::move(other); }
+    PageBytes& operator=(PageBytes&& other) noexcept {
+        if (this != &other) {
+            reset();
+            own_ = std::move(other.own_);
+            bytes_ = std::exchange(other.bytes_, nullptr);
+            shared_ = std::exchange(other.shared_, false);
+        }
+        return *this;
+    }
+    PageBytes(const PageBytes&) = delete;
+    PageBytes& operator=(const PageBytes&) = delete;
+    ~PageBytes() { reset(); }
+
+    // Room for n bytes (at most kWholeReadMax take the kept buffer); false when memory cannot hold them.
+    bool Allocate(size_t n) {
+        reset();
+        Shared& kept = Kept();
+        if (!kept.busy && n <= size_t(kWholeReadMax)) {
+            if (!kept.bytes) kept.bytes.reset(new (std::nothrow) uint8_t[size_t(kWholeReadMax)]);
+            if (kept.bytes) {
+                kept.busy = shared_ = true;
+                bytes_ = kept.bytes.get();
+                return true;
+            }
+        }
+        own_.reset(new (std::nothrow) uint8_t[n]);
+        bytes_ = own_.get();
+        return bytes_ != nullptr;
+    }
+    uint8_t* get() const { return bytes_; }
+    explicit operator bool() const { return bytes_ != nullptr; }
+    void reset() {
+        if (shared_) Kept().busy = false;
+        shared_ = false;
+        own_.reset();
+        bytes_ = nullptr;
+    }
+
+private:
+    struct Shared {
+        std::unique_ptr<uint8_t[]> bytes; // kWholeReadMax bytes once a small file was read
+        bool busy = false;                // a PageBytes holds them
+    };
+    static Shared& Kept() {
+        static Shared kept;
+        return kept;
+    }
+    std::unique_ptr<uint8_t[]> own_;
+    uint8_t* bytes_ = nullptr;
+    bool shared_ = false;
+};
+
 // Reads n bytes at the descriptor's position into `to` in pieces, each shown to the check; false when fewer came
 // or the check refused them.
 bool ReadFully(int32_t fd, uint8_t* to, int64_t n, LineRunCheck& check) {
@@ -1580,14 +1641,14 @@ bool FindPreviewBlock(const uint8_t* bytes, uint32_t size, uint32_t& start, uint
 // preview near the file's start is there for other programs' viewers and the page never reads it back: its block is
 // stepped over on disk and left out of the bytes. None when the file cannot be read whole, is larger than a page file
 // can be, does not fit into memory, or holds a run of bytes no line of the format is as long as.
-std::unique_ptr<uint8_t[]> ReadLargePageImage(int32_t fd, int64_t length, uint32_t& size) {
-    if (FileSeek(fd, 0, kFileSeekSet) != 0) return nullptr;
+PageBytes ReadLargePageImage(int32_t fd, int64_t length, uint32_t& size) {
+    if (FileSeek(fd, 0, kFileSeekSet) != 0) return {};
     std::unique_ptr<uint8_t[]> bytes(new (std::nothrow) uint8_t[size_t(length)]);
-    if (!bytes) return nullptr;
+    if (!bytes) return {};
     uint32_t window = uint32_t(std::min<int64_t>(length, kPreviewLookWindow));
     // The first bytes are looked at before the check sees them: the preview block among them is left out.
     LineRunCheck unchecked;
-    if (!ReadFully(fd, bytes.get(), window, unchecked)) return nullptr;
+    if (!ReadFully(fd, bytes.get(), window, unchecked)) return {};
     uint32_t start = 0;
     uint64_t dataEnd = 0;
     constexpr std::string_view kEnd = "END\n";
@@ -1603,33 +1664,33 @@ std::unique_ptr<uint8_t[]> ReadLargePageImage(int32_t fd, int64_t length, uint32
         int64_t rest = length - int64_t(dataEnd);
         int64_t head = std::min<int64_t>(rest, int64_t(kEnd.size()));
         LineRunCheck endLine;
-        if (!ReadFully(fd, to, head, endLine)) return nullptr;
+        if (!ReadFully(fd, to, head, endLine)) return {};
         if (std::memcmp(to, kEnd.data(), kEnd.size()) == 0) {
             std::memcpy(to, kept, kEnd.size());
-            if (!ReadFully(fd, to + head, rest - head, check)) return nullptr;
+            if (!ReadFully(fd, to + head, rest - head, check)) return {};
             size = uint32_t(int64_t(start) + rest - int64_t(kEnd.size()));
-            return bytes;
+            return PageBytes(std::move(bytes));
         }
         // A preview block that does not end as written: the whole file, for the reader to judge.
-        if (FileSeek(fd, 0, kFileSeekSet) != 0) return nullptr;
+        if (FileSeek(fd, 0, kFileSeekSet) != 0) return {};
         window = 0;
     }
     LineRunCheck check;
-    if (!check.Feed(bytes.get(), window)) return nullptr;
-    if (!ReadFully(fd, bytes.get() + window, length - int64_t(window), check)) return nullptr;
+    if (!check.Feed(bytes.get(), window)) return {};
+    if (!ReadFully(fd, bytes.get() + window, length - int64_t(window), check)) return {};
     size = uint32_t(length);
-    return bytes;
+    return PageBytes(std::move(bytes));
 }
 
 // The bytes of a page file of at most kWholeReadMax bytes, read whole with one call (repeated only where a call
 // gives fewer); its preview block, when it has one as written, is left out as the large file's is, and the bytes
 // that remain are checked as they are. None when fewer bytes come than the file's size.
-std::unique_ptr<uint8_t[]> ReadSmallPageImage(int32_t fd, int64_t length, uint32_t& size) {
-    std::unique_ptr<uint8_t[]> bytes(new (std::nothrow) uint8_t[size_t(length)]);
-    if (!bytes) return nullptr;
+PageBytes ReadSmallPageImage(int32_t fd, int64_t length, uint32_t& size) {
+    PageBytes bytes;
+    if (!bytes.Allocate(size_t(length))) return {};
     for (int64_t got = 0; got < length;) {
         int64_t n = FileIOReadAt(fd, bytes.get() + got, length - got, got);
-        if (n <= 0) return nullptr;
+        if (n <= 0) return {};
         got += n;
     }
     uint32_t window = uint32_t(std::min<int64_t>(length, kPreviewLookWindow));
@@ -1644,9 +1705,9 @@ std::unique_ptr<uint8_t[]> ReadSmallPageImage(int32_t fd, int64_t length, uint32
         std::memmove(bytes.get() + start, bytes.get() + dataEnd + kEnd.size(), size_t(rest));
         length = int64_t(start) + rest;
         check.Feed(bytes.get(), start);
-        if (!check.Feed(bytes.get() + start, size_t(rest))) return nullptr;
+        if (!check.Feed(bytes.get() + start, size_t(rest))) return {};
     } else if (!check.Feed(bytes.get(), size_t(length))) {
-        return nullptr;
+        return {};
     }
     size = uint32_t(length);
     return bytes;
@@ -1654,10 +1715,10 @@ std::unique_ptr<uint8_t[]> ReadSmallPageImage(int32_t fd, int64_t length, uint32
 
 // A page file's bytes for the reader without its preview block: a small file read whole, a large one in pieces with
 // its preview stepped over on disk. The descriptor's position does not count.
-std::unique_ptr<uint8_t[]> DocReadData(int32_t fd, uint32_t& size) {
+PageBytes DocReadData(int32_t fd, uint32_t& size) {
     size = 0;
     int64_t length = FileIOSize(fd);
-    if (length <= 0 || length > kPageImageMax) return nullptr;
+    if (length <= 0 || length > kPageImageMax) return {};
     if (length <= kWholeReadMax) return ReadSmallPageImage(fd, length, size);
     return ReadLargePageImage(fd, length, size);
 }
@@ -1680,8 +1741,7 @@ OSStatusCode DocReadBytes(const uint8_t* image, uint32_t size, GraphicRecord* g)
 // whole at once and its header taken from those bytes, with no read of its own. Any other file (larger, of another
 // version or kind, or one the small read refuses) has its header read alone, as before, and no bytes. `length` is the
 // file's size as the open saw it.
-uint32_t DocReadHeaderAndImage(int32_t fd, int64_t length, FileHeader header, std::unique_ptr<uint8_t[]>& image,
-                               uint32_t& size) {
+uint32_t DocReadHeaderAndImage(int32_t fd, int64_t length, FileHeader header, PageBytes& image, uint32_t& size) {
     size = 0;
     if (length > 0 && length <= kWholeReadMax) {
         image = ReadSmallPageImage(fd, length, size);
@@ -1696,7 +1756,7 @@ uint32_t DocReadHeaderAndImage(int32_t fd, int64_t length, FileHeader header, st
 }
 
 // The page file of an open descriptor whose header says it is one: the bytes read with the header, else read now.
-OSStatusCode DocReadOpened(int32_t fd, const std::unique_ptr<uint8_t[]>& image, uint32_t size, GraphicRecord* g) {
+OSStatusCode DocReadOpened(int32_t fd, const PageBytes& image, uint32_t size, GraphicRecord* g) {
     return image ? DocReadBytes(image.get(), size, g) : DocRead(fd, g);
 }
 
@@ -1704,7 +1764,7 @@ OSStatusCode DocReadOpened(int32_t fd, const std::unique_ptr<uint8_t[]>& image, 
 
 OSStatusCode DocRead(int32_t fd, GraphicRecord* g) {
     uint32_t size = 0;
-    std::unique_ptr<uint8_t[]> image = DocReadData(fd, size);
+    PageBytes image = DocReadData(fd, size);
     if (!image) return kStatusFileDamaged;
     return DocReadBytes(image.get(), size, g);
 }
@@ -1720,7 +1780,7 @@ OSStatusCode DocReadURL(const std::string& url, GraphicRecord* g) {
     int32_t fd = URLOpenFile(url, kFileReadOnly, &length);
     if (fd < 0) return DocOpenFailure();
     FileHeader header;
-    std::unique_ptr<uint8_t[]> image;
+    PageBytes image;
     uint32_t size = 0;
     OSStatusCode status = kStatusCannotOpen;
     if (DocReadHeaderAndImage(fd, length, header, image, size) == kFileVersionText) {
@@ -1737,7 +1797,7 @@ OSStatusCode DocReadFile(const std::string& url, GraphicRecord* g) {
     if (fd < 0) return DocOpenFailure();
     FileHeader header;
     OSStatusCode status = kStatusCannotOpen;
-    std::unique_ptr<uint8_t[]> image;
+    PageBytes image;
     uint32_t size = 0;
     uint32_t version = DocReadHeaderAndImage(fd, length, header, image, size);
     if (version == kFileVersionOld1 && EditionCurrent() != Edition::Zarvo) {
@@ -1762,15 +1822,17 @@ OSStatusCode DocReadFile(const std::string& url, GraphicRecord* g) {
 
 OSStatusCode DocReadPage(const std::string& folder, GraphicRecord* g, int32_t n) {
     ShortString name = PageFileName(n);
-    // A loop over many pages asks the kernel for the files of the next pages while this one is read.
-    PageReadAheadReached(folder, n);
+    // A loop over many pages asks the kernel for the files of the next pages while this one is read, and opens them
+    // through the package folder it holds open.
+    int32_t folderFd = PageReadAheadReached(folder, n);
     int64_t length = -1;
-    int32_t fd = FolderOpenFile(folder, ShortStringFrom(PackageCommittedName(folder, ShortStringView(name))),
-                                kFileReadOnly, &length);
+    ShortString committed = ShortStringFrom(PackageCommittedName(folder, ShortStringView(name)));
+    int32_t fd = folderFd >= 0 ? FileIOOpenReadIn(folderFd, ShortStringView(committed), &length)
+                               : FolderOpenFile(folder, committed, kFileReadOnly, &length);
     OSStatusCode status = fd >= 0 ? kStatusCannotOpen : DocOpenFailure();
     if (fd >= 0) {
         FileHeader header;
-        std::unique_ptr<uint8_t[]> image;
+        PageBytes image;
         uint32_t size = 0;
         if (DocReadHeaderAndImage(fd, length, header, image, size) == kFileVersionText) {
             status = DocReadOpened(fd, image, size, g);

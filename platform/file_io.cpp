@@ -70,13 +70,14 @@ std::string UserName(std::string_view name) {
 
 } // namespace
 
-int32_t FileIOOpen(std::string_view path, int32_t flags, uint32_t mode, int64_t* size) {
-    if (path.empty()) return -1;
-    std::string p(path);
-    if ((flags & (kFileCreate | kFileTruncate | kFileWriteOnly | kFileReadWrite)) && FilesStep() != 0) return -1;
-    // Without O_NONBLOCK, opening a FIFO waits for a writer for ever. Anything but a regular file (FIFO, device,
-    // socket, folder) is refused once open; a regular file then goes back to blocking reads and writes.
-    int fd = ::open(p.c_str(), PosixFlags(flags) | O_NONBLOCK, mode_t(mode));
+namespace {
+
+// `path` opened relative to the folder descriptor `folder` (AT_FDCWD: as it stands). Without O_NONBLOCK, opening a
+// FIFO waits for a writer for ever. Anything but a regular file (FIFO, device, socket, folder) is refused once open.
+// A regular file opened to write then goes back to blocking writes; one opened only to read keeps the flag, which
+// reads of a regular file never heed, and saves the call that would take it off.
+int32_t OpenRegular(int folder, const std::string& path, int32_t flags, uint32_t mode, int64_t* size) {
+    int fd = ::openat(folder, path.c_str(), PosixFlags(flags) | O_NONBLOCK, mode_t(mode));
     if (fd < 0) return -1;
     struct stat st;
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
@@ -86,7 +87,7 @@ int32_t FileIOOpen(std::string_view path, int32_t flags, uint32_t mode, int64_t*
     }
     // The descriptor's status flags are the ones it was opened with; setting them without O_NONBLOCK takes that one
     // off and keeps the rest, with no call to ask for them first.
-    if (::fcntl(fd, F_SETFL, PosixFlags(flags)) == -1) {
+    if ((flags & 3) != kFileReadOnly && ::fcntl(fd, F_SETFL, PosixFlags(flags)) == -1) {
         int error = errno;
         ::close(fd);
         errno = error;
@@ -94,6 +95,27 @@ int32_t FileIOOpen(std::string_view path, int32_t flags, uint32_t mode, int64_t*
     }
     if (size) *size = int64_t(st.st_size);
     return fd;
+}
+
+} // namespace
+
+int32_t FileIOOpen(std::string_view path, int32_t flags, uint32_t mode, int64_t* size) {
+    if (path.empty()) return -1;
+    if ((flags & (kFileCreate | kFileTruncate | kFileWriteOnly | kFileReadWrite)) && FilesStep() != 0) return -1;
+    return OpenRegular(AT_FDCWD, std::string(path), flags, mode, size);
+}
+
+int32_t FileIOOpenFolder(std::string_view path) {
+    if (path.empty()) return -1;
+    return ::open(std::string(path).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+}
+
+int32_t FileIOOpenReadIn(int32_t folder, std::string_view name, int64_t* size) {
+    if (folder < 0 || name.empty() || name.find_first_of(std::string_view("/\0", 2)) != std::string_view::npos) {
+        errno = EINVAL;
+        return -1;
+    }
+    return OpenRegular(folder, std::string(name), kFileReadOnly, 0, size);
 }
 
 bool FileIOOpenFailedAsMissing() {

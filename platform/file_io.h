@@ -22,8 +22,15 @@ constexpr int32_t kFileSeekEnd = 2;
 // Only regular files are opened: a FIFO, device, socket or folder gives -1 at once, without waiting for a writer.
 // Where `size` is given, it gets the file's size from the status the open looks at anyway.
 int32_t FileIOOpen(std::string_view path, int32_t flags, uint32_t mode, int64_t* size = nullptr);
-// Right after FileIOOpen gave -1: whether the file does not exist (or a folder on its path does not), as opposed to
-// existing and not being readable (no permission, not a regular file, or any other error).
+// A descriptor of the folder at `path` that files in it are opened through (FileIOOpenReadIn), or -1; it reads
+// nothing itself. Files opened through it are looked up in that folder even when it is renamed meanwhile. Closed with
+// FileIOClose.
+int32_t FileIOOpenFolder(std::string_view path);
+// The file `name` (no '/' or NUL) of the folder open as `folder`, opened to read as FileIOOpen opens it, without the
+// walk of the folder's path: the same descriptor or -1, the same errno after a failure, `size` as there.
+int32_t FileIOOpenReadIn(int32_t folder, std::string_view name, int64_t* size = nullptr);
+// Right after FileIOOpen or FileIOOpenReadIn gave -1: whether the file does not exist (or a folder on its path does
+// not), as opposed to existing and not being readable (no permission, not a regular file, or any other error).
 bool FileIOOpenFailedAsMissing();
 // Creates a file under a temporary name in the folder of `path` for writing; FileIOClose puts it in place of
 // `path` once it was written completely, so that an old file stays whole until then. -1 when it cannot be made.

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "core/graphic_record.h"
@@ -202,8 +203,17 @@ TEST_F(PageReadAheadTest, AFileSavedAgainAfterItWasAskedForIsReadAsItIsNow) {
     EXPECT_EQ(Objects(PgeMapGet(3)), 30);
 }
 
+// The loop opens its page files through the package folder it holds open: a file that is missing, damaged, a FIFO or
+// a link to a folder gives the status of the plain read by path (a FIFO at once), whether the files are asked for or
+// held in memory already.
 TEST_F(PageReadAheadTest, AMissingOrDamagedPageFileGivesTheStatusOfThePlainRead) {
-    std::filesystem::remove(folder + "/" + std::string(ShortStringView(PageFileName(2))));
+    auto path = [&](int n) { return folder + "/" + std::string(ShortStringView(PageFileName(n))); };
+    std::filesystem::remove(path(2));
+    std::filesystem::remove(path(5));
+    ASSERT_EQ(::mkfifo(path(5).c_str(), 0600), 0);
+    std::filesystem::remove(path(6));
+    std::filesystem::create_directory(folder + "/sub");
+    std::filesystem::create_directory_symlink(folder + "/sub", path(6));
     {
         std::string damaged = folder + "/" + std::string(ShortStringView(PageFileName(4)));
         std::vector<uint8_t> bytes;
@@ -216,12 +226,15 @@ TEST_F(PageReadAheadTest, AMissingOrDamagedPageFileGivesTheStatusOfThePlainRead)
         plain.push_back(DocLoadPage(page));
         PgeDisposeView(page);
     }
-    EXPECT_NE(plain[1], 0);
-    EXPECT_NE(plain[3], 0);
-    PageReadAhead ahead(AllPages());
-    for (uint32_t page = 1; page <= kPages; ++page) {
-        EXPECT_EQ(DocLoadPage(page), plain[page - 1]) << page;
-        EXPECT_EQ(PgeGetView(page) != nullptr, plain[page - 1] == 0) << page;
-        PgeDisposeView(page);
+    EXPECT_EQ(plain, (std::vector<OSStatusCode>{0, kStatusCannotOpen, 0, kStatusFileDamaged, kStatusFileDamaged,
+                                                kStatusFileDamaged}));
+    for (PageReadAheadCacheProbe probe : {NotCached, Cached}) {
+        PageReadAheadSetCacheProbe(probe);
+        PageReadAhead ahead(AllPages());
+        for (uint32_t page = 1; page <= kPages; ++page) {
+            EXPECT_EQ(DocLoadPage(page), plain[page - 1]) << page;
+            EXPECT_EQ(PgeGetView(page) != nullptr, plain[page - 1] == 0) << page;
+            PgeDisposeView(page);
+        }
     }
 }
