@@ -321,7 +321,18 @@ bool HelpHasLicence() {
     return Shipped("Contrat de licence logiciel.pdf", "fr") || Shipped("Lizenzvertrag.pdf", "de");
 }
 
+namespace {
+
+// The documents the program's resources hold, looked up when the menu is built: they do not change while it runs.
+struct ShippedDocuments {
+    bool shortInstructions = false, guide = false, licence = false;
+};
+ShippedDocuments gShipped;
+
+} // namespace
+
 void HelpMenuBuild() {
+    gShipped = {HelpHasShortInstructions(), HelpHasUserGuide(), HelpHasLicence()};
     struct Entry {
         uint32_t code;
         void (*handler)();
@@ -357,15 +368,12 @@ void HelpMenuUpdate() {
     Menu* menu = MenuFindInMainMenu(kHelpMenu);
     if (!menu) return;
     bool server = !UpdateServer().empty();
-    // The documents a build ships do not change while it runs.
-    static const bool shortInstructions = HelpHasShortInstructions(), guide = HelpHasUserGuide(),
-                      licence = HelpHasLicence();
     MenuEnableItem(menu, kHelpMail, true);
     for (int item : {kHelpDownloads, kHelpUpdate, kHelpReleaseNotes, kHelpNews})
         MenuEnableItem(menu, item, server);
-    MenuEnableItem(menu, kHelpShortInstructions, shortInstructions);
-    MenuEnableItem(menu, kHelpUserGuide, guide);
-    MenuEnableItem(menu, kHelpLicence, licence);
+    MenuEnableItem(menu, kHelpShortInstructions, gShipped.shortInstructions);
+    MenuEnableItem(menu, kHelpUserGuide, gShipped.guide);
+    MenuEnableItem(menu, kHelpLicence, gShipped.licence);
     // The downloads item names the page it opens; without a server it has none and says what it would open.
     if (MenuItem* downloads = MenuGetItem(menu, kHelpDownloads))
         MenuItemSetTitle(downloads, server ? UpdateServer() + EncodePath(DownloadsPagePath())

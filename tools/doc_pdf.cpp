@@ -1,5 +1,6 @@
 // orvanta-doc-pdf: lays a short plain-text document out as an A4 PDF with pango and cairo. The build runs it to make
-// the bundle documents the program opens (the symbol editor's guide "Info.pdf" in each language).
+// the bundle documents the program opens (the symbol editor's guide "Info.pdf", the user's guide and the short
+// instructions in each language).
 //
 //   orvanta-doc-pdf INPUT.txt OUTPUT.pdf
 //
