@@ -1,8 +1,10 @@
 // Placing library symbols on a page as the placing tool's click does (the symbol's group added at the press point,
 // fitted to the page's scale, its reference registered and the page's references and label fields brought in step,
 // the selection recalculated), next to the floor of a placement: a bare loop appending the same blocks to a page.
-// Two series: 1,000, 2,000 and 4,000 placements on one page, and one placement on a page of 50 symbols while 20,000,
-// 40,000 and 80,000 references lie on the project's other pages. The ratio ours / floor stays flat from size to
+// Two series, each in the designation style the shipped page templates write (numbered) and in the positional style
+// new projects take from the default preferences: 1,000, 2,000, 4,000 and 8,000 placements on one page, and one
+// placement on a page of 50 symbols and more while 0, 20,000, 40,000 and 80,000 references (devices with their tags,
+// every fourth with a contact slot) lie on the project's other pages. The ratio ours / floor stays flat from size to
 // size when a placement costs what it touches. Times are the process's processor time.
 #include <cstdio>
 #include <cstdlib>
@@ -13,8 +15,10 @@
 
 #include "bench/bench_harness.h"
 #include "bench/bench_project.h"
+#include "core/contact_slots.h"
 #include "core/data_buffer.h"
 #include "core/designations.h"
+#include "core/device_tags.h"
 #include "core/graphic_record.h"
 #include "core/names.h"
 #include "core/object_constructors.h"
@@ -43,7 +47,8 @@ double ProcessNow() {
     return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
 }
 
-// A contactor's coil symbol as the library gives it: a box, its designation field and two pins.
+// A contactor's coil symbol as the library gives it: a box, its designation field, two pins and the image of its
+// contacts (a contact slot for each placement).
 SymbolRecord MakeSymbol() {
     GraphicRecord* c = GraphicCreateCanvas(0);
     c->symKind = kSymContactor | 1;
@@ -63,6 +68,11 @@ SymbolRecord MakeSymbol() {
         a.frame = {12, float(pin * 40 - 4), 10, 8};
         ObjNewAns(c, a, {10, float(pin * 40)}, ShortStringFrom(pin ? "A2" : "A1"), 0);
     }
+    FieldItemHead q{};
+    q.code = 0xC6;
+    q.frame = {-10, 44, 30, 8};
+    q.argument = kSymContactor | 1;
+    ObjNewField(c, q, ShortString{}, FourCC("sQue"), 0);
     for (int32_t i = 1; i <= ObjIndexCount(c); ++i)
         ObjUpdateBounds(c, ObjIndexEntry(c, i));
     SymbolRecord record{};
@@ -71,10 +81,13 @@ SymbolRecord MakeSymbol() {
     return record;
 }
 
-// The designation style of the project: 2 (by number), or the style new projects take from the default
-// preferences: positional (the column's position and a free index letter).
-uint32_t gStyle = 2;
+// The designation style of the project: the one the shipped page templates write ("knn_pre_upr_din": by number,
+// signs shown, capitals, terminals in the compact form), or the style new projects take from the default
+// preferences: positional (the page and column, and a free index).
+constexpr uint32_t kTemplateStyle = 2 | 0x10 | 0x400 | 0x800;
 constexpr uint32_t kDefaultStyle = 3077;
+uint32_t gStyle = kDefaultStyle;
+bool gReport = false; // the profiling run tells what the placements made
 
 void OpenProject(int refsElsewhere) {
     BenchOpenEmptyProject();
@@ -87,7 +100,8 @@ void OpenProject(int refsElsewhere) {
         PgeAdd(r);
     }
     PgeMapRebuild();
-    // References of the other pages: contactors with their pins, spread over pages 2 to 100.
+    // References of the other pages: contactors with their tags (numbered from 1, as placing them gave them),
+    // every fourth with a contact slot, spread over pages 2 to 100.
     for (int i = 0; i < refsElsewhere; ++i) {
         SymRef r{};
         int page = 2 + i % (kPages - 1);
@@ -95,7 +109,12 @@ void OpenProject(int refsElsewhere) {
         r.pgeRef = uint32_t(page);
         r.lage = page * 10 + i % 10;
         r.ptH = int16_t(i % 400), r.ptV = int16_t(i / 400 % 300);
-        SymRefAdd(r);
+        uint32_t ref = SymRefAdd(r);
+        KenRecord tag{};
+        tag.kind = kSymContactor | kSymOwnTag | 11;
+        tag.number = int16_t(1 + i % 30000);
+        SymRefSetKen(ref, KenAdd(tag, ShortStringFrom("K" + std::to_string(tag.number))));
+        if (i % 4 == 0) QueCreate(ref, int16_t(kSymContactor | 1));
     }
 }
 
@@ -152,6 +171,7 @@ double ManyPlacements(const SymbolRecord& symbol, int placements, bool floor) {
     double total = 0;
     for (int k = 0; k < placements; ++k)
         total += floor ? Append(g, symbol) : Place(g, symbol, k);
+    if (gReport) std::printf("%u references, %u tags, %u contact slots\n", SymRefCount(), KenCount(), QueCount());
     GraphicDispose(g);
     ProDisposeTables();
     return total;
@@ -163,34 +183,39 @@ int main(int argc, char** argv) {
     int runs = BenchRuns(argc, argv, 5);
     SymbolRecord symbol = MakeSymbol();
     if (argc > 2) {
-        // That many placements on one page alone, for profiling.
+        // That many placements on one page alone, for profiling; a third argument names the style.
         int n = std::atoi(argv[2]);
+        if (argc > 3) gStyle = uint32_t(std::atoi(argv[3]));
+        gReport = true;
         std::printf("%d placements: %.2f ms\n", n, ManyPlacements(symbol, n, false) * 1e3);
         SymbolRecordRelease(symbol);
         return 0;
     }
-    std::printf("placements on one page (process processor time)\n");
-    double ratios[3] = {};
-    const int counts[3] = {1000, 2000, 4000};
-    for (int s = 0; s < 3; ++s) {
-        int n = counts[s];
-        std::string name = std::to_string(n) + " placements";
-        BenchFigures f = BenchCompareTimed(
-            name.c_str(), runs, [&] { return ManyPlacements(symbol, n, false); },
-            [&] { return ManyPlacements(symbol, n, true); }, "appending");
-        ratios[s] = f.ratio;
-    }
-    std::printf("ratio growth 1k -> 2k -> 4k: %.2f %.2f (1.00 = a placement costs the same however full the page)\n",
-                ratios[1] / ratios[0], ratios[2] / ratios[0]);
-
-    for (uint32_t style : {2u, kDefaultStyle}) {
+    for (uint32_t style : {kTemplateStyle, kDefaultStyle}) {
         gStyle = style;
-        std::printf("one click on a page of 50 symbols and more with references elsewhere, designation style %u%s "
-                    "(process processor time)\n",
-                    style, style & kBmkPositional ? " (positional, as new projects take it)" : "");
-        const int elsewhere[3] = {20000, 40000, 80000};
-        double clickRatios[3] = {};
-        for (int s = 0; s < 3; ++s) {
+        const char* what =
+            style & kBmkPositional ? "positional, as new projects take it" : "numbered, as the templates";
+        std::printf("placements on one page, designation style %u (%s; process processor time)\n", style, what);
+        const int counts[4] = {1000, 2000, 4000, 8000};
+        double ratios[4] = {};
+        for (int s = 0; s < 4; ++s) {
+            int n = counts[s];
+            std::string name = std::to_string(n) + " placements";
+            BenchFigures f = BenchCompareTimed(
+                name.c_str(), runs, [&] { return ManyPlacements(symbol, n, false); },
+                [&] { return ManyPlacements(symbol, n, true); }, "appending");
+            ratios[s] = f.ratio;
+        }
+        std::printf("ratio growth 1k -> 2k -> 4k -> 8k: %.2f %.2f %.2f (1.00 = a placement costs the same however "
+                    "full the page)\n",
+                    ratios[1] / ratios[0], ratios[2] / ratios[0], ratios[3] / ratios[0]);
+
+        std::printf("one click on a page of 50 symbols and more with references elsewhere, designation style %u "
+                    "(%s; process processor time)\n",
+                    style, what);
+        const int elsewhere[4] = {0, 20000, 40000, 80000};
+        double clickRatios[4] = {};
+        for (int s = 0; s < 4; ++s) {
             OpenProject(elsewhere[s]);
             GraphicRecord* g = NewPage();
             RefreshFlags = 0;
@@ -217,14 +242,15 @@ int main(int argc, char** argv) {
                     return t / 20;
                 },
                 "appending");
+            std::printf("    a click %.1f us, its floor %.2f us\n", f.ours * 1e6, f.baseline * 1e6);
             clickRatios[s] = f.ratio;
             GraphicDispose(g);
             GraphicDispose(floorPage);
             ProDisposeTables();
         }
-        std::printf("ratio growth 20k -> 40k -> 80k: %.2f %.2f (1.00 = a click costs the same however many references "
-                    "the other pages hold)\n",
-                    clickRatios[1] / clickRatios[0], clickRatios[2] / clickRatios[0]);
+        std::printf("ratio growth 0 -> 20k -> 40k -> 80k: %.2f %.2f %.2f (1.00 = a click costs the same however many "
+                    "references the other pages hold)\n",
+                    clickRatios[1] / clickRatios[0], clickRatios[2] / clickRatios[0], clickRatios[3] / clickRatios[0]);
     }
     SymbolRecordRelease(symbol);
     return 0;
