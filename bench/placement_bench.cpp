@@ -134,12 +134,7 @@ FloatPoint Spot(int k) {
 double Place(GraphicRecord* g, const SymbolRecord& symbol, int k) {
     FloatPoint p = Spot(k);
     double start = ProcessNow();
-    if (GraphicInsertSymbol(g, p.x, p.y, symbol)) {
-        SymbolFitScale(g, p.x, p.y, Pen.drawingScale);
-        Pen.drawingScale = 1;
-        SymRefSyncView(g);
-        GraphicRecalcSelection(g);
-    }
+    GraphicPlaceSymbol(g, p.x, p.y, symbol);
     double t = ProcessNow() - start;
     GraphicDeselectAll(g);
     return t;

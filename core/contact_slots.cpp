@@ -1,6 +1,8 @@
 // Contact slots of the open project.
 #include "core/contact_slots.h"
 
+#include <algorithm>
+
 #include "core/device_tags.h"
 #include "core/project.h"
 #include "core/project_tables.h"
@@ -10,16 +12,54 @@
 namespace {
 
 constexpr int kQueTextMax = 250;
+constexpr uint16_t kQueMarks = kQueChanged | kQuePinsChanged;
+
+// The slots whose flags gained a change mark, so that clearing the marks and asking for them need not walk the
+// table. The list may hold more than it should (a slot whose marks were cleared since, or that was freed); its users
+// check each entry against its record. It never misses one: every write of a slot's record goes through Put, Change
+// or Append here, which note it. A table the list was not made for (another project) is walked once to make it.
+struct Marked {
+    const DataBuffer* table = nullptr;
+    std::vector<uint32_t> slots;
+};
+Marked marked;
+
+void Track() {
+    if (marked.table == pro.queData && pro.queData) return;
+    marked = Marked{};
+    if (!pro.queData) return;
+    marked.table = pro.queData;
+    uint32_t n = TableCount(pro.queData);
+    for (uint32_t i = 1; i <= n; ++i)
+        if (TableField(pro.queData, i, &QueRecord::state) & kQueMarks) marked.slots.push_back(i);
+}
+
+// Slot i is about to hold `state`: noted when it gains a mark.
+void Note(uint32_t i, uint16_t old, uint16_t state) {
+    if (marked.table != pro.queData || !pro.queData) return;
+    if ((state & kQueMarks) && !(old & kQueMarks)) marked.slots.push_back(i);
+}
 
 bool Get(uint32_t i, QueRecord& r) {
     return TableGet(pro.queData, i, r);
 }
 void Put(uint32_t i, const QueRecord& r) {
+    QueRecord old;
+    if (Get(i, old)) Note(i, old.state, r.state);
     TablePut(pro.queData, i, r);
 }
 
 template <class F> void Change(uint32_t i, F f) {
-    TableChange<QueRecord>(pro.queData, i, f);
+    QueRecord r;
+    if (!Get(i, r)) return;
+    f(r);
+    Put(i, r);
+}
+
+uint32_t Append(const QueRecord& r) {
+    uint32_t i = TableAppend(pro.queData, r);
+    if (i) Note(i, 0, r.state);
+    return i;
 }
 
 } // namespace
@@ -39,7 +79,7 @@ uint32_t QueAdd(uint32_t owner, int16_t kind) {
         return 0;
     }
     QueRecord r{0, kind, owner, 0, 0, offset};
-    return TableAppend(pro.queData, r);
+    return Append(r);
 }
 
 void QueClear(uint32_t i) {
@@ -99,9 +139,26 @@ void QueClearFlags(uint32_t i, uint16_t mask) {
 }
 
 void QueClearMarks() {
-    uint32_t n = QueCount();
-    for (uint32_t i = 1; i <= n; ++i)
+    // Only the slots noted as marked can hold the mark; those that keep their pin mark stay noted.
+    Track();
+    std::vector<uint32_t> slots;
+    slots.swap(marked.slots);
+    std::sort(slots.begin(), slots.end());
+    slots.erase(std::unique(slots.begin(), slots.end()), slots.end());
+    for (uint32_t i : slots) {
         QueClearFlags(i, kQueChanged);
+        if (QueGetFlags(i) & kQueMarks) marked.slots.push_back(i);
+    }
+}
+
+std::vector<uint32_t> QueMarked() {
+    Track();
+    std::vector<uint32_t> slots;
+    for (uint32_t i : marked.slots)
+        if (QueGetFlags(i) & kQueMarks) slots.push_back(i);
+    std::sort(slots.begin(), slots.end());
+    slots.erase(std::unique(slots.begin(), slots.end()), slots.end());
+    return slots;
 }
 
 void QueMarkByContact(uint32_t contact) {
@@ -176,7 +233,7 @@ void QuePinsFix(uint32_t p) {
 }
 
 uint32_t QueAppend(const QueRecord& record) {
-    return pro.queData ? TableAppend(pro.queData, record) : 0;
+    return pro.queData ? Append(record) : 0;
 }
 uint32_t QueAppendTextRecord() {
     return TextAppendEmpty(pro.queTexts);
@@ -191,6 +248,7 @@ void QueShiftTextOffsets(uint32_t offset, int32_t change) {
 }
 
 void QueDispose() {
+    marked = Marked{};
     TextDropPending(pro.queTexts);
     pro.queData = ReleaseRef(pro.queData);
     pro.queTexts = ReleaseRef(pro.queTexts);

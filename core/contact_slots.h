@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "core/short_string.h"
 
@@ -17,7 +18,8 @@ struct QueRecord {
 };
 static_assert(sizeof(QueRecord) == 20);
 
-constexpr uint16_t kQueChanged = 0x80;
+constexpr uint16_t kQueChanged = 0x80;     // the slot's data changed: its Que and QueBez fields are rewritten
+constexpr uint16_t kQuePinsChanged = 0x40; // its pins changed: its QuePin fields are rewritten
 
 uint32_t QueCount();
 bool QueGetRecord(uint32_t i, QueRecord& out);
@@ -37,6 +39,8 @@ uint16_t QueGetFlags(uint32_t i);
 void QueSetFlags(uint32_t i, uint16_t mask);
 void QueClearFlags(uint32_t i, uint16_t mask);
 void QueClearMarks();
+// The slots whose flags show a change (kQueChanged or kQuePinsChanged), ascending, without walking the table.
+std::vector<uint32_t> QueMarked();
 void QueMarkByContact(uint32_t contact);
 int16_t QueGetKind(uint32_t i);
 uint32_t QueGetOwner(uint32_t i);

@@ -1,6 +1,9 @@
 // Device tags and pin lists of the open project.
 #include "core/device_tags.h"
 
+#include <algorithm>
+#include <array>
+#include <map>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -58,6 +61,74 @@ void NoteFree(uint32_t i) {
     if (i >= 1 && (pro.kenFreeHint == 0 || i < pro.kenFreeHint)) pro.kenFreeHint = i;
 }
 
+// The device numbers in use by letter, each with the number of tags that hold it, so that the next free number of
+// a letter is found without walking every tag. Every write of a tag record goes through Store, Append, Clear or
+// Remove here, which keep the counts; a table the counts were not made for (another project) is walked once.
+struct Numbers {
+    const DataBuffer* table = nullptr;
+    std::array<std::map<int16_t, uint32_t>, 32> byLetter;
+};
+Numbers numbers;
+
+void Count(const KenRecord& r, int delta) {
+    if (r.kind == 0) return;
+    std::map<int16_t, uint32_t>& counts = numbers.byLetter[r.kind & 31];
+    if (delta > 0) {
+        counts[r.number]++;
+        return;
+    }
+    auto it = counts.find(r.number);
+    if (it != counts.end() && --it->second == 0) counts.erase(it);
+}
+
+bool Tracked() {
+    return numbers.table == pro.kenData && pro.kenData;
+}
+
+void TrackNumbers() {
+    if (Tracked()) return;
+    numbers = Numbers{};
+    if (!pro.kenData) return;
+    numbers.table = pro.kenData;
+    uint32_t n = TableCount(pro.kenData);
+    for (uint32_t i = 1; i <= n; ++i) {
+        KenRecord r;
+        if (TableGet(pro.kenData, i, r)) Count(r, 1);
+    }
+}
+
+// Record i is about to change from what it holds: its number leaves the counts (Store, Clear and Remove put back
+// what it becomes).
+void Uncount(uint32_t i) {
+    KenRecord old;
+    if (Tracked() && TableGet(pro.kenData, i, old)) Count(old, -1);
+}
+
+bool Store(uint32_t i, const KenRecord& r) {
+    if (i < 1 || i > TableCount(pro.kenData)) return false;
+    Uncount(i);
+    bool stored = TablePut(pro.kenData, i, r);
+    KenRecord now;
+    if (Tracked() && TableGet(pro.kenData, i, now)) Count(now, 1);
+    return stored;
+}
+
+uint32_t Append(const KenRecord& r) {
+    uint32_t i = TableAppend(pro.kenData, r);
+    if (i && Tracked()) Count(r, 1);
+    return i;
+}
+
+void Clear(uint32_t i) {
+    Uncount(i);
+    RecordArrayClear(pro.kenData, int32_t(i));
+}
+
+void Remove(uint32_t i) {
+    Uncount(i);
+    TableDelete(pro.kenData, i);
+}
+
 } // namespace
 
 // ---- Device tags ----
@@ -69,7 +140,7 @@ bool KenGetRecord(uint32_t i, KenRecord& out) {
     return TableGet(pro.kenData, i, out);
 }
 void KenPut(uint32_t i, const KenRecord& r) {
-    if (TablePut(pro.kenData, i, r) && r.kind == 0) NoteFree(i);
+    if (Store(i, r) && r.kind == 0) NoteFree(i);
 }
 
 uint32_t KenAdd(const KenRecord& record, const ShortString& name) {
@@ -87,7 +158,7 @@ uint32_t KenAdd(const KenRecord& record, const ShortString& name) {
     int32_t offset = PStringTableAppendString(pro.kenNames, name);
     if (offset < 1) return 0;
     r.offset = uint32_t(offset);
-    return TableAppend(pro.kenData, r);
+    return Append(r);
 }
 
 uint32_t KenFindFree() {
@@ -109,7 +180,7 @@ void KenTrim() {
         if (r.kind != 0) break;
         int32_t change = TextDeleteRecord(pro.kenNames, r.offset);
         KenShiftNameOffsets(r.offset, change);
-        TableDelete(pro.kenData, i);
+        Remove(i);
     }
 }
 
@@ -147,7 +218,7 @@ void KenDeleteIfUnused(uint32_t i) {
     r.anlRef = r.ortRef = 0;
     KenPut(i, r);
     KenSetName(ShortString{}, i);
-    RecordArrayClear(pro.kenData, int32_t(i));
+    Clear(i);
     NoteFree(i);
     SymRefKenCleared(i);
     KenTrim();
@@ -208,7 +279,7 @@ void KenDeleteIfUnusedMany(std::span<const uint32_t> tags) {
         KenGetRecord(i, r);
         r.anlRef = r.ortRef = 0;
         KenPut(i, r);
-        RecordArrayClear(pro.kenData, int32_t(i));
+        Clear(i);
         NoteFree(i);
     }
     if (order.empty()) return;
@@ -217,7 +288,7 @@ void KenDeleteIfUnusedMany(std::span<const uint32_t> tags) {
     PStringTableApplyEdits(pro.kenNames, std::move(edits), shift);
     TableMapOffsets<KenRecord>(pro.kenData, shift);
     for (uint32_t i = count; i > keep; --i)
-        TableDelete(pro.kenData, i);
+        Remove(i);
 }
 
 int16_t KenGetUsed(uint32_t i) {
@@ -427,8 +498,16 @@ void KenShiftNameOffsets(uint32_t offset, int32_t change) {
     TableShiftOffsets<KenRecord>(pro.kenData, offset, change);
 }
 
+int32_t KenHighestNumber(uint32_t letter, bool& any) {
+    TrackNumbers();
+    const std::map<int16_t, uint32_t>& counts = numbers.byLetter[letter & 31];
+    any = !counts.empty();
+    return any ? std::max<int32_t>(0, counts.rbegin()->first) : 0;
+}
+
 void KenDispose() {
     pro.kenFreeHint = 0;
+    numbers = Numbers{};
     TextDropPending(pro.kenNames);
     pro.kenData = ReleaseRef(pro.kenData);
     pro.kenNames = ReleaseRef(pro.kenNames);

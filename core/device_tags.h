@@ -78,6 +78,9 @@ uint32_t KenFindOther(uint32_t i, const Designation& d, uint32_t flags);
 uint32_t KenFindMatch(const Designation& d, uint32_t flags);
 int KenCompareNumber(uint32_t a, uint32_t b);
 void KenShiftNameOffsets(uint32_t offset, int32_t change);
+// The highest device number (at least 0) of the tags of that letter (bits 0 to 4), without walking the tags; `any`
+// tells whether the letter has a tag at all.
+int32_t KenHighestNumber(uint32_t letter, bool& any);
 void KenDispose();
 
 // Pin lists.

@@ -120,17 +120,8 @@ void KenFormatName(Designation& d, uint32_t flags) {
 }
 
 int32_t KenNextNumber(uint32_t letter) {
-    int32_t highest = 0;
     bool any = false;
-    uint32_t n = KenCount();
-    for (uint32_t i = 1; i <= n; ++i) {
-        KenRecord k;
-        KenGetRecord(i, k);
-        if (k.kind != 0 && (k.kind & 31) == (letter & 31)) {
-            any = true;
-            if (k.number > highest) highest = k.number;
-        }
-    }
+    int32_t highest = KenHighestNumber(letter, any);
     return any ? highest + 1 : 1;
 }
 

@@ -89,8 +89,8 @@ int32_t GraphicInsertSymbol(GraphicRecord* g, float x, float y, const SymbolReco
                 if (!ItemIsMain(code) || (code & 0xFF) != kind) return;
                 ItemSetU32(item, kSymbolItemReference, 0);
                 if (code & kFlagExtension) ItemSetU32(item, kSymbolItemExtension, uint32_t(ext));
-                if (kind == kKindSymb && ItemHas(item, kSymbolItemName, 64) &&
-                    (item[kSymbolItemFlags] & 0x8) && item[kSymbolItemName] == 0) {
+                if (kind == kKindSymb && ItemHas(item, kSymbolItemName, 64) && (item[kSymbolItemFlags] & 0x8) &&
+                    item[kSymbolItemName] == 0) {
                     uint8_t n = uint8_t(std::min<int>(key.length, 63));
                     item[kSymbolItemName] = n;
                     std::memcpy(item + kSymbolItemName + 1, key.text, n);
@@ -111,7 +111,9 @@ int32_t GraphicInsertSymbol(GraphicRecord* g, float x, float y, const SymbolReco
     ObjNewSymbolEnd(g);
     int32_t end = ObjIndexCount(g);
     float scale = Pen.drawingScale;
-    GraphicMoveSelection(g, x, y);
+    // The new group alone goes to the press point (its head counted as selected when it was made); what was
+    // selected before stays where it is.
+    GraphicMoveSelectionFrom(g, head, x, y);
     Pen.drawingScale = scale;
     for (int32_t i = head; i <= end; ++i)
         ObjUpdateBounds(g, ObjIndexEntry(g, i));
@@ -161,6 +163,19 @@ void SymbolFitScale(GraphicRecord* g, float x, float y, float s) {
     }
 }
 
+bool GraphicPlaceSymbol(GraphicRecord* g, float x, float y, const SymbolRecord& symbol) {
+    if (!g) return false;
+    // With nothing selected before, the new symbol is the whole selection: it is registered and counted from its
+    // head on, without a walk over the page.
+    int32_t first = GraphicSelectionCount(g) > 0 ? 1 : ObjIndexCount(g) + 1;
+    if (!GraphicInsertSymbol(g, x, y, symbol)) return false;
+    SymbolFitScale(g, x, y, Pen.drawingScale);
+    Pen.drawingScale = 1;
+    if (g->kind & kGraphicPage) SymRefSyncViewFrom(g, first);
+    GraphicRecalcSelectionFrom(g, first);
+    return true;
+}
+
 bool ToolPlaceSymbol(GraphicRecord* g, float x, float y, uint32_t viewOptions) {
     if (!g) return false;
     SymbolRecord symbol{};
@@ -172,12 +187,8 @@ bool ToolPlaceSymbol(GraphicRecord* g, float x, float y, uint32_t viewOptions) {
     bool placed = false;
     if (g->kind & kGraphicCanvas) {
         placed = SymbolDrawingToCanvas(g, x, y, symbol);
-    } else if (GraphicInsertSymbol(g, x, y, symbol)) {
-        SymbolFitScale(g, x, y, Pen.drawingScale);
-        Pen.drawingScale = 1;
-        if (g->kind & kGraphicPage) SymRefSyncView(g);
-        GraphicRecalcSelection(g);
-        placed = true;
+    } else {
+        placed = GraphicPlaceSymbol(g, x, y, symbol);
     }
     SymbolRecordRelease(symbol);
     return placed;

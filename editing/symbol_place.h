@@ -12,8 +12,12 @@ struct SymbolRecord;
 // Places the symbol chosen in the library at (x, y) selected and current; false when none is chosen or it could
 // not be read. On a page the symbol comes as a group; in a symbol editor's canvas its drawing comes as plain shapes.
 bool ToolPlaceSymbol(GraphicRecord* g, float x, float y, uint32_t viewOptions);
-// Adds the symbol's group (head, blocks, end mark) selected at (x, y); the head's entry number, 0 when nothing was
-// added. The pen's drawing scale is left at the scale of the symbol's drawing (0 without one).
+// Places the symbol on a page as the placing tool's click does: its group added at (x, y), fitted to the page's
+// scale, its references registered and the selection recalculated; false when nothing was added.
+bool GraphicPlaceSymbol(GraphicRecord* g, float x, float y, const SymbolRecord& symbol);
+// Adds the symbol's group (head, blocks, end mark) selected at (x, y), moving nothing selected before; the head's
+// entry number, 0 when nothing was added. The pen's drawing scale is left at the scale of the symbol's drawing (0
+// without one).
 int32_t GraphicInsertSymbol(GraphicRecord* g, float x, float y, const SymbolRecord& symbol);
 // Adds the shapes of the symbol's drawing selected to a symbol editor's canvas, the drawing's origin at (x, y); false
 // when the symbol has no drawing or its drawing is damaged (nothing is added then).

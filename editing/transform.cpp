@@ -1,6 +1,7 @@
 // Moving and transforming the selection, item by item.
 #include "editing/transform.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -106,11 +107,12 @@ bool EditableEntry(GraphicRecord* g, ObjectEntry* e) {
     return ObjIsEditable(g, e) != 0;
 }
 
-// Walks the selected entries that qualify, each followed by the members of the group it opens. The visitor gets
-// the entry and whether it is a member (not itself a qualifying top-level entry).
-template <class Qualifies, class Visit> void WalkSelection(GraphicRecord* g, Qualifies qualifies, Visit visit) {
+// Walks the selected entries that qualify from entry `first` on, each followed by the members of the group it opens.
+// The visitor gets the entry and whether it is a member (not itself a qualifying top-level entry).
+template <class Qualifies, class Visit>
+void WalkSelection(GraphicRecord* g, Qualifies qualifies, Visit visit, int32_t first = 1) {
     int32_t n = ObjIndexCount(g);
-    for (int32_t i = 1; i <= n; ++i) {
+    for (int32_t i = std::max(first, 1); i <= n; ++i) {
         ObjectEntry* e = ObjIndexEntry(g, i);
         if (!e || !qualifies(e)) continue;
         g->nesting = 0;
@@ -411,9 +413,9 @@ void GraphicDragSelectionBy(GraphicRecord* g, float dx, float dy) {
     GraphicOffsetSelectionRect(g, dx, dy);
 }
 
-void GraphicMoveSelection(GraphicRecord* g, float dx, float dy) {
-    if (!g || !g->objects) return;
-    if (!std::isfinite(dx) || !std::isfinite(dy)) return;
+int32_t GraphicMoveSelectionFrom(GraphicRecord* g, int32_t first, float dx, float dy) {
+    if (!g || !g->objects) return 0;
+    if (!std::isfinite(dx) || !std::isfinite(dy)) return 0;
     int32_t moved = 0;
     WalkSelection(
         g,
@@ -423,8 +425,14 @@ void GraphicMoveSelection(GraphicRecord* g, float dx, float dy) {
         [&](ObjectEntry* e, bool member) {
             if (!member) moved += 1;
             MoveEntry(g, e, dx, dy);
-        });
-    g->selCount = moved;
+        },
+        first);
+    return moved;
+}
+
+void GraphicMoveSelection(GraphicRecord* g, float dx, float dy) {
+    if (!g || !g->objects || !std::isfinite(dx) || !std::isfinite(dy)) return;
+    g->selCount = GraphicMoveSelectionFrom(g, 1, dx, dy);
 }
 
 void GraphicSelectionCenter(GraphicRecord* g, FloatPoint& out) {

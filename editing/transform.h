@@ -21,6 +21,9 @@ void GraphicDragSelectionBy(GraphicRecord* g, float dx, float dy);
 // Places just-inserted objects: every selected object on an editable layer, locked or not, without relinking;
 // selCount becomes the number of top-level objects moved.
 void GraphicMoveSelection(GraphicRecord* g, float dx, float dy);
+// Moves the selected entries from entry `first` on (with the members of their groups) and leaves the others and the
+// selection count alone; the number of top-level entries moved.
+int32_t GraphicMoveSelectionFrom(GraphicRecord* g, int32_t first, float dx, float dy);
 // Centre of the box over the characteristic points of the selected objects; (0, 0) when nothing is selected.
 void GraphicSelectionCenter(GraphicRecord* g, FloatPoint& out);
 

@@ -406,11 +406,15 @@ void RefreshFieldsOfRegistered(GraphicRecord* g, const std::vector<int32_t>& hea
 } // namespace
 
 void SymRefSyncView(GraphicRecord* g) {
+    SymRefSyncViewFrom(g, 1);
+}
+
+void SymRefSyncViewFrom(GraphicRecord* g, int32_t first) {
     if (!g) return;
     RefreshFlags = 0;
     int32_t n = ObjIndexCount(g);
     std::vector<int32_t> registered;
-    for (int32_t i = 1; i <= n; ++i) {
+    for (int32_t i = std::max(first, 1); i <= n; ++i) {
         ObjectEntry* e = ObjIndexEntry(g, i);
         if (!e || !ObjIsEditable(g, e) || (e->status & 0x1000FF) != (kStatusSelected | kKindBegSymbol)) continue;
         GraphicRegisterSymbol(g, e);
@@ -815,9 +819,7 @@ bool MarksOnlyAmong(GraphicRecord* g, const std::vector<int32_t>& heads) {
     auto registered = [&](uint32_t r) { return std::binary_search(own.begin(), own.end(), r); };
     for (uint32_t r : SymRefsMarked())
         if (SymRefGetPage(r) == page && !registered(r)) return false;
-    uint32_t slots = QueCount();
-    for (uint32_t q = 1; q <= slots; ++q) {
-        if (!(QueGetFlags(q) & (kQueChanged | 0x40))) continue;
+    for (uint32_t q : QueMarked()) {
         uint32_t owner = QueGetOwner(q);
         // A slot whose owner is gone or on another page may still be shown here: the walk decides.
         if (!Exists(owner) || SymRefGetPage(owner) == page) {

@@ -13,6 +13,9 @@ struct Win; // platform window
 
 // Sync sequences.
 void SymRefSyncView(GraphicRecord* g);
+// The same for a page none of whose entries before entry `first` is selected: only the symbols from there on are
+// looked for (a placement's new symbol is found without walking the page).
+void SymRefSyncViewFrom(GraphicRecord* g, int32_t first);
 void SymRefSyncAfterEdit(GraphicRecord* g);
 void SymRefSyncAfterDelete(GraphicRecord* g);
 void GraphicDeleteSymbolRefs(GraphicRecord* g);

@@ -34,13 +34,14 @@ bool Shown(GraphicRecord* g, const ObjectEntry* e) {
     return LayerIsShown(g, ObjStatusLayer(e->status)) != 0;
 }
 
-// Recount of the selected entries on editable layers; with bounds, the union of their entry bounds.
-void Recount(GraphicRecord* g, bool setBounds) {
+// Recount of the selected entries on editable layers from entry `first` on (none before it may be selected); with
+// bounds, the union of their entry bounds.
+void Recount(GraphicRecord* g, bool setBounds, int32_t first = 1) {
     g->selIndex = 0;
     g->selCount = 0;
     int32_t top = 32767, left = 32767, bottom = -32768, right = -32768;
     int32_t n = ObjIndexCount(g);
-    for (int32_t i = 1; i <= n; ++i) {
+    for (int32_t i = std::max(first, 1); i <= n; ++i) {
         ObjectEntry* e = ObjIndexEntry(g, i);
         if (!e || !(e->status & kStatusSelected) || !Editable(g, e)) continue;
         top = std::min<int32_t>(top, e->top);
@@ -103,6 +104,16 @@ void GraphicRefreshSelection(GraphicRecord* g) {
 
 void GraphicRecalcSelection(GraphicRecord* g) {
     GraphicUpdateSelection(g);
+    GraphicInvalSelection(g);
+}
+
+void GraphicRecalcSelectionFrom(GraphicRecord* g, int32_t first) {
+    if (!g) return;
+    if (g->selCount < 1) {
+        GraphicRecalcSelection(g);
+        return;
+    }
+    Recount(g, true, first);
     GraphicInvalSelection(g);
 }
 

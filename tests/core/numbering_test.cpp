@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+#include <vector>
+
 #include "core/designations.h"
 #include "core/device_tags.h"
 #include "core/page_table.h"
@@ -88,6 +92,70 @@ TEST_F(ProjectNumbering, NextNumberFollowsTheHighestOfTheLetter) {
     EXPECT_EQ(KenNextNumber(17), 31);
     EXPECT_EQ(KenNextNumber(1), 1);
     EXPECT_EQ(Name(NewDevice(125, 2)), "K8");
+}
+
+// The next number of a letter is kept with the tags instead of being searched for: whatever changes a tag (a new one
+// in a freed slot or at the end, its number or letter changed, its last use released one by one or many at once, a
+// project closed and another opened) leaves it where a walk over every tag finds it.
+TEST_F(ProjectNumbering, NextNumberStaysRightWhateverChangesTheTags) {
+    auto walked = [](uint32_t letter) {
+        int32_t highest = 0;
+        bool any = false;
+        for (uint32_t i = 1; i <= KenCount(); ++i) {
+            KenRecord k;
+            if (!KenGetRecord(i, k) || k.kind == 0 || (k.kind & 31) != letter) continue;
+            any = true;
+            highest = std::max<int32_t>(highest, k.number);
+        }
+        return any ? highest + 1 : 1;
+    };
+    auto tagOf = [](uint32_t ref) { return SymRefGetKen(ref); };
+    std::vector<uint32_t> k, q;
+    const struct Step {
+        const char* what;
+        std::function<void()> change;
+    } steps[] = {
+        {"three numbered devices",
+         [&] {
+             for (const char* n : {"-K1", "-K2", "-K7"})
+                 k.push_back(NewDevice(121, 2, n));
+         }},
+        {"one of another letter", [&] { q.push_back(NewDevice(122, 2, "-Q30")); }},
+        {"the highest renumbered down", [&] { KenSetNumber(tagOf(k[2]), 3); }},
+        {"the lowest renumbered above all", [&] { KenSetNumber(tagOf(k[0]), 40); }},
+        {"the highest released", [&] { KenDeleteIfUnused(tagOf(k[0])); }},
+        {"a new one in the freed slot", [&] { k.push_back(NewDevice(123, 2, "-K12")); }},
+        {"a tag's letter changed",
+         [&] {
+             uint32_t t = tagOf(k[3]);
+             KenRecord r;
+             KenGetRecord(t, r);
+             r.kind = (r.kind & ~31u) | 17;
+             KenPut(t, r);
+         }},
+        {"several released at once",
+         [&] {
+             std::vector<uint32_t> tags{tagOf(k[1]), tagOf(k[2]), tagOf(q[0])};
+             KenDeleteIfUnusedMany(tags);
+         }},
+        {"every device numbered anew",
+         [&] {
+             k.push_back(NewDevice(124, 2));
+             KenRenumberAll();
+         }},
+        {"another project",
+         [&] {
+             TearDown();
+             SetUp();
+             k.assign(1, NewDevice(121, 2, "-K5"));
+         }},
+    };
+    for (const Step& step : steps) {
+        step.change();
+        for (uint32_t letter : {11u, 17u, 1u})
+            EXPECT_EQ(KenNextNumber(letter), walked(letter)) << step.what << ", letter " << letter;
+    }
+    EXPECT_EQ(KenNextNumber(11), 6);
 }
 
 TEST_F(ProjectNumbering, DevicesAtOnePositionGetIndexes) {

@@ -521,6 +521,45 @@ TEST_F(ProjectContactSlots, FindingFreeingAndTexts) {
     EXPECT_EQ(QueGetOwner(other), k2);
 }
 
+// The marks of the slots are cleared and listed without walking every slot: each way a slot gains a mark (its flags
+// set, a contact given with marks, its contact let go, a slot read with its flags) puts it where the clear and the
+// list find it; the pin mark outlasts the clear, and a project opened afterwards starts from its own slots.
+TEST_F(ProjectContactSlots, MarksAreClearedAndListedWhereverTheyCameFrom) {
+    uint32_t page = AddPage(1);
+    uint32_t owner = AddRef(kSymContactor | kSymMain, page, 11);
+    uint32_t contact = AddRef(kSymContact | 1, page, 15);
+    std::vector<uint32_t> slots;
+    for (int i = 0; i < 8; ++i)
+        slots.push_back(QueAdd(owner, int16_t(kSymContact | 1)));
+    EXPECT_TRUE(QueMarked().empty());
+    QueSetFlags(slots[1], kQueChanged);
+    QueSetContact(slots[3], contact, kQueChanged);
+    QueSetContact(slots[5], contact, 0);
+    QueFreeContact(contact, 0); // slots 3 and 5 let the contact go, marked
+    QueSetFlags(slots[6], kQuePinsChanged);
+    QueRecord read{kQueChanged, int16_t(kSymContact | 2), owner, 0, 0, QueAppendTextRecord()};
+    uint32_t appended = QueAppend(read);
+    EXPECT_EQ(QueMarked(), (std::vector<uint32_t>{slots[1], slots[3], slots[5], slots[6], appended}));
+    SymRefClearMarks(0);
+    for (uint32_t q = 1; q <= QueCount(); ++q)
+        EXPECT_EQ(QueGetFlags(q) & kQueChanged, 0) << "slot " << q;
+    EXPECT_EQ(QueGetFlags(slots[6]), kQuePinsChanged);
+    EXPECT_EQ(QueMarked(), std::vector<uint32_t>{slots[6]});
+    QueClearFlags(slots[6], kQuePinsChanged);
+    QueSetFlags(slots[2], kQueChanged);
+    EXPECT_EQ(QueMarked(), std::vector<uint32_t>{slots[2]});
+
+    TearDown();
+    SetUp();
+    owner = AddRef(kSymContactor | kSymMain, AddPage(1), 11);
+    uint32_t fresh = QueAdd(owner, int16_t(kSymContact | 1));
+    EXPECT_TRUE(QueMarked().empty()) << "the slots of the project closed are gone with it";
+    QueSetFlags(fresh, kQueChanged);
+    EXPECT_EQ(QueMarked(), std::vector<uint32_t>{fresh});
+    QueClearMarks();
+    EXPECT_EQ(QueGetFlags(fresh), 0);
+}
+
 class ProjectArticleTypes : public ProjectTest {};
 
 TEST_F(ProjectArticleTypes, KeysFieldsAndUses) {

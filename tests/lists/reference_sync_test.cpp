@@ -5,8 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <map>
 #include <set>
+#include <string>
+#include <vector>
 
 #include "core/contact_slots.h"
 #include "core/designations.h"
@@ -22,11 +25,16 @@
 #include "core/symbol_refs.h"
 #include "core/xref_links.h"
 #include "editing/apply_page_fields.h"
+#include "editing/symbol_place.h"
 #include "editing/transform.h"
 #include "editing/undo.h"
+#include "library/symbol_file.h"
 #include "lists/contact_assign.h"
 #include "lists/label_refresh.h"
+#include "render/bounds.h"
 #include "render/fields.h"
+#include "render/selection.h"
+#include "support/library_placing.h"
 #include "support/project_fixture.h"
 #include "support/xref_page.h"
 
@@ -229,19 +237,92 @@ TEST_F(ReferenceSync, APlacementUpdatesWhatItsPageShowsBesideThePlacedSymbol) {
              };
          }},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        TearDown();
-        SetUp();
-        uint32_t page = AddPage(3);
-        GraphicHandle g = NewXrefPage(page, 3);
-        std::function<void()> check = c.before(page, g.get());
-        if (!c.drawsPlacement)
-            DrawSymbol(g.get(), kContactorKind, 700, 300, {{0xC1, kSymMain | kSymContactor | kLetterK, ""}});
-        SymRefSyncView(g.get());
-        check();
-        ExpectUseCountsRight();
+    // The sync of the whole page, and the placement's own, which looks for the new symbol from its head on.
+    for (bool fromHead : {false, true})
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + (fromHead ? ", from the placed head" : ", whole page"));
+            TearDown();
+            SetUp();
+            uint32_t page = AddPage(3);
+            GraphicHandle g = NewXrefPage(page, 3);
+            std::function<void()> check = c.before(page, g.get());
+            if (!c.drawsPlacement)
+                DrawSymbol(g.get(), kContactorKind, 700, 300, {{0xC1, kSymMain | kSymContactor | kLetterK, ""}});
+            int32_t first = 1;
+            while (fromHead && first <= ObjIndexCount(g.get()) &&
+                   !(ObjIndexEntry(g.get(), first)->status & kStatusSelected))
+                ++first;
+            SymRefSyncViewFrom(g.get(), first);
+            check();
+            ExpectUseCountsRight();
+        }
+}
+
+// A placement moves the new symbol alone to the press point, whatever was selected before, and counts the selection
+// as a recount of the whole page does; with nothing selected before, it registers the new symbol as the sync of the
+// whole page would.
+TEST_F(ReferenceSync, APlacementMovesAndCountsTheNewSymbolAlone) {
+    SymbolRecord coil{};
+    ASSERT_EQ(SymbolReadPath(DefaultLibrarySymbolPath("D", 1), coil, kSymbolReadLibrary), kStatusOK);
+    auto groupBounds = [](GraphicRecord* g, int32_t head) {
+        std::vector<int32_t> bounds;
+        for (int32_t i = head; i <= ObjIndexCount(g); ++i) {
+            ObjectEntry* e = ObjIndexEntry(g, i);
+            bounds.insert(bounds.end(), {e->left, e->top, e->right, e->bottom});
+            if (ObjStatusKind(ObjIndexEntry(g, head)->status) != kKindBegSymbol ||
+                ObjStatusKind(e->status) == kKindSymbolEnd)
+                break;
+        }
+        return bounds;
+    };
+    auto expectFullRecount = [](GraphicRecord* g) {
+        int32_t count = g->selCount, index = g->selIndex;
+        FloatBounds b = g->selBounds;
+        GraphicRecalcSelection(g);
+        EXPECT_EQ(count, g->selCount);
+        EXPECT_EQ(index, g->selIndex);
+        EXPECT_EQ(std::vector<float>({b.left, b.top, b.right, b.bottom}),
+                  std::vector<float>({g->selBounds.left, g->selBounds.top, g->selBounds.right, g->selBounds.bottom}));
+    };
+    uint32_t page = AddPage(3);
+    GraphicHandle alone = NewXrefPage(page, 3);
+    ASSERT_TRUE(GraphicPlaceSymbol(alone.get(), 400, 300, coil));
+    int32_t aloneHead = alone->selIndex;
+    expectFullRecount(alone.get());
+
+    GraphicHandle g = NewXrefPage(AddPage(4), 4);
+    ObjNewRect(g.get(), 100, 100, 40, 20, kStatusSelected);
+    int32_t rect = ObjIndexCount(g.get());
+    ObjUpdateBounds(g.get(), ObjIndexEntry(g.get(), rect));
+    GraphicUpdateSelection(g.get());
+    std::vector<int32_t> rectBounds = groupBounds(g.get(), rect);
+    ASSERT_TRUE(GraphicPlaceSymbol(g.get(), 400, 300, coil));
+    EXPECT_EQ(groupBounds(g.get(), rect), rectBounds) << "the object selected before stays where it was";
+    EXPECT_TRUE(ObjIndexEntry(g.get(), rect)->status & kStatusSelected);
+    EXPECT_EQ(groupBounds(g.get(), rect + 1), groupBounds(alone.get(), aloneHead));
+    EXPECT_EQ(g->selCount, 2);
+    expectFullRecount(g.get());
+
+    // One after another with nothing selected in between: each new symbol is registered and counted alone.
+    std::vector<uint32_t> refs;
+    for (float x : {200.f, 600.f}) {
+        GraphicDeselectAll(g.get());
+        ASSERT_TRUE(GraphicPlaceSymbol(g.get(), x, 500, coil));
+        EXPECT_EQ(g->selCount, 1);
+        expectFullRecount(g.get());
+        refs.push_back(RefOfSymbol(g.get(), g->selIndex));
     }
+    SymbolRecordRelease(coil);
+    std::vector<std::string> names;
+    for (uint32_t ref : refs) {
+        ShortString name;
+        SymRefGetKenName(name, ref, 0);
+        names.push_back(Str(name));
+    }
+    // The first symbol, placed with the rectangle selected, is K2 after the lone page's K1.
+    EXPECT_EQ(names, (std::vector<std::string>{"K3", "K4"}));
+    EXPECT_EQ(SymRefsOfPage(page).size(), 1u);
+    ExpectUseCountsRight();
 }
 
 TEST_F(ReferenceSync, PureGraphicsGetNoReferenceAndFreedRecordsAreReused) {

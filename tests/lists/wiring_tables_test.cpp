@@ -267,9 +267,8 @@ protected:
         const std::string path = std::string(TestBinaryDir()) + "/Symbols.vrl/ET/" + symbol + ".vrs";
         EXPECT_EQ(SymbolReadPath(path, record, kSymbolReadLibrary), kStatusOK) << path;
         const int32_t before = ObjIndexCount(g);
-        EXPECT_GT(GraphicInsertSymbol(g, x, y, record), 0) << symbol;
+        EXPECT_TRUE(GraphicPlaceSymbol(g, x, y, record)) << symbol;
         SymbolRecordRelease(record);
-        SymRefSyncView(g);
         GraphicDeselectAll(g);
         // The symbol's reference: the one its connection fields name.
         for (int32_t i = before + 1; i <= ObjIndexCount(g); ++i) {

@@ -10,7 +10,6 @@
 #include "core/pen_state.h"
 #include "editing/symbol_place.h"
 #include "library/symbol_file.h"
-#include "lists/reference_sync.h"
 #include "render/fields.h"
 #include "render/selection.h"
 #include "support/test_paths.h"
@@ -27,15 +26,14 @@ int32_t PlaceLibrarySymbol(GraphicRecord* g, const std::string& path, float x, f
         ADD_FAILURE() << "the library symbol " << path << " could not be read";
         return 0;
     }
-    const int32_t head = GraphicInsertSymbol(g, x, y, symbol);
+    const int32_t before = ObjIndexCount(g);
+    const bool placed = GraphicPlaceSymbol(g, x, y, symbol);
     SymbolRecordRelease(symbol);
-    if (head < 1) {
+    if (!placed) {
         ADD_FAILURE() << "the library symbol " << path << " was not placed";
         return 0;
     }
-    SymbolFitScale(g, x, y, Pen.drawingScale);
-    Pen.drawingScale = 1;
-    SymRefSyncView(g);
+    const int32_t head = before + 1;
     GraphicDeselectAll(g);
     for (int32_t i = head; i <= ObjIndexCount(g); ++i)
         if (ObjStatusKind(ObjIndexEntry(g, i)->status) == 0xC1) return i;
