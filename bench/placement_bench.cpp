@@ -32,6 +32,7 @@
 #include "editing/symbol_definition.h"
 #include "editing/symbol_fields.h"
 #include "editing/symbol_place.h"
+#include "editing/tools.h"
 #include "library/symbol_file.h"
 #include "lists/reference_sync.h"
 #include "render/bounds.h"
@@ -130,14 +131,18 @@ FloatPoint Spot(int k) {
     return {float(40 + (k % 40) * 25), float(60 + (k / 40 % 60) * 15)};
 }
 
-// One placement as the placing tool's click makes it (the library's copy of the symbol aside); its processor time.
+// One placement as the placing tool's click makes it on the page's record (the library's copy of the symbol and the
+// window's menus and info bar aside): the symbol placed before deselected, the new one placed, its undo step
+// recorded, the page marked modified and the selection counted; its processor time.
 double Place(GraphicRecord* g, const SymbolRecord& symbol, int k) {
     FloatPoint p = Spot(k);
     double start = ProcessNow();
+    if (GraphicSelectionCount(g) > 0) GraphicDeselectAll(g);
+    const int32_t first = ObjIndexCount(g) + 1;
     GraphicPlaceSymbol(g, p.x, p.y, symbol);
-    double t = ProcessNow() - start;
-    GraphicDeselectAll(g);
-    return t;
+    ToolFinishCreation(g, first);
+    GraphicUpdateSelectionFrom(g, first);
+    return ProcessNow() - start;
 }
 
 // The floor: the blocks of the symbol's definition appended to the page as new objects.

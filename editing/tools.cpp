@@ -184,10 +184,10 @@ bool ToolMakeObject(GraphicRecord* g, uint32_t tool, int32_t variant, FloatPoint
     return true;
 }
 
-int32_t GraphicRemoveDegenerate(GraphicRecord* g) {
+int32_t GraphicRemoveDegenerate(GraphicRecord* g, int32_t first) {
     if (!g || !g->objects) return 0;
     int32_t n = ObjIndexCount(g);
-    for (int32_t i = 1; i <= n; ++i) {
+    for (int32_t i = std::max(first, 1); i <= n; ++i) {
         ObjectEntry* e = ObjIndexEntry(g, i);
         if ((e->status & (kStatusSelected | kStatusDeleted)) != kStatusSelected || !ObjIsEditable(g, e)) continue;
         uint8_t* block = ObjGetBlock(g, e->offset);
@@ -203,9 +203,9 @@ int32_t GraphicRemoveDegenerate(GraphicRecord* g) {
     return g->selCount;
 }
 
-bool ToolFinishCreation(GraphicRecord* g) {
-    if (GraphicRemoveDegenerate(g) <= 0) return false;
-    UndoRecordSelection(g);
+bool ToolFinishCreation(GraphicRecord* g, int32_t first) {
+    if (GraphicRemoveDegenerate(g, first) <= 0) return false;
+    UndoRecordSelection(g, first);
     GraphicMarkModified(g);
     GraphicUpdatePreview(g);
     return true;

@@ -51,10 +51,11 @@ ToolPlan ToolPlanFor(uint32_t tool, int32_t variant);
 // Makes the tool's object at p, selected and current; false when the tool makes none. radius is the window's
 // current polygon radius.
 bool ToolMakeObject(GraphicRecord* g, uint32_t tool, int32_t variant, FloatPoint p, float radius);
-// Marks the selected editable objects without extent deleted; the selection count left.
-int32_t GraphicRemoveDegenerate(GraphicRecord* g);
+// Marks the selected editable objects without extent deleted; the selection count left. With `first`, none before
+// that entry is selected (a tool's new objects follow what was there): the entries from there on are looked at.
+int32_t GraphicRemoveDegenerate(GraphicRecord* g, int32_t first = 1);
 // After a creation: when something is left selected, one undo step and the page marked modified; true then.
-bool ToolFinishCreation(GraphicRecord* g);
+bool ToolFinishCreation(GraphicRecord* g, int32_t first = 1);
 
 // An arrow key (28 left, 29 right, 30 up, 31 down) moves the selection by one view pixel, at least one unit; false
 // for any other key or no selection.

@@ -61,10 +61,10 @@ bool Counts(GraphicRecord* g, const ObjectEntry* e, bool withLocked) {
     return g->layer == 0 || ObjStatusLayer(e->status) == g->layer;
 }
 
-std::vector<int32_t> CountedEntries(GraphicRecord* g, bool sameKind, bool withLocked = false) {
+std::vector<int32_t> CountedEntries(GraphicRecord* g, bool sameKind, bool withLocked = false, int32_t first = 1) {
     std::vector<int32_t> out;
     int32_t n = ObjIndexCount(g);
-    for (int32_t i = 1; i <= n; ++i) {
+    for (int32_t i = std::max(first, 1); i <= n; ++i) {
         ObjectEntry* e = ObjIndexEntry(g, i);
         if (!e || !Counts(g, e, withLocked)) continue;
         if (sameKind && ObjStatusKind(e->status) != uint8_t(g->objKind & 0xFF)) continue;
@@ -74,17 +74,18 @@ std::vector<int32_t> CountedEntries(GraphicRecord* g, bool sameKind, bool withLo
 }
 
 // The selection saved into the step (UndoSaveSelection): the counted entries' indexes, and their number as its count.
-void SaveIndexList(GraphicRecord* g, bool sameKind, bool withLocked = false) {
-    std::vector<int32_t> list = CountedEntries(g, sameKind, withLocked);
+void SaveIndexList(GraphicRecord* g, bool sameKind, bool withLocked = false, int32_t first = 1) {
+    std::vector<int32_t> list = CountedEntries(g, sameKind, withLocked, first);
     for (int32_t i : list)
         Append(g, uint32_t(i));
     if (UndoAction* a = Action(g)) a->count = int32_t(list.size());
 }
 
-void RecordIndexList(GraphicRecord* g, UndoAction a, bool sameKind = false, bool withLocked = false) {
+void RecordIndexList(GraphicRecord* g, UndoAction a, bool sameKind = false, bool withLocked = false,
+                     int32_t first = 1) {
     if (!g || !g->undo) return;
     UndoBegin(g, a);
-    SaveIndexList(g, sameKind, withLocked);
+    SaveIndexList(g, sameKind, withLocked, first);
 }
 
 // Attribute items of a group and the fields each one carries.
@@ -430,12 +431,12 @@ const UndoAction* UndoCurrentAction(GraphicRecord* g) {
     return Action(g);
 }
 
-void UndoRecordSelection(GraphicRecord* g) {
+void UndoRecordSelection(GraphicRecord* g, int32_t first) {
     if (!g) return;
     UndoAction a = NewAction(g, kUndoSelection);
     a.part = uint32_t(g->objPart);
     a.index = g->selIndex;
-    RecordIndexList(g, a);
+    RecordIndexList(g, a, false, false, first);
 }
 
 void UndoRecordDelete(GraphicRecord* g) {

@@ -86,8 +86,9 @@ const UndoAction* UndoCurrentAction(GraphicRecord* g);
 const UndoAction* UndoActionBlock(const DataBuffer* undo);
 
 // Recorders; each does nothing when the record has no undo buffer.
-// After objects were added and left selected (undone by deleting them) / before the selection is deleted.
-void UndoRecordSelection(GraphicRecord* g);
+// After objects were added and left selected (undone by deleting them) / before the selection is deleted. With
+// `first`, nothing before that entry is selected: the selection is looked for from there on.
+void UndoRecordSelection(GraphicRecord* g, int32_t first = 1);
 void UndoRecordDelete(GraphicRecord* g);
 void UndoRecordMove(GraphicRecord* g, float dx, float dy, uint32_t part);
 // Copies {u32 index, whole block} of the objects a handle drag of a multiple selection is about to resize (the

@@ -107,13 +107,17 @@ void GraphicRecalcSelection(GraphicRecord* g) {
     GraphicInvalSelection(g);
 }
 
-void GraphicRecalcSelectionFrom(GraphicRecord* g, int32_t first) {
+void GraphicUpdateSelectionFrom(GraphicRecord* g, int32_t first) {
     if (!g) return;
     if (g->selCount < 1) {
-        GraphicRecalcSelection(g);
+        GraphicUpdateSelection(g);
         return;
     }
     Recount(g, true, first);
+}
+
+void GraphicRecalcSelectionFrom(GraphicRecord* g, int32_t first) {
+    GraphicUpdateSelectionFrom(g, first);
     GraphicInvalSelection(g);
 }
 
@@ -248,10 +252,26 @@ int32_t GraphicClickSelect(GraphicRecord* g, int32_t n) {
 
 namespace {
 
+// With one object selected, the one selected last: its bits, and those of its group's members, are all there is to
+// clear (what a placement or a click on one object leaves), without a walk over the page.
+bool DeselectOne(GraphicRecord* g) {
+    ObjectEntry* e = g->selCount == 1 ? ObjIndexEntry(g, g->selIndex) : nullptr;
+    if (!e || !(e->status & kStatusSelected) || !Editable(g, e)) return false;
+    int32_t n = ObjIndexCount(g);
+    int32_t depth = GroupNestingStep(ObjStatusKind(e->status), 0);
+    e->status &= ~kStatusSelected;
+    for (int32_t i = g->selIndex; depth > 0 && i < n;) {
+        ObjectEntry* member = ObjIndexEntry(g, ++i);
+        if (Editable(g, member)) member->status &= ~kStatusSelected;
+        depth = GroupNestingStep(ObjStatusKind(member->status), depth);
+    }
+    return true;
+}
+
 void DeselectAll(GraphicRecord* g, bool allLayers) {
     if (!g) return;
     GraphicInvalSelection(g);
-    if (g->selCount > 0 || allLayers) {
+    if (allLayers || (g->selCount > 0 && !DeselectOne(g))) {
         int32_t n = ObjIndexCount(g);
         for (int32_t i = 1; i <= n; ++i) {
             ObjectEntry* e = ObjIndexEntry(g, i);

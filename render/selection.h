@@ -22,6 +22,7 @@ void GraphicRecalcSelection(GraphicRecord* g);
 // The same for a record none of whose entries before entry `first` is selected: only the entries from there on are
 // counted.
 void GraphicRecalcSelectionFrom(GraphicRecord* g, int32_t first);
+void GraphicUpdateSelectionFrom(GraphicRecord* g, int32_t first);
 void GraphicRefreshSelectionBoth(GraphicRecord* g);
 void GraphicRefreshSelectionRect(GraphicRecord* g, bool update);
 inline constexpr auto& GraphicRefreshSelectionIf = GraphicRefreshSelectionRect;

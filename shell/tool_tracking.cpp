@@ -550,6 +550,9 @@ void ToolClick(GraphicWindowRecord* w, float x, float y, uint32_t tool) {
     TrackingScope scope(w);
     GraphicRecord* g = w->graphic;
     if (GraphicSelectionCount(g) > 0) GraphicDeselectAll(g);
+    // Nothing is selected now: what the tool makes, it appends selected, and the steps after it look for the
+    // selection from there on instead of walking the page.
+    const int32_t first = ObjIndexCount(g) + 1;
     PenLoadFromWindow(g);
     DrawMode = w->option;
     FloatPoint p{};
@@ -557,9 +560,9 @@ void ToolClick(GraphicWindowRecord* w, float x, float y, uint32_t tool) {
     GraphicSnapPoint(g, p);
     ToolRun(w, tool, {x, y}, p);
     if (!Alive(w)) return;
-    ToolFinishCreation(g);
+    ToolFinishCreation(g, first);
     GraphicClearSnapMark(g);
-    GraphicUpdateSelection(g);
+    GraphicUpdateSelectionFrom(g, first);
     EditObjectMenusUpdate(g);
     GraphicRefreshInfo(g);
 }

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "editing_testutil.h"
 #include "render/bounds.h"
 #include "render/fields.h"
+#include "render/selection.h"
 
 namespace {
 
@@ -36,6 +38,42 @@ struct SelectionCommands : EditFixture {
         return n;
     }
 };
+
+// Deselect All leaves nothing selected, however the selection came about: the one object selected last (cleared
+// without a walk over the page, with the members of its group), or anything else, which the walk clears.
+TEST_F(SelectionCommands, DeselectAllLeavesNothingSelected) {
+    int32_t r1 = Rect(100, 100, 40, 20), r2 = Rect(300, 100, 40, 20);
+    int32_t symbol = Symbol(500, 100, 40, 40, 0xD01, {{500, 100}});
+    struct Case {
+        const char* what;
+        std::function<void()> select;
+    } cases[] = {
+        {"one object clicked", [&] { GraphicClickSelect(g, r2); }},
+        {"a symbol whose members carry the bit too",
+         [&] {
+             SelectOnly({symbol});
+             GraphicSelectGroups(g);
+         }},
+        {"one left of two, the one selected last deselected",
+         [&] {
+             SelectOnly({r1, r2});
+             ObjDeselect(g, Entry(r2));
+         }},
+        {"two objects",
+         [&] {
+             SelectOnly({r1, symbol});
+         }},
+        {"everything", [&] { GraphicSelectAll(g); }},
+    };
+    for (const Case& c : cases) {
+        c.select();
+        ASSERT_GT(g->selCount, 0) << c.what;
+        GraphicDeselectAll(g);
+        EXPECT_EQ(g->selCount, 0) << c.what;
+        for (int32_t i = 1; i <= Count(); ++i)
+            EXPECT_FALSE(Entry(i)->status & kStatusSelected) << c.what << ", entry " << i;
+    }
+}
 
 TEST_F(SelectionCommands, DuplicatePlacesSelectedCopiesOnTopByTheOffsetAndOneUndoRemovesThem) {
     struct Case {

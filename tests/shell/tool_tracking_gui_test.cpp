@@ -1043,6 +1043,24 @@ TEST_F(ToolTrackingLibrary, TheSymbolToolPlacesTheChosenSymbolWhereItIsReleased)
     Shot("tools_symbol_placed.png");
     UndoPerform(g);
     EXPECT_EQ(Live(), 0) << "one step removes the symbol";
+
+    // One placed after another: the second click deselects the first symbol, the second is the selection alone,
+    // and one step removes the second and leaves the first.
+    Press(kToolSymbol, p, {Step(p, WinTrackMouseUp)});
+    const int32_t one = Live(), firstHead = ObjIndexCount(g) - one + 1;
+    Press(kToolSymbol, Px(600, 300), {Step(Px(600, 300), WinTrackMouseUp)});
+    ASSERT_EQ(Live(), 2 * one);
+    const int32_t secondHead = firstHead + one;
+    EXPECT_EQ(ObjStatusKind(ObjIndexEntry(g, secondHead)->status), kKindBegSymbol);
+    EXPECT_FALSE(ObjIndexEntry(g, firstHead)->status & kStatusSelected);
+    EXPECT_TRUE(ObjIndexEntry(g, secondHead)->status & kStatusSelected);
+    EXPECT_EQ(g->selCount, 1);
+    EXPECT_EQ(g->selIndex, secondHead);
+    EXPECT_EQ(UndoKind(), 1u);
+    UndoPerform(g);
+    EXPECT_EQ(Live(), one) << "the step of the second placement removes it alone";
+    EXPECT_FALSE(ObjIndexEntry(g, firstHead)->status & kStatusDeleted);
+    EXPECT_TRUE(ObjIndexEntry(g, secondHead)->status & kStatusDeleted);
 }
 
 // In a symbol editor the symbol tool brings the chosen symbol's drawing in as plain shapes to edit, not as a symbol
