@@ -29,14 +29,15 @@
 #include "page_dump_testutil.h"
 #include "platform/dialog.h"
 #include "project_dump_testutil.h"
+#include "render/fields.h"
 #include "render/pdf_pages.h"
 #include "shell/app_services.h"
 #include "support/file_bytes.h"
 #include "support/project_fixture.h"
 #include "support/symbol_builder.h"
 #include "support/temp_folder.h"
-#include "texts/text_lookup.h"
 #include "support/test_paths.h"
+#include "texts/text_lookup.h"
 
 namespace fs = std::filesystem;
 
@@ -69,6 +70,17 @@ std::string Message(OSStatusCode status, const fs::path& item) {
 std::string DumpDrawnPage(GraphicRecord* g) {
     ReleaseRef(GraphicPageToPDFData(g, 0));
     return DumpPage(g);
+}
+
+// The same for a page of the open project as a save writes it, its computed texts stored (a date field, a label
+// field): what the page shows on this system, not the text the file was written with on another. A date field in
+// the short date of a system whose short date is "M/d/yy" shows "25.12.26" on one whose short date is "d.M.yy".
+std::string DumpSavedPage(GraphicRecord* g, uint32_t page) {
+    g->owner = int32_t(page);
+    g->createDate = PgeGetCreate(page);
+    g->modifyDate = PgeGetModify(page);
+    GraphicRefreshFields(g);
+    return DumpDrawnPage(g);
 }
 
 // Runs a read whose failure shows an alert, answering that alert so that nothing waits; an answer left unused is
@@ -180,7 +192,7 @@ OSStatusCode Check(const fs::path& item, const fs::path& scratch, std::string& p
             GraphicRecord* g = GraphicCreatePage(0, 0);
             status = Answered([&] { return DocReadPage(item.string(), g, PgeGetFileNumber(i)); });
             PgeSetView(i, g);
-            pages.push_back(DumpDrawnPage(g));
+            pages.push_back(DumpSavedPage(g, i));
         }
         std::string project = DumpProject();
         // Every page is new to the copy below, so that the save gives each its file there.
@@ -196,7 +208,7 @@ OSStatusCode Check(const fs::path& item, const fs::path& scratch, std::string& p
         for (uint32_t i = 1; status == 0 && i <= PgeCount(); ++i) {
             GraphicRecord* g = GraphicCreatePage(0, 0);
             status = Answered([&] { return DocReadPage(copy.string(), g, PgeGetFileNumber(i)); });
-            if (status == 0 && (i > pages.size() || DumpPage(g) != pages[i - 1]))
+            if (status == 0 && (i > pages.size() || DumpSavedPage(g, i) != pages[i - 1]))
                 problem = "a page differs after a save";
             PgeSetView(i, g);
         }
@@ -262,6 +274,33 @@ TEST(Corpus, EveryFileSurvivesASaveAndAnOpen) {
         if (!damaged) {
             EXPECT_EQ(status, 0) << item << ": " << Message(status, item);
         }
+    }
+}
+
+// The system's cairo keeps a few of its arrays when a PDF surface into which a PDF picture was drawn is finished (a
+// page's preview holding a page picture): the leak check of the sanitizer run would report them against the save.
+[[maybe_unused]] constexpr const char* kCairoPdfPictureLeak =
+    "cairo keeps memory after finishing a PDF surface that holds a PDF picture; the plain run checks this package";
+
+// A package a user sent, drawn on a system whose short date is "M/d/yy" from German frame templates, survives a
+// save and an open under either language's start-up dates.
+TEST(Corpus, TheStarDeltaPackageSurvivesASaveAndAnOpenInGermanAndEnglish) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << kCairoPdfPictureLeak;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+    GTEST_SKIP() << kCairoPdfPictureLeak;
+#endif
+#endif
+    for (uint16_t language : {kLanguageGerman, kLanguageEnglish}) {
+        SCOPED_TRACE(language);
+        StartUpDates dates(language);
+        TempFolder temp;
+        fs::path scratch = temp.FsPath() / "scratch";
+        fs::create_directories(scratch);
+        std::string problem;
+        EXPECT_EQ(Check(fs::path(TestFixturesDir()) / "star_delta.vrf", scratch, problem), 0);
+        EXPECT_TRUE(problem.empty()) << problem;
     }
 }
 
