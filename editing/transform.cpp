@@ -290,7 +290,7 @@ void TransformEntry(GraphicRecord* g, ObjectEntry* e, const AffineMatrix& m, flo
         uint16_t code = ItemCode(item);
         if (IsHead(code)) {
             FloatRect r = ItemRect(item);
-            RectTransform(m, r);
+            RectTransform(m, r, angle);
             ItemSetRect(item, r);
             g->nesting += 1;
             continue;
@@ -342,13 +342,13 @@ void TransformEntry(GraphicRecord* g, ObjectEntry* e, const AffineMatrix& m, flo
             break;
         case kKindWork:
             if (g->nesting > 0 && ItemGetRect(item, r)) {
-                RectTransform(m, r);
+                RectTransform(m, r, angle);
                 ItemSetRect(item, r);
             }
             break;
         case kKindRRct:
             if (ItemGetRect(item, r)) {
-                RectTransform(m, r);
+                RectTransform(m, r, angle);
                 ItemSetRect(item, r);
                 if (m.a > 0) ScaleFloatAt(item, offsetof(RRectItem, radius), m.a);
             }
@@ -367,7 +367,7 @@ void TransformEntry(GraphicRecord* g, ObjectEntry* e, const AffineMatrix& m, flo
                 ItemSetRect(item, r);
                 if (page && g->nesting == 0) updateSymbolFrame = true;
             } else {
-                RectTransform(m, r);
+                RectTransform(m, r, angle);
                 ItemSetRect(item, r);
             }
             break;
@@ -496,8 +496,11 @@ void GraphicRotateSelection(GraphicRecord* g, float cx, float cy, float angle) {
     RefreshAfterTransform(g);
 }
 
-void RectTransform(const AffineMatrix& m, FloatRect& r) {
-    if (m.b == 0 && m.c == 0) {
+void RectTransform(const AffineMatrix& m, FloatRect& r, float angle) {
+    // A turn moves only the origin: the object turns through its rotation item. A half turn's matrix has no sine,
+    // yet it turns rather than mirrors; mirrored as well, the object would be turned twice and drawn upright beside
+    // its points.
+    if (m.b == 0 && m.c == 0 && angle == 0) {
         float rot = Pen.rotation;
         bool halfTurns = std::fmod(rot, 180.0f) == 0;
         if (!halfTurns && ((m.a < 0) != (m.d < 0))) {
@@ -520,7 +523,7 @@ void RectTransform(const AffineMatrix& m, FloatRect& r) {
 }
 
 void TextRectTransform(const AffineMatrix& m, FloatRect& r, float angle) {
-    RectTransform(m, r);
+    RectTransform(m, r, angle);
     if (prf.PrfAppOption & kAppOptionNormalizeTexts) RectNormalizeRotated(r, angle);
 }
 

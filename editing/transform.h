@@ -38,7 +38,8 @@ void GraphicFlipSelection(GraphicRecord* g, FloatPoint centre, int32_t direction
 void GraphicRotateSelection(GraphicRecord* g, float cx, float cy, float angle);
 
 // Per-item transforms (the pen's rotation is the rotation of the item being transformed).
-void RectTransform(const AffineMatrix& m, FloatRect& r);
+// angle: the rotation being applied (0 for scaling and mirroring).
+void RectTransform(const AffineMatrix& m, FloatRect& r, float angle = 0);
 void TextRectTransform(const AffineMatrix& m, FloatRect& r, float angle);
 void AttrScale(const AffineMatrix& m, uint8_t* item);
 void RailTurn(uint8_t* item, float angle);

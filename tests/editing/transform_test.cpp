@@ -126,6 +126,38 @@ TEST_F(Transform, RotatingTurnsBoxesByTheirRotationItemAndPointObjectsByTheirPoi
     EXPECT_EQ(Point(poly, 0).y, 0);
 }
 
+// A half turn, whose matrix has no sine, turns a box as any other angle does: its origin goes round the centre and
+// its rotation item takes the angle, its size staying; mirrored as well, a turned box would be drawn upright, beside
+// where its turned points (a symbol's pins) went.
+TEST_F(Transform, AHalfTurnTurnsBoxesLikeAnyOtherAngleWithoutMirroringThem) {
+    for (float angle : {180.0f, -180.0f, 540.0f}) {
+        SCOPED_TRACE(angle);
+        int32_t rect = Rect(100, 50, 40, 20, 0);
+        int32_t text = Text(100, 50, 80, "abc");
+        int32_t turned = Rect(100, 50, 40, 20, 90);
+        Select({rect, text, turned});
+        GraphicRotateSelection(g, 0, 0, angle);
+        struct Expect {
+            int32_t entry;
+            float rotation;
+        } expected[] = {{rect, 180}, {turned, 270}};
+        for (const Expect& e : expected) {
+            EXPECT_FLOAT_EQ(Rotation(e.entry), e.rotation);
+            EXPECT_FLOAT_EQ(Frame(e.entry).x, -100);
+            EXPECT_FLOAT_EQ(Frame(e.entry).y, -50);
+            EXPECT_FLOAT_EQ(Frame(e.entry).w, 40) << "not mirrored";
+            EXPECT_FLOAT_EQ(Frame(e.entry).h, 20) << "not mirrored";
+        }
+        EXPECT_FLOAT_EQ(Frame(text).x, -100);
+        EXPECT_GT(Frame(text).w, 0) << "not mirrored";
+        // Turned back, each is where it was.
+        GraphicRotateSelection(g, 0, 0, -angle);
+        EXPECT_FLOAT_EQ(Frame(rect).x, 100);
+        EXPECT_FLOAT_EQ(Frame(rect).y, 50);
+        EXPECT_FLOAT_EQ(Rotation(rect), 0);
+    }
+}
+
 TEST_F(Transform, ScalingScalesTextSizesAlwaysAndLineWidthsOnlyOnRequest) {
     Pen.lineWidth = 2;
     Pen.textSize = 12;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -20,10 +21,12 @@
 #include "core/project_tables.h"
 #include "core/symbol_refs.h"
 #include "editing/symbol_place.h"
+#include "editing/transform.h"
 #include "library/symbol_file.h"
 #include "lists/reference_sync.h"
 #include "render/bounds.h"
 #include "render/selection.h"
+#include "support/drawn_page_ink.h"
 #include "support/project_fixture.h"
 #include "support/test_paths.h"
 #include "support/xref_page.h"
@@ -454,4 +457,105 @@ TEST_F(ShippedLibraryWiring, EveryPinOfEveryMultiPoleSymbolListsBothEndsOfItsWir
         SetUp();
     }
     EXPECT_GE(multiPole, 5) << "the library's main contacts, circuit breakers and overload relays";
+}
+
+namespace {
+
+// How a placed symbol is turned: by the Arrange commands a user gives it after placing, about its reference point.
+struct Pose {
+    const char* name;
+    float angle;    // degrees, 0 for none
+    int32_t mirror; // 0 none, 1 left to right, 2 top to bottom
+};
+
+} // namespace
+
+// Every pin of every multi-pole symbol of the shipped library, placed plain, turned and mirrored: the drawing the page
+// shows reaches each connection point (a pin is drawn where its wire must end), and a wire drawn from the pin
+// straight away from the symbol lists the pin and the terminal at its far end as its two ends. Where the pins are
+// drawn is not taken from the library: the page's own picture is looked at, label texts hidden.
+TEST_F(ShippedLibraryWiring, EveryPinOfEveryMultiPoleSymbolConnectsWhereItIsDrawnPlainTurnedAndMirrored) {
+    static constexpr Pose kPoses[] = {
+        {"plain", 0, 0},    {"turned 90", 90, 0},           {"turned 180", 180, 0},           {"turned 270", 270, 0},
+        {"mirrored", 0, 1}, {"mirrored upside down", 0, 2}, {"turned 90 and mirrored", 90, 1}};
+    const FloatPoint at{500, 500};
+    int symbols = 0;
+    for (const std::string& symbol : MultiPoleSymbols()) {
+        for (const Pose& pose : kPoses) {
+            SCOPED_TRACE(symbol + " " + pose.name);
+            SymbolRecord record{};
+            const std::string path = std::string(TestBinaryDir()) + "/Symbols.vrl/ET/" + symbol + ".vrs";
+            ASSERT_EQ(SymbolReadPath(path, record, kSymbolReadLibrary), kStatusOK);
+            const int32_t before = ObjIndexCount(g);
+            ASSERT_GT(GraphicInsertSymbol(g, at.x, at.y, record), 0);
+            SymbolRecordRelease(record);
+            SymRefSyncView(g);
+            if (pose.angle != 0) GraphicRotateSelection(g, at.x, at.y, pose.angle);
+            if (pose.mirror != 0) GraphicFlipSelection(g, at, pose.mirror);
+            GraphicDeselectAll(g);
+            std::vector<PlacedPin> pins = PinsAfter(g, before);
+            if (pins.size() <= 2) {
+                TearDown();
+                SetUp();
+                break;
+            }
+            if (pose.angle == 0 && pose.mirror == 0) ++symbols;
+            FloatBounds box{pins[0].at.x, pins[0].at.y, pins[0].at.x, pins[0].at.y};
+            for (const PlacedPin& p : pins) {
+                box.left = std::min(box.left, p.at.x), box.right = std::max(box.right, p.at.x);
+                box.top = std::min(box.top, p.at.y), box.bottom = std::max(box.bottom, p.at.y);
+            }
+
+            // The drawing at each connection point, before any wire is drawn: ink within a unit of it.
+            const float scale = 4, margin = 80;
+            const FloatRect area{box.left - margin, box.top - margin, box.right - box.left + 2 * margin,
+                                 box.bottom - box.top + 2 * margin};
+            g->flags = 0;
+            const bool shown = symbol == "E/009" && pose.angle == 180;
+            DrawnInk ink = DrawnPageInk(g, area, scale, shown ? "main_contacts_turned_180" : "");
+            g->flags = 0xFFFF;
+            for (const PlacedPin& p : pins) {
+                const int px = int(std::lround((p.at.x - area.x) * scale));
+                const int py = int(std::lround((p.at.y - area.y) * scale));
+                bool drawn = false;
+                for (int dy = -4; dy <= 4 && !drawn; ++dy)
+                    for (int dx = -4; dx <= 4 && !drawn; ++dx)
+                        drawn = ink.At(px + dx, py + dy);
+                EXPECT_TRUE(drawn) << "pin " << (p.word & 0xFF) << " at " << p.at.x << ", " << p.at.y
+                                   << " is not where the symbol is drawn";
+            }
+
+            struct Wired {
+                uint32_t number, terminal, pin;
+            };
+            std::vector<Wired> wired;
+            for (const PlacedPin& p : pins) {
+                // Straight away from the symbol: out of the side of the pins' box the pin lies on.
+                FloatPoint d = p.at.y == box.top      ? FloatPoint{0, -60}
+                               : p.at.y == box.bottom ? FloatPoint{0, 60}
+                               : p.at.x == box.left   ? FloatPoint{-60, 0}
+                                                      : FloatPoint{60, 0};
+                FloatPoint end{p.at.x + d.x, p.at.y + d.y}, middle{p.at.x + d.x / 2, p.at.y + d.y / 2};
+                DrawWire(g, p.at.x, p.at.y, end.x, end.y);
+                const uint32_t terminal = Place("H/001", end.x, end.y);
+                const uint32_t number = Place("J/002", middle.x, middle.y);
+                wired.push_back({number, terminal, p.word});
+            }
+            ConCalculateFromWiring(false);
+            for (const Wired& w : wired) {
+                uint32_t row = 0;
+                for (uint32_t c = 1; c <= ConCount(); ++c)
+                    if (ConGetSym(c) == w.number) row = c;
+                ASSERT_NE(row, 0u);
+                std::vector<uint32_t> ends{ConGetEnd(row, 4), ConGetEnd(row, 5)};
+                std::sort(ends.begin(), ends.end());
+                std::vector<uint32_t> expected{w.pin, W(w.terminal, 0)};
+                std::sort(expected.begin(), expected.end());
+                EXPECT_EQ(ends, expected) << "pin " << (w.pin & 0xFF);
+            }
+            TearDown();
+            SetUp();
+        }
+    }
+    EXPECT_GE(symbols, 5) << "the library's main contacts, circuit breakers and overload relays";
 }
