@@ -2,8 +2,10 @@
 // built-in and the locale's patterns, and the system version.
 #include "shell/app_services.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <iterator>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -51,6 +53,30 @@ std::string Codes() {
     return s;
 }
 
+// The interface languages, the country and the date table as a case found them, put back when it ends, so that a
+// case running later in the same process reads its texts in the language it was started with.
+class StartUpState {
+public:
+    StartUpState() : count_(UILanguageCount), country_(CountryCode) {
+        std::copy(std::begin(UILanguages), std::end(UILanguages), languages_);
+        std::copy(std::begin(DateFormatTable), std::end(DateFormatTable), dates_);
+    }
+    ~StartUpState() {
+        std::copy(std::begin(languages_), std::end(languages_), UILanguages);
+        std::copy(std::begin(dates_), std::end(dates_), DateFormatTable);
+        UILanguageCount = count_;
+        CountryCode = country_;
+    }
+    StartUpState(const StartUpState&) = delete;
+    StartUpState& operator=(const StartUpState&) = delete;
+
+private:
+    uint16_t languages_[3];
+    ShortString dates_[kDateFormatCount];
+    int32_t count_;
+    uint16_t country_;
+};
+
 // The stored preferences of these tests live in a file of their own, removed afterwards.
 class LanguageListInitTest : public ::testing::Test {
 protected:
@@ -60,6 +86,7 @@ protected:
         PrefsSetFilePath("");
     }
     TempFolder temp_;
+    StartUpState startUp_;
 };
 
 TEST_F(LanguageListInitTest, TakesTheUsersLanguagesInOrder) {
@@ -93,6 +120,7 @@ TEST_F(LanguageListInitTest, TakesTheUsersLanguagesInOrder) {
 }
 
 TEST(DateFormatTableInit, LocalePatternsOnlyOutsideGermanAndSwitzerland) {
+    StartUpState startUp;
     struct Case {
         const char* locale;
         uint16_t language;

@@ -14,11 +14,13 @@
 #include "core/page_table.h"
 #include "core/project.h"
 #include "core/symbol_refs.h"
+#include "core/ui_languages.h"
 #include "core/xref_links.h"
 #include "platform/dialog.h"
 #include "platform/panel.h"
 #include "platform/win.h"
 #include "shell/file_menu.h"
+#include "support/overrides.h"
 #include "support/project_fixture.h"
 #include "support/temp_folder.h"
 #include "support/test_paths.h"
@@ -40,6 +42,8 @@ std::string MessageText(int32_t number, const std::string& name = "") {
 
 class PageActions : public ProjectTest {
 protected:
+    // The messages these cases read are the English ones, whatever language an earlier case left.
+    Override<uint16_t> english_{UILanguages[0], kLanguageEnglish};
     std::vector<int16_t> UsedNumbers() {
         std::vector<int16_t> numbers;
         for (uint32_t n = 1; n <= 999; ++n)

@@ -9,6 +9,7 @@
 #include "core/edition.h"
 #include "core/short_string.h"
 #include "core/ui_languages.h"
+#include "support/overrides.h"
 
 namespace {
 
@@ -83,13 +84,13 @@ TEST(PrfRecord, WatermarkTextFollowsTheUILanguage) {
         uint16_t language;
         const char* text;
     } cases[] = {{kLanguageGerman, "Wasserzeichen"}, {kLanguageEnglish, "Watermark"}, {kLanguageFrench, "Filigrane"}};
+    Override<uint16_t> language(UILanguages[0]);
     for (const Case& c : cases) {
         UILanguages[0] = c.language;
         PrfRecord r;
         PrfSetDefaults(r);
         EXPECT_EQ(ShortStringToStd(PStringFromField(r.PrfWaterText, sizeof r.PrfWaterText)), c.text);
     }
-    UILanguages[0] = kLanguageGerman;
 }
 
 TEST(PrfRecord, ReleasingURLsForgetsTheirPaths) {
