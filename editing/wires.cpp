@@ -241,31 +241,43 @@ bool IsCornerBlock(const GraphicRecord* g, uint32_t offset) {
     return std::find(gCornerBlocks.begin(), gCornerBlocks.end(), std::make_pair(g, offset)) != gCornerBlocks.end();
 }
 
-void AddCornerPieces(GraphicRecord* g) {
-    if (gCornerPieces.empty()) return;
+// The corner pieces of the drag under way, each with the wire it turns from: {wire, piece}.
+std::vector<std::pair<int32_t, int32_t>> gDragCorners;
+
+// A new piece of wire from a to b with the look and layer of the wire, kept among the corner blocks so that a later
+// move that leaves it without length takes it away; its index, 0 when it could not be made.
+int32_t NewPieceLike(GraphicRecord* g, int32_t wireIndex, FloatPoint a, FloatPoint b) {
+    ObjectEntry* wire = ObjIndexEntry(g, wireIndex);
+    if (!wire) return 0;
     LineAttributes pen;
     PenGetLineStyle(pen);
+    for (uint8_t* item = ObjItemFirst(g, wire->offset); item; item = ObjItemNext(g, wire->offset, item)) {
+        uint16_t code = ItemCode(item);
+        if (code == kItemLineStyle || code == kItemLineKind || code == kItemLineSize || code == kItemLineColor ||
+            code == kItemLineArrow)
+            PenApplyLineAttribute(item);
+    }
+    uint32_t status = wire->status & ~(FollowMark | kStatusSelected | kStatusLocked);
+    FloatPoint piece[2] = {a, b};
+    int32_t index = WireNewLine(g, piece, status);
+    PenSetLineStyle(pen);
+    ObjectEntry* e = index ? ObjIndexEntry(g, index) : nullptr;
+    if (!e) return 0;
+    if (gCornerBlocks.size() >= kCornerBlocksKept) gCornerBlocks.erase(gCornerBlocks.begin());
+    gCornerBlocks.push_back({g, e->offset});
+    return index;
+}
+
+void AddCornerPieces(GraphicRecord* g) {
     for (const CornerPiece& c : gCornerPieces) {
-        ObjectEntry* wire = ObjIndexEntry(g, c.wire);
-        if (!wire) continue;
-        for (uint8_t* item = ObjItemFirst(g, wire->offset); item; item = ObjItemNext(g, wire->offset, item)) {
-            uint16_t code = ItemCode(item);
-            if (code == kItemLineStyle || code == kItemLineKind || code == kItemLineSize || code == kItemLineColor ||
-                code == kItemLineArrow)
-                PenApplyLineAttribute(item);
-        }
-        uint32_t status = wire->status & ~(FollowMark | kStatusSelected | kStatusLocked);
-        FloatPoint piece[2] = {c.at, c.at};
-        int32_t index = WireNewLine(g, piece, status);
+        int32_t index = NewPieceLike(g, c.wire, c.at, c.at);
         ObjectEntry* e = index ? ObjIndexEntry(g, index) : nullptr;
         uint8_t* line = e ? ObjFindMainItem(g, e->offset) : nullptr;
         if (!line) continue;
         OrCode(line, c.bits);
         e->status |= FollowMark;
-        if (gCornerBlocks.size() >= kCornerBlocksKept) gCornerBlocks.erase(gCornerBlocks.begin());
-        gCornerBlocks.push_back({g, e->offset});
+        gDragCorners.push_back({c.wire, index});
     }
-    PenSetLineStyle(pen);
     gCornerPieces.clear();
 }
 
@@ -364,6 +376,103 @@ uint8_t* LineItemOf(GraphicRecord* g, ObjectEntry* e) {
     return item && KindOf(ItemCode(item)) == kKindLine && ItemPointCount(item) >= 2 ? item : nullptr;
 }
 
+// The corners of a bundle of parallel wires moved sideways by more than their spacing lie on one line and overlap,
+// so that the wires seem joined there. Each wire of such a bundle turns instead at its own distance from the moving
+// end, one spacing further back towards its standing pin for each wire ahead of it in the direction of the move, and
+// a new piece takes it on to where the corner was: the bundle stays apart, its wires parallel. A bundle whose wires
+// are too short for the steps keeps its corners.
+void SpreadBundleCorners(GraphicRecord* g) {
+    struct Corner {
+        int32_t wire, piece;
+        int wireEnd;    // the end of the wire at the corner (0 start, 1 end)
+        FloatPoint at;  // the corner, the piece's start
+        FloatPoint to;  // the piece's end
+        FloatPoint far; // the wire's other end, on the standing pin
+    };
+    std::vector<Corner> corners;
+    for (auto [wire, piece] : gDragCorners) {
+        ObjectEntry* w = ObjIndexEntry(g, wire);
+        ObjectEntry* p = ObjIndexEntry(g, piece);
+        if (!w || !p || (w->status & kStatusDeleted) || (p->status & kStatusDeleted)) continue;
+        uint8_t* wi = LineItemOf(g, w);
+        uint8_t* pi = LineItemOf(g, p);
+        if (!wi || !pi) continue;
+        Corner c{wire, piece, 0, ItemPointAt(pi, 0), ItemPointAt(pi, 1), {}};
+        FloatPoint s = ItemPointAt(wi, 0), t = ItemPointAt(wi, 1);
+        if (s.x == c.at.x && s.y == c.at.y) {
+            c.far = t;
+        } else if (t.x == c.at.x && t.y == c.at.y) {
+            c.wireEnd = 1;
+            c.far = s;
+        } else {
+            continue;
+        }
+        // A straight wire and a piece across it.
+        bool vertical = c.far.x == c.at.x && c.far.y != c.at.y && c.to.y == c.at.y && c.to.x != c.at.x;
+        bool horizontal = c.far.y == c.at.y && c.far.x != c.at.x && c.to.x == c.at.x && c.to.y != c.at.y;
+        if (vertical || horizontal) corners.push_back(c);
+    }
+    // Bundles: corners on one line across the wires, moved the same way by the same amount.
+    std::vector<bool> taken(corners.size(), false);
+    for (size_t i = 0; i < corners.size(); ++i) {
+        if (taken[i]) continue;
+        const Corner& first = corners[i];
+        const bool vertical = first.far.x == first.at.x;
+        // Along: the coordinate across the wires (the piece's direction); line: the coordinate along them.
+        auto along = [&](FloatPoint p) { return vertical ? p.x : p.y; };
+        auto line = [&](FloatPoint p) { return vertical ? p.y : p.x; };
+        const float shift = along(first.to) - along(first.at);
+        std::vector<size_t> bundle;
+        for (size_t j = i; j < corners.size(); ++j) {
+            const Corner& c = corners[j];
+            if (taken[j] || (c.far.x == c.at.x) != vertical || line(c.at) != line(first.at) ||
+                along(c.to) - along(c.at) != shift || (line(c.far) > line(c.at)) != (line(first.far) > line(first.at)))
+                continue;
+            taken[j] = true;
+            bundle.push_back(j);
+        }
+        if (bundle.size() < 2) continue;
+        // Rearmost first: the wire ahead of all the others in the direction of the move turns furthest back.
+        std::sort(bundle.begin(), bundle.end(), [&](size_t a, size_t b) {
+            return shift > 0 ? along(corners[a].at) < along(corners[b].at)
+                             : along(corners[a].at) > along(corners[b].at);
+        });
+        float spacing = 0;
+        for (size_t k = 1; k < bundle.size(); ++k) {
+            float gap = std::fabs(along(corners[bundle[k]].at) - along(corners[bundle[k - 1]].at));
+            if (gap > 0 && (spacing == 0 || gap < spacing)) spacing = gap;
+        }
+        if (spacing == 0 || std::fabs(shift) <= spacing) continue; // the corners do not reach each other
+        bool fits = true;
+        for (size_t k = 0; k < bundle.size(); ++k) {
+            const Corner& c = corners[bundle[k]];
+            fits = fits && std::fabs(line(c.far) - line(c.at)) > float(k) * spacing;
+        }
+        if (!fits) continue;
+        for (size_t k = 1; k < bundle.size(); ++k) {
+            const Corner& c = corners[bundle[k]];
+            const float back = (line(c.far) > line(c.at) ? 1.0f : -1.0f) * float(k) * spacing;
+            FloatPoint turn = vertical ? FloatPoint{c.at.x, c.at.y + back} : FloatPoint{c.at.x + back, c.at.y};
+            FloatPoint over = vertical ? FloatPoint{c.to.x, turn.y} : FloatPoint{turn.x, c.to.y};
+            // A piece made for the wire before may have moved the object stream: the items are looked up again.
+            ObjectEntry* w = ObjIndexEntry(g, c.wire);
+            ObjectEntry* p = ObjIndexEntry(g, c.piece);
+            uint8_t* wireItem = LineItemOf(g, w);
+            uint8_t* pieceItem = LineItemOf(g, p);
+            if (!wireItem || !pieceItem) continue;
+            GraphicInvalEntry(g, w);
+            GraphicInvalEntry(g, p);
+            ItemSetPointAt(wireItem, c.wireEnd, turn);
+            ItemSetPointAt(pieceItem, 0, turn);
+            ItemSetPointAt(pieceItem, 1, over);
+            Remeasure(g, w);
+            Remeasure(g, p);
+            // The wire items stay put: the new piece goes at the end of the index.
+            if (int32_t down = NewPieceLike(g, c.wire, over, c.to)) GraphicInvalEntry(g, ObjIndexEntry(g, down));
+        }
+    }
+}
+
 } // namespace
 
 void GraphicWireModeBegin(GraphicRecord* g, uint32_t options) {
@@ -408,6 +517,7 @@ void WireFollowBegin(GraphicRecord* g) {
     gWireEnds.Build(g);
     gHoldingPins.BuildHoldingPins(g);
     gCornerPieces.clear();
+    gDragCorners.clear();
     for (int32_t k : moving)
         ObjMarkAttached(g, ObjIndexEntry(g, k));
     gWireEnds.Clear();
@@ -642,6 +752,8 @@ void WireFollowEnd(GraphicRecord* g) {
             }
         }
     }
+    SpreadBundleCorners(g);
+    gDragCorners.clear();
 }
 
 int32_t SymbolCollectPins(GraphicRecord* g, int32_t head) {

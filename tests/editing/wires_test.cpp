@@ -12,6 +12,7 @@
 #include "editing/undo.h"
 #include "editing_testutil.h"
 #include "platform/win.h"
+#include "support/drawn_page_ink.h"
 
 namespace {
 
@@ -129,6 +130,76 @@ TEST_F(Wires, AWireEndOnAStandingPinStaysAndTheWireGetsACorner) {
             EXPECT_EQ(live, 0) << "no piece without length";
         }
         // Each case on a page of its own.
+        TearDown();
+        SetUp();
+    }
+}
+
+// Three wires from the standing pins of a relay down to a three-pole motor, the motor dragged sideways: moved by more
+// than the spacing of the wires, each wire turns at its own height, the one ahead in the direction of the move
+// furthest up, so that no corner runs over another wire; moved by less, the corners lie side by side on one line.
+// Undo puts the motor back and every wire runs straight from pin to pin again.
+TEST_F(Wires, AMultiPoleBundleMovedSidewaysKeepsItsWiresApart) {
+    struct Route {
+        FloatPoint turn; // where the wire from the relay turns
+        FloatPoint over; // where its corner piece ends
+    };
+    struct Case {
+        const char* what;
+        float dx;
+        Route routes[3]; // for the wires at x = 110, 130 and 150
+    } const cases[] = {
+        {"right by 50", 50, {{{110, 160}, {160, 160}}, {{130, 140}, {180, 140}}, {{150, 120}, {200, 120}}}},
+        {"left by 50", -50, {{{110, 120}, {60, 120}}, {{130, 140}, {80, 140}}, {{150, 160}, {100, 160}}}},
+        {"right by 15", 15, {{{110, 160}, {125, 160}}, {{130, 160}, {145, 160}}, {{150, 160}, {165, 160}}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Symbol(100, 0, 60, 40, 0x100, {{110, 40}, {130, 40}, {150, 40}});
+        int32_t wires[3] = {Line(110, 40, 110, 160), Line(130, 40, 130, 160), Line(150, 40, 150, 160)};
+        int32_t motor = Symbol(100, 160, 60, 40, 0x100, {{110, 160}, {130, 160}, {150, 160}});
+        int32_t before = Count();
+        SelectOnly({motor});
+        Drag(kWindowWiresFollow, c.dx, 0);
+        std::vector<int32_t> pieces;
+        for (int32_t i = before + 1; i <= Count(); ++i)
+            if (!(Entry(i)->status & kStatusDeleted)) pieces.push_back(i);
+        // Each wire: from its pin to its turn, across to the motor's side, down to the moved pin.
+        for (int k = 0; k < 3; ++k) {
+            const Route& r = c.routes[k];
+            const FloatPoint pin{110 + 20.0f * float(k) + c.dx, 160};
+            ExpectLine(wires[k], {110 + 20.0f * float(k), 40}, r.turn, "the wire keeps its pin");
+            auto has = [&](FloatPoint a, FloatPoint b) {
+                return std::any_of(pieces.begin(), pieces.end(), [&](int32_t i) {
+                    return Point(i, 0).x == a.x && Point(i, 0).y == a.y && Point(i, 1).x == b.x && Point(i, 1).y == b.y;
+                });
+            };
+            EXPECT_TRUE(has(r.turn, r.over)) << "wire " << k << ": the corner from " << r.turn.x << ", " << r.turn.y;
+            if (r.over.y != pin.y) {
+                EXPECT_TRUE(has(r.over, pin)) << "wire " << k << ": on to the pin";
+            }
+        }
+        if (c.dx == 50) DrawnPageInk(g, {60, 0, 200, 220}, 4, "wires_bundle_moved_right");
+        size_t expected = c.routes[1].over.y == 160 ? 3 : 5;
+        EXPECT_EQ(pieces.size(), expected) << "three corners and the pieces on to the pins";
+        // Undo brings the motor back under the relay; every wire runs straight down from its pin to the motor's again.
+        UndoRecordMove(g, c.dx, 0, uint32_t(DragModeFollow));
+        UndoPerform(g);
+        std::vector<std::vector<std::pair<float, float>>> runs(3);
+        for (int32_t i = 1; i <= Count(); ++i) {
+            if ((Entry(i)->status & kStatusDeleted) || ObjStatusKind(Entry(i)->status) != kKindLine) continue;
+            const FloatPoint a = Point(i, 0), b = Point(i, 1);
+            const int k = int(a.x - 110) / 20;
+            ASSERT_TRUE(a.x == b.x && k >= 0 && k < 3 && a.x == 110 + 20.0f * float(k)) << "undo: a line across";
+            runs[size_t(k)].push_back({std::min(a.y, b.y), std::max(a.y, b.y)});
+        }
+        for (auto& run : runs) {
+            std::sort(run.begin(), run.end());
+            float reached = 40;
+            for (auto [from, to] : run)
+                if (from == reached) reached = to;
+            EXPECT_EQ(reached, 160) << "undo: the wire at " << &run - runs.data() << " reaches the motor's pin";
+        }
         TearDown();
         SetUp();
     }

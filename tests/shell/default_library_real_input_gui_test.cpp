@@ -7,7 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -889,6 +891,78 @@ TEST_P(WiresFollowRealInput, ACoilDraggedAwayKeepsItsWireOnTheFuseWithACorner) {
     ASSERT_TRUE(SaveByKey()) << "Ctrl+S did not save the project";
     EXPECT_THAT(ConnectionEnds(),
                 ::testing::Contains(::testing::MatchesRegex(".*-1F[0-9]+:2 \\| .*-[0-9]+K[0-9]+:A1")));
+}
+
+// The overload relay (group B's sixth symbol) above the three-phase motor (group C's first), their three poles
+// joined by vertical wires drawn with the line tool; with wires following, the motor dragged 60 units sideways with
+// the mouse, three times the spacing of its poles. Each wire stays on the relay's pin and turns at its own height, the
+// one ahead in the direction of the drag highest, so that no corner runs along another: the saved page holds no two
+// lines across the wires on one height that overlap.
+TEST_P(WiresFollowRealInput, AThreePoleBundleDraggedSidewaysKeepsItsWiresApart) {
+    const Rect& view = layout_.pageView;
+    x_.Click(schematic_, layout_.rest);
+    ASSERT_TRUE(x_.WaitForFocus(schematic_));
+    const Point relayAt{view.x + 380, view.y + 40}, motorAt{view.x + 380, view.y + 220};
+    ASSERT_GT(Place("b", Point{kSecondCell.x, kSecondCell.y + 256}, relayAt).w, 0) << "the relay was not placed";
+    ASSERT_GT(Place("c", kFirstCell, motorAt).w, 0) << "the motor was not placed";
+    const Rect toolColumn{175, 80, 30, 160};
+    for (int pole = 0; pole < 3; ++pole) {
+        x_.MoveTo(schematic_, layout_.rest);
+        Image column = x_.WaitForStill(schematic_, toolColumn);
+        x_.Click(schematic_, Point{190, 220});
+        x_.WaitForChange(schematic_, toolColumn, column, Millis(2000)); // unchanged when the tool stayed chosen
+        const Point from{relayAt.x + 20 * pole, relayAt.y + 60}, to{motorAt.x + 20 * pole, motorAt.y};
+        Image before = x_.WaitForStill(schematic_, view);
+        x_.MoveTo(schematic_, from);
+        x_.WaitForStill(schematic_, view);
+        x_.PressFirst(schematic_, from);
+        for (int i = 1; i <= 6; ++i) {
+            x_.MoveTo(schematic_, {from.x, from.y + (to.y - from.y) * i / 6});
+            x_.WaitForStill(schematic_, view);
+        }
+        x_.Release(1);
+        x_.MoveTo(schematic_, layout_.rest);
+        ASSERT_FALSE(x_.WaitForChange(schematic_, view, before).Empty()) << "wire " << pole << " was not drawn";
+    }
+    x_.Click(schematic_, layout_.rest);
+    ASSERT_TRUE(x_.WaitForFocus(schematic_));
+    x_.Grab(schematic_).WritePNG(Shot("bundle_wired"));
+
+    // The selection tool; the motor's circle (35 to 85 units below its pins) dragged 60 units to the right.
+    x_.Click(schematic_, kArrowTool);
+    const Point body{motorAt.x + 20, motorAt.y + 60};
+    Image before = x_.WaitForStill(schematic_, view);
+    x_.MoveTo(schematic_, body);
+    x_.WaitForStill(schematic_, view);
+    x_.PressFirst(schematic_, body);
+    for (int i = 1; i <= 6; ++i) {
+        x_.MoveTo(schematic_, {body.x + 10 * i, body.y});
+        x_.WaitForStill(schematic_, view);
+    }
+    x_.Release(1);
+    x_.MoveTo(schematic_, layout_.rest);
+    ASSERT_FALSE(x_.WaitForChange(schematic_, view, before).Empty()) << "the motor did not move";
+    x_.WaitForStill(schematic_, view);
+    x_.Grab(schematic_).WritePNG(Shot("bundle_dragged"));
+
+    // The saved page's lines: the three corners lie on three heights.
+    ASSERT_TRUE(SaveByKey()) << "Ctrl+S did not save the project";
+    const std::string text = ReadText(project_ + "/0001.vrd");
+    std::vector<std::array<float, 4>> across;
+    for (size_t at = text.find("\nline "); at != std::string::npos; at = text.find("\nline ", at + 1)) {
+        std::array<float, 4> l{};
+        if (std::sscanf(text.c_str() + at, "\nline %f %f %f %f", &l[0], &l[1], &l[2], &l[3]) != 4) continue;
+        if (l[1] == l[3] && l[0] != l[2]) across.push_back(l);
+    }
+    ASSERT_GE(across.size(), 3u) << "the corners";
+    for (size_t i = 0; i < across.size(); ++i)
+        for (size_t j = i + 1; j < across.size(); ++j) {
+            const auto &a = across[i], &b = across[j];
+            const bool overlap = a[1] == b[1] && std::max(std::min(a[0], a[2]), std::min(b[0], b[2])) <
+                                                     std::min(std::max(a[0], a[2]), std::max(b[0], b[2]));
+            EXPECT_FALSE(overlap) << "corners on one height overlap: " << a[0] << "-" << a[2] << " and " << b[0] << "-"
+                                  << b[2] << " at " << a[1];
+        }
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, WiresFollowRealInput,
