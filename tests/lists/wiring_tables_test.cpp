@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -343,6 +344,51 @@ std::vector<PlacedPin> PinsAfter(GraphicRecord* g, int32_t before) {
     return pins;
 }
 
+// The box of the connection points.
+FloatBounds PinBox(const std::vector<PlacedPin>& pins) {
+    FloatBounds box{pins[0].at.x, pins[0].at.y, pins[0].at.x, pins[0].at.y};
+    for (const PlacedPin& p : pins) {
+        box.left = std::min(box.left, p.at.x), box.right = std::max(box.right, p.at.x);
+        box.top = std::min(box.top, p.at.y), box.bottom = std::max(box.bottom, p.at.y);
+    }
+    return box;
+}
+
+// A wire from every pin straight away from the symbol (out of the side of the pins' box the pin lies on) to a
+// terminal, a wire number on its middle, placed by `place` (library symbol, point; its reference): each wire lists
+// the pin and the terminal as its two ends.
+void ExpectEachPinWiredToATerminalListsBothEnds(GraphicRecord* g, const std::vector<PlacedPin>& pins,
+                                                const FloatBounds& box,
+                                                const std::function<uint32_t(const char*, FloatPoint)>& place) {
+    struct Wired {
+        uint32_t number, terminal, pin;
+    };
+    std::vector<Wired> wired;
+    for (const PlacedPin& p : pins) {
+        FloatPoint d = p.at.y == box.top      ? FloatPoint{0, -60}
+                       : p.at.y == box.bottom ? FloatPoint{0, 60}
+                       : p.at.x == box.left   ? FloatPoint{-60, 0}
+                                              : FloatPoint{60, 0};
+        FloatPoint end{p.at.x + d.x, p.at.y + d.y}, middle{p.at.x + d.x / 2, p.at.y + d.y / 2};
+        DrawWire(g, p.at.x, p.at.y, end.x, end.y);
+        const uint32_t terminal = place("H/001", end);
+        const uint32_t number = place("J/002", middle);
+        wired.push_back({number, terminal, p.word});
+    }
+    ConCalculateFromWiring(false);
+    for (const Wired& w : wired) {
+        uint32_t row = 0;
+        for (uint32_t c = 1; c <= ConCount(); ++c)
+            if (ConGetSym(c) == w.number) row = c;
+        ASSERT_NE(row, 0u);
+        std::vector<uint32_t> ends{ConGetEnd(row, 4), ConGetEnd(row, 5)};
+        std::sort(ends.begin(), ends.end());
+        std::vector<uint32_t> expected{w.pin, w.terminal << 8};
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(ends, expected) << "pin " << (w.pin & 0xFF);
+    }
+}
+
 // Every symbol of the shipped library with more than two connection points, by its file in the library folder.
 std::vector<std::string> MultiPoleSymbols() {
     std::vector<std::string> out;
@@ -382,39 +428,9 @@ TEST_F(ShippedLibraryWiring, EveryPinOfEveryMultiPoleSymbolListsBothEndsOfItsWir
             continue;
         }
         ++multiPole;
-        FloatBounds box{pins[0].at.x, pins[0].at.y, pins[0].at.x, pins[0].at.y};
-        for (const PlacedPin& p : pins) {
-            box.left = std::min(box.left, p.at.x), box.right = std::max(box.right, p.at.x);
-            box.top = std::min(box.top, p.at.y), box.bottom = std::max(box.bottom, p.at.y);
-        }
-        struct Wired {
-            uint32_t number, terminal, pin;
-        };
-        std::vector<Wired> wired;
-        for (const PlacedPin& p : pins) {
-            // Straight away from the symbol: up from its top row, down from its bottom row, else sideways.
-            FloatPoint d = p.at.y == box.top      ? FloatPoint{0, -60}
-                           : p.at.y == box.bottom ? FloatPoint{0, 60}
-                           : p.at.x == box.left   ? FloatPoint{-60, 0}
-                                                  : FloatPoint{60, 0};
-            FloatPoint end{p.at.x + d.x, p.at.y + d.y}, middle{p.at.x + d.x / 2, p.at.y + d.y / 2};
-            DrawWire(g, p.at.x, p.at.y, end.x, end.y);
-            const uint32_t terminal = Place("H/001", end.x, end.y);
-            const uint32_t number = Place("J/002", middle.x, middle.y);
-            wired.push_back({number, terminal, p.word});
-        }
-        ConCalculateFromWiring(false);
-        for (const Wired& w : wired) {
-            uint32_t row = 0;
-            for (uint32_t c = 1; c <= ConCount(); ++c)
-                if (ConGetSym(c) == w.number) row = c;
-            ASSERT_NE(row, 0u);
-            std::vector<uint32_t> ends{ConGetEnd(row, 4), ConGetEnd(row, 5)};
-            std::sort(ends.begin(), ends.end());
-            std::vector<uint32_t> expected{w.pin, W(w.terminal, 0)};
-            std::sort(expected.begin(), expected.end());
-            EXPECT_EQ(ends, expected) << "pin " << (w.pin & 0xFF);
-        }
+        const FloatBounds box = PinBox(pins);
+        ExpectEachPinWiredToATerminalListsBothEnds(g, pins, box,
+                                                   [&](const char* s, FloatPoint at) { return Place(s, at.x, at.y); });
         TearDown();
         SetUp();
 
@@ -433,6 +449,9 @@ TEST_F(ShippedLibraryWiring, EveryPinOfEveryMultiPoleSymbolListsBothEndsOfItsWir
         const uint32_t below = Place(symbol.c_str(), 400, 400 + height + gap);
         std::vector<PlacedPin> belowPins = PinsAfter(g, second);
         ASSERT_TRUE(above && below);
+        struct Wired {
+            uint32_t number, terminal, pin;
+        };
         std::vector<Wired> stacked;
         for (const PlacedPin& from : abovePins) {
             if (from.at.y != box.bottom) continue;
@@ -464,20 +483,26 @@ namespace {
 // How a placed symbol is turned: by the Arrange commands a user gives it after placing, about its reference point.
 struct Pose {
     const char* name;
-    float angle;    // degrees, 0 for none
-    int32_t mirror; // 0 none, 1 left to right, 2 top to bottom
+    float angle;     // degrees, 0 for none
+    int32_t mirror;  // 0 none, 1 left to right, 2 top to bottom
+    float scale = 1; // Layout > Scale about the reference point
 };
 
 } // namespace
 
-// Every pin of every multi-pole symbol of the shipped library, placed plain, turned and mirrored: the drawing the page
-// shows reaches each connection point (a pin is drawn where its wire must end), and a wire drawn from the pin
+// Every pin of every multi-pole symbol of the shipped library, placed plain, turned, mirrored and scaled: the drawing
+// the page shows reaches each connection point (a pin is drawn where its wire must end), and a wire drawn from the pin
 // straight away from the symbol lists the pin and the terminal at its far end as its two ends. Where the pins are
 // drawn is not taken from the library: the page's own picture is looked at, label texts hidden.
-TEST_F(ShippedLibraryWiring, EveryPinOfEveryMultiPoleSymbolConnectsWhereItIsDrawnPlainTurnedAndMirrored) {
-    static constexpr Pose kPoses[] = {
-        {"plain", 0, 0},    {"turned 90", 90, 0},           {"turned 180", 180, 0},           {"turned 270", 270, 0},
-        {"mirrored", 0, 1}, {"mirrored upside down", 0, 2}, {"turned 90 and mirrored", 90, 1}};
+TEST_F(ShippedLibraryWiring, EveryPinOfEveryMultiPoleSymbolConnectsWhereItIsDrawnTurnedMirroredAndScaled) {
+    static constexpr Pose kPoses[] = {{"plain", 0, 0},
+                                      {"turned 90", 90, 0},
+                                      {"turned 180", 180, 0},
+                                      {"turned 270", 270, 0},
+                                      {"mirrored", 0, 1},
+                                      {"mirrored upside down", 0, 2},
+                                      {"turned 90 and mirrored", 90, 1},
+                                      {"scaled to 150 %", 0, 0, 1.5f}};
     const FloatPoint at{500, 500};
     int symbols = 0;
     for (const std::string& symbol : MultiPoleSymbols()) {
@@ -492,6 +517,7 @@ TEST_F(ShippedLibraryWiring, EveryPinOfEveryMultiPoleSymbolConnectsWhereItIsDraw
             SymRefSyncView(g);
             if (pose.angle != 0) GraphicRotateSelection(g, at.x, at.y, pose.angle);
             if (pose.mirror != 0) GraphicFlipSelection(g, at, pose.mirror);
+            if (pose.scale != 1) GraphicScaleSelection(g, at, pose.scale, 0);
             GraphicDeselectAll(g);
             std::vector<PlacedPin> pins = PinsAfter(g, before);
             if (pins.size() <= 2) {
@@ -499,12 +525,8 @@ TEST_F(ShippedLibraryWiring, EveryPinOfEveryMultiPoleSymbolConnectsWhereItIsDraw
                 SetUp();
                 break;
             }
-            if (pose.angle == 0 && pose.mirror == 0) ++symbols;
-            FloatBounds box{pins[0].at.x, pins[0].at.y, pins[0].at.x, pins[0].at.y};
-            for (const PlacedPin& p : pins) {
-                box.left = std::min(box.left, p.at.x), box.right = std::max(box.right, p.at.x);
-                box.top = std::min(box.top, p.at.y), box.bottom = std::max(box.bottom, p.at.y);
-            }
+            if (pose.angle == 0 && pose.mirror == 0 && pose.scale == 1) ++symbols;
+            const FloatBounds box = PinBox(pins);
 
             // The drawing at each connection point, before any wire is drawn: ink within a unit of it.
             const float scale = 4, margin = 80;
@@ -525,34 +547,8 @@ TEST_F(ShippedLibraryWiring, EveryPinOfEveryMultiPoleSymbolConnectsWhereItIsDraw
                                    << " is not where the symbol is drawn";
             }
 
-            struct Wired {
-                uint32_t number, terminal, pin;
-            };
-            std::vector<Wired> wired;
-            for (const PlacedPin& p : pins) {
-                // Straight away from the symbol: out of the side of the pins' box the pin lies on.
-                FloatPoint d = p.at.y == box.top      ? FloatPoint{0, -60}
-                               : p.at.y == box.bottom ? FloatPoint{0, 60}
-                               : p.at.x == box.left   ? FloatPoint{-60, 0}
-                                                      : FloatPoint{60, 0};
-                FloatPoint end{p.at.x + d.x, p.at.y + d.y}, middle{p.at.x + d.x / 2, p.at.y + d.y / 2};
-                DrawWire(g, p.at.x, p.at.y, end.x, end.y);
-                const uint32_t terminal = Place("H/001", end.x, end.y);
-                const uint32_t number = Place("J/002", middle.x, middle.y);
-                wired.push_back({number, terminal, p.word});
-            }
-            ConCalculateFromWiring(false);
-            for (const Wired& w : wired) {
-                uint32_t row = 0;
-                for (uint32_t c = 1; c <= ConCount(); ++c)
-                    if (ConGetSym(c) == w.number) row = c;
-                ASSERT_NE(row, 0u);
-                std::vector<uint32_t> ends{ConGetEnd(row, 4), ConGetEnd(row, 5)};
-                std::sort(ends.begin(), ends.end());
-                std::vector<uint32_t> expected{w.pin, W(w.terminal, 0)};
-                std::sort(expected.begin(), expected.end());
-                EXPECT_EQ(ends, expected) << "pin " << (w.pin & 0xFF);
-            }
+            ExpectEachPinWiredToATerminalListsBothEnds(g, pins, box,
+                                                       [&](const char* s, FloatPoint p) { return Place(s, p.x, p.y); });
             TearDown();
             SetUp();
         }
