@@ -81,7 +81,7 @@ std::vector<PlacedSymbol> PlacedSymbols(const std::string& path) {
     return symbols;
 }
 
-class DefaultLibraryEditionPlacing : public ::testing::TestWithParam<const char*> {
+class DefaultLibraryEditionPlacingRealInput : public ::testing::TestWithParam<const char*> {
 protected:
     // Writes an empty A4 page, as the edition's File > New makes it with the preferences of a new user (the page
     // file carries the designation display flags it was made with).
@@ -176,7 +176,7 @@ protected:
 
 } // namespace
 
-TEST_P(DefaultLibraryEditionPlacing, ACoilAndAContactFromTheLibraryLandOnThePage) {
+TEST_P(DefaultLibraryEditionPlacingRealInput, ACoilAndAContactFromTheLibraryLandOnThePage) {
     std::string page = tmp_ / "circuit.vrd";
     ASSERT_NO_FATAL_FAILURE(WriteEmptyPage(page));
     ASSERT_NO_FATAL_FAILURE(Start(page, "circuit"));
@@ -233,7 +233,7 @@ TEST_P(DefaultLibraryEditionPlacing, ACoilAndAContactFromTheLibraryLandOnThePage
 // A page made from the A4 frame's page template: the edition opens it, a coil placed on it makes it changed, and
 // its saving stores what the title block's fields show: the page's own number and dates (the project's texts are
 // the page's own here, empty until typed in).
-TEST_P(DefaultLibraryEditionPlacing, APageInTheFrameTemplateFillsItsTitleBlockFromThePage) {
+TEST_P(DefaultLibraryEditionPlacingRealInput, APageInTheFrameTemplateFillsItsTitleBlockFromThePage) {
     std::string page = tmp_ / "Frame-A4-landscape.vrd";
     fs::copy_file(std::string(TestBinaryDir()) + "/Templates/en/Frame A4 landscape.vrd", page);
     ASSERT_NO_FATAL_FAILURE(Start(page, "Frame-A4"));
@@ -269,7 +269,7 @@ TEST_P(DefaultLibraryEditionPlacing, APageInTheFrameTemplateFillsItsTitleBlockFr
     EXPECT_FALSE(fields["Pge_mod"].empty()) << "the modification date";
 }
 
-INSTANTIATE_TEST_SUITE_P(Editions, DefaultLibraryEditionPlacing, ::testing::Values("orvanta-dornel", "orvanta-fennik"),
+INSTANTIATE_TEST_SUITE_P(Editions, DefaultLibraryEditionPlacingRealInput, ::testing::Values("orvanta-dornel", "orvanta-fennik"),
                          [](const ::testing::TestParamInfo<const char*>& info) {
                              return std::string(info.param).substr(8);
                          });
@@ -278,7 +278,7 @@ namespace {
 
 // The middle edition on a page made from the shipped A4 frame template, in the interface languages: the page
 // document takes the template's designation format.
-class TemplateContactPositions : public DefaultLibraryEditionPlacing {};
+class TemplateContactPositionsRealInput : public DefaultLibraryEditionPlacingRealInput {};
 
 struct TemplateLanguage {
     ProgramLanguage language;
@@ -325,7 +325,7 @@ std::vector<SymbolFrames> SymbolFramesOf(const std::string& path) {
 // coil's designation by a double-click on its designation field and the name typed. The saved page shows the coil's
 // designation with its sign and, beside the contact, where the coil stands ("/1.3"): the template's format numbers
 // the devices, and a contact's position field is shown.
-TEST_P(TemplateContactPositions, AContactNamedAfterItsCoilShowsWhereTheCoilIs) {
+TEST_P(TemplateContactPositionsRealInput, AContactNamedAfterItsCoilShowsWhereTheCoilIs) {
     const TemplateLanguage cases[] = {
         {{"en", "en_GB.UTF-8"}, "Electrical engineering", "Frame A4 landscape"},
         {{"de", "de_DE.UTF-8"}, "Elektrotechnik", "Rahmen A4 quer"},
@@ -380,4 +380,4 @@ TEST_P(TemplateContactPositions, AContactNamedAfterItsCoilShowsWhereTheCoilIs) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(MiddleEdition, TemplateContactPositions, ::testing::Values("orvanta-dornel"));
+INSTANTIATE_TEST_SUITE_P(MiddleEdition, TemplateContactPositionsRealInput, ::testing::Values("orvanta-dornel"));

@@ -40,7 +40,7 @@ struct Language {
     const char* title; // the default sector's name in that language: the library window's title
 };
 
-class DefaultLibraryStart : public RealProgramTest<::testing::TestWithParam<Language>> {
+class DefaultLibraryStartRealInput : public RealProgramTest<::testing::TestWithParam<Language>> {
 protected:
     void SetUp() override {
         project_ = tmp_ / "first.vrf";
@@ -63,7 +63,7 @@ protected:
 
 } // namespace
 
-TEST_P(DefaultLibraryStart, TheLibraryIsTheUsersCopyAndPlacesSymbolsByClicks) {
+TEST_P(DefaultLibraryStartRealInput, TheLibraryIsTheUsersCopyAndPlacesSymbolsByClicks) {
     // The shipped library became the user's own, in the data folder the program was given.
     std::string own = program_->Folder() / "data/orvanta/Symbols.vrl";
     EXPECT_TRUE(fs::is_regular_file(own + "/_index.txt")) << own;
@@ -119,7 +119,7 @@ int CellInk(const Image& window, int index) {
 // The groups as a user steps through them: the page frames and the mounting plate show their drawings in their
 // cells, the motors include the one with six terminals, and the button for the next group goes on from the last
 // group, the cabinet layout, to the first.
-TEST_P(DefaultLibraryStart, EveryGroupShowsItsSymbolsAndTheLastLeadsBackToTheFirst) {
+TEST_P(DefaultLibraryStartRealInput, EveryGroupShowsItsSymbolsAndTheLastLeadsBackToTheFirst) {
     x_.Click(library_, Point{200, 20});
     ASSERT_TRUE(x_.WaitForFocus(library_));
     auto show = [&](const char* key) {
@@ -151,7 +151,7 @@ TEST_P(DefaultLibraryStart, EveryGroupShowsItsSymbolsAndTheLastLeadsBackToTheFir
     EXPECT_EQ(DifferingPixels(next.Crop(kGrid), first), 0) << "the group after the cabinet layout is the first";
 }
 
-INSTANTIATE_TEST_SUITE_P(Languages, DefaultLibraryStart,
+INSTANTIATE_TEST_SUITE_P(Languages, DefaultLibraryStartRealInput,
                          ::testing::Values(Language{"en", "en_GB.UTF-8", "Electrical engineering"},
                                            Language{"de", "de_DE.UTF-8", "Elektrotechnik"},
                                            Language{"fr", "fr_FR.UTF-8", "lectrotechnique"}),
