@@ -510,8 +510,3 @@ std::string SpecialFolderURL(uint32_t code) {
 void PackageMakeQuickLookFolder(const std::string& url) {
     URLMakeSubfolder(url, ShortStringFrom("QuickLook"));
 }
-
-int PackageRemovePreview(const std::string& url) {
-    if (url.empty()) return -1;
-    return URLRemove(Join(url, "QuickLook/Preview.pdf"));
-}

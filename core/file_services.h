@@ -99,4 +99,3 @@ std::string SpecialFolderURL(uint32_t code);
 
 // Document packages.
 void PackageMakeQuickLookFolder(const std::string& url);
-int PackageRemovePreview(const std::string& url);
