@@ -34,12 +34,6 @@ void OverlayEndDraw(WinOverlay* overlay, GfxContext* ctx) {
     WinOverlayEndDraw(overlay, ctx);
 }
 
-void OverlayFlipContext(WinOverlay* overlay, GfxContext* ctx) {
-    if (!overlay || !ctx) return;
-    double h = WinOverlayGetFrame(overlay).h;
-    GfxConcatCTM(ctx, GfxMatrix{1, 0, 0, -1, 0, h});
-}
-
 void OverlayClose(WinOverlay* overlay) {
     if (overlay) WinOverlayDispose(overlay);
 }

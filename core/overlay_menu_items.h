@@ -23,8 +23,6 @@ GfxContext* OverlayBeginDraw(WinOverlay* overlay);
 void OverlayEndDraw(WinOverlay* overlay, GfxContext* ctx);
 // Clears the rectangle back to transparent (nothing without an overlay).
 inline constexpr auto& OverlayClearRect = WinOverlayClearRect;
-// Turns the context's y axis over against the overlay's height; doing it twice restores the context.
-void OverlayFlipContext(WinOverlay* overlay, GfxContext* ctx);
 void OverlayClose(WinOverlay* overlay);
 
 // ---- Menu items, numbered from 1 ----

@@ -14,6 +14,7 @@
 #include "core/debug.h"
 #include "core/edition.h"
 #include "core/library_window_hooks.h"
+#include "core/overlay_menu_items.h"
 #include "core/page_format.h"
 #include "core/preferences_record.h"
 #include "core/symbol_id.h"
@@ -923,7 +924,7 @@ bool LibraryDragBegin(LibraryWindowRecord* r, float x, float y) {
     if (!r || !r->head.window || current < 0 || current >= libraryState.symbolCount) return false;
     LibraryDragCancel();
     GfxRect cell = LibrarySelectionRect(r, current);
-    gDrag.overlay = WinOverlayCreate(r->head.window, cell, 0.8, false);
+    gDrag.overlay = OverlayCreate(r->head.window, cell.x, cell.y, cell.w, cell.h, 0.8);
     if (!gDrag.overlay) return false;
     gDrag.cursor = WinCursorCreate(WinCursorKind::ClosedHand);
     WinSetCursor(gDrag.cursor);
@@ -932,9 +933,9 @@ bool LibraryDragBegin(LibraryWindowRecord* r, float x, float y) {
     int32_t columns = std::max(r->columns, 1);
     gDrag.xMin = r->grid.x + (x - cell.x);
     gDrag.xMax = gDrag.xMin + double(columns - 1) * kLibraryCell;
-    if (GfxContext* ctx = WinOverlayBeginDraw(gDrag.overlay)) {
+    if (GfxContext* ctx = OverlayBeginDraw(gDrag.overlay)) {
         LibraryDrawDragImage(ctx, current);
-        WinOverlayEndDraw(gDrag.overlay, ctx);
+        OverlayEndDraw(gDrag.overlay, ctx);
     }
     return true;
 }
@@ -942,7 +943,7 @@ bool LibraryDragBegin(LibraryWindowRecord* r, float x, float y) {
 GfxPoint LibraryDragPass(LibraryWindowRecord* r, GfxPoint where) {
     if (!r || !gDrag.overlay) return where;
     GfxPoint p = LibraryConstrainDrag(r, where);
-    WinOverlayMoveTo(gDrag.overlay, GfxPoint{p.x + gDrag.offset.x, p.y + gDrag.offset.y});
+    OverlayMoveTo(gDrag.overlay, p.x + gDrag.offset.x, p.y + gDrag.offset.y);
     return p;
 }
 
@@ -974,7 +975,7 @@ void LibraryDropAt(LibraryWindowRecord* r, GfxPoint where) {
 }
 
 void LibraryDragCancel() {
-    if (gDrag.overlay) WinOverlayDispose(gDrag.overlay);
+    if (gDrag.overlay) OverlayClose(gDrag.overlay);
     if (gDrag.cursor) {
         WinSetCursor(nullptr);
         WinCursorRelease(gDrag.cursor);

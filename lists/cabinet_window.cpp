@@ -12,6 +12,7 @@
 #include "core/graphic_window.h"
 #include "core/names.h"
 #include "core/number_text.h"
+#include "core/overlay_menu_items.h"
 #include "core/project.h"
 #include "core/project_lists.h"
 #include "core/symbol_refs.h"
@@ -250,9 +251,7 @@ int32_t IndexBetween(ListWindowRecord* r, FloatPoint p) {
 void DragSelection(ListWindowRecord* r, FloatPoint point) {
     CabData* d = Data(r);
     CabPreviewGeometry g = Geometry(r);
-    WinOverlay* layer =
-        r->head.window ? WinOverlayCreate(r->head.window, GfxRect{g.area.x, g.area.y, g.area.w, g.area.h}, 0, false)
-                       : nullptr;
+    WinOverlay* layer = OverlayCreateClear(r->head.window, g.area.x, g.area.y, g.area.w, g.area.h);
     GfxPoint where{point.x, point.y};
     int32_t target = 0;
     for (int result = 0; result != WinTrackMouseUp;) {
@@ -267,19 +266,19 @@ void DragSelection(ListWindowRecord* r, FloatPoint point) {
         target = IndexBetween(r, p);
         bool outside = target >= 1 && (target < d->selFirst || target > d->selFirst + d->selCount);
         if (layer) {
-            WinOverlayClearRect(layer, {0, 0, g.area.w, g.area.h});
-            if (GfxContext* ctx = WinOverlayBeginDraw(layer)) {
+            OverlayClearRect(layer, {0, 0, g.area.w, g.area.h});
+            if (GfxContext* ctx = OverlayBeginDraw(layer)) {
                 GfxTranslateCTM(ctx, -g.area.x, -g.area.y);
                 CabPreviewGeometry moved = g;
                 moved.x0 += p.x - point.x;
                 CabDrawPreview(ctx, moved, r->mode, d->railType, d->selFirst, d->selCount, kPreviewDragged);
                 if (outside) CabDrawPreview(ctx, g, r->mode, d->railType, target, 0, kPreviewDragged);
-                WinOverlayEndDraw(layer, ctx);
+                OverlayEndDraw(layer, ctx);
             }
         }
         ListTrackingStep(r);
     }
-    if (layer) WinOverlayDispose(layer);
+    if (layer) OverlayClose(layer);
     if (target < 1 || (target >= d->selFirst && target <= d->selFirst + d->selCount)) return;
     d->selFirst = CabMoveEntries(ListOffset(r), d->selFirst, d->selCount, target);
     ChangedList(r);

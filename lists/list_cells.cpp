@@ -7,6 +7,7 @@
 
 #include "core/current_context.h"
 #include "core/graphic_window.h"
+#include "core/overlay_menu_items.h"
 #include "core/page_table.h"
 #include "core/pen_state.h"
 #include "core/preferences_record.h"
@@ -30,10 +31,6 @@ namespace {
 
 const TextColor* CellTextColor = nullptr;
 TextColor CellTextColorValue;
-
-GfxRect ToGfxRect(const FloatRect& r) {
-    return {r.x, r.y, r.w, r.h};
-}
 
 const ListKindHooks* HooksOf(const ListWindowRecord* r) {
     return ListHooksOf(WindowRecordKind(&r->head));
@@ -894,7 +891,7 @@ FloatRect ListTrackMarquee(ListWindowRecord* r, FloatPoint point, bool& dragged)
     dragged = true;
     // The band is drawn into a clear layer over the table, so that it never covers anything beside it.
     FloatRect frame = ListTableFrame(r);
-    WinOverlay* layer = r->head.window ? WinOverlayCreate(r->head.window, ToGfxRect(frame), 0, false) : nullptr;
+    WinOverlay* layer = OverlayCreateClear(r->head.window, frame.x, frame.y, frame.w, frame.h);
     if (layer == nullptr) return {point.x, point.y, 0, 0};
     GfxPoint where{moved.x, moved.y};
     FloatPoint start = point;
@@ -909,16 +906,16 @@ FloatRect ListTrackMarquee(ListWindowRecord* r, FloatPoint point, bool& dragged)
         float x0 = std::min(start.x, float(where.x)), y0 = std::min(start.y, float(where.y));
         float x1 = std::max(start.x, float(where.x)), y1 = std::max(start.y, float(where.y));
         band = {x0, y0, x1 - x0, y1 - y0};
-        WinOverlayClearRect(layer, {0, 0, frame.w, frame.h});
-        if (GfxContext* ctx = WinOverlayBeginDraw(layer)) {
+        OverlayClearRect(layer, {0, 0, frame.w, frame.h});
+        if (GfxContext* ctx = OverlayBeginDraw(layer)) {
             ListDrawMarqueeBand(ctx, band);
-            WinOverlayEndDraw(layer, ctx);
+            OverlayEndDraw(layer, ctx);
         }
         ListTrackingStep(r);
         if (result == WinTrackMouseUp) break;
     }
-    WinOverlayClearRect(layer, {0, 0, frame.w, frame.h});
-    WinOverlayDispose(layer);
+    OverlayClearRect(layer, {0, 0, frame.w, frame.h});
+    OverlayClose(layer);
     return band;
 }
 
@@ -1557,7 +1554,7 @@ void TrackCellRange(ListWindowRecord* r, FloatPoint point, uint32_t modifiers) {
 // kind moves them there.
 // The selected rows as the table draws them, on the drag box of the drag layer.
 void ListRowDragBegin(WinOverlay* dragLayer, ListWindowRecord* r) {
-    GfxContext* ctx = WinOverlayBeginDraw(dragLayer);
+    GfxContext* ctx = OverlayBeginDraw(dragLayer);
     if (ctx == nullptr) return;
     FloatRect frame = ListTableFrame(r);
     FloatRect rows = ListSelectionRect(r);
@@ -1570,20 +1567,19 @@ void ListRowDragBegin(WinOverlay* dragLayer, ListWindowRecord* r) {
     ListSetCellTextColor(nullptr);
     ListDrawRows(r, FloatRect{0, rows.y, frame.w, box.h});
     GfxRestoreGState(ctx);
-    WinOverlayEndDraw(dragLayer, ctx);
+    OverlayEndDraw(dragLayer, ctx);
 }
 
 void DragRows(ListWindowRecord* r, FloatPoint point) {
     SetProgramCursor(8);
     FloatRect frame = ListTableFrame(r);
     Win* window = r->head.window;
-    WinOverlay* lineLayer = window ? WinOverlayCreate(window, ToGfxRect(frame), 0, false) : nullptr;
+    WinOverlay* lineLayer = OverlayCreateClear(window, frame.x, frame.y, frame.w, frame.h);
     FloatRect rows = ListSelectionRect(r);
-    WinOverlay* dragLayer =
-        window ? WinOverlayCreate(window, GfxRect{frame.x, frame.y + rows.y, frame.w, 2000}, 0, true) : nullptr;
+    WinOverlay* dragLayer = OverlayCreate(window, frame.x, frame.y + rows.y, frame.w, 2000, 0);
     if (lineLayer == nullptr || dragLayer == nullptr) {
-        if (lineLayer) WinOverlayDispose(lineLayer);
-        if (dragLayer) WinOverlayDispose(dragLayer);
+        if (lineLayer) OverlayClose(lineLayer);
+        if (dragLayer) OverlayClose(dragLayer);
         return;
     }
     ListRowDragBegin(dragLayer, r);
@@ -1609,23 +1605,23 @@ void DragRows(ListWindowRecord* r, FloatPoint point) {
         if (y != lastY || result == WinTrackMouseUp) {
             int32_t target = ListDropRowAtY(r, y);
             if (target != r->dragTarget) {
-                WinOverlayClearRect(lineLayer, {0, 0, frame.w, frame.h});
+                OverlayClearRect(lineLayer, {0, 0, frame.w, frame.h});
                 if (target >= r->selection[0] && target <= r->selection[2] + 1) {
                     r->dragTarget = 0;
-                } else if (GfxContext* ctx = WinOverlayBeginDraw(lineLayer)) {
+                } else if (GfxContext* ctx = OverlayBeginDraw(lineLayer)) {
                     ListDrawDropLine(r, ctx, target);
-                    WinOverlayEndDraw(lineLayer, ctx);
+                    OverlayEndDraw(lineLayer, ctx);
                     r->dragTarget = target;
                 }
             }
-            WinOverlayMoveTo(dragLayer, GfxPoint{frame.x, frame.y + y - grab});
+            OverlayMoveTo(dragLayer, frame.x, frame.y + y - grab);
             lastY = y;
         }
         ListTrackingStep(r);
         if (result == WinTrackMouseUp) break;
     }
-    WinOverlayDispose(lineLayer);
-    WinOverlayDispose(dragLayer);
+    OverlayClose(lineLayer);
+    OverlayClose(dragLayer);
     int32_t target = r->dragTarget;
     r->dragTarget = 0;
     if (target >= 1) ListRowDragEnd(r, target);

@@ -7,6 +7,7 @@
 #include "core/current_context.h"
 #include "core/graphic_window.h"
 #include "core/modified_marks.h"
+#include "core/overlay_menu_items.h"
 #include "core/page_table.h"
 #include "core/project.h"
 #include "core/system_helpers.h"
@@ -656,9 +657,9 @@ int32_t CatalogDragRows(ListWindowRecord* r, FloatPoint point) {
     }
     if (top < 0) top = ListRowY(r, r->currentRow), bottom = top + float(r->rowHeight);
     float height = std::min(kLayerHeight, bottom - top);
-    WinOverlay* layer = WinOverlayCreate(window, GfxRect{frame.x, frame.y + top, frame.w, height}, 0, true);
+    WinOverlay* layer = OverlayCreate(window, frame.x, frame.y + top, frame.w, height, 0);
     if (!layer) return 0;
-    if (GfxContext* ctx = WinOverlayBeginDraw(layer)) {
+    if (GfxContext* ctx = OverlayBeginDraw(layer)) {
         // The marked pages' rows as the table shows them, each on a drag box.
         CurrentContextScope scope(ctx);
         ListSetCellTextColor(nullptr);
@@ -671,7 +672,7 @@ int32_t CatalogDragRows(ListWindowRecord* r, FloatPoint point) {
             ListDrawDragBox(ctx, box);
             DrawRow(r, row, box);
         }
-        WinOverlayEndDraw(layer, ctx);
+        OverlayEndDraw(layer, ctx);
     }
     GfxPoint where{point.x, point.y};
     for (;;) {
@@ -682,11 +683,11 @@ int32_t CatalogDragRows(ListWindowRecord* r, FloatPoint point) {
             ListScrollBy(r, 0, 1, true);
         else if (y >= frame.h && -r->verticalOrigin + ListVisibleRows(r) < r->rowCount)
             ListScrollBy(r, 0, -1, true);
-        WinOverlayMoveTo(layer, GfxPoint{frame.x, frame.y + top + y - point.y});
+        OverlayMoveTo(layer, frame.x, frame.y + top + y - point.y);
         ListTrackingStep(r);
         if (result == WinTrackMouseUp) break;
     }
-    WinOverlayDispose(layer);
+    OverlayClose(layer);
     SetProgramCursor(0);
     int32_t target = std::min(ListRowAtY(r, float(where.y)), r->rowCount);
     int32_t current = r->currentRow;

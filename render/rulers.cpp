@@ -6,6 +6,7 @@
 
 #include "core/geometry.h"
 #include "core/graphic_window.h"
+#include "core/overlay_menu_items.h"
 #include "core/page_format.h"
 #include "core/system_helpers.h"
 #include "core/window_kinds.h"
@@ -218,8 +219,8 @@ void RulerDrawCrossHair(GraphicWindowRecord* w, const GfxRect& frame, FloatPoint
     GraphicRecord* g = w->graphic;
     if (g->page.w > 0 && g->page.h > 0 && g->view.w > 0 && g->view.h > 0) PointMapRect(point, g->page, g->view);
     double x = frame.x + std::round(point.x) + 0.5, y = frame.y + std::round(point.y) + 0.5;
-    WinOverlayClearRect(w->overlay, frame);
-    GfxContext* ctx = WinOverlayBeginDraw(w->overlay);
+    OverlayClearRect(w->overlay, frame);
+    GfxContext* ctx = OverlayBeginDraw(w->overlay);
     if (!ctx) return;
     GfxSetStrokeColor(ctx, GfxColor{0, 0, 1, 0.5});
     GfxSetLineWidth(ctx, 1);
@@ -228,7 +229,7 @@ void RulerDrawCrossHair(GraphicWindowRecord* w, const GfxRect& frame, FloatPoint
     GfxMoveToPoint(ctx, frame.x, y);
     GfxAddLineToPoint(ctx, frame.x + frame.w, y);
     GfxStrokePath(ctx);
-    WinOverlayEndDraw(w->overlay, ctx);
+    OverlayEndDraw(w->overlay, ctx);
 }
 
 // Drags the zero point from the corner square: a cross-hair follows the mouse in snap steps inside the page view
@@ -258,7 +259,7 @@ void RulerDragZero(GraphicWindowRecord* w, const GfxRect& frame) {
         }
         if (r == WinTrackMouseUp) break;
     }
-    if (w->overlay) WinOverlayClearRect(w->overlay, frame);
+    if (w->overlay) OverlayClearRect(w->overlay, frame);
     if (point.x != zero.x || point.y != zero.y) g->null = point;
 }
 

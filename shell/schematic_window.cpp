@@ -10,6 +10,7 @@
 #include "core/edition.h"
 #include "core/graphic_record.h"
 #include "core/graphic_zoom.h"
+#include "core/overlay_menu_items.h"
 #include "core/page_format.h"
 #include "core/pen_state.h"
 #include "core/preferences_record.h"
@@ -193,10 +194,10 @@ void GraphicWindowMoveOverlay(GraphicWindowRecord* w) {
     if (w->overlay) {
         GfxRect f = WinOverlayGetFrame(w->overlay);
         if (f.w == size.x && f.h == size.y) return;
-        WinOverlayDispose(w->overlay);
+        OverlayClose(w->overlay);
         w->overlay = nullptr;
     }
-    w->overlay = WinOverlayCreate(w->head.window, GfxRect{0, 0, size.x, size.y}, 0, false);
+    w->overlay = OverlayCreateClear(w->head.window, 0, 0, size.x, size.y);
 }
 
 } // namespace
@@ -289,7 +290,7 @@ void GraphicWindowRecordDispose(GraphicWindowRecord* w) {
     LayerPanelDispose(w);
     GraphicWindowFreeBars(w);
     if (w->overlay) {
-        WinOverlayDispose(w->overlay);
+        OverlayClose(w->overlay);
         w->overlay = nullptr;
     }
     if (GraphicRecord* g = w->graphic) {

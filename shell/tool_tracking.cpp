@@ -15,6 +15,7 @@
 #include "core/object_constructors.h"
 #include "core/object_items.h"
 #include "core/object_store.h"
+#include "core/overlay_menu_items.h"
 #include "core/pen_state.h"
 #include "core/refresh_flags.h"
 #include "core/shape_geometry.h"
@@ -692,8 +693,8 @@ void SelectionOutlineDraw(GraphicWindowRecord* w, float dx, float dy) {
     GfxRect frame = ViewGetFrame(w->pageView);
     GfxRect overlay = WinOverlayGetFrame(w->overlay);
     GfxRect clip{frame.x - overlay.x, frame.y - overlay.y, frame.w, frame.h};
-    WinOverlayClearRect(w->overlay, clip);
-    GfxContext* ctx = WinOverlayBeginDraw(w->overlay);
+    OverlayClearRect(w->overlay, clip);
+    GfxContext* ctx = OverlayBeginDraw(w->overlay);
     if (!ctx) return;
     GfxSaveGState(ctx);
     GfxClipToRect(ctx, clip);
@@ -731,14 +732,14 @@ void SelectionOutlineDraw(GraphicWindowRecord* w, float dx, float dy) {
     GfxRestoreGState(ctx);
     RenderContext = previous;
     GfxRestoreGState(ctx);
-    WinOverlayEndDraw(w->overlay, ctx);
+    OverlayEndDraw(w->overlay, ctx);
 }
 
 void ToolOverlayClear(GraphicWindowRecord* w) {
     if (!w || !w->overlay || !w->pageView) return;
     GfxRect frame = ViewGetFrame(w->pageView);
     GfxRect overlay = WinOverlayGetFrame(w->overlay);
-    WinOverlayClearRect(w->overlay, GfxRect{frame.x - overlay.x, frame.y - overlay.y, frame.w, frame.h});
+    OverlayClearRect(w->overlay, GfxRect{frame.x - overlay.x, frame.y - overlay.y, frame.w, frame.h});
 }
 
 void MarqueeDraw(GraphicWindowRecord* w, const FloatBounds& out) {
@@ -746,8 +747,8 @@ void MarqueeDraw(GraphicWindowRecord* w, const FloatBounds& out) {
     GfxRect frame = ViewGetFrame(w->pageView);
     GfxRect overlay = WinOverlayGetFrame(w->overlay);
     GfxRect clip{frame.x - overlay.x, frame.y - overlay.y, frame.w, frame.h};
-    WinOverlayClearRect(w->overlay, clip);
-    GfxContext* ctx = WinOverlayBeginDraw(w->overlay);
+    OverlayClearRect(w->overlay, clip);
+    GfxContext* ctx = OverlayBeginDraw(w->overlay);
     if (!ctx) return;
     GfxSaveGState(ctx);
     GfxClipToRect(ctx, clip);
@@ -758,7 +759,7 @@ void MarqueeDraw(GraphicWindowRecord* w, const FloatBounds& out) {
     GfxSetLineWidth(ctx, 1);
     GfxStrokeRect(ctx, band);
     GfxRestoreGState(ctx);
-    WinOverlayEndDraw(w->overlay, ctx);
+    OverlayEndDraw(w->overlay, ctx);
 }
 
 void SelectionDragBlock(GraphicWindowRecord* w, float x, float y, int32_t axis) {

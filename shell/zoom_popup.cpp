@@ -68,12 +68,12 @@ void ZoomBoxClick(GraphicWindowRecord* w) {
     GraphicWindowZoomBoxFrame(box, w);
     GfxRect rect{box.x, box.y, box.w, box.h};
     if (w->overlay) {
-        if (GfxContext* ctx = WinOverlayBeginDraw(w->overlay)) {
+        if (GfxContext* ctx = OverlayBeginDraw(w->overlay)) {
             GfxSetFillColor(ctx, GfxColor{0.3, 0.3, 0.3, 0.5});
             GfxFillRect(ctx, rect);
-            WinOverlayEndDraw(w->overlay, ctx);
+            OverlayEndDraw(w->overlay, ctx);
         }
     }
     ZoomPopup(w, box);
-    if (w->overlay) WinOverlayClearRect(w->overlay, rect);
+    if (w->overlay) OverlayClearRect(w->overlay, rect);
 }

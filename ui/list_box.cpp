@@ -6,6 +6,7 @@
 #include "core/current_context.h"
 #include "core/data_buffer.h"
 #include "core/number_text.h"
+#include "core/overlay_menu_items.h"
 #include "core/status.h"
 #include "core/system_helpers.h"
 #include "core/text_measure.h"
@@ -339,7 +340,7 @@ ListBox* ListBoxAt(const Win* window, GfxPoint contentPoint) {
 }
 
 void CloseDragWindow(ListBox* list) {
-    if (list->dragWindow) WinOverlayDispose(list->dragWindow);
+    if (list->dragWindow) OverlayClose(list->dragWindow);
     list->dragWindow = nullptr;
 }
 
@@ -357,7 +358,7 @@ void ListBoxDispose(ListBox* list) {
     if (!list) return;
     auto& live = LiveLists();
     live.erase(std::remove(live.begin(), live.end(), list), live.end());
-    if (list->dragWindow) WinOverlayDispose(list->dragWindow);
+    if (list->dragWindow) OverlayClose(list->dragWindow);
     list->columns = ReleaseRef(list->columns);
     list->rows = ReleaseRef(list->rows);
     delete list;
@@ -856,14 +857,14 @@ static GfxRect ListBoxRowRect(const ListBox* list, int32_t row) {
 
 // The half-transparent window that shows the dragged row over the dialog (content coordinates).
 static WinOverlay* ListBoxDragWindowCreate(Win* window, const GfxRect& frame) {
-    return window ? WinOverlayCreate(window, frame, 0.8, true) : nullptr;
+    return OverlayCreate(window, frame.x, frame.y, frame.w, frame.h, 0.8);
 }
 
 static void ListBoxDrawDragRow(ListBox* list, const GfxRect& rowRect, int32_t row) {
-    if (GfxContext* ctx = WinOverlayBeginDraw(list->dragWindow)) {
+    if (GfxContext* ctx = OverlayBeginDraw(list->dragWindow)) {
         CurrentContextScope scope(ctx);
         ListBoxDrawRow(list, ctx, FloatRect{0, 0, float(rowRect.w), float(rowRect.h)}, row, false);
-        WinOverlayEndDraw(list->dragWindow, ctx);
+        OverlayEndDraw(list->dragWindow, ctx);
     }
 }
 
@@ -901,7 +902,7 @@ void ListBoxOnMouseDragged(ListBox* list, GfxPoint point) {
         drop->currentRow = RowUnder(drop, p);
         Redraw(drop);
     }
-    WinOverlayMoveTo(list->dragWindow, GfxPoint{x, p.y + list->dragOffsetY});
+    OverlayMoveTo(list->dragWindow, x, p.y + list->dragOffsetY);
 }
 
 void ListBoxOnMouseUp(ListBox* list, GfxPoint point) {
@@ -936,7 +937,7 @@ void ListBoxTrackDrag(ListBox* list, GfxPoint point, int32_t row) {
             Redraw(drop);
         }
         if (result == WinTrackMouseDragged || result == WinTrackMouseUp)
-            WinOverlayMoveTo(list->dragWindow, GfxPoint{p.x + list->dragOffsetX, p.y + list->dragOffsetY});
+            OverlayMoveTo(list->dragWindow, p.x + list->dragOffsetX, p.y + list->dragOffsetY);
         if (result == WinTrackMouseUp) break;
     }
     if (drop->currentRow >= 0 && drop->currentRow < kFieldAssignSize) FieldAssign[drop->currentRow] = list->dragRow;

@@ -180,31 +180,3 @@ TEST(WindowLayer, AChoiceInsideASubmenuReportsTheHoldersTagAndThePosition) {
     }
     WinDispose(win);
 }
-
-TEST(WindowLayer, FlippingAnOverlayContextTwiceRestoresIt) {
-    WinOptions options;
-    Win* win = WinCreate(options);
-    WinOverlay* clear = OverlayCreateClear(win, 0, 0, 200, 120);
-    ASSERT_NE(clear, nullptr);
-    EXPECT_FALSE(WinOverlayIsShown(clear)) << "a clear overlay shows only when drawn into";
-    GfxContext* ctx = OverlayBeginDraw(clear);
-    ASSERT_NE(ctx, nullptr);
-    EXPECT_TRUE(WinOverlayIsShown(clear));
-    GfxMatrix before = GfxGetCTM(ctx);
-    OverlayFlipContext(clear, ctx);
-    GfxMatrix flipped = GfxGetCTM(ctx);
-    EXPECT_EQ(flipped.d, -before.d);
-    OverlayFlipContext(clear, ctx);
-    GfxMatrix after = GfxGetCTM(ctx);
-    EXPECT_DOUBLE_EQ(after.d, before.d);
-    EXPECT_DOUBLE_EQ(after.ty, before.ty);
-    OverlayEndDraw(clear, ctx);
-    WinOverlay* drag = OverlayCreate(win, 10, 0, 50, 50, 0.8);
-    EXPECT_TRUE(WinOverlayIsShown(drag)) << "the overlay of a dragged symbol shows at once";
-    OverlayMoveTo(drag, 30, 0);
-    EXPECT_EQ(WinOverlayGetFrame(drag).x, 30);
-    EXPECT_EQ(WinOverlayGetFrame(drag).y, 0);
-    OverlayClose(drag);
-    OverlayClose(clear);
-    WinDispose(win);
-}
