@@ -212,27 +212,6 @@ int32_t StreamApplyAttribute(const uint8_t* item, uint32_t defaultColor) {
     return size;
 }
 
-int32_t StreamApplyExtentAttribute(const uint8_t* item) {
-    if (!HasHead(item)) return 0;
-    auto size = int32_t(ItemSize(item));
-    PairItem pair{};
-    if (!ItemLoad(item, pair)) return size;
-    switch (pair.head.code) {
-    case kItemFillKind:
-        Pen.fillKind = pair.first;
-        break;
-    case kItemLineSize:
-        Pen.lineWidth = Value(item);
-        break;
-    case kItemRotate:
-        Pen.rotation = Value(item);
-        break;
-    default:
-        break;
-    }
-    return size;
-}
-
 size_t PackedPixelsDecode(const uint8_t* pixels, size_t inputSize, uint8_t* out, size_t outSize) {
     size_t in = 0;
     size_t written = 0;

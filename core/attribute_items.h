@@ -44,10 +44,9 @@ inline void PenTakeFillStyle(const FillStyleItem& style) {
 inline void PenTakeTextStyle(const TextStyleItem& style) {
     PenTakeTextStyle(reinterpret_cast<const uint8_t*>(&style));
 }
-// Items of a drawing stream; a colour whose low 24 bits are 0 (black) takes the default colour. Both return the
+// An item of a drawing stream; a colour whose low 24 bits are 0 (black) takes the default colour. Returns the
 // item's size so that the caller can step to the next item.
 int32_t StreamApplyAttribute(const uint8_t* item, uint32_t defaultColor);
-int32_t StreamApplyExtentAttribute(const uint8_t* item);
 
 // Raw bitmap extension data ('xImg'): {8 bytes, u16 flags, i16 bytes per pixel, i16 width, i16 height, pixels}.
 struct PackedImageHeader {

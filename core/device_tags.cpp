@@ -704,17 +704,14 @@ bool IsInternalInterruption(uint32_t ref) {
 // Walks a chain of internal interruption points, alternating between the two links. Links can close into a ring,
 // so the walk ends at the first reference it has already met (the start among them), as it does at the first
 // reference that is no interruption point.
-void LabelChain(uint32_t start, bool spzFirst, int n, const ShortString& label, bool mark) {
+void LabelChain(uint32_t start, bool spzFirst, int n, const ShortString& label) {
     std::vector<bool> met(size_t(SymRefCount()) + 1, false);
     if (start <= SymRefCount()) met[start] = true;
     bool spz = spzFirst;
     uint32_t cur = spz ? SymRefGetLink(start) : SymRefGetMain(start);
     while (IsInternalInterruption(cur) && !met[cur]) {
         met[cur] = true;
-        if (mark)
-            SymRefSetPinLabelMark(cur, n, label);
-        else
-            SymRefSetPinLabel(cur, n, label);
+        SymRefSetPinLabelMark(cur, n, label);
         spz = !spz;
         cur = spz ? SymRefGetLink(cur) : SymRefGetMain(cur);
     }
@@ -722,14 +719,8 @@ void LabelChain(uint32_t start, bool spzFirst, int n, const ShortString& label, 
 
 } // namespace
 
-void SymRefSetPinLabelChain(uint32_t ref, int n, const ShortString& label) {
-    SymRefSetPinLabel(ref, n, label);
-    LabelChain(ref, false, n, label, false);
-    LabelChain(ref, true, n, label, false);
-}
-
 void SymRefSetPotential(uint32_t ref, int n, const ShortString& label) {
     SymRefSetPinLabelMark(ref, n, label);
-    LabelChain(ref, false, n, label, true);
-    LabelChain(ref, true, n, label, true);
+    LabelChain(ref, false, n, label);
+    LabelChain(ref, true, n, label);
 }

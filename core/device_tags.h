@@ -118,7 +118,6 @@ uint32_t SymRefSetPinLabel(uint32_t ref, int n, const ShortString& label);
 uint32_t SymRefSetPinLabelMark(uint32_t ref, int n, const ShortString& label);
 void SymRefCopyPins(uint32_t from, uint32_t to);
 void SymRefCopyPinsToLinked(uint32_t ref);
-void SymRefSetPinLabelChain(uint32_t ref, int n, const ShortString& label);
 // Pin label n on the reference and along its chain of interruption points (the "sym" link first, then the second
 // link first), each reference reached marked as having changed pins.
 void SymRefSetPotential(uint32_t ref, int n, const ShortString& label);

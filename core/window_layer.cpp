@@ -114,12 +114,6 @@ int WindowCountKind(uint32_t kind) {
     return count;
 }
 
-Win* WindowSelectKind(uint32_t kind) {
-    Win* w = WindowWalk(FrontDocumentWindow(), [kind](Win* x) { return GetWindowKind(x) == kind; });
-    if (w) WinSelect(w);
-    return w;
-}
-
 void WindowShowAndSelect(Win* window) {
     if (!window) return;
     if (window != FrontDocumentWindowAny() || !WinIsVisible(window)) WinSelect(window);

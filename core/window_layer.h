@@ -30,7 +30,6 @@ uint32_t FrontWindowKind();
 // Number below 1: the frontmost document window; else the first window from there whose number matches.
 Win* WindowFindByNumber(int32_t number);
 int WindowCountKind(uint32_t kind);
-Win* WindowSelectKind(uint32_t kind);
 void WindowShowAndSelect(Win* window);
 bool WindowIsActive(Win* window);
 

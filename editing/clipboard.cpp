@@ -383,10 +383,6 @@ void ScrapAppendSelection(GraphicRecord* g, ScrapStream& stream) {
     Store32(stream.data() + 12, count);
 }
 
-bool ScrapStreamIsSound(const uint8_t* stream, size_t size) {
-    return ScrapBlocks(stream, size, nullptr);
-}
-
 void ScrapWritePDF(GraphicRecord* g, Pasteboard* board, const FloatRect&) {
     if (DataBuffer* pdf = GraphicSelectionToPDFData(g)) {
         if (DataLength(pdf) > 0)

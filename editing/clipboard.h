@@ -36,9 +36,6 @@ void ScrapAppendSelection(GraphicRecord* g, ScrapStream& stream);
 // The two flavours Copy puts on item 1: the selected objects as PDF, and the stream (its status decides the copy).
 void ScrapWritePDF(GraphicRecord* g, Pasteboard* board, const FloatRect& frame);
 OSStatusCode ScrapWriteStream(GraphicRecord* g, Pasteboard* board, const FloatRect& frame);
-// Whether the stream is whole: its header, every block length and item inside the data, the count of blocks and
-// the fields of every object's main item. A stream that fails is pasted not at all.
-bool ScrapStreamIsSound(const uint8_t* stream, size_t size);
 
 // Paste (inPlace 0) and Paste at same position (inPlace 1) from the general clipboard: the number of clipboard
 // items pasted. The caller records the undo step over what is selected afterwards.

@@ -485,11 +485,12 @@ void FuzzFeedScrap(const uint8_t* data, size_t size) {
     for (GraphicRecord* g : {GraphicCreatePage(0, 0), GraphicCreateCanvas(1)}) {
         if (!g) continue;
         if (ScrapPaste(g, data, size, 0)) {
-            // What was pasted is copied again: the writer walks every block the reader let in.
+            // What was pasted is copied again and pasted back: the writer walks every block the reader let in, and
+            // the reader every block the writer wrote.
             GraphicSelectAll(g);
             std::vector<uint8_t> again = ScrapStreamCreate(FloatRect{0, 0, 10, 10});
             ScrapAppendSelection(g, again);
-            static_cast<void>(ScrapStreamIsSound(again.data(), again.size()));
+            static_cast<void>(ScrapPaste(g, again.data(), again.size(), 0));
         }
         GraphicDispose(g);
     }

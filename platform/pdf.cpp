@@ -762,10 +762,6 @@ int PdfPageGetRotationAngle(const PdfPage* page) {
     }
 }
 
-PdfDict* PdfPageGetDictionary(PdfPage* page) {
-    return page ? PdfWrapDict(page->doc, page->dict) : nullptr;
-}
-
 size_t PdfPageGetPageNumber(const PdfPage* page) {
     return page ? page->number : 0;
 }
@@ -790,10 +786,6 @@ bool PdfObjectGetStream(const PdfObject* object, PdfStream** value) {
 }
 
 // ---- Dictionaries ----
-
-size_t PdfDictGetCount(const PdfDict* dict) {
-    return PdfDictGetKeys(dict).size();
-}
 
 std::vector<std::string> PdfDictGetKeys(const PdfDict* dict) {
     std::vector<std::string> keys;
@@ -1042,15 +1034,6 @@ PdfContent* PdfContentCreateWithPage(PdfPage* page) {
 
 void PdfContentRelease(PdfContent* content) {
     delete content;
-}
-
-size_t PdfContentGetStreamCount(const PdfContent* content) {
-    return content ? content->streams.size() : 0;
-}
-
-PdfStream* PdfContentGetStream(const PdfContent* content, size_t index) {
-    if (!content || index >= content->streams.size()) return nullptr;
-    return content->streams[index];
 }
 
 PdfDict* PdfContentGetResources(const PdfContent* content) {

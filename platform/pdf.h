@@ -55,7 +55,6 @@ PdfDict* PdfDocGetInfo(PdfDoc* doc);
 // Pages. Boxes, rotation and resources are looked up through the page tree when the page does not hold them.
 PdfRect PdfPageGetBoxRect(const PdfPage* page, PdfBox box);
 int PdfPageGetRotationAngle(const PdfPage* page); // 0, 90, 180 or 270
-PdfDict* PdfPageGetDictionary(PdfPage* page);
 size_t PdfPageGetPageNumber(const PdfPage* page);
 PdfDoc* PdfPageGetDocument(PdfPage* page);
 
@@ -67,7 +66,6 @@ bool PdfObjectGetDictionary(const PdfObject* object, PdfDict** value);
 bool PdfObjectGetStream(const PdfObject* object, PdfStream** value);
 
 // Dictionaries. Indirect references are followed; a key holding null counts as absent.
-size_t PdfDictGetCount(const PdfDict* dict);
 std::vector<std::string> PdfDictGetKeys(const PdfDict* dict); // without the leading slash, in sorted order
 PdfObject* PdfDictGetObject(const PdfDict* dict, std::string_view key);
 bool PdfDictGetBoolean(const PdfDict* dict, std::string_view key, bool* value);
@@ -116,8 +114,6 @@ PdfStream* PdfDocCreateStream(PdfDoc* doc, const PdfDict* dict, const uint8_t* b
 // through the page tree).
 PdfContent* PdfContentCreateWithPage(PdfPage* page);
 void PdfContentRelease(PdfContent* content);
-size_t PdfContentGetStreamCount(const PdfContent* content);
-PdfStream* PdfContentGetStream(const PdfContent* content, size_t index);
 PdfDict* PdfContentGetResources(const PdfContent* content); // none when the page has no resources
 // The resource of a category ("Font", "XObject", "ColorSpace", ...) with that name, or none.
 PdfObject* PdfContentGetResource(const PdfContent* content, std::string_view category, std::string_view name);

@@ -114,7 +114,6 @@ size_t TextLineGetIndexForOffset(const TextLine* line, double offset);
 void TextSetMatrix(GfxContext* ctx, const GfxMatrix& matrix);
 GfxMatrix TextGetMatrix(GfxContext* ctx);
 void TextSetPosition(GfxContext* ctx, double x, double y);
-GfxPoint TextGetPosition(GfxContext* ctx);
 // Draws the line with its baseline starting at the text position, then moves the text position along the
 // baseline by the line's width. Runs without a colour draw in black.
 void TextLineDraw(const TextLine* line, GfxContext* ctx);

@@ -190,11 +190,6 @@ void TextSetPosition(GfxContext* ctx, double x, double y) {
     }
 }
 
-GfxPoint TextGetPosition(GfxContext* ctx) {
-    GfxMatrix m = TextGetMatrix(ctx);
-    return {m.tx, m.ty};
-}
-
 void TextLineDraw(const TextLine* line, GfxContext* ctx) {
     TextState* state = TextStateOf(ctx);
     if (!line || !state) return;

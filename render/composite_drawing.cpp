@@ -145,10 +145,8 @@ void DrawLogoItem(GfxContext* ctx, GraphicRecord* g, ObjectEntry* entry, const u
     StreamHeader head;
     std::memcpy(&head, data, sizeof head);
     StreamFitFrame(f, head.frame.w, head.frame.h);
-    GfxSaveGState(ctx);
     // A damaged logo draws its items up to the damage; a redraw has no one to tell.
-    static_cast<void>(StreamDraw(ctx, data, size_t(n), f, 0, 0, false));
-    GfxRestoreGState(ctx);
+    static_cast<void>(StreamDrawData(ctx, data, size_t(n), f, 0));
 }
 
 // A rail object (WorkDrawElement): the element's symbol picture first, then its rails and devices.

@@ -142,10 +142,11 @@ OSStatusCode StreamDraw(GfxContext* ctx, const uint8_t* stream, size_t size, con
     return status;
 }
 
-OSStatusCode StreamDrawData(GfxContext* ctx, const DataBuffer* stream, const FloatRect& frame, float rotation) {
+OSStatusCode StreamDrawData(GfxContext* ctx, const uint8_t* stream, size_t size, const FloatRect& frame,
+                            float rotation) {
     if (!ctx) return kStatusStreamDamaged;
     GfxSaveGState(ctx);
-    OSStatusCode status = StreamDraw(ctx, DataBytes(stream), DataLength(stream), frame, rotation, 0, false);
+    OSStatusCode status = StreamDraw(ctx, stream, size, frame, rotation, 0, false);
     GfxRestoreGState(ctx);
     return status;
 }

@@ -19,8 +19,8 @@
 // the items before the damage and gives kStatusStreamDamaged; a stream with empty bounds draws nothing.
 [[nodiscard]] OSStatusCode StreamDraw(GfxContext* ctx, const uint8_t* stream, size_t size, const FloatRect& frame,
                                       float rotation, uint32_t defaultColor, bool components);
-// The same for a buffer, inside a save and restore, default colour 0, no components.
-[[nodiscard]] OSStatusCode StreamDrawData(GfxContext* ctx, const DataBuffer* stream, const FloatRect& frame,
+// The same inside a save and restore of the graphics state, default colour 0, no components (a logo's drawing).
+[[nodiscard]] OSStatusCode StreamDrawData(GfxContext* ctx, const uint8_t* stream, size_t size, const FloatRect& frame,
                                           float rotation);
 // The 'xStm' extension that the item (objSymb, objWork or objPict) names, drawn into the item's frame with the pen's
 // rotation; nothing without an extension store or data.

@@ -604,12 +604,6 @@ bool TextFieldUndo(View* view) {
     return true;
 }
 
-bool TextFieldRedo(View* view) {
-    TextViewPerform(view, EditAction::Redo);
-    TextFieldUpdateEditMenu(view);
-    return true;
-}
-
 bool TextFieldCut(View* view) {
     bool done = TextViewPerform(view, EditAction::Cut);
     TextFieldUpdateEditMenu(view);
@@ -688,13 +682,6 @@ bool EditorInsertUniChar(GraphicRecord* g, char16_t c, int32_t maxLength) {
     return true;
 }
 
-bool TextFieldKeyDown(View* view, const WinKeyEvent& key) {
-    if (view == nullptr) return false;
-    TextViewKeyPress(view, key);
-    TextFieldUpdateEditMenu(view);
-    return true;
-}
-
 void TextFieldUpdateEditMenu(View* view) {
     (void)view;
     if (gTextChanged) gTextChanged();
@@ -734,10 +721,6 @@ void TextFieldDrawFocus(View* view, uint32_t state) {
     if (view == nullptr || CurrentContext == nullptr || !(state & 0x1)) return;
     GfxRect f = ViewGetFrame(view);
     WidgetDrawFocusRing(CurrentContext, float(f.x), float(f.y), float(f.w), float(f.h), 2);
-}
-
-void TextFieldRender(View* view) {
-    if (view != nullptr) ViewUpdateNow(view);
 }
 
 void TextFieldSetVisible(View* view, bool visible) {
@@ -827,17 +810,6 @@ void TextFieldSetFontKeepFace(View* view, int32_t fontNumber) {
 void TextFieldGetFontAndFace(const View* view, int32_t& fontNumber, int32_t& face) {
     fontNumber = view ? FontNumberOf(view) : 0;
     face = view ? FontFaceOf(view) : 0;
-}
-
-void TextFieldSetFace(View* view, int32_t face) {
-    if (view == nullptr) return;
-    int32_t number = FontNumberOf(view);
-    if (face == 0)
-        ApplyFont(view, number, 0, 0, CurrentSize(view));
-    else if (face < 4)
-        ApplyFont(view, number, FontFaceOf(view) | face, TextFieldGetFace(view), CurrentSize(view));
-    else
-        ApplyFont(view, number, FontFaceOf(view), face, CurrentSize(view));
 }
 
 int32_t TextFieldGetFace(const View* view) {

@@ -71,7 +71,6 @@ int32_t TextFieldReplaceSelectionUTF8(View* view, const char* bytes, int32_t len
 
 // ---- Editing ----
 bool TextFieldUndo(View* view);
-bool TextFieldRedo(View* view);
 bool TextFieldCut(View* view);
 bool TextFieldCopy(View* view);
 bool TextFieldClear(View* view);
@@ -83,8 +82,6 @@ bool TextFieldPaste(View* view, int32_t maxLength);
 bool TextFieldInsertChar(View* view, uint8_t c, int32_t maxLength);
 bool TextFieldInsertUniChar(View* view, char16_t c, int32_t maxLength);
 bool EditorInsertUniChar(GraphicRecord* g, char16_t c, int32_t maxLength);
-// Hands a key press to the field as typed; true.
-bool TextFieldKeyDown(View* view, const WinKeyEvent& key);
 // The superscript rule: the character to insert at the caret of the text.
 char16_t TextSuperscriptDigit(std::u16string_view text, int32_t caret, char16_t c, uint32_t options);
 // Runs the text-changed handler after the field's text or selection changed.
@@ -118,8 +115,6 @@ bool EditorTurnedPress(GraphicRecord* g, float x, float y);
 // its line; before the first line it goes to the text's start, after the last to its end. The selection extends
 // from its anchor when asked.
 void EditorTurnedMoveLine(GraphicRecord* g, int32_t lines, bool extend);
-// Draws the field now instead of at the next turn of the main loop.
-void TextFieldRender(View* view);
 void TextFieldSetVisible(View* view, bool visible);
 void ViewMoveBy(View* view, float dx, float dy);
 // Auto width: as wide as the widest line, as high as the lines, keeping centred and right alignment; else only
@@ -146,8 +141,6 @@ void TextFieldSetFontKeepFace(View* view, int32_t fontNumber);
 // Number and bold/italic of the font in use.
 void TextFieldGetFontAndFace(const View* view, int32_t& fontNumber, int32_t& face);
 inline constexpr auto& TextFieldGetFontFace = TextFieldGetFontAndFace;
-// 0 plain; 1 to 3 bold and/or italic added to the font in use; 4 and above the style attribute set to the value.
-void TextFieldSetFace(View* view, int32_t face);
 int32_t TextFieldGetFace(const View* view); // the style attribute, sign-extended from 16 bits
 void TextFieldSetColor(View* view, uint32_t rgb);
 inline constexpr auto& TextFieldGetFaceBits = TextFieldGetFace;

@@ -210,9 +210,6 @@ TEST(AttributeItems, StreamColoursOfBlackTakeTheDefault) {
     Item style(kItemLineStyle, 16, {0x00020005, F(2), 0xFF});
     EXPECT_EQ(StreamApplyAttribute(style.bytes, 0), 16);
     EXPECT_TRUE(PenEquals(Pen, before));
-    Item size(kItemLineSize, 8, {F(3)});
-    EXPECT_EQ(StreamApplyExtentAttribute(size.bytes), 8);
-    EXPECT_EQ(Pen.lineWidth, 3.0f);
 }
 
 TEST(PackedPixels, TokensDecodeToRuns) {

@@ -417,20 +417,6 @@ TEST_F(ProjectTagsAndPins, GrowingAnEarlierListKeepsTheOthersIntact) {
 }
 
 // The references holding a tag are searched from the highest index down, down to and including reference 1.
-TEST_F(ProjectTagsAndPins, LabelChainStopsOnARing) {
-    uint32_t page = AddPage(1);
-    uint32_t a = AddRef(kSymInterruptIn | 1, page, 11, 0, 0, AddPins({"L1"}));
-    uint32_t b = AddRef(kSymInterruptIn | 2, page, 12, 0, 0, AddPins({"L1"}));
-    SymRefSetMain(a, b, 0);
-    SymRefSetLink(b, a);
-    SymRefSetMain(b, a, 0);
-    SymRefSetLink(a, b);
-    SymRefSetPinLabelChain(a, 0, S("L2"));
-    ShortString t;
-    SymRefGetPinLabel(t, b, 0);
-    EXPECT_EQ(Str(t), "L2");
-}
-
 TEST_F(ProjectTagsAndPins, APotentialRunsBothWaysAlongTheChainAndEndsAtAPointMetAgain) {
     // Links as (from, "sym" link, second link), by position in the list of references below; 0 none.
     struct Link {

@@ -292,7 +292,6 @@ TEST_F(Clipboard, ADamagedObjectStreamPastesNothing) {
     SelectOnly({a, t});
     const std::vector<uint8_t> sound = StreamOfSelection();
     GraphicDeselectAll(g);
-    ASSERT_TRUE(ScrapStreamIsSound(sound.data(), sound.size()));
     const uint32_t firstBlock = kScrapHeaderSize;
     const uint32_t secondBlock = firstBlock + [&] {
         uint32_t n;
@@ -316,7 +315,6 @@ TEST_F(Clipboard, ADamagedObjectStreamPastesNothing) {
     for (const Case& c : cases) {
         std::vector<uint8_t> bad = sound;
         std::memcpy(bad.data() + c.at, &c.value, 4);
-        EXPECT_FALSE(ScrapStreamIsSound(bad.data(), bad.size())) << c.what;
         EXPECT_FALSE(ScrapPaste(g, bad.data(), bad.size(), 0)) << c.what;
         EXPECT_EQ(Count(), 2) << c.what;
     }
@@ -347,9 +345,11 @@ TEST_F(Clipboard, ADamagedObjectStreamPastesNothing) {
     put32(kScrapHeaderSize, uint32_t(sizeof(ObjectBlock)) + fieldSize);
     put32(kScrapHeaderSize + 4, FourCC('s', 'K', 'e', 'n'));
     put32(kScrapHeaderSize + sizeof(ObjectBlock), 0xC1u | fieldSize << 16);
-    EXPECT_FALSE(ScrapStreamIsSound(cutField.data(), cutField.size()));
     EXPECT_FALSE(ScrapPaste(g, cutField.data(), cutField.size(), 0));
     EXPECT_EQ(Count(), 2);
+    // The stream every damage above was made of pastes whole.
+    EXPECT_TRUE(ScrapPaste(g, sound.data(), sound.size(), 0));
+    EXPECT_EQ(Count(), 4);
 }
 
 TEST_F(Clipboard, PastedTextIsValidUTF8CutAtACharacterBoundary) {

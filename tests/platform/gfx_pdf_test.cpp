@@ -3,6 +3,7 @@
 #include "gfx_testutil.h"
 
 #include "platform/pdf.h"
+#include "support/pdf_bytes.h"
 #include "support/test_paths.h"
 
 #include <gtest/gtest.h>
@@ -42,7 +43,7 @@ std::vector<FoundLink> LinksOfPage(PdfDoc* doc, size_t pageNumber) {
     if (!page) return links;
     PdfRect box = PdfPageGetBoxRect(page, PdfBox::Media);
     PdfArray* annots = nullptr;
-    if (!PdfDictGetArray(PdfPageGetDictionary(page), "Annots", &annots)) return links;
+    if (!PdfDictGetArray(PdfTestPageDict(doc, pageNumber), "Annots", &annots)) return links;
     for (size_t i = 0; i < PdfArrayGetCount(annots); ++i) {
         PdfDict* annot = nullptr;
         if (!PdfArrayGetDictionary(annots, i, &annot)) continue;

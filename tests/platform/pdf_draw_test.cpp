@@ -164,7 +164,7 @@ TEST(PdfDraw, EncryptedDocumentsOpenOnlyWithoutAUserPassword) {
         if (!doc) continue;
         // Strings and streams come back decrypted, and the page draws.
         std::string label;
-        EXPECT_TRUE(PdfDictGetString(PdfPageGetDictionary(PdfDocGetPage(doc.get(), 1)), "Label", &label));
+        EXPECT_TRUE(PdfDictGetString(PdfTestPageDict(doc.get(), 1), "Label", &label));
         EXPECT_EQ(label, "bar");
         GfxTestImagePtr image = GfxTestSnapshot(GfxTestKind::Bitmap, 100, 100, [&](GfxContext* ctx) {
             EXPECT_TRUE(PdfPageDraw(ctx, PdfDocGetPage(doc.get(), 1)));
@@ -257,8 +257,7 @@ TEST(PdfDraw, PagesBeyondTheWorkLimitsAreNotDrawn) {
     PdfContent* content = PdfContentCreateWithPage(PdfDocGetPage(doc.get(), 1));
     ASSERT_TRUE(content);
     std::vector<uint8_t> data;
-    PdfDataFormat format;
-    EXPECT_FALSE(PdfStreamCopyData(PdfContentGetStream(content, 0), &data, &format));
+    EXPECT_FALSE(PdfContentCopyData(content, &data));
     EXPECT_TRUE(data.empty());
     PdfContentRelease(content);
 }

@@ -140,10 +140,9 @@ TEST(PdfDict, TypedGettersCheckTheirTypes) {
     EXPECT_EQ(count, 2);
     EXPECT_EQ(PdfDictGetKeys(catalog),
               (std::vector<std::string>{"Lang", "NeedsRendering", "Pages", "Type", "Version"}));
-    EXPECT_EQ(PdfDictGetCount(catalog), 5u);
     EXPECT_EQ(PdfDictGetObject(catalog, "Missing"), nullptr);
 
-    PdfDict* page = PdfPageGetDictionary(PdfDocGetPage(doc.get(), 1));
+    PdfDict* page = PdfTestPageDict(doc.get(), 1);
     PdfDict* parent = nullptr;
     ASSERT_TRUE(PdfDictGetDictionary(page, "Parent", &parent));
     EXPECT_EQ(parent, pages) << "the same object reached twice is the same handle";
@@ -241,7 +240,6 @@ TEST(PdfContent, StreamsConcatenateAndResourcesAreInherited) {
     ASSERT_TRUE(doc);
     PdfContent* content = PdfContentCreateWithPage(PdfDocGetPage(doc.get(), 1));
     ASSERT_NE(content, nullptr);
-    EXPECT_EQ(PdfContentGetStreamCount(content), 2u);
     std::vector<uint8_t> data;
     EXPECT_TRUE(PdfContentCopyData(content, &data));
     EXPECT_EQ(AsString(data), "0 0 m 10 10 l S 1 0 0 RG");
@@ -288,7 +286,6 @@ TEST(PdfDoc, APagesContentStaysWithinTheDecodedCeilingAsAWhole) {
         ASSERT_TRUE(doc);
         PdfContent* content = PdfContentCreateWithPage(PdfDocGetPage(doc.get(), 1));
         ASSERT_NE(content, nullptr);
-        EXPECT_EQ(PdfContentGetStreamCount(content), size_t(times));
         std::vector<uint8_t> data;
         bool read = PdfContentCopyData(content, &data);
         if (times * part.size() <= (size_t(1) << 20)) {

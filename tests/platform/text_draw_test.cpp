@@ -136,9 +136,9 @@ TEST(TextDraw, DrawingMovesTheTextPositionAlongTheBaseline) {
         GfxSaveGState(ctx);
         TextLineDraw(line.get(), ctx);
         GfxRestoreGState(ctx);
-        GfxPoint p = TextGetPosition(ctx);
-        EXPECT_NEAR(p.x, c.expected.x, 1e-9) << c.what;
-        EXPECT_NEAR(p.y, c.expected.y, 1e-9) << c.what;
+        GfxMatrix after = TextGetMatrix(ctx);
+        EXPECT_NEAR(after.tx, c.expected.x, 1e-9) << c.what;
+        EXPECT_NEAR(after.ty, c.expected.y, 1e-9) << c.what;
         EXPECT_EQ(TextGetMatrix(ctx).d, c.matrix.d) << c.what;
         GfxContextRelease(ctx);
     }
@@ -195,7 +195,7 @@ TEST(TextDraw, TextInPdfOutputStaysText) {
     EXPECT_TRUE(operators.find("Tj") != std::string::npos || operators.find("TJ") != std::string::npos) << operators;
     PdfDict* fonts = nullptr;
     EXPECT_TRUE(PdfDictGetDictionary(PdfContentGetResources(content), "Font", &fonts));
-    EXPECT_GT(PdfDictGetCount(fonts), 0u);
+    EXPECT_FALSE(PdfDictGetKeys(fonts).empty());
     PdfContentRelease(content);
     PdfDocRelease(doc);
 }

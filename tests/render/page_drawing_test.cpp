@@ -12,6 +12,7 @@
 #include "core/graphic_extension.h"
 #include "core/object_constructors.h"
 #include "core/pen_state.h"
+#include "core/project.h"
 #include "platform/dialog.h"
 #include "platform/gfx.h"
 #include "platform/image.h"
@@ -280,8 +281,8 @@ TEST_F(PageDrawing, StreamLineWidthsFollowTheScaleOnlyWhenReduced) {
         StreamSetLineSize(b, 2);
         StreamAddLine(b, {5, 0}, {5, 10});
     });
-    EXPECT_EQ(StreamDrawData(ctx, s, {0, 0, 40, 40}, 0), kStatusOK); // line at x = 20, 2 wide
-    EXPECT_EQ(StreamDrawData(ctx, s, {100, 0, 5, 5}, 0), kStatusOK); // line at x = 102.5, 1 wide
+    EXPECT_EQ(StreamDrawData(ctx, DataBytes(s), DataLength(s), {0, 0, 40, 40}, 0), kStatusOK); // x = 20, 2 wide
+    EXPECT_EQ(StreamDrawData(ctx, DataBytes(s), DataLength(s), {100, 0, 5, 5}, 0), kStatusOK); // x = 102.5, 1 wide
     ReleaseRef(s);
     int enlarged = CoveredCount(0, 10, 40, 11);
     int reduced = CoveredCount(95, 2, 110, 3);
@@ -290,6 +291,50 @@ TEST_F(PageDrawing, StreamLineWidthsFollowTheScaleOnlyWhenReduced) {
     EXPECT_GE(reduced, 1);
     EXPECT_LE(reduced, 2);
     EXPECT_EQ(LineWidthDivisor, 1.0f);
+}
+
+// A logo shows the project's drawing that it names at the drawing's own size in the middle of its frame, made
+// smaller only to fit; the drawing's colour 0 stays black.
+TEST_F(PageDrawing, ALogoShowsTheProjectsDrawingInTheMiddleOfItsFrameAndShrinksOnlyToFit) {
+    ASSERT_EQ(pro.extensions, nullptr);
+    ProjectExtCreate();
+    DataBuffer* s = TenByTen([](DataBuffer* b) {
+        StreamSetFillStyle(b, 1, 0);
+        StreamAddRect(b, 0, 0, 10, 10);
+    });
+    ProjectExtPutStream(s, 0);
+    ReleaseRef(s);
+    ASSERT_EQ(GraphicExtCount(pro.extensions), 1);
+    // A frame larger than the 10 x 10 drawing, and one narrower than it.
+    for (FloatRect frame : {FloatRect{50, 50, 40, 40}, FloatRect{120, 50, 6, 40}}) {
+        LogoItem logo{{uint16_t(0x800 | kKindLogo), 32}, frame, 1, 0, 1};
+        uint8_t item[32];
+        std::memcpy(item, &logo, sizeof item);
+        ObjNewLogo(g, item, 0);
+        ObjUpdateBounds(g, LastEntry());
+    }
+    DrawAll();
+    ProjectExtFree();
+    struct Spot {
+        int x, y;
+        bool ink;
+        const char* what;
+    } const spots[] = {
+        {66, 66, true, "the drawing's top left, at its own size in the middle"},
+        {74, 74, true, "its bottom right"},
+        {62, 70, false, "left of it"},
+        {78, 70, false, "right of it"},
+        {70, 55, false, "above it, inside the frame"},
+        {123, 70, true, "the narrow frame: shrunk to its width, in the middle of its height"},
+        {123, 62, false, "above the shrunk drawing"},
+        {123, 78, false, "below it"},
+    };
+    for (const Spot& p : spots) {
+        EXPECT_EQ(Ink(p.x, p.y), p.ink) << p.what;
+        if (p.ink) {
+            EXPECT_TRUE(IsColor(At(p.x, p.y), 0x000000, 60)) << p.what;
+        }
+    }
 }
 
 TEST_F(PageDrawing, DamagedStreamDrawsNoMoreThanItsSoundItems) {

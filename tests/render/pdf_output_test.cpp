@@ -30,6 +30,7 @@
 #include "render/pdf_pages.h"
 #include "render/render_state.h"
 #include "render/renderer.h"
+#include "support/pdf_bytes.h"
 #include "support/project_fixture.h"
 
 namespace {
@@ -53,7 +54,7 @@ std::vector<uint8_t> BytesOf(DataBuffer* b) {
 std::vector<std::string> LinkTargets(PdfDoc* doc, size_t page) {
     std::vector<std::string> out;
     PdfArray* annots = nullptr;
-    if (!PdfDictGetArray(PdfPageGetDictionary(PdfDocGetPage(doc, page)), "Annots", &annots)) return out;
+    if (!PdfDictGetArray(PdfTestPageDict(doc, page), "Annots", &annots)) return out;
     for (size_t i = 0; i < PdfArrayGetCount(annots); ++i) {
         PdfDict* annot = nullptr;
         std::string dest, uri;

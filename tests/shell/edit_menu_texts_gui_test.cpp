@@ -222,6 +222,39 @@ TEST_F(EditMenuTexts, CheckSpellingFollowsThePreferenceInTheEditorOnly) {
     EXPECT_FALSE(TextViewGetSpellCheck(static_cast<View*>(w->barField)));
 }
 
+// Each key typed into the in-place editor, a deleting one too, runs the text-changed handler that brings the Edit
+// menu's text items up to date; with none installed a change asks for nothing.
+TEST_F(EditMenuTexts, EveryKeyTypedIntoTheEditorRunsTheTextChangedHandler) {
+    int32_t text = First(kKindText);
+    ASSERT_GT(text, 0);
+    g->selIndex = text;
+    ASSERT_EQ(EditOpenObject(g), -1);
+    View* editor = g->textField;
+    ASSERT_NE(editor, nullptr);
+    TextFieldSetFocus(editor, true);
+    WinProcessEvents();
+    int changes = 0;
+    TextFieldChangedHandler previous = TextFieldSetChangedHandler([&changes] { ++changes; });
+    AtScopeEnd restore([&previous] { TextFieldSetChangedHandler(previous); });
+    auto key = [&](uint32_t character) {
+        WinKeyEvent k;
+        k.character = character;
+        if (character >= 32 && character != 127) k.text = std::string(1, char(character));
+        TextViewKeyPress(editor, k);
+    };
+    TextFieldSelectAll(editor);
+    changes = 0;
+    key('K');
+    key('1');
+    key(8);
+    EXPECT_EQ(TextFieldCopyUTF8(editor), "K");
+    EXPECT_GE(changes, 3) << "every key";
+    TextFieldSetChangedHandler(nullptr);
+    key('2');
+    EXPECT_EQ(TextFieldCopyUTF8(editor), "K2") << "the key still types without a handler";
+    EditCancel(g);
+}
+
 TEST_F(EditMenuTexts, TheFindOptionsPopUpTogglesTheOptionsTheSearchUses) {
     EditMenuCommandOn(ProjectWindow, 16);
     ASSERT_TRUE(w->findBar);

@@ -57,6 +57,12 @@
 
 namespace {
 
+// The front document window when it is a symbol editor (the one just opened comes to the front), else none.
+Win* FrontSymbolEditor() {
+    Win* front = FrontDocumentWindow();
+    return GetWindowKind(front) == kWindowSymbolEditor ? front : nullptr;
+}
+
 namespace fs = std::filesystem;
 
 class LibraryWindowTest : public ProjectWindowTest {
@@ -491,7 +497,7 @@ TEST_F(LibraryWindowTest, SymbolFilesOpenInSymbolWindows) {
     ASSERT_EQ(SymbolSaveRecord(file, r), kStatusOK);
     SymbolRecordRelease(r);
     FileOpenByKind(file);
-    Win* editor = WindowSelectKind(kWindowSymbolEditor);
+    Win* editor = FrontSymbolEditor();
     ASSERT_NE(editor, nullptr);
     EXPECT_EQ(WinGetTitle(editor), "Lampe.vrs");
     FileOpenByKind(file);
@@ -509,7 +515,7 @@ TEST_F(LibraryWindowTest, SymbolFilesOpenInSymbolWindows) {
     GfxPoint at = CellCentre(1);
     LibraryClick(LibraryWindowRef, float(at.x), float(at.y), 2);
     EXPECT_EQ(WindowCountKind(kWindowSymbolEditor), 2);
-    Win* front = WindowSelectKind(kWindowSymbolEditor);
+    Win* front = FrontSymbolEditor();
     ASSERT_NE(front, nullptr);
     // The name stands in the quotation marks of the interface language: English here.
     EXPECT_EQ(WinGetTitle(front), "ETA002 \xE2\x80\x9C"
@@ -990,7 +996,7 @@ TEST_F(LibraryWindowTest, ASymbolWindowExportsAsPdfAndDxfButNotAContactWithoutDe
     ASSERT_EQ(SymbolSaveRecord(file, r), kStatusOK);
     SymbolRecordRelease(r);
     ASSERT_EQ(SymbolOpenFile(file), kStatusOK);
-    Win* editor = WindowSelectKind(kWindowSymbolEditor);
+    Win* editor = FrontSymbolEditor();
     ASSERT_NE(editor, nullptr);
 
     std::string pdf = tmp_ / "Motor.pdf";

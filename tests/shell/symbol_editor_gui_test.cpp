@@ -54,6 +54,12 @@
 
 namespace {
 
+// The front document window when it is a symbol editor (the one just opened comes to the front), else none.
+Win* FrontSymbolEditor() {
+    Win* front = FrontDocumentWindow();
+    return GetWindowKind(front) == kWindowSymbolEditor ? front : nullptr;
+}
+
 class SymbolEditor : public ProjectWindowTest {
 protected:
     Win* Open(uint32_t kind, const char* title = "Test") {
@@ -108,7 +114,7 @@ protected:
 // A new symbol is a graphic that may take its general texts and connection points.
 TEST_F(SymbolEditor, ANewSymbolHasTheAllowancesOfAGraphic) {
     LibraryNewSymbol();
-    Win* window = WindowSelectKind(kWindowSymbolEditor);
+    Win* window = FrontSymbolEditor();
     ASSERT_NE(window, nullptr);
     GraphicRecord* g = Rec(window)->graphic;
     EXPECT_EQ(g->symKind, 0u);

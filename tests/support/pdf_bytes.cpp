@@ -1,7 +1,10 @@
 // Small PDF files built as bytes for the tests.
 #include "support/pdf_bytes.h"
 
+#include <cstdint>
 #include <cstdio>
+
+#include "platform/pdf.h"
 
 std::string PdfTestMake(const std::vector<std::string>& objects) {
     std::string pdf = "%PDF-1.7\n%\xE2\xE3\xCF\xD3\n";
@@ -33,4 +36,34 @@ std::string PdfTestOnePage(const std::string& mediaBox, const std::string& pageE
         "<< /Type /Page /Parent 2 0 R /MediaBox " + mediaBox + " " + pageEntries + " /Contents 4 0 R >>",
         PdfTestStream("", content),
     });
+}
+
+PdfDict* PdfTestPageDict(PdfDoc* doc, size_t pageNumber) {
+    PdfDict* node = nullptr;
+    if (pageNumber < 1 || !PdfDictGetDictionary(PdfDocGetCatalog(doc), "Pages", &node)) return nullptr;
+    size_t skip = pageNumber - 1;
+    // Down the tree: at each level the kid that holds the page, counting the pages of the kids before it.
+    for (int depth = 0; depth < 64; ++depth) {
+        PdfArray* kids = nullptr;
+        if (!PdfDictGetArray(node, "Kids", &kids)) return nullptr;
+        PdfDict* holder = nullptr;
+        for (size_t i = 0; i < PdfArrayGetCount(kids) && !holder; ++i) {
+            PdfDict* kid = nullptr;
+            if (!PdfArrayGetDictionary(kids, i, &kid)) continue;
+            std::string type;
+            int64_t count = 1;
+            bool tree = PdfDictGetName(kid, "Type", &type) && type == "Pages";
+            if (tree && (!PdfDictGetInteger(kid, "Count", &count) || count < 0)) count = 0;
+            if (skip >= uint64_t(count)) {
+                skip -= size_t(count);
+            } else if (!tree) {
+                return kid;
+            } else {
+                holder = kid;
+            }
+        }
+        if (!holder) return nullptr;
+        node = holder;
+    }
+    return nullptr;
 }

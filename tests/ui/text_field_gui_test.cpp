@@ -66,7 +66,7 @@ WinKeyEvent Key(uint32_t character, uint32_t modifiers = 0) {
 // Types ASCII text key by key.
 void Type(View* v, std::string_view text) {
     for (char c : text)
-        TextFieldKeyDown(v, Key(uint8_t(c)));
+        TextViewKeyPress(v, Key(uint8_t(c)));
 }
 
 void WritePNG(GfxContext* ctx, const std::string& name) {
@@ -121,8 +121,8 @@ TEST_F(FieldWindow, SelectionUndoAndCaretKeys) {
     EXPECT_EQ(Text(v), "MoXY M\xC3\xBC 3");
     TextFieldUndo(v);
     EXPECT_EQ(Text(v), "Motor M\xC3\xBC 3") << "one level of undo";
-    TextFieldRedo(v);
-    EXPECT_EQ(Text(v), "MoXY M\xC3\xBC 3");
+    TextFieldUndo(v);
+    EXPECT_EQ(Text(v), "MoXY M\xC3\xBC 3") << "a second undo brings the edit back";
     EXPECT_EQ(TextFieldMoveCaretHomeEnd(v, 2), -9874);
     EXPECT_EQ(TextFieldMoveCaretHomeEnd(v, 4), 0);
     EXPECT_EQ(TextFieldGetSelection(v), 9u);
@@ -250,22 +250,20 @@ TEST_F(FieldWindow, ScriptedKeysTypeDeleteAndUndoOneLevel) {
         WinProcessEvents();
         Type(v, "Area 12 m2");
         EXPECT_EQ(Text(v), "Area 12 m\xC2\xB2") << c.what << ": typed digits after a metre are raised";
-        TextFieldKeyDown(v, Key(8));
+        TextViewKeyPress(v, Key(8));
         Type(v, "3, 5 km2");
         EXPECT_EQ(Text(v), "Area 12 m\xC2\xB3, 5 km2") << c.what;
-        TextFieldKeyDown(v, Key(1));
-        TextFieldKeyDown(v, Key(127));
+        TextViewKeyPress(v, Key(1));
+        TextViewKeyPress(v, Key(127));
         EXPECT_EQ(Text(v), "rea 12 m\xC2\xB3, 5 km2") << c.what << ": Home and forward delete";
-        TextFieldKeyDown(v, Key('z', WinModCommand));
+        TextViewKeyPress(v, Key('z', WinModCommand));
         EXPECT_EQ(Text(v), "Area 12 m\xC2\xB3, 5 km2") << c.what << ": undo takes back the last run of edits only";
-        TextFieldKeyDown(v, Key('z', WinModCommand));
+        TextViewKeyPress(v, Key('z', WinModCommand));
         EXPECT_EQ(Text(v), "rea 12 m\xC2\xB3, 5 km2") << c.what << ": a second undo brings the edit back";
-        TextFieldKeyDown(v, Key('z', WinModCommand | WinModShift));
+        TextViewKeyPress(v, Key('z', WinModCommand | WinModShift));
         EXPECT_EQ(Text(v), "rea 12 m\xC2\xB3, 5 km2") << c.what << ": nothing to redo after that";
         TextFieldUndo(v);
-        EXPECT_EQ(Text(v), "Area 12 m\xC2\xB3, 5 km2") << c.what;
-        TextFieldRedo(v);
-        EXPECT_EQ(Text(v), "rea 12 m\xC2\xB3, 5 km2") << c.what;
+        EXPECT_EQ(Text(v), "Area 12 m\xC2\xB3, 5 km2") << c.what << ": the Edit menu's undo takes it back too";
         TextFieldDispose(v);
     }
     View* plain = Field(0, "");
@@ -303,10 +301,9 @@ TEST_F(FieldWindow, AttributesReadBackAndScaleTogether) {
         const char* what;
     } faces[] = {
         {[](View* f) { TextFieldSetFont(f, 20, 1); }, 20, 1, 1, "bold Times"},
-        {[](View* f) { TextFieldSetFace(f, 2); }, 20, 3, 1, "italic added to the font in use"},
-        {[](View* f) { TextFieldSetFontKeepFace(f, 22); }, 22, 3, 1, "another font in the same face"},
-        {[](View* f) { TextFieldSetFace(f, 4); }, 22, 3, 4, "4 and above set the style attribute only"},
-        {[](View* f) { TextFieldSetFace(f, 0); }, 22, 0, 0, "plain"},
+        {[](View* f) { TextFieldSetFont(f, 20, 3); }, 20, 3, 3, "bold italic"},
+        {[](View* f) { TextFieldSetFontKeepFace(f, 22); }, 22, 3, 3, "another font in the same face"},
+        {[](View* f) { TextFieldSetFont(f, 22, 0); }, 22, 0, 0, "plain"},
     };
     for (const FaceStep& step : faces) {
         step.apply(v);
@@ -448,8 +445,6 @@ TEST_F(EditorWindowFixture, TextFieldsOnScreen) {
     }
     fields.push_back(TextFieldCreateBarField(content, FloatRect{20, 240, 200, 22}, ShortStringFrom("Find K1")));
     WinRunUntil([] { return false; }, 0.3); // laid out and drawn once
-    for (View* f : fields)
-        TextFieldRender(f);
     GfxContext* shot = WinRenderToBitmap(window);
     ASSERT_NE(shot, nullptr);
     WritePNG(shot, "ui-text-fields.png");
@@ -483,17 +478,3 @@ TEST_F(FieldWindow, RangesTakeTheirOwnColour) {
     TextFieldDispose(v);
 }
 
-TEST_F(FieldWindow, EveryTypedKeyRunsTheInstalledTextChangedHandler) {
-    int changes = 0;
-    TextFieldChangedHandler previous = TextFieldSetChangedHandler([&changes] { ++changes; });
-    AtScopeEnd restore([&previous] { TextFieldSetChangedHandler(previous); });
-    View* v = Field(0, "");
-    TextFieldSetFocus(v, true);
-    Type(v, "K1");
-    EXPECT_EQ(changes, 2);
-    TextFieldSetChangedHandler(nullptr);
-    Type(v, "2");
-    EXPECT_EQ(changes, 2) << "without a handler a change asks for nothing";
-    EXPECT_EQ(Text(v), "K12");
-    TextFieldDispose(v);
-}
