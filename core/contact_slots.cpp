@@ -45,7 +45,7 @@ bool Get(uint32_t i, QueRecord& r) {
 }
 void Put(uint32_t i, const QueRecord& r) {
     QueRecord old;
-    if (Get(i, old)) Note(i, old.state, r.state);
+    if ((r.state & kQueMarks) && marked.table == pro.queData && Get(i, old)) Note(i, old.state, r.state);
     TablePut(pro.queData, i, r);
 }
 

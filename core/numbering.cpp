@@ -172,10 +172,13 @@ std::pair<const uint32_t*, const uint32_t*> KenFreeIndexBatch::TagsAt(int32_t po
 
 uint8_t KenFreeIndex(uint32_t exceptTag, int32_t position, uint32_t letter) {
     bool used[16] = {};
+    int taken = 0;
     auto mark = [&](uint32_t tag) {
         KenRecord k;
         if (tag == exceptTag || !KenGetRecord(tag, k) || (k.kind & 31) != (letter & 31)) return;
-        used[(k.keys & 0xFF) & 15] = true;
+        bool& slot = used[(k.keys & 0xFF) & 15];
+        taken += slot ? 0 : 1;
+        slot = true;
     };
     if (ActiveBatch) {
         auto [first, last] = ActiveBatch->TagsAt(position, letter);
@@ -183,12 +186,14 @@ uint8_t KenFreeIndex(uint32_t exceptTag, int32_t position, uint32_t letter) {
             mark(*t);
     } else {
         // The references at that position alone, not every reference of the project: a click costs the same
-        // however many references the other pages hold.
-        for (uint32_t i : SymRefsAtPosition(position)) {
+        // however many references the other pages hold; and only until every index is taken, which more devices
+        // at a crowded position no longer change.
+        SymRefsVisitAtPosition(position, [&](uint32_t i) {
             SymRef r;
             SymRefGetRecord(i, r);
             if (TakesAnIndex(r)) mark(r.kenRef);
-        }
+            return taken < 16;
+        });
     }
     uint8_t index = 0;
     while (index < 16 && used[index])

@@ -768,11 +768,10 @@ bool SymRefPageHasAttaching(uint32_t page) {
     return AnyOnPage(tracking.attachingByPage, page, IsAttaching);
 }
 
-std::vector<uint32_t> SymRefsAtPosition(int32_t lage) {
-    std::vector<uint32_t> refs;
+void SymRefsVisitAtPosition(int32_t lage, const std::function<bool(uint32_t)>& visit) {
     Track();
     auto found = tracking.byPosition.find(lage);
-    if (found == tracking.byPosition.end()) return refs;
+    if (found == tracking.byPosition.end()) return;
     std::vector<uint32_t>& noted = found->second;
     if (!std::is_sorted(noted.begin(), noted.end())) std::sort(noted.begin(), noted.end());
     noted.erase(std::unique(noted.begin(), noted.end()), noted.end());
@@ -786,10 +785,12 @@ std::vector<uint32_t> SymRefsAtPosition(int32_t lage) {
     noted.resize(kept);
     if (noted.empty()) {
         tracking.byPosition.erase(found);
-        return refs;
+        return;
     }
-    refs = noted;
-    return refs;
+    // A copy: the visitor may change references, which notes them on these lists.
+    const std::vector<uint32_t> refs = noted;
+    for (uint32_t i : refs)
+        if (!visit(i)) return;
 }
 
 void SymRefMarkSameKen(uint32_t i, uint32_t tag) {

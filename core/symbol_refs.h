@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <vector>
 
@@ -168,7 +169,9 @@ bool SymRefPageHasForwardPoint(uint32_t page);
 // module lies on the page, without walking the table.
 bool SymRefPageHasAttaching(uint32_t page);
 // The live references whose position code is `lage`, ascending, without walking the table.
-std::vector<uint32_t> SymRefsAtPosition(int32_t lage);
+// Calls visit(i) for the live references whose position code is `lage`, ascending, until it returns false; without
+// walking the table.
+void SymRefsVisitAtPosition(int32_t lage, const std::function<bool(uint32_t)>& visit);
 void SymRefMarkSameKen(uint32_t i, uint32_t tag);
 uint32_t SymRefMarkWithLinked(uint32_t i, uint16_t marks);
 uint32_t SymRefSetKen(uint32_t i, uint32_t tag);

@@ -178,6 +178,21 @@ TEST_F(ProjectNumbering, DevicesAtOnePositionGetIndexes) {
     ExpectUseCountsRight();
 }
 
+// At a position whose sixteen indexes are all taken the search for a free one can stop early, but only once it has
+// seen every one of them taken: an index freed and taken again by a device noted last still counts.
+TEST_F(ProjectNumbering, ACrowdedPositionFindsAFreedIndexAndCountsItTakenAgain) {
+    std::vector<uint32_t> refs;
+    for (int k = 0; k < 17; ++k)
+        refs.push_back(NewDevice(123, 5));
+    EXPECT_EQ(KenGetKeys(SymRefGetKen(refs[15])) & 0xFF, 15);
+    EXPECT_EQ(KenFreeIndex(0, 123, 11), 16) << "every index taken";
+    KenDeleteIfUnused(SymRefGetKen(refs[3]));
+    EXPECT_EQ(KenFreeIndex(0, 123, 11), 3);
+    EXPECT_EQ(Name(NewDevice(123, 5)), "12K3.3");
+    EXPECT_EQ(KenFreeIndex(0, 123, 11), 16) << "the index taken again by the device noted last";
+    EXPECT_EQ(KenFreeIndex(0, 124, 11), 0) << "another position";
+}
+
 TEST_F(ProjectNumbering, TerminalsOfOneStripShareATag) {
     pro.lastTerminalStrip = 0;
     uint32_t t1 = AddRef(kSymTerminal | kSymMain | 24, page12, 121);
