@@ -1,4 +1,4 @@
-// System helpers: bit words and sets, block operations, ticks, rounding rules, point and rectangle arithmetic, and
+// System helpers: flag words, block operations, ticks, rounding rules, point and rectangle arithmetic, and
 // the version, machine and user texts.
 #include "core/system_helpers.h"
 
@@ -15,11 +15,6 @@
 #include "platform/image.h"
 #include "platform/sys.h"
 #include "platform/win.h"
-
-void BitSet128Set(BitSet128& set, int n) {
-    if (n < 0 || n > 127) return;
-    set.word[n / 32] |= 1u << (n % 32);
-}
 
 uint32_t KeyGetModifiers() {
     uint32_t win = WinGetModifiers();

@@ -1,4 +1,4 @@
-// System helpers shared by the whole program: flag words, a 128-bit set, block compare and exchange, byte order,
+// System helpers shared by the whole program: flag words, block compare and exchange, byte order,
 // ticks, angle and rounding rules, float and 16-bit point and rectangle arithmetic, and the version, machine and
 // user texts.
 #pragma once
@@ -12,10 +12,7 @@
 #include "platform/locale.h"
 
 // ---- Bits and blocks
-inline void BitsSet16(uint16_t& word, uint16_t mask) {
-    word = uint16_t(word | mask);
-}
-// The same on 32-bit words: settings, view-option and element flag words. Both names call one function.
+// Flag words: settings, view-option and element flag words. Both names call one function.
 inline void FlagsSet(uint32_t& flags, uint32_t mask) {
     flags |= mask;
 }
@@ -28,12 +25,6 @@ inline void FlagsToggle(uint32_t& flags, uint32_t mask) {
 inline constexpr auto& BitsSet32 = FlagsSet;
 inline constexpr auto& BitsClear32 = FlagsClear;
 inline constexpr auto& BitsToggle32 = FlagsToggle;
-
-// Four u32 words; bit n (0 to 127) is bit n mod 32 of word n / 32. Other n change nothing and test as 0.
-struct BitSet128 {
-    uint32_t word[4];
-};
-void BitSet128Set(BitSet128& set, int n);
 
 // ---- Modifier keys of the current event, as the classic mask: Command 0x100, Shift 0x200, Option 0x800,
 // Control 0x1000. The tests look at these four bits only.

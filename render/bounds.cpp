@@ -245,10 +245,6 @@ void MemoTail(const uint8_t* item, FloatBounds& b, float extra) {
 
 // ---- Float bounds
 
-void BoundsSetEmpty(FloatBounds& b) {
-    b = kEmptyBounds;
-}
-
 void BoundsUnion(FloatBounds& a, const FloatBounds& b) {
     a.left = std::min(a.left, b.left);
     a.top = std::min(a.top, b.top);

@@ -10,7 +10,6 @@
 #include "core/object_store.h"
 
 // Float bounds.
-void BoundsSetEmpty(FloatBounds& b);
 void BoundsUnion(FloatBounds& a, const FloatBounds& b);
 // b grows by half the width on every side (b is changed), then a grows to hold it.
 void BoundsUnionGrown(FloatBounds& a, FloatBounds& b, float width);

@@ -15,23 +15,7 @@ std::string T(const ShortString& s) {
     return ShortStringToStd(s);
 }
 
-TEST(BitSet128, BitsLandInTheirWords) {
-    BitSet128 set = {};
-    BitSet128Set(set, 127);
-    EXPECT_EQ(set.word[3], 0x80000000u);
-    BitSet128Set(set, 0);
-    BitSet128Set(set, 33);
-    EXPECT_EQ(set.word[0], 1u);
-    EXPECT_EQ(set.word[1], 2u);
-    BitSet128Set(set, 128); // outside the set: nothing happens, nothing beyond it is written
-    BitSet128Set(set, -1);
-    EXPECT_EQ(set.word[0] | set.word[1] | set.word[2] | set.word[3], 1u | 2u | 0x80000000u);
-}
-
 TEST(BitWords, SetClearToggle) {
-    uint16_t w16 = 0x00F0;
-    BitsSet16(w16, 0x0F00);
-    EXPECT_EQ(w16, 0x0FF0);
     uint32_t w32 = 0x0D30;
     FlagsSet(w32, 0x10000);
     FlagsClear(w32, 0x0100);

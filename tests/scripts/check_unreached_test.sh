@@ -129,4 +129,17 @@ check "a call after && is a call" 0 "0 function(s) defined and never called"
 sed -i 's/pen.Width()/pen.width/' "$work/tree/shell/menu.cpp"
 check "a member function nothing calls fails" 1 "core/pen.h:11: Width is defined, and nothing calls it"
 
+# A definition right after a directive is a definition; a call right after one is a call.
+make_tree
+printf '#include "core/pen.h"\nint PenDraw(int kind) {\n    return PenWidth(kind);\n}\n' >"$work/tree/core/draw.cpp"
+check "a function defined just after an include fails when nothing calls it" 1 \
+    "core/draw.cpp:2: PenDraw is defined, and nothing calls it"
+printf '#include <cstdint>\nint PenDraw(int kind) {\n    return PenWidth(kind);\n}\n' >"$work/tree/core/draw.cpp"
+check "a function defined just after a system include fails when nothing calls it" 1 \
+    "core/draw.cpp:2: PenDraw is defined, and nothing calls it"
+printf 'int PenDraw(int kind);\nint MenuDraw(int k) {\n#if 1\n    k += 1;\n#endif\n    PenDraw(k);\n    return k;\n}\n' \
+    >>"$work/tree/shell/menu.cpp"
+sed -i 's/return Pick(k > 1) ? 1 : 0;/return Pick(k > 1) ? MenuDraw(k) : 0;/' "$work/tree/shell/menu.cpp"
+check "a call just after a directive is a call" 0 "0 function(s) defined and never called"
+
 [ "$failures" -eq 0 ]
