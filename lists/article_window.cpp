@@ -23,6 +23,7 @@
 #include "platform/win.h"
 #include "texts/text_lookup.h"
 #include "ui/alerts.h"
+#include "ui/icons.h"
 #include "ui/item_bar.h"
 #include "ui/text_field.h"
 
@@ -260,10 +261,7 @@ void ArtDrawRow(ListWindowRecord* r, int32_t row, const FloatRect& region) {
     ListForEachVisibleCell(r, row, region, [&](int32_t item, uint32_t code, FloatRect cell) {
         if (code == 0) {
             if (flags & kArtCheckMark) ListDrawCheck(FloatRect{cell.x + (cell.w - 14) / 2, cell.y + 3, 14, 14});
-            if ((flags & kArtImportMark) && CurrentContext) {
-                GfxSetGrayFillColor(CurrentContext, 0, 1);
-                GfxFillRect(CurrentContext, {cell.x + cell.w / 2 - 4, cell.y + cell.h / 2 - 1, 8, 2});
-            }
+            if ((flags & kArtImportMark) && CurrentContext) DrawDashMark(CurrentContext, cell, kDrawActive);
             return;
         }
         ShortString text;

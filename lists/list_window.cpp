@@ -1208,7 +1208,8 @@ void ListDrawContent(ListWindowRecord* r, GfxContext* ctx, const FloatRect& regi
         DrawSearchFieldText(r);
     }
     if (Has(r, kListTabBar) && r->tabBar) {
-        WidgetDrawBarBackground(ctx, ListTabBarRect(r), state);
+        FloatRect tabs = ListTabBarRect(r);
+        WidgetDrawTabBarBackground(ctx, tabs.x, tabs.y, tabs.w, tabs.h, state);
         ListDrawBar(r->tabBar, region);
         if (Has(r, kListSecondBar) && r->secondBar) ListDrawBar(r->secondBar, region);
     } else if (Has(r, kListSecondBar) && r->secondBar) {

@@ -106,9 +106,8 @@ int32_t HitBar(GraphicWindowRecord*, ItemBar* bar, float x, float y, int32_t* it
     return code;
 }
 
-// The page keys: the installed handler, else the page actions (which take the window's key bits, Command 0x100).
+// The page keys go to the page actions, which take the window's key bits (Command 0x100).
 OSStatusCode PageKey(GraphicRecord* g, uint32_t modifiers, uint32_t c) {
-    if (gParts.pageKey) return gParts.pageKey(g, modifiers, c);
     static_assert(kKeyCommand == kPageKeyCommand, "page keys read the window's Command bit");
     OSStatusCode status = PageNavigateKey(g, modifiers, c);
     return status == 0 ? 0 : kWindowEventNotHandled;

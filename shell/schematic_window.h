@@ -26,11 +26,9 @@ constexpr OSStatusCode kWindowEventNotHandled = -9874;
 uint32_t WindowModifiersFromPlatform(uint32_t platformModifiers);
 
 // ---- What the rest of the shell does for the window ----
-// Handlers that replace the project's page keys and the Edit menu's Clear (tests); null: the page keys of the page
-// actions, and no Clear (the key is still taken).
+// What the page editing does for the window's keys; null: no Clear (the key is still taken). The page keys (Home,
+// End, Page Up, Page Down, '/', Command-'+' and Command-'-') always go to the page actions.
 struct SchematicPartHandlers {
-    // The page keys (Home, End, Page Up, Page Down, '/', Command-'+' and Command-'-'): 0 taken, else not handled.
-    OSStatusCode (*pageKey)(GraphicRecord* g, uint32_t modifiers, uint32_t character) = nullptr;
     // The Edit menu's Clear for the window (Backspace and Delete with no field and no text editor open).
     void (*editClear)(Win* window) = nullptr;
 };

@@ -551,6 +551,16 @@ int32_t DrawCheckMark(GfxContext* ctx, const FloatRect& r, uint32_t state) {
     return 0;
 }
 
+int32_t DrawDashMark(GfxContext* ctx, const FloatRect& r, uint32_t state) {
+    GState g(ctx);
+    StateStroke(ctx, state, 0);
+    GfxSetLineWidth(ctx, 2);
+    GfxBeginPath(ctx);
+    Line(ctx, RoundedCentreOf(r), -4, 0, 4, 0);
+    GfxStrokePath(ctx);
+    return 0;
+}
+
 int32_t DrawPopupTriangle(GfxContext* ctx, float px, float py, float s, uint32_t state) {
     GState g(ctx);
     SetDrawFillForState(ctx, state);

@@ -67,6 +67,7 @@ int32_t DrawPadlockOpen(GfxContext* ctx, const FloatRect& rect, uint32_t state);
 int32_t DrawPadlockLocked(GfxContext* ctx, const FloatRect& rect);
 inline constexpr auto& DrawPadlock = DrawPadlockLocked;
 int32_t DrawCheckMark(GfxContext* ctx, const FloatRect& rect, uint32_t state);
+int32_t DrawDashMark(GfxContext* ctx, const FloatRect& rect, uint32_t state);
 // A down-pointing triangle of size s with its base centred at (px, py).
 int32_t DrawPopupTriangle(GfxContext* ctx, float px, float py, float s, uint32_t state);
 // A right-pointing triangle of size s with its base centred at (px, py).

@@ -185,6 +185,18 @@ void WidgetSetTabColors(GfxContext* ctx, uint32_t state) {
     }
 }
 
+void WidgetSetStripColors(GfxContext* ctx, uint32_t state) {
+    if (IsActive(state))
+        Fill(ctx, 0.87, 0.89, 0.92);
+    else
+        FillGray(ctx, 0.93);
+    StrokeGray(ctx, IsActive(state) ? 0.6 : 0.7);
+}
+
+void WidgetSetRuleStroke(GfxContext* ctx) {
+    Stroke(ctx, 0.78, 0.8, 0.81);
+}
+
 // ---- Path builders ----
 
 void WidgetAddRectPath(GfxContext* ctx, float x, float y, float w, float h) {
@@ -504,6 +516,30 @@ void WidgetDrawTab(GfxContext* ctx, const FloatRect& r, uint32_t state) {
     if (!current) GfxClosePath(ctx);
     GfxDrawPath(ctx, GfxPathMode::FillStroke);
     GfxRestoreGState(ctx);
+}
+
+void WidgetDrawTabBarBackground(GfxContext* ctx, float x, float y, float w, float h, uint32_t state) {
+    WidgetDrawBarBackground(ctx, FloatRect{x, y, w, h}, state);
+    GfxSaveGState(ctx);
+    WidgetSetStripColors(ctx, state);
+    GfxBeginPath(ctx);
+    GfxAddRect(ctx, GfxRect{x, y + 0.5, w + 1.0, 26});
+    GfxDrawPath(ctx, GfxPathMode::FillStroke);
+    // The rule under the strip's top edge shows only in an active window's bar that is not current itself.
+    if (state == kDrawActive) {
+        CurrentContextScope scope(ctx);
+        WidgetSetRuleStroke(ctx);
+        WidgetStrokeHLine(x, w + 1, y + 1.5f);
+    }
+    GfxRestoreGState(ctx);
+}
+
+void WidgetStrokeHLine(float x, float w, float lineY) {
+    GfxContext* ctx = CurrentContext;
+    if (ctx == nullptr) return;
+    GfxBeginPath(ctx);
+    WidgetAddHLine(ctx, x, lineY, w);
+    GfxStrokePath(ctx);
 }
 
 void WidgetDrawFocusRing(GfxContext* ctx, float x, float y, float w, float h, float radius) {

@@ -28,6 +28,8 @@ void DrawSetPanelColors(GfxContext* ctx, uint32_t state);
 inline constexpr auto& WidgetSetRulerColors = DrawSetPanelColors;
 void WidgetSetSelectedRowColor(GfxContext* ctx, uint32_t state);
 void WidgetSetTabColors(GfxContext* ctx, uint32_t state);
+void WidgetSetStripColors(GfxContext* ctx, uint32_t state);
+void WidgetSetRuleStroke(GfxContext* ctx);
 
 // ---- Path builders (added to the context's current path) ----
 void WidgetAddRectPath(GfxContext* ctx, float x, float y, float w, float h);
@@ -62,6 +64,11 @@ void WidgetDrawTextButton(GfxContext* ctx, const FloatRect& rect, int32_t positi
 void WidgetDrawCloseBox(GfxContext* ctx, const FloatRect& rect, uint32_t state);
 // A tab, 20 points high whatever the rectangle's height; the current tab opens into the area below.
 void WidgetDrawTab(GfxContext* ctx, const FloatRect& rect, uint32_t state);
+// Behind a row of tabs: the bar background with a strip 26 high over it; the rule under the strip's top edge is drawn
+// for the state kDrawActive alone.
+void WidgetDrawTabBarBackground(GfxContext* ctx, float x, float y, float w, float h, uint32_t state);
+// A horizontal line in CurrentContext.
+void WidgetStrokeHLine(float x, float w, float lineY);
 // Three strokes reaching 4 points beyond the rectangle; leaves line width 1.
 void WidgetDrawFocusRing(GfxContext* ctx, float x, float y, float w, float h, float radius);
 void WidgetDrawEditFrame(GfxContext* ctx, const FloatRect& rect, uint32_t state);

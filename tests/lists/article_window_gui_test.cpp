@@ -4,6 +4,8 @@
 // the save question, a failed save, and an import that must not take the imported file for the database.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -26,6 +28,7 @@
 #include "lists/list_row_map.h"
 #include "lists/list_window.h"
 #include "platform/dialog.h"
+#include "platform/image.h"
 #include "platform/menu.h"
 #include "platform/panel.h"
 #include "platform/textview.h"
@@ -722,6 +725,29 @@ TEST_F(ArticleWindow, PictureSortedAndFilteredWithColoursAndMarks) {
         WinProcessEvents();
         std::string png = (out / (std::string("article_window_") + name + ".png")).string();
         EXPECT_TRUE(WriteWindowPNG(r->head.window, png)) << png;
+        // The mark column: the last import's dash on F2 (row 1) is a bar 8 wide and 2 high at the cell's centre, the
+        // check mark on "a" (row 4) a taller tick, and an unmarked row shows nothing.
+        GfxContext* table = ViewRenderToBitmap(r->tableView);
+        ASSERT_NE(table, nullptr);
+        auto inkBox = [&](int32_t row) {
+            const FloatPoint centre = CellPoint(r, row, 0);
+            const int top = int(ListRowY(r, row));
+            int left = 1 << 20, right = -1, upper = 1 << 20, lower = -1;
+            for (int y = top; y < top + r->rowHeight; ++y)
+                for (int x = int(centre.x) - 9; x <= int(centre.x) + 9; ++x)
+                    if (GfxBitmapContextGetPixel(table, x, y).g < 128) {
+                        left = std::min(left, x), right = std::max(right, x);
+                        upper = std::min(upper, y), lower = std::max(lower, y);
+                    }
+            return std::array<int, 4>{left, right, upper, lower};
+        };
+        const std::array<int, 4> dash = inkBox(1), tick = inkBox(4), none = inkBox(2);
+        EXPECT_EQ(dash[1] - dash[0] + 1, 8) << "the dash's length";
+        EXPECT_LE(dash[3] - dash[2] + 1, 3) << "the dash's height";
+        EXPECT_NEAR((dash[0] + dash[1] + 1) / 2.0, CellPoint(r, 1, 0).x, 1.5) << "the dash stands in the middle";
+        EXPECT_GE(tick[3] - tick[2] + 1, 6) << "the check mark's height";
+        EXPECT_EQ(none[1], -1) << "an unmarked row";
+        GfxContextRelease(table);
         ListCloseWindow(r->head.window);
     }
 }

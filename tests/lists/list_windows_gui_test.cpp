@@ -738,6 +738,22 @@ TEST_F(ListEditing, TheDeviceListsChosenTabIsDrawnAsTheCurrentOne) {
                 if (n > most) best = grey, most = n;
             return best;
         };
+        // Right of the last tab the bar shows its strip: blue-grey in an active window, with the lighter rule under
+        // its top edge, grey 0.93 in an inactive one.
+        const FloatRect tabs = ListTabBarRect(ger);
+        const float beyond = tabs.x + tabs.w - 20;
+        const GfxRGBA8 strip = GfxBitmapContextGetPixel(bitmap, int(beyond), int(tabs.y) + 12);
+        if (WinIsActive(ger->head.window)) {
+            EXPECT_NEAR(strip.r, 222, 2);
+            EXPECT_NEAR(strip.g, 227, 2);
+            EXPECT_NEAR(strip.b, 235, 2);
+            const GfxRGBA8 rule = GfxBitmapContextGetPixel(bitmap, int(beyond), int(tabs.y) + 1);
+            EXPECT_NEAR(rule.r, 199, 3) << "the rule under the strip's top";
+            EXPECT_NEAR(rule.b, 207, 3);
+        } else {
+            EXPECT_NEAR(strip.r, 237, 2);
+            EXPECT_EQ(strip.r, strip.b);
+        }
         const int current = face(chosen);
         for (int32_t tab = 1; tab <= ItemBarCount(ger->tabBar); ++tab) {
             if (tab == chosen || !ItemBarTestItemFlags(ger->tabBar, tab, kItemVisible)) continue;

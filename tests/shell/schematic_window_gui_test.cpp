@@ -11,6 +11,7 @@
 
 #include "core/graphic_record.h"
 #include "core/graphic_zoom.h"
+#include "core/object_store.h"
 #include "core/page_table.h"
 #include "core/preferences_record.h"
 #include "core/project.h"
@@ -23,7 +24,9 @@
 #include "platform/image.h"
 #include "platform/win.h"
 #include "render/rulers.h"
+#include "render/selection.h"
 #include "shell/layer_list.h"
+#include "shell/page_editing.h"
 #include "shell/page_view.h"
 #include "shell/preferences.h"
 #include "shell/project_lifecycle.h"
@@ -380,29 +383,36 @@ TEST_F(SchematicWindow, ZoomStepsAndFitKeepTheSheetPlacedAndTheBarsRight) {
 TEST_F(SchematicWindow, KeysRouteToToolsPagesAndTheEditClear) {
     ASSERT_NO_FATAL_FAILURE(OpenSample());
     MakeWindow(1000, 700);
-    static std::vector<uint32_t> pageKeys;
-    static int clears;
-    pageKeys.clear();
-    clears = 0;
-    SchematicPartHandlers parts = SchematicPartHandlersGet();
-    parts.pageKey = [](GraphicRecord*, uint32_t, uint32_t c) -> OSStatusCode {
-        pageKeys.push_back(c);
-        return c == 12 || c == 1 ? 0 : kWindowEventNotHandled;
-    };
-    parts.editClear = [](Win*) { ++clears; };
-    SchematicPartHandlers saved = SchematicPartHandlersInstall(parts);
-    AtScopeEnd restore([saved] { SchematicPartHandlersInstall(saved); });
+    // The Clear the page editing installs at start-up.
+    PageEditingInstall();
 
     EXPECT_EQ(GraphicWindowKeyDown(window, 0, 12, 12), kWindowEventNotHandled) << "no drawing shown";
-    EXPECT_TRUE(pageKeys.empty());
     ShowPage(1);
-    EXPECT_EQ(GraphicWindowKeyDown(window, 0, 12, 12), 0);
+    GraphicRecord* g = w->graphic;
+    // Home on the first page is the page actions' key: taken, and the page shown already beeps.
+    const uint32_t beeps = WinBeepCount();
     EXPECT_EQ(GraphicWindowKeyDown(window, 0, 1, 1), 0);
+    EXPECT_EQ(WinBeepCount(), beeps + 1);
+    EXPECT_EQ(w->graphic, g);
     EXPECT_EQ(GraphicWindowKeyDown(window, 0, 'q', 'q'), kWindowEventNotHandled);
-    EXPECT_EQ(pageKeys, (std::vector<uint32_t>{12, 1, 'q'}));
-    EXPECT_EQ(GraphicWindowKeyDown(window, 0, 8, 8), 0);
-    EXPECT_EQ(GraphicWindowKeyDown(window, 0, 127, 127), 0);
-    EXPECT_EQ(clears, 2);
+
+    // Backspace and Delete clear the selection, one object each.
+    auto live = [g] {
+        std::vector<int32_t> entries;
+        for (int32_t i = 1; i <= ObjIndexCount(g); ++i)
+            if (!(ObjIndexEntry(g, i)->status & (kStatusDeleted | kStatusLocked))) entries.push_back(i);
+        return entries;
+    };
+    for (uint32_t key : {8u, 127u}) {
+        const std::vector<int32_t> before = live();
+        ASSERT_GE(before.size(), 2u);
+        GraphicDeselectAll(g);
+        ObjIndexEntry(g, before.back())->status |= kStatusSelected;
+        GraphicRecountSelection(g);
+        EXPECT_EQ(GraphicWindowKeyDown(window, 0, key, key), 0) << key;
+        EXPECT_EQ(live().size(), before.size() - 1) << key << " clears the selected object and nothing else";
+        EXPECT_EQ(g->selCount, 0) << key;
+    }
     EXPECT_EQ(GraphicWindowCommandKey(window, kKeyCommand, 29), kWindowEventNotHandled) << "arrows nudge elsewhere";
 
     // Option with a letter chooses a tool and leaves the key unhandled; the same letter without Option does not.
@@ -411,11 +421,9 @@ TEST_F(SchematicWindow, KeysRouteToToolsPagesAndTheEditClear) {
         uint32_t tool;
     } tools[] = {{'t', 1}, {'s', 2}, {'l', 5}, {'r', 9}, {'y', 17}, {'z', 18}, {',', 0}};
     for (const Case& c : tools) {
-        pageKeys.clear();
         uint32_t code = KeyOptionCharacter(c.letter);
         EXPECT_EQ(GraphicWindowKeyDown(window, kKeyOption, c.letter, code), kWindowEventNotHandled);
         EXPECT_EQ(w->tool, c.tool) << char(c.letter);
-        EXPECT_TRUE(pageKeys.empty());
     }
     EXPECT_EQ(GraphicWindowToolShortcut(w, kKeyOption, 0x40), 0) << "commercial at of the German layout";
     EXPECT_EQ(w->tool, 5u);

@@ -124,7 +124,8 @@ TEST(Icons, VectorIconsDrawInEveryStateWithTheirStateColours) {
         {IconDrawChevronDown, 12, 15, "down"},  {IconDrawFirst, 10, 12, "first"}, {IconDrawLast, 12, 12, "last"},
         {IconDrawPrevious, 10, 12, "previous"}, {IconDrawNext, 13, 12, "next"},   {IconDrawPage, 10, 14, "page"},
         {IconDrawTwoPages, 6, 14, "two pages"}, {IconDrawGrid, 6, 8, "grid"},     {IconDrawBolt, 12, 12, "bolt"},
-        {DrawCrossMark, 12, 12, "cross"},       {DrawCheckMark, 11, 15, "check"}, {IconDrawGear, 12, 7, "gear"},
+        {DrawCrossMark, 12, 12, "cross"},       {DrawCheckMark, 11, 15, "check"}, {DrawDashMark, 12, 12, "dash"},
+        {IconDrawGear, 12, 7, "gear"},
     };
     for (const Case& c : cases) {
         int lastAlpha = -1;

@@ -123,6 +123,14 @@ TEST(WidgetDrawing, CloseBoxAndTabBarByState) {
         EXPECT_NEAR(b.At(4, 8).r, c.disc, 2) << c.state;
         EXPECT_EQ(b.At(8, 8).r, 255) << "the white cross";
     }
+    GfxRGBA8 rule[2];
+    for (uint32_t state : {1u, 5u}) {
+        Bitmap b(60, 30);
+        CurrentContextScope scope(b.ctx);
+        WidgetDrawTabBarBackground(b.ctx, 0, 0, 60, 30, state);
+        rule[state == 1 ? 0 : 1] = b.At(30, 1);
+    }
+    EXPECT_NE(rule[0].r, rule[1].r) << "the rule line is drawn for state 1 exactly";
 }
 
 TEST(WidgetDrawing, PresetsAndStateHelpers) {
