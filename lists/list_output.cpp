@@ -1,57 +1,29 @@
-// List printing and export: the forms first, then the installed print or export job.
+// List printing and export: the forms first, then the print session or the text export.
 #include "lists/list_output.h"
 
-#include <utility>
 
 #include "core/window_record.h"
 #include "lists/list_export.h"
 #include "lists/list_output_dialogs.h"
 #include "lists/list_print.h"
 #include "lists/list_window.h"
-#include "texts/text_lookup.h"
-#include "ui/alerts.h"
 #include "ui/item_bar.h"
 
 namespace {
 
 constexpr int32_t kListOutputForm = 8280;
-constexpr int32_t kMessageNotSupported = 833;
-
-ListOutputJobs gJobs;
-
-// The list's name in the message that the job is not available.
-void TellNotAvailable(ListWindowRecord* r) {
-    ShortString name{};
-    GetListText(name, int32_t(WindowRecordKind(&r->head)), 10, 0);
-    AlertShowMessage(kMessageNotSupported, nullptr, &name);
-}
 
 } // namespace
 
-ListOutputJobs ListOutputJobsInstall(ListOutputJobs jobs) {
-    return std::exchange(gJobs, std::move(jobs));
-}
-
-void ListOutputInstall() {
-    ListOutputJobsInstall({[](ListWindowRecord* r) { static_cast<void>(ListPrintJob(r)); },
-                           [](ListWindowRecord* r) { static_cast<void>(ListExportJob(r)); }});
-}
-
 int32_t ListPrint(ListWindowRecord* r) {
     if (!r || DialogRunListPrint(r, kListOutputForm) < 1) return 0;
-    if (gJobs.print)
-        gJobs.print(r);
-    else
-        TellNotAvailable(r);
+    static_cast<void>(ListPrintJob(r));
     return 0;
 }
 
 int32_t ListExport(ListWindowRecord* r) {
     if (!r || DialogRunListExport(r, kListOutputForm) < 1) return 0;
-    if (gJobs.exportText)
-        gJobs.exportText(r);
-    else
-        TellNotAvailable(r);
+    static_cast<void>(ListExportJob(r));
     return 0;
 }
 

@@ -3,7 +3,6 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 
 #include "core/short_string.h"
 
@@ -13,18 +12,6 @@ struct Win;
 // Tool-bar commands of every list window.
 constexpr int32_t kListCommandExport = 544;
 constexpr int32_t kListCommandPrint = 545;
-
-// What runs once a form has chosen at least one column: the print session and the text export of the record. Their
-// owner installs them; while one is missing the command tells the user that the list cannot be printed or
-// exported, never that it was.
-struct ListOutputJobs {
-    std::function<void(ListWindowRecord*)> print;
-    std::function<void(ListWindowRecord*)> exportText;
-};
-// Installs the jobs and returns the ones installed before.
-ListOutputJobs ListOutputJobsInstall(ListOutputJobs jobs);
-// Installs the program's print job and text export (at start-up).
-void ListOutputInstall();
 
 // The print form, then the print job when a column was chosen. Returns 0.
 int32_t ListPrint(ListWindowRecord* record);

@@ -9,6 +9,8 @@
 
 namespace {
 
+LaunchReceiver gReceiver;
+
 // A URL is written in printable ASCII without blanks and without the characters that RFC 3986 leaves out; anything
 // else must be percent-encoded. GLib's parser is lenient about blanks, so they are checked here.
 bool LaunchIsURLText(std::string_view text) {
@@ -29,10 +31,17 @@ int LaunchURL(std::string_view url) {
     gchar* scheme = g_uri_parse_scheme(text.c_str());
     if (!scheme) return kLaunchBadURL;
     g_free(scheme);
+    if (gReceiver) return gReceiver(text);
     GError* error = nullptr;
     gboolean ok = g_app_info_launch_default_for_uri(text.c_str(), nullptr, &error);
     g_clear_error(&error);
     return ok ? kLaunchOK : kLaunchFailed;
+}
+
+LaunchReceiver LaunchSetReceiver(LaunchReceiver receiver) {
+    LaunchReceiver previous = std::move(gReceiver);
+    gReceiver = std::move(receiver);
+    return previous;
 }
 
 int LaunchFile(std::string_view path) {

@@ -26,13 +26,9 @@
 #include "ui/alerts.h"
 #include "ui/menu_build.h"
 
-std::function<bool(const std::string& url)> HelpOpenURL = [](const std::string& url) {
-    return LaunchURL(url) == kLaunchOK;
-};
-std::function<bool(const std::string& name, const char* localization)> HelpOpenDocument = [](const std::string& name,
-                                                                                             const char* localization) {
+bool HelpOpenDocument(const std::string& name, const char* localization) {
     return BundleOpenLocalized(ShortStringFrom(name), localization);
-};
+}
 
 namespace {
 
@@ -104,7 +100,7 @@ std::string DownloadsPagePath() {
 
 bool OpenUnderServer(std::string_view path) {
     std::string url = UpdateURL(path);
-    return !url.empty() && HelpOpenURL(url);
+    return !url.empty() && LaunchURL(url) == kLaunchOK;
 }
 
 // The program's documents in the languages of the list, first found first: French, English and (for any other
@@ -271,7 +267,7 @@ std::string MailComposeSupport() {
 }
 
 void HelpMailSupport() {
-    HelpOpenURL(MailComposeSupport());
+    static_cast<void>(LaunchURL(MailComposeSupport()));
 }
 
 void HelpDownloadsPage() {

@@ -89,6 +89,6 @@ void HelpMenuBuild();
 // shipped; the downloads item is titled with its address.
 void HelpMenuUpdate();
 
-// Where the Help items open their links and documents; tests replace it. Returns true when something opened.
-extern std::function<bool(const std::string& url)> HelpOpenURL;
-extern std::function<bool(const std::string& name, const char* localization)> HelpOpenDocument;
+// Opens the program's document of that name in the localization's folder of the resources (else the one beside
+// them) with the desktop's reader; true when something opened.
+bool HelpOpenDocument(const std::string& name, const char* localization);

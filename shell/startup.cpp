@@ -223,7 +223,6 @@ void AppInitGlobals() {
     EditCommandsInstall();
     ListWindowInfoInstall();
     ListWindowsCloseInstall();
-    ListOutputInstall();
     LabelDialogInstall();
     PageIndexCommandsInstall();
     LibraryCommandsInstall();

@@ -1,7 +1,7 @@
 // The print and export forms of a list window answered by scripted users over the sample project's device list:
 // the ticked columns, rows, title, column-title line and text format written back on OK, Cancel changing nothing,
 // a form with no column acting as Cancel, and the File menu's Print and Export running the form and then the
-// installed job (or telling the user that there is none). Pictures of both forms in three languages. Then the jobs
+// print into a PDF file or the export into a text file. Pictures of both forms in three languages. Then the jobs
 // themselves: the text export's bytes in every format, and the print job into PDF files read back with pdftotext.
 #include <gtest/gtest.h>
 
@@ -52,6 +52,25 @@
 #include "support/test_paths.h"
 
 namespace {
+
+// A Print dialog answered with every page (or the range given) printed into a PDF file.
+PrintDialogAnswer ToFile(const std::string& path, uint32_t first = 0, uint32_t last = 0) {
+    PrintDialogAnswer a;
+    a.firstPage = first;
+    a.lastPage = last;
+    a.allPages = first == 0;
+    a.pdfPath = path;
+    return a;
+}
+
+// The pages of a PDF file; 0 when it cannot be read.
+size_t PdfPages(const std::string& path) {
+    PdfDoc* doc = PdfDocCreateWithFile(path);
+    if (!doc) return 0;
+    size_t n = PdfDocGetPageCount(doc);
+    PdfDocRelease(doc);
+    return n;
+}
 
 ListBox* ListOf(Win* dialog) {
     return ListBoxOfView(Control(dialog, FourCC("List")));
@@ -211,52 +230,47 @@ TEST_F(ListOutput, CancelChangesNothingAndAFormWithoutColumnsStoresItsOtherChoic
     EXPECT_EQ(record->exportOptions, 0u);
 }
 
-TEST_F(ListOutput, FilePrintAndExportRunTheFormThenTheJobOrSayThatThereIsNone) {
+TEST_F(ListOutput, FilePrintAndExportRunTheFormThenThePrintOrTheExport) {
     SetItems(kColumnPrinted, {2});
     SetItems(kColumnExported, {3});
     WinSelect(window);
     ASSERT_EQ(FrontDocumentWindow(), window);
+    TempFolder temp;
     struct Case {
         const char* what;
         void (*command)();
-        bool install;
         bool ok;
-        int printed, exported, alerts;
+        bool printed, exported;
     };
     const Case cases[] = {
-        {"print, no job", FilePrintCommand, false, true, 0, 0, 1},
-        {"export, no job", FileExportCommand, false, true, 0, 0, 1},
-        {"print", FilePrintCommand, true, true, 1, 0, 0},
-        {"export", FileExportCommand, true, true, 0, 1, 0},
-        {"export cancelled", FileExportCommand, true, false, 0, 0, 0},
+        {"print", FilePrintCommand, true, true, false},
+        {"print cancelled", FilePrintCommand, false, false, false},
+        {"export", FileExportCommand, true, false, true},
+        {"export cancelled", FileExportCommand, false, false, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        int printed = 0, exported = 0, alerts = 0;
-        ListOutputJobs jobs;
-        if (c.install) {
-            jobs.print = [&](ListWindowRecord* r) { printed += r == record; };
-            jobs.exportText = [&](ListWindowRecord* r) { exported += r == record; };
-        }
-        ListOutputJobs before = ListOutputJobsInstall(jobs);
-        AtScopeEnd restore([&] { ListOutputJobsInstall(before); });
-        std::string message;
-        AlertScriptWith([&](const AlertSpec& a) {
-            ++alerts;
-            message = a.message + " " + a.informative;
-            return 1;
-        });
+        const std::string pdf = temp / "devices.pdf", text = temp / "devices.txt";
+        std::filesystem::remove(pdf);
+        std::filesystem::remove(text);
+        // The print job's dialog and the export's save panel are answered only when the form was confirmed.
+        if (c.printed) PrintScriptDialog(ToFile(pdf));
+        if (c.exported) PanelScript({text});
         DialogScript({[&](Win* d) { c.ok ? PressOK(d) : PressCancel(d); }, 0});
         c.command();
         EXPECT_EQ(DialogScriptedLeft(), 0u) << "the form was shown";
-        EXPECT_EQ(printed, c.printed);
-        EXPECT_EQ(exported, c.exported);
-        EXPECT_EQ(alerts, c.alerts);
-        if (c.alerts) {
-            EXPECT_NE(message.find("List of Devices"), std::string::npos) << message;
+        EXPECT_EQ(PrintScriptedLeft(), 0u);
+        EXPECT_EQ(PanelScriptedLeft(), 0u);
+        EXPECT_EQ(std::filesystem::exists(pdf), c.printed);
+        if (c.printed) {
+            EXPECT_GE(PdfPages(pdf), 1u);
         }
-        while (AlertScriptedLeft() > 0)
-            AlertRun(AlertSpec{});
+        EXPECT_EQ(std::filesystem::exists(text), c.exported);
+        if (c.exported) {
+            const std::string bytes = ReadBytes(text);
+            EXPECT_EQ(size_t(std::count(bytes.begin(), bytes.end(), '\n')), size_t(ListOutputCount(record)) + 1)
+                << "the title line and one line a row";
+        }
     }
 }
 
@@ -269,6 +283,7 @@ TEST_F(ListOutput, TheFileMenuPrintsExportsAndSetsUpTheListWindowInFrontOfEveryK
         if (Win* w = ArtWindowGet()) ListCloseWindow(w);
         ArtFree();
     });
+    TempFolder temp;
     const uint32_t kinds[] = {kWindowPageIndex,      kWindowPartsList, kWindowTerminalPlan,
                               kWindowConnectionList, kWindowCabinet,   kWindowArticles};
     for (uint32_t kind : kinds) {
@@ -282,18 +297,22 @@ TEST_F(ListOutput, TheFileMenuPrintsExportsAndSetsUpTheListWindowInFrontOfEveryK
         ASSERT_GE(ItemBarCount(r->header), 2);
         for (int32_t i = 2; i <= ItemBarCount(r->header); ++i)
             ItemBarGetItem(r->header, i)->id |= kColumnPrinted | kColumnExported;
-        std::vector<ListWindowRecord*> printed, exported;
-        ListOutputJobs before = ListOutputJobsInstall(
-            {[&](ListWindowRecord* p) { printed.push_back(p); }, [&](ListWindowRecord* p) { exported.push_back(p); }});
-        AtScopeEnd restore([&] { ListOutputJobsInstall(before); });
+        // Printed into a PDF file and exported into a text file, each through its form.
+        const std::string pdf = temp / "front.pdf", text = temp / "front.txt";
+        std::filesystem::remove(pdf);
+        std::filesystem::remove(text);
+        PrintScriptDialog(ToFile(pdf));
         DialogScript({[&](Win* d) { PressOK(d); }, 0});
         FilePrintCommand();
         EXPECT_EQ(DialogScriptedLeft(), 0u) << "the print form was shown";
-        EXPECT_EQ(printed, std::vector<ListWindowRecord*>{r});
+        EXPECT_EQ(PrintScriptedLeft(), 0u) << "the Print dialog was shown";
+        EXPECT_GE(PdfPages(pdf), 1u);
+        PanelScript({text});
         DialogScript({[&](Win* d) { PressOK(d); }, 0});
         FileExportCommand();
         EXPECT_EQ(DialogScriptedLeft(), 0u) << "the export form was shown";
-        EXPECT_EQ(exported, std::vector<ListWindowRecord*>{r});
+        EXPECT_EQ(PanelScriptedLeft(), 0u) << "the save panel was shown";
+        EXPECT_TRUE(std::filesystem::exists(text));
         // Page Setup keeps its choice in the list's own print record.
         PageSetupAnswer landscape;
         landscape.orientation = kPrintLandscape;
@@ -324,14 +343,6 @@ namespace {
 int RunTool(const std::vector<std::string>& argv) {
     ChildResult r = RunChild(argv, {}, std::chrono::seconds(60));
     return r.started && r.exited ? r.exitStatus : -1;
-}
-
-size_t PdfPages(const std::string& path) {
-    PdfDoc* doc = PdfDocCreateWithFile(path);
-    if (!doc) return 0;
-    size_t n = PdfDocGetPageCount(doc);
-    PdfDocRelease(doc);
-    return n;
 }
 
 std::string PdfText(const std::string& pdf, const std::string& txt) {
@@ -484,9 +495,6 @@ TEST_F(ListJobs, OnlyMarkedWithNoRowMarkedLeavesTheTitleLineTheMarkOrAnEmptyFile
 }
 
 TEST_F(ListJobs, ExportCommandAsksForTheFileAndTellsAFailureWithItsName) {
-    ListOutputJobs before = ListOutputJobsInstall({});
-    AtScopeEnd restore([&] { ListOutputJobsInstall(before); });
-    ListOutputInstall();
     SetItems(kColumnExported, {designation, denotation});
     record->exportOptions = 6;
     WinSelect(window);
@@ -568,19 +576,6 @@ TEST_F(ListJobs, An8BitExportReplacesMissingCharactersNeverMixesInUTF8AndSaysHow
     EXPECT_EQ(ListExportJob(record), 0);
     EXPECT_TRUE(told.empty());
 }
-
-namespace {
-
-PrintDialogAnswer ToFile(const std::string& path, uint32_t first = 0, uint32_t last = 0) {
-    PrintDialogAnswer a;
-    a.firstPage = first;
-    a.lastPage = last;
-    a.allPages = first == 0;
-    a.pdfPath = path;
-    return a;
-}
-
-} // namespace
 
 TEST_F(ListJobs, PrintJobPrintsHeadingTitleColumnTitlesRowsAndPageTextsOnEveryPage) {
     uint32_t first = AddDevice(1, "Pump house feed");

@@ -10,8 +10,12 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <glib.h>
+
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
+#include <filesystem>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -22,6 +26,7 @@
 #include "core/ui_languages.h"
 #include "platform/dialog.h"
 #include "platform/files.h"
+#include "platform/launch.h"
 #include "platform/menu.h"
 #include "platform/pdf.h"
 #include "platform/prefs.h"
@@ -32,6 +37,7 @@
 #include "shell/preferences.h"
 #include "support/file_bytes.h"
 #include "support/overrides.h"
+#include "support/temp_folder.h"
 #include "support/test_paths.h"
 
 namespace {
@@ -118,21 +124,15 @@ class HelpUpdate : public ProjectWindowTest {
 protected:
     void SetUp() override {
         ProjectWindowTest::SetUp();
-        HelpOpenURL = [this](const std::string& url) {
+        // What the program hands to the desktop's applications is taken here: nothing starts.
+        savedReceiver_ = LaunchSetReceiver([this](const std::string& url) {
             opened_.push_back(url);
-            return true;
-        };
-        HelpOpenDocument = [this](const std::string& name, const char* localization) {
-            std::string doc = std::string(localization) + "/" + name;
-            for (const std::string& missing : missing_)
-                if (missing == doc) return false;
-            documents_.push_back(doc);
-            return true;
-        };
+            return kLaunchOK;
+        });
     }
     void TearDown() override {
-        HelpOpenURL = savedURL_;
-        HelpOpenDocument = savedDocument_;
+        LaunchSetReceiver(savedReceiver_);
+        FilesSetResourceFolder("");
         ProjectWindowTest::TearDown();
     }
     void UseServer(const std::string& address) {
@@ -152,9 +152,8 @@ protected:
     }
     MenuItem* HelpItem(int position) { return MenuGetItem(MenuFindInMainMenu(264), position); }
 
-    std::vector<std::string> opened_, documents_, missing_;
-    std::function<bool(const std::string&)> savedURL_ = HelpOpenURL;
-    std::function<bool(const std::string&, const char*)> savedDocument_ = HelpOpenDocument;
+    std::vector<std::string> opened_;
+    LaunchReceiver savedReceiver_;
     Override<uint32_t> checkDay_{prf.PrfCheckDay, prf.PrfCheckDay};
     Override<uint32_t> appOption_{prf.PrfAppOption, prf.PrfAppOption};
 };
@@ -382,16 +381,36 @@ TEST_F(HelpUpdate, DocumentsOpenInTheFirstLanguageThatHasThem) {
          HelpShortInstructions,
          "en/ShortInstructions.pdf"},
     };
+    // The documents a build may ship, in every language.
+    const std::string shipped[] = {"fr/Contrat de licence logiciel.pdf",
+                                   "de/Lizenzvertrag.pdf",
+                                   "fr/Guide de l'utilisateur.pdf",
+                                   "en/Users Guide.pdf",
+                                   "de/Handbuch.pdf",
+                                   "fr/Raccourcis.pdf",
+                                   "en/ShortInstructions.pdf",
+                                   "de/Kurzbefehle.pdf"};
     for (const Case& c : cases) {
+        // A resource folder holding every document but the missing ones.
+        TempFolder resources;
+        for (const std::string& document : shipped) {
+            if (std::find(c.missing.begin(), c.missing.end(), document) != c.missing.end()) continue;
+            std::filesystem::create_directories(resources / document.substr(0, 2));
+            ASSERT_EQ(FilesWriteAtomic(resources / document, "%PDF-1.4\n"), 0);
+        }
+        FilesSetResourceFolder(resources.Path());
         for (size_t i = 0; i < 3; ++i)
             UILanguages[i] = c.languages[i];
         UILanguageCount = 3;
-        missing_ = c.missing;
-        documents_.clear();
+        opened_.clear();
         c.command();
-        ASSERT_EQ(documents_.size(), 1u) << c.what;
-        EXPECT_EQ(documents_[0], c.opened) << c.what;
+        ASSERT_EQ(opened_.size(), 1u) << c.what;
+        gchar* path = g_filename_from_uri(opened_[0].c_str(), nullptr, nullptr);
+        ASSERT_NE(path, nullptr) << c.what << ": " << opened_[0];
+        EXPECT_EQ(std::string(path), resources / c.opened) << c.what;
+        g_free(path);
     }
+    FilesSetResourceFolder("");
     UILanguages[0] = kLanguageEnglish;
     // A build that ships none of them keeps the items off.
     HelpMenuUpdate();

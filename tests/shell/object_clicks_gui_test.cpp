@@ -34,6 +34,7 @@
 #include "library/symbol_file.h"
 #include "platform/dialog.h"
 #include "platform/files.h"
+#include "platform/launch.h"
 #include "platform/menu.h"
 #include "platform/win.h"
 #include "project_window_testutil.h"
@@ -53,11 +54,6 @@
 namespace {
 
 std::vector<std::string> gOpened;
-
-bool CatchURL(const std::string& url) {
-    gOpened.push_back(url);
-    return true;
-}
 
 // A list table of the kind with the rows and one column per code; its entry number.
 int32_t NewListTable(GraphicRecord* g, uint32_t kind, const std::vector<uint32_t>& rows,
@@ -121,15 +117,15 @@ struct ObjectClicks : ProjectWindowTest {
         ASSERT_NE(w, nullptr);
         g = w->graphic;
         ASSERT_NE(g, nullptr);
-        // The browser launch is caught: nothing leaves the test.
-        ObjectClickServices services = ObjectClickServicesInstall({});
-        saved_ = services;
-        services.openURL = CatchURL;
-        ObjectClickServicesInstall(services);
+        // What the program hands to the desktop's browser is taken here: nothing leaves the test.
+        saved_ = LaunchSetReceiver([](const std::string& url) {
+            gOpened.push_back(url);
+            return kLaunchOK;
+        });
         gOpened.clear();
     }
     void TearDown() override {
-        ObjectClickServicesInstall(saved_);
+        LaunchSetReceiver(saved_);
         // The shown drawing may have changed since the fixture took it (a link jumps to another page).
         if (GraphicWindowRecord* w = ProjectWindow ? GraphicWindowRecordOf(ProjectWindow) : nullptr; w && w->graphic)
             EditCancel(w->graphic);
@@ -184,7 +180,7 @@ struct ObjectClicks : ProjectWindowTest {
 
     GraphicWindowRecord* w = nullptr;
     GraphicRecord* g = nullptr;
-    ObjectClickServices saved_;
+    LaunchReceiver saved_;
 };
 
 TEST_F(ObjectClicks, AContextClickSelectsTheObjectForItsMenuOnly) {

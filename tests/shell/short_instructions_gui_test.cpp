@@ -1,6 +1,7 @@
 // The Help menu's short instructions: the keyboard shortcuts of the menus, shipped as a document in each language.
 // In every edition and language the item can be chosen and opens the document of that language, and the document
 // names every key the edition's menus install, with the item it chooses, and no key they do not install.
+#include <glib.h>
 #include <gtest/gtest.h>
 
 #include <map>
@@ -12,6 +13,7 @@
 #include "core/overlay_menu_items.h"
 #include "core/ui_languages.h"
 #include "platform/files.h"
+#include "platform/launch.h"
 #include "platform/menu.h"
 #include "platform/pdf.h"
 #include "platform/win.h"
@@ -159,15 +161,16 @@ TEST_F(ShortInstructions, EveryEditionOpensTheDocumentOfItsLanguage) {
     const std::string shipped = std::string(TestBinaryDir()) + "/resources";
     FilesSetResourceFolder(shipped);
     AtScopeEnd back([] { FilesSetResourceFolder(""); });
-    const auto saved = HelpOpenDocument;
-    AtScopeEnd restore([&] { HelpOpenDocument = saved; });
+    // The document the program hands to the desktop's reader is taken here, as the path inside the resources.
     std::vector<std::string> opened;
-    HelpOpenDocument = [&](const std::string& name, const char* localization) {
-        const std::string path = FilesLocalizedResourcePath(name, localization);
-        if (path.empty()) return false;
-        opened.push_back(std::string(localization) + "/" + name);
-        return true;
-    };
+    const LaunchReceiver saved = LaunchSetReceiver([&](const std::string& url) {
+        gchar* path = g_filename_from_uri(url.c_str(), nullptr, nullptr);
+        std::string file = path ? path : url;
+        g_free(path);
+        opened.push_back(file.rfind(shipped + "/", 0) == 0 ? file.substr(shipped.size() + 1) : file);
+        return kLaunchOK;
+    });
+    AtScopeEnd restore([&saved] { LaunchSetReceiver(saved); });
     for (const Language& l : kLanguages) {
         SCOPED_TRACE(l.folder);
         // The build laid the document out in the language's folder.

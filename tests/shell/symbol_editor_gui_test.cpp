@@ -3,6 +3,7 @@
 // fields; commands 528, 533 and 534; the rail and conduit pop-ups of a context click and the field dialogs of a
 // double click. Screenshots of the editor with every field kind and of its two pop-ups, in German and English, go
 // into the build folder.
+#include <glib.h>
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -32,6 +33,7 @@
 #include "library/library_folder.h"
 #include "platform/dialog.h"
 #include "platform/files.h"
+#include "platform/launch.h"
 #include "platform/menu.h"
 #include "platform/win.h"
 #include "project_window_testutil.h"
@@ -304,14 +306,15 @@ TEST_F(SymbolEditor, InfoOpensTheGuideOfTheInterfaceLanguage) {
     AtScopeEnd putBack([] { FilesSetResourceFolder(""); });
     std::vector<std::string> asked;
     bool opens = true;
+    // The document the program hands to the desktop's reader is taken here; `opens` says whether a reader took it.
+    LaunchReceiver saved = LaunchSetReceiver([&](const std::string& url) {
+        gchar* path = g_filename_from_uri(url.c_str(), nullptr, nullptr);
+        asked.push_back(path ? path : url);
+        g_free(path);
+        return opens ? kLaunchOK : kLaunchFailed;
+    });
+    AtScopeEnd receiverBack([&saved] { LaunchSetReceiver(saved); });
     {
-        // The desktop's opener stands in for a reader: it is given the document the lookup finds.
-        Override<std::function<bool(const std::string&, const char*)>> opener{
-            HelpOpenDocument, [&](const std::string& name, const char* localization) {
-                std::string path = FilesLocalizedResourcePath(name, localization);
-                asked.push_back(std::string(localization) + "/" + name + " " + path);
-                return opens && !path.empty();
-            }};
         struct Case {
             uint16_t language;
             const char* localization;
@@ -324,7 +327,7 @@ TEST_F(SymbolEditor, InfoOpensTheGuideOfTheInterfaceLanguage) {
             uint32_t beeps = WinBeepCount();
             EXPECT_TRUE(SymbolWindowCommand(w, kCommandSymbolInfo));
             std::string expected = built + "/" + c.localization + "/Info.pdf";
-            EXPECT_EQ(asked, (std::vector<std::string>{std::string(c.localization) + "/Info.pdf " + expected}));
+            EXPECT_EQ(asked, (std::vector<std::string>{expected}));
             EXPECT_TRUE(std::filesystem::is_regular_file(expected)) << "the build lays the guide out";
             EXPECT_TRUE(alerts_.empty());
             EXPECT_EQ(WinBeepCount(), beeps);
@@ -341,8 +344,10 @@ TEST_F(SymbolEditor, InfoOpensTheGuideOfTheInterfaceLanguage) {
     TempFolder empty;
     FilesSetResourceFolder(empty.Path());
     CountAlerts();
+    asked.clear();
     uint32_t beeps = WinBeepCount();
     EXPECT_TRUE(SymbolWindowCommand(w, kCommandSymbolInfo));
+    EXPECT_TRUE(asked.empty());
     EXPECT_EQ(WinBeepCount(), beeps + 1);
     ASSERT_EQ(alerts_.size(), 1u);
     EXPECT_NE(alerts_[0].find("Document of “Info.pdf” not found!"), std::string::npos) << alerts_[0];
