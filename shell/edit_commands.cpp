@@ -485,9 +485,3 @@ OSStatusCode SelectionExportClip(Win* window) {
     return status;
 }
 
-void EditCommandsInstall() {
-    ExchangeRoutes routes = ExchangeRoutesGet();
-    routes.clipping = [](const std::string& path, GraphicRecord* g) { return ClipImportFile(path, g); };
-    routes.clippingExport = [](Win* window) { return SelectionExportClip(window); };
-    ExchangeRoutesInstall(routes);
-}

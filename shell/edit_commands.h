@@ -52,5 +52,3 @@ OSStatusCode SelectionExportClip(Win* window);
 inline constexpr auto& ClipExportSelection = SelectionExportClip;
 // The page document's export as a clipping file: the same.
 inline constexpr auto& ClipExportWindow = SelectionExportClip;
-// Fills the exchange routes of clipping files (import and export); start-up calls it.
-void EditCommandsInstall();

@@ -19,6 +19,7 @@
 #include "dxf/dxf_export_command.h"
 #include "dxf/dxf_import.h"
 #include "dxf/dxf_import_dialog.h"
+#include "editing/clipboard.h"
 #include "editing/info_bar_hooks.h"
 #include "editing/undo.h"
 #include "exchange/pdf_import.h"
@@ -33,6 +34,7 @@
 #include "platform/win.h"
 #include "render/bounds.h"
 #include "render/selection.h"
+#include "shell/edit_commands.h"
 #include "shell/file_menu.h"
 #include "shell/graphic_window_bars.h"
 #include "shell/menu_bar.h"
@@ -58,8 +60,6 @@ OSStatusCode SVGImportPage(const std::string& path, GraphicRecord* g) {
     return SVGImportIntoPage(path, g);
 }
 
-ExchangeRoutes gExchange;
-
 constexpr int32_t kPanelImport = 48;
 constexpr int32_t kDialogExportFormat = 8260;
 constexpr int32_t kDialogRangePDF = 8250, kDialogRangeDXF = 8251, kDialogRangeSVG = 8252;
@@ -71,23 +71,29 @@ std::string Lower(std::string text) {
     return text;
 }
 
-// A reader that is not part of this program: the user is told that the file cannot be taken.
-OSStatusCode ImportThrough(const ExchangeRoutes::Import& route, const std::string& path, GraphicRecord* g) {
-    if (!route) {
-        AlertFileMessage(path, kMessageImportNotSupported);
-        return kStatusSilent;
-    }
-    return route(path, g);
+// The readers of the foreign formats. The import's alerts take -1 for a failure already told: a file that is no PDF
+// is told as one that cannot be opened.
+OSStatusCode ImportPDF(const std::string& path, GraphicRecord* g) {
+    OSStatusCode status = PDFImportFile(path, g);
+    return status == kStatusPdfNotOpened ? kStatusCannotOpen : status;
+}
+
+// The symbols an SVG file places become the page's own, so that their labels show what they stand for.
+OSStatusCode ImportSVG(const std::string& path, GraphicRecord* g) {
+    int32_t before = g ? ObjIndexCount(g) : 0;
+    OSStatusCode status = SVGImportPage(path, g);
+    if (status == kStatusOK) PageRegisterImportedSymbols(g, before + 1);
+    return status;
 }
 
 OSStatusCode ImportClipping(const std::string& path, GraphicRecord* g) {
     uint32_t version = FileReadVersion(path);
     if (version == 0) return kStatusClippingUnreadable;
-    if (version == kFileVersionText) return ImportThrough(gExchange.clipping, path, g);
+    if (version == kFileVersionText) return ClipImportFile(path, g);
     // A clipping of the older binary layout is converted in place once, then read as today's.
     if (version == kFileVersionOld1) {
         OSStatusCode converted = ClipConvertOld(path);
-        if (converted == kStatusOK) return ImportThrough(gExchange.clipping, path, g);
+        if (converted == kStatusOK) return ClipImportFile(path, g);
         return converted < 0 ? kStatusCannotCreate : converted;
     }
     return kStatusBadVersion;
@@ -135,20 +141,13 @@ OSStatusCode ImportImage(const std::string& path, GraphicRecord* g, uint32_t typ
     return kStatusOK;
 }
 
-// The document name of the window, for the messages of an export that cannot run.
-void TellExportNotAvailable(Win* window) {
-    ShortString name = ShortStringFrom(WindowCopyDocumentName(window));
-    AlertShowMessage(kMessageImportNotSupported, nullptr, &name);
-}
+using PageRangeExport = OSStatusCode (*)(Win* window, const PageRangeRecord& range);
 
-OSStatusCode ExportPages(Win* window, int32_t dialogId, const ExchangeRoutes::Export* route) {
-    if (route && !*route) {
-        TellExportNotAvailable(window);
-        return kStatusSilent;
-    }
+// The page-range dialog of the format, then its writer (none: the PDF export).
+OSStatusCode ExportPages(Win* window, int32_t dialogId, PageRangeExport writer) {
     PageRangeRecord range = PDFPresetRange(window);
     if (DialogRunPageRange(range, dialogId) == 0) return kStatusCancel;
-    return route ? (*route)(window, range) : WindowExportPDF(window, range);
+    return writer ? writer(window, range) : WindowExportPDF(window, range);
 }
 
 } // namespace
@@ -158,42 +157,14 @@ OSStatusCode PDFExportWindow(Win* window) {
 }
 
 OSStatusCode DXFExportWindow(Win* window) {
-    return ExportPages(window, kDialogRangeDXF, &gExchange.dxfExport);
+    return ExportPages(window, kDialogRangeDXF, DXFExportPageRange);
 }
 
 OSStatusCode SVGExportWindow(Win* window) {
-    return ExportPages(window, kDialogRangeSVG, &gExchange.svgExport);
-}
-
-ExchangeRoutes ExchangeRoutesInstall(ExchangeRoutes routes) {
-    ExchangeRoutes previous = std::move(gExchange);
-    gExchange = std::move(routes);
-    return previous;
-}
-
-const ExchangeRoutes& ExchangeRoutesGet() {
-    return gExchange;
+    return ExportPages(window, kDialogRangeSVG, SVGExportPageRange);
 }
 
 void ExchangeCommandsInstall() {
-    ExchangeRoutes routes = ExchangeRoutesGet();
-    routes.dxf = [](const std::string& path, GraphicRecord* g) { return DXFImportPage(path, g); };
-    // The import's alerts take -1 for a failure already told: a file that is no PDF is told as one that cannot be
-    // opened.
-    routes.pdf = [](const std::string& path, GraphicRecord* g) {
-        OSStatusCode status = PDFImportFile(path, g);
-        return status == kStatusPdfNotOpened ? kStatusCannotOpen : status;
-    };
-    routes.svg = [](const std::string& path, GraphicRecord* g) {
-        int32_t before = g ? ObjIndexCount(g) : 0;
-        OSStatusCode status = SVGImportPage(path, g);
-        // The symbols the file places become the page's own, so that their labels show what they stand for.
-        if (status == kStatusOK) PageRegisterImportedSymbols(g, before + 1);
-        return status;
-    };
-    routes.dxfExport = DXFExportPageRange;
-    routes.svgExport = SVGExportPageRange;
-    ExchangeRoutesInstall(routes);
     DXFSetImportDialog([](DXFImportContext& c) { return DXFImportDialog(c, kDXFImportDialogId); });
 }
 
@@ -231,11 +202,11 @@ OSStatusCode FileImportByKind(const std::string& path, GraphicRecord* g) {
     else if (lower == "txt")
         status = ImportText(path, g);
     else if (lower == "pdf")
-        status = ImportThrough(gExchange.pdf, path, g);
+        status = ImportPDF(path, g);
     else if (lower == "dxf")
-        status = ImportThrough(gExchange.dxf, path, g);
+        status = DXFImportPage(path, g);
     else if (lower == "svg")
-        status = ImportThrough(gExchange.svg, path, g);
+        status = ImportSVG(path, g);
     else
         status = ImportImage(path, g, lower == "png" ? FourCC("xPng") : FourCC("xJpg"), changed);
 
@@ -259,11 +230,7 @@ OSStatusCode FileExportSchematic(Win* window) {
     prf.PrfDocExport = record.format;
     switch (record.format) {
     case kExportClipping:
-        if (!gExchange.clippingExport) {
-            TellExportNotAvailable(window);
-            return kStatusSilent;
-        }
-        return gExchange.clippingExport(window);
+        return SelectionExportClip(window);
     case kExportPDF:
         return PDFExportWindow(window);
     case kExportDXF:

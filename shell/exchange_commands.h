@@ -1,6 +1,5 @@
 // The File menu's Import and Export on drawing windows: a file read into the window's drawing by its extension, and
-// the schematic exported in the format the user chooses. The readers and writers of the foreign formats are reached
-// through routes, which start-up fills; a route that is missing is told to the user, never skipped quietly.
+// the schematic exported in the format the user chooses.
 #pragma once
 
 #include <cstdint>
@@ -20,26 +19,7 @@ constexpr int32_t kMessageImportUnknownKind = 841;
 // Export formats of the export-format dialog and PrfDocExport.
 constexpr int32_t kExportClipping = 0, kExportPDF = 1, kExportDXF = 2, kExportSVG = 3;
 
-struct ExchangeRoutes {
-    // Reads the file into the drawing, adding its objects selected: 0, or the failure (shown by the caller).
-    using Import = std::function<OSStatusCode(const std::string& path, GraphicRecord* g)>;
-    Import clipping; // a clipping file of the current version
-    Import pdf;
-    Import dxf;
-    Import svg;
-    // Writes the pages of the window's project from range.first to range.last, asking for the target itself: 0,
-    // 128 cancelled, or the failure (already shown).
-    using Export = std::function<OSStatusCode(Win* window, const PageRangeRecord& range)>;
-    Export dxfExport;
-    Export svgExport;
-    // Writes the window's selection as a clipping file: 0, 128, or the failure (already shown).
-    std::function<OSStatusCode(Win* window)> clippingExport;
-};
-// Installs the routes; the previous set is returned.
-ExchangeRoutes ExchangeRoutesInstall(ExchangeRoutes routes);
-const ExchangeRoutes& ExchangeRoutesGet();
-// Fills the routes with this program's readers and writers: DXF, PDF and SVG import, DXF and SVG export (the clipping
-// routes keep what they had); the DXF import asks for its drawing area and options in its dialog. Start-up calls it.
+// Start-up: the DXF import asks for its drawing area and options in its dialog.
 void ExchangeCommandsInstall();
 
 // Reads the file into the drawing by its extension (symbol files open in their own window instead). Everything

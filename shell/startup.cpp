@@ -220,7 +220,6 @@ void AppInitGlobals() {
     PageEditingInstall();
     ToolTrackingInstall();
     ExchangeCommandsInstall();
-    EditCommandsInstall();
     ListWindowInfoInstall();
     ListWindowsCloseInstall();
     LabelDialogInstall();

@@ -138,7 +138,6 @@ class BarLabelLayout : public ProjectWindowTest {
 protected:
     void SetUp() override {
         ProjectWindowTest::SetUp();
-        EditCommandsInstall();
         ASSERT_NO_FATAL_FAILURE(OpenSample());
         w = GraphicWindowRecordOf(ProjectWindow);
         ASSERT_NE(w, nullptr);

@@ -138,7 +138,6 @@ class SampleProject : public ProjectWindowTest {
 protected:
     void SetUp() override {
         ProjectWindowTest::SetUp();
-        EditCommandsInstall();
         ASSERT_NO_FATAL_FAILURE(OpenSample());
         // The files the cases hand to other programs and read back are the case's own: another run of these cases
         // (another shard, another build's run) writing the same names would change what is read here.
@@ -386,7 +385,7 @@ TEST_F(SampleProject, ExportOfTheSelectionAsAClippingAndImportGiveTheSameObjects
     PanelScript({path});
     ASSERT_EQ(SelectionExportClip(ProjectWindow), kStatusOK);
     ASSERT_TRUE(fs::exists(path));
-    ASSERT_EQ(ExchangeRoutesGet().clipping(path, g), kStatusOK);
+    ASSERT_EQ(FileImportByKind(path, g), kStatusOK);
     // Every object but the locked one (Select All leaves it) came back once; placed symbols and work areas join
     // unselected, as the page reader makes them.
     EXPECT_EQ(Live(), 2 * live - locked);

@@ -26,26 +26,18 @@ protected:
         ShowNewPage(4);
         ShowNewPage(1);
         WinSetTitle(win, "Works");
-        saved_ = ExchangeRoutesInstall({});
-        ExchangeCommandsInstall();
-    }
-    void TearDown() override {
-        ExchangeRoutesInstall(saved_);
-        WindowPartsTest::TearDown();
     }
     TempFolder tmp_;
-    ExchangeRoutes saved_;
 };
 
 TEST_F(DXFExportCommand, OnePageToAFileSeveralToANewFolder) {
-    ASSERT_TRUE(ExchangeRoutesGet().dxfExport) << "the File menu's export reaches the DXF writer";
     PanelScript({});
     EXPECT_EQ(DXFExportPageRange(win, {1, 1, 4}), kStatusCancel);
     EXPECT_TRUE(std::filesystem::is_empty(tmp_.Path()));
 
     std::string file = tmp_ / "one.dxf";
     PanelScript({file});
-    EXPECT_EQ(ExchangeRoutesGet().dxfExport(win, {1, 1, 4}), kStatusOK);
+    EXPECT_EQ(DXFExportPageRange(win, {1, 1, 4}), kStatusOK);
     EXPECT_TRUE(std::filesystem::is_regular_file(file));
 
     std::string folder = tmp_ / "Works";

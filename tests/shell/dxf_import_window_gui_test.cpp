@@ -38,7 +38,6 @@ protected:
         PrfSetDefaults(prf);
         prf.PrfGraOption = kDefaultParts;
         ZoomStepsInit();
-        saved_ = ExchangeRoutesInstall({});
         ExchangeCommandsInstall();
         // An A4 page of the project, shown in a schematic window.
         index_ = AddPage(1);
@@ -65,7 +64,6 @@ protected:
     void TearDown() override {
         if (window) GraphicWindowDispose(window);
         PgeDisposeView(index_);
-        ExchangeRoutesInstall(saved_);
         ProjectTest::TearDown();
     }
     // File > Import on the window with the fixture drawing named in the open panel.
@@ -83,7 +81,6 @@ protected:
     }
 
     Override<PrfRecord> prefs_{prf};
-    ExchangeRoutes saved_;
     uint32_t index_ = 0;
     GraphicRecord* page = nullptr;
     Win* window = nullptr;

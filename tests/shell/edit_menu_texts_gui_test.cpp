@@ -70,7 +70,6 @@ class EditMenuTexts : public ProjectWindowTest {
 protected:
     void SetUp() override {
         ProjectWindowTest::SetUp();
-        EditCommandsInstall();
         ASSERT_NO_FATAL_FAILURE(OpenSample());
         w = GraphicWindowRecordOf(ProjectWindow);
         ASSERT_NE(w, nullptr);

@@ -1,13 +1,15 @@
 // Files imported into a drawing by their extension (text, images, foreign formats through their readers, clippings
 // of unreadable versions, kinds this program does not take) and the schematic exported in the format and page range
-// the dialogs ask for, with formats whose writer is missing told to the user.
+// the dialogs ask for, the pages written by the PDF and DXF writers.
 #include "shell/exchange_commands.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "core/graphic_record.h"
 #include "core/modified_marks.h"
@@ -45,11 +47,6 @@ protected:
         ShowNewPage(1);
         g = Graphic();
         WinSetTitle(win, "Works");
-        saved_ = ExchangeRoutesInstall({});
-    }
-    void TearDown() override {
-        ExchangeRoutesInstall(saved_);
-        WindowPartsTest::TearDown();
     }
     std::string File(const std::string& name, const std::string& bytes) {
         std::string path = tmp_ / name;
@@ -65,7 +62,6 @@ protected:
 
     GraphicRecord* g = nullptr;
     TempFolder tmp_;
-    ExchangeRoutes saved_;
     Override<uint16_t> english_{UILanguages[0], kLanguageEnglish};
 };
 
@@ -81,7 +77,6 @@ TEST_F(Exchange, FilesThatCannotBeImportedAreToldAndAddNothing) {
         {"no extension", File("notes", "x"), kStatusSilent, "extension is missing"},
         {"an outdated picture kind", File("old.pict", "x"), kStatusSilent, "not supported"},
         {"an unknown kind", File("notes.doc", "x"), kStatusSilent, "can not be opened"},
-        {"a DXF file without a DXF reader", File("plan.dxf", "0\nEOF\n"), kStatusSilent, "not supported"},
         {"a clipping whose version cannot be read", File("empty.vrc", ""), 1, "Open document"},
         {"a text file that is gone", tmp_ / "gone.txt", kStatusCannotOpen, "Open document"},
     };
@@ -104,15 +99,6 @@ TEST_F(Exchange, ImportedTextsImagesAndForeignFilesArePlacedSelected) {
     std::string jpeg = tmp_ / "photo.JPEG";
     fs::copy_file(kFixtures + "palette_3x2_300dpi.png", png);
     fs::copy_file(kFixtures + "red_blue_16x8_150dpi.jpg", jpeg);
-    std::string readerGot;
-    ExchangeRoutes routes;
-    routes.svg = [&](const std::string& path, GraphicRecord* into) {
-        readerGot = path;
-        ObjNewRect(into, 10, 10, 40, 40, 0);
-        ObjSelect(into, ObjIndexEntry(into, ObjIndexCount(into)));
-        return kStatusOK;
-    };
-    ExchangeRoutesInstall(routes);
     struct Case {
         const char* what;
         std::string path;
@@ -120,7 +106,10 @@ TEST_F(Exchange, ImportedTextsImagesAndForeignFilesArePlacedSelected) {
         {"a text file", File("notes.txt", "Motor M1\nrated 4 kW")},
         {"a PNG image by its extension in capitals", png},
         {"a JPEG image", jpeg},
-        {"an SVG file through its reader", File("plan.svg", "<svg/>")},
+        {"an SVG file through its reader",
+         File("plan.svg", "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"100mm\" height=\"100mm\" "
+                          "viewBox=\"0 0 100 100\"><rect x=\"10\" y=\"10\" width=\"40\" height=\"30\" "
+                          "fill=\"none\" stroke=\"black\"/></svg>")},
     };
     for (const Case& c : cases) {
         int32_t before = Live();
@@ -135,7 +124,6 @@ TEST_F(Exchange, ImportedTextsImagesAndForeignFilesArePlacedSelected) {
         UndoPerform(g);
         EXPECT_EQ(Live(), before + 1) << c.what << ": and Redo brings it back";
     }
-    EXPECT_EQ(readerGot, tmp_ / "plan.svg");
 }
 
 TEST_F(Exchange, ImportedTextIsWholeUTF8CharactersWithinTheLimit) {
@@ -170,32 +158,12 @@ TEST_F(Exchange, ImportedTextIsWholeUTF8CharactersWithinTheLimit) {
     }
 }
 
-TEST_F(Exchange, ExportAsksFormatAndPagesAndTellsMissingWriters) {
+TEST_F(Exchange, ExportAsksFormatAndPagesAndWritesThem) {
     Override<int32_t> format{prf.PrfDocExport, kExportDXF};
     // Cancelling the format dialog exports nothing and keeps the format.
     DialogScript(kCancel);
     EXPECT_EQ(FileExportSchematic(win), kStatusCancel);
-
-    // No DXF writer: told, nothing asked for pages.
-    DialogScript(kOK);
-    AlertScript(1);
-    EXPECT_EQ(FileExportSchematic(win), kStatusSilent);
-    EXPECT_EQ(AlertScriptedLeft(), 0u);
-    EXPECT_EQ(DialogScriptedLeft(), 0u);
-
-    // With a writer the page-range dialog's "All" gives it the pages in use.
-    PageRangeRecord got{};
-    ExchangeRoutes routes;
-    routes.dxfExport = [&](Win*, const PageRangeRecord& range) {
-        got = range;
-        return kStatusOK;
-    };
-    ExchangeRoutesInstall(routes);
-    DialogScript(kOK);
-    DialogScript(kOK);
-    EXPECT_EQ(FileExportSchematic(win), kStatusOK);
-    EXPECT_EQ(got.first, 1);
-    EXPECT_EQ(got.last, 4);
+    EXPECT_TRUE(fs::is_empty(tmp_.Path()));
 
     // PDF: the range, then the file; the chosen format is kept for the next export.
     prf.PrfDocExport = kExportPDF;
@@ -209,4 +177,22 @@ TEST_F(Exchange, ExportAsksFormatAndPagesAndTellsMissingWriters) {
     ASSERT_NE(doc, nullptr);
     EXPECT_EQ(PdfDocGetPageCount(doc), 2u) << "pages 1 and 4";
     PdfDocRelease(doc);
+}
+
+// The fixture's pages have no files of their own, and a writer lets go of the pages no window shows once written: the
+// DXF export has a fixture of its own.
+TEST_F(Exchange, DXFExportWritesThePagesInUseIntoANewFolder) {
+    // The page-range dialog's "All" writes the pages in use, 1 and 4, one file each.
+    Override<int32_t> format{prf.PrfDocExport, kExportDXF};
+    std::string folder = tmp_ / "Works";
+    DialogScript(kOK);
+    DialogScript(kOK);
+    PanelScript({folder});
+    EXPECT_EQ(FileExportSchematic(win), kStatusOK);
+    EXPECT_EQ(DialogScriptedLeft(), 0u);
+    std::vector<std::string> written;
+    for (const auto& entry : fs::directory_iterator(folder))
+        written.push_back(entry.path().filename().string());
+    std::sort(written.begin(), written.end());
+    EXPECT_EQ(written, (std::vector<std::string>{"1.dxf", "4.dxf"}));
 }

@@ -51,28 +51,6 @@ std::vector<std::string> Names(const std::string& folder) {
     return names;
 }
 
-Win* PlainWindowOpen(const std::string&) {
-    WinOptions options;
-    Win* win = WinCreate(options);
-    if (!win) return nullptr;
-    auto* record = new GraphicWindowRecord{};
-    record->head.kindWord = kWindowSchematic;
-    record->head.window = win;
-    WindowSetRecord(win, &record->head);
-    return win;
-}
-void PlainWindowDispose(Win* win) {
-    GraphicWindowRecord* record = GraphicWindowRecordOf(win);
-    if (record && record->graphic) GraphicReleaseShown(record->graphic);
-    WindowSetRecord(win, nullptr);
-    delete record;
-    WinDispose(win);
-}
-void PlainWindowSetGraphic(Win* win, GraphicRecord* g) {
-    if (GraphicWindowRecord* record = GraphicWindowRecordOf(win)) record->graphic = g;
-    if (g) g->window = win;
-}
-
 class LegacyConvert : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -90,14 +68,6 @@ protected:
         PrefsDiscard();
         MenuBarSet(nullptr);
         AppInit();
-        if (!SchematicWindowOpsGet().open) {
-            SchematicWindowOps ops;
-            ops.open = PlainWindowOpen;
-            ops.show = WinShow;
-            ops.dispose = PlainWindowDispose;
-            ops.setGraphic = PlainWindowSetGraphic;
-            savedOps_ = SchematicWindowOpsInstall(ops);
-        }
         prf.PrfAppOption &= ~kPrfAppSaveOnClose;
         WriteFile(document_, LegacyDocumentBytes(LegacySampleDocument()));
         WriteFile(tmp_ / "Motor:  1", LegacyPageBytes(LegacySamplePage(1)));
@@ -113,7 +83,6 @@ protected:
         MenuBarSet(nullptr);
         PrefsDiscard();
         PrefsSetFilePath("");
-        SchematicWindowOpsInstall(savedOps_);
         for (const Saved& v : saved_) {
             if (v.had)
                 setenv(v.name, v.value.c_str(), 1);
@@ -137,7 +106,6 @@ protected:
     TempFolder prefs_;
     TempFolder tmp_;
     std::string document_ = tmp_ / "Motor";
-    SchematicWindowOps savedOps_ = SchematicWindowOpsGet();
 };
 
 } // namespace

@@ -27,6 +27,7 @@
 #include "shell/project_lifecycle.h"
 #include "shell/special_menu.h"
 #include "support/dialog_driver.h"
+#include "support/file_bytes.h"
 #include "support/old_file_writer.h"
 #include "support/temp_folder.h"
 #include "ui/dialog_toolkit.h"
@@ -121,17 +122,13 @@ TEST_F(OldFilesWindow, AnOldClippingIsConvertedAndReadByTheClippingReader) {
     std::string path = tmp_ / "Motor.vrc";
     std::string old = OldClipFile({{"rect", OldRectItem(164, 0, 0, 100, 50)}}, bounds, "");
     std::ofstream(path, std::ios::binary) << old;
-    uint32_t versionRead = 0;
-    ExchangeRoutes routes = ExchangeRoutesGet();
-    routes.clipping = [&](const std::string& file, GraphicRecord*) {
-        versionRead = FileReadVersion(file);
-        return kStatusOK;
-    };
-    ExchangeRoutesInstall(routes);
+    const int32_t before = Live();
     CountAlerts();
     EXPECT_EQ(FileImportByKind(path, Shown()), kStatusOK);
     EXPECT_TRUE(alerts_.empty());
-    EXPECT_EQ(versionRead, kFileVersionText) << "the reader gets today's file";
+    EXPECT_EQ(FileReadVersion(path), kFileVersionText) << "the file is today's now";
+    EXPECT_EQ(Live(), before + 1) << "its rectangle is placed";
+    EXPECT_EQ(LiveSelected(), 1);
     EXPECT_TRUE(fs::is_regular_file(tmp_ / "*Motor.vrc"));
 
     // A damaged old clipping is told and left as it was.
@@ -139,11 +136,12 @@ TEST_F(OldFilesWindow, AnOldClippingIsConvertedAndReadByTheClippingReader) {
     std::string bytes = old;
     bytes[bytes.find("scrp") + 8 + 3] = 99; // more blocks than the scrap holds
     std::ofstream(damaged, std::ios::binary) << bytes;
-    versionRead = 0;
+    const int32_t placed = Live();
     EXPECT_EQ(FileImportByKind(damaged, Shown()), kStatusFileDamaged);
     ASSERT_EQ(alerts_.size(), 1u);
     EXPECT_NE(alerts_[0].find("Broken.vrc"), std::string::npos) << alerts_[0];
-    EXPECT_EQ(versionRead, 0u);
+    EXPECT_EQ(Live(), placed) << "nothing is placed";
+    EXPECT_EQ(ReadBytes(damaged), bytes);
     EXPECT_FALSE(fs::exists(tmp_ / "*Broken.vrc"));
 }
 

@@ -472,8 +472,12 @@ TEST_F(PageDocumentWindow, PageKeysReachNoPageNavigationInAPageDocument) {
     Open(Edition::Dornel);
     GraphicDeselectAll(g);
     // The window stands as the project's, where the fullest edition's page keys show the pages: there they go to
-    // another page, in a page document they do nothing.
+    // another page, in a page document they do nothing. The fullest edition binds the page it goes to through the
+    // window operations its start-up installs.
     Override<Win*> project(ProjectWindow, window);
+    const SchematicWindowOps savedOps = SchematicWindowOpsGet();
+    AtScopeEnd opsBack([savedOps] { SchematicWindowOpsInstall(savedOps); });
+    SchematicWindowInstall();
     for (Edition edition : {Edition::Dornel, Edition::Fennik, Edition::Zarvo}) {
         EditionSet(edition);
         GraphicWindowSetGraphic(window, g);

@@ -62,30 +62,6 @@ std::map<std::string, std::string> PackageFiles(const std::string& folder) {
     return files;
 }
 
-// A plain schematic window record on a platform window, for as long as the program has no schematic window of its
-// own to install.
-Win* PlainWindowOpen(const std::string&) {
-    WinOptions options;
-    Win* win = WinCreate(options);
-    if (!win) return nullptr;
-    auto* record = new GraphicWindowRecord{};
-    record->head.kindWord = kWindowSchematic;
-    record->head.window = win;
-    WindowSetRecord(win, &record->head);
-    return win;
-}
-void PlainWindowDispose(Win* win) {
-    GraphicWindowRecord* record = GraphicWindowRecordOf(win);
-    if (record && record->graphic) GraphicReleaseShown(record->graphic);
-    WindowSetRecord(win, nullptr);
-    delete record;
-    WinDispose(win);
-}
-void PlainWindowSetGraphic(Win* win, GraphicRecord* g) {
-    if (GraphicWindowRecord* record = GraphicWindowRecordOf(win)) record->graphic = g;
-    if (g) g->window = win;
-}
-
 // A scripted dialog answer: the fields by tag get the texts, then OK.
 DialogAnswer TypeAndOK(std::vector<std::pair<int64_t, std::string>> fields) {
     return {[fields](Win* d) {
@@ -105,14 +81,6 @@ protected:
         PrefsDiscard();
         MenuBarSet(nullptr);
         AppInit();
-        if (!SchematicWindowOpsGet().open) {
-            SchematicWindowOps ops;
-            ops.open = PlainWindowOpen;
-            ops.show = WinShow;
-            ops.dispose = PlainWindowDispose;
-            ops.setGraphic = PlainWindowSetGraphic;
-            savedOps_ = SchematicWindowOpsInstall(ops);
-        }
         prf.PrfAppOption &= ~kPrfAppSaveOnClose;
         package_ = tmp_ / "Works.vrf";
         fs::copy(kSample, package_, fs::copy_options::recursive);
@@ -127,7 +95,6 @@ protected:
         MenuBarSet(nullptr);
         PrefsDiscard();
         PrefsSetFilePath("");
-        SchematicWindowOpsInstall(savedOps_);
     }
     // The File menu items enabled now, by number.
     std::vector<int> FileItemsEnabled() {
@@ -171,7 +138,6 @@ protected:
 
     TempFolder tmp_;
     std::string package_;
-    SchematicWindowOps savedOps_ = SchematicWindowOpsGet();
 };
 
 // Saves into the package while every file written may hold only a few hundred bytes, as on a full disk.

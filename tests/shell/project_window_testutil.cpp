@@ -38,9 +38,6 @@ void ProjectWindowTest::SetUp() {
     // The start-up takes the language of the system; the tests read the English texts.
     UILanguages[0] = kLanguageEnglish;
     savedOps_ = SchematicWindowOpsGet();
-    SchematicWindowInstall();
-    savedRoutes_ = ExchangeRoutesGet();
-    ExchangeCommandsInstall();
     prf.PrfAppOption &= ~kPrfAppSaveOnClose;
 }
 
@@ -67,7 +64,6 @@ void ProjectWindowTest::TearDown() {
     }
     for (Win* w : WinList())
         WinDispose(w);
-    ExchangeRoutesInstall(savedRoutes_);
     SchematicWindowOpsInstall(savedOps_);
     MenuBarSet(nullptr);
     PrefsDiscard();

@@ -40,5 +40,4 @@ protected:
 
 private:
     SchematicWindowOps savedOps_;
-    ExchangeRoutes savedRoutes_;
 };

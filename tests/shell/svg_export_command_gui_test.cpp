@@ -31,15 +31,8 @@ protected:
         ShowNewPage(4);
         ShowNewPage(1);
         WinSetTitle(win, "Works");
-        saved_ = ExchangeRoutesInstall({});
-        ExchangeCommandsInstall();
-    }
-    void TearDown() override {
-        ExchangeRoutesInstall(saved_);
-        WindowPartsTest::TearDown();
     }
     TempFolder tmp_;
-    ExchangeRoutes saved_;
 };
 
 TEST_F(SVGExportCommand, FileExportAsksFormatAndRangeAndWritesThePages) {
@@ -60,7 +53,6 @@ TEST_F(SVGExportCommand, FileExportAsksFormatAndRangeAndWritesThePages) {
 }
 
 TEST_F(SVGExportCommand, SeveralPagesGoToANewFolderAndACancelWritesNothing) {
-    ASSERT_TRUE(ExchangeRoutesGet().svgExport) << "the File menu's export reaches the SVG writer";
     PanelScript({});
     EXPECT_EQ(SVGExportPageRange(win, {1, 1, 4}), kStatusCancel);
     EXPECT_TRUE(std::filesystem::is_empty(tmp_.Path()));

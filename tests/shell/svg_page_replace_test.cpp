@@ -107,12 +107,9 @@ protected:
         for (uint32_t i = 1; i <= PgeCount(); ++i)
             PgeDisposeView(i);
         TestProjectClose();
-        // The routes and the DXF import's dialog go back to what the other tests of the binary expect.
-        ExchangeRoutesInstall(saved_);
+        // The DXF import's dialog goes back to what the other tests of the binary expect.
         DXFSetImportDialog(nullptr);
     }
-    ExchangeRoutes saved_ = ExchangeRoutesGet();
-
     // Every page's symbols in drawing order, as seen.
     static std::vector<std::vector<Seen>> Symbols() {
         std::vector<std::vector<Seen>> pages;

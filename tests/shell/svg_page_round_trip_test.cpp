@@ -83,14 +83,11 @@ protected:
         if (HasFatalFailure()) return;
         ExchangeCommandsInstall();
     }
-    // The routes and the DXF import's dialog go back to what the other tests of the binary expect.
+    // The DXF import's dialog goes back to what the other tests of the binary expect.
     void TearDown() override {
-        ExchangeRoutesInstall(saved_);
         DXFSetImportDialog(nullptr);
         SampleProjectTest::TearDown();
     }
-    ExchangeRoutes saved_ = ExchangeRoutesGet();
-
     // A symbol of that kind at (x, y) with its label fields, registered in the project as a placed symbol is: its
     // reference made and the designation its field shows taken.
     static void Draw(GraphicRecord* g, uint32_t kind, float x, float y, const std::vector<Label>& labels) {
