@@ -30,10 +30,6 @@ void ArticleWindowSaveCommand(Win* window, bool saveAs) {
 }
 
 void ArticleCommandsInstall() {
-    FileOpenRoutes routes = FileOpenRoutesGet();
-    routes.articles = [](const std::string& path) { static_cast<void>(ArtDatabaseOpenURL(path)); };
-    routes.articleImport = [](const std::string& path, uint32_t kind) { static_cast<void>(ArtImportURL(path, kind)); };
-    FileOpenRoutesInstall(routes);
     ArtImportSetAssignHook([](ArtImport& context) { return ArtImportDialog(context); });
     WindowCloseSetOperation(kWindowArticles, [](Win* window) { return int(ArtWindowClose(window)); });
 }

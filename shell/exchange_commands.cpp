@@ -37,6 +37,7 @@
 #include "shell/edit_commands.h"
 #include "shell/file_menu.h"
 #include "shell/graphic_window_bars.h"
+#include "shell/library_commands.h"
 #include "shell/menu_bar.h"
 #include "shell/page_actions.h"
 #include "shell/schematic_hooks.h"
@@ -177,10 +178,7 @@ OSStatusCode FileImportByKind(const std::string& path, GraphicRecord* g) {
     }
     if (extension == "vrs") {
         // A symbol opens in its own window; nothing is placed.
-        if (const auto& symbol = FileOpenRoutesGet().symbol)
-            symbol(path);
-        else
-            AlertFileMessage(path, kMessageImportNotSupported);
+        static_cast<void>(SymbolOpenFile(path));
         return kStatusOK;
     }
     std::string lower = Lower(extension);

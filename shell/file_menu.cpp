@@ -17,12 +17,15 @@
 #include "editing/apply_page_fields.h"
 #include "fileformats/file_header.h"
 #include "fileformats/old_projects.h"
+#include "library/library_window.h"
+#include "lists/article_window.h"
 #include "lists/list_window.h"
 #include "platform/files.h"
 #include "platform/win.h"
 #include "shell/article_commands.h"
 #include "shell/graphic_window_bars.h"
 #include "shell/legacy_convert.h"
+#include "shell/library_commands.h"
 #include "shell/menu_bar.h"
 #include "shell/old_page_open.h"
 #include "shell/old_project_open.h"
@@ -38,8 +41,6 @@
 
 namespace {
 
-FileOpenRoutes gRoutes;
-
 // Panel codes of the library and article-database choices.
 constexpr int32_t kPanelOpenLibrary = 19, kPanelOpenArticles = 20;
 
@@ -51,12 +52,16 @@ std::string Lower(std::string text) {
     return text;
 }
 
-// Hands the file to a route, or tells the user that this program does not open it.
-void Route(const std::function<void(const std::string&)>& route, const std::string& path) {
-    if (route)
-        route(path);
-    else
-        AlertFileMessage(path, kMessageNotInVariant);
+// The files other windows serve: a library folder, a symbol file, an article database. Their failures are shown where
+// they happen.
+void OpenLibrary(const std::string& path) {
+    LibraryOpenURL(path);
+}
+void OpenSymbol(const std::string& path) {
+    static_cast<void>(SymbolOpenFile(path));
+}
+void OpenArticles(const std::string& path) {
+    static_cast<void>(ArtDatabaseOpenURL(path));
 }
 
 // The file renamed on disk to its name plus the extension; the new path, or empty when the rename failed (shown).
@@ -66,13 +71,10 @@ std::string RenameWithExtension(const std::string& path, const char* extension) 
     return renamed;
 }
 
-// Hands a file of an article import extension (three lower-case letters) to the import route as its kind.
+// Hands a file of an article import extension (three lower-case letters) to the article import as its kind.
 void RouteArticleImport(const std::string& path, const std::string& lower) {
     uint32_t kind = (uint32_t(uint8_t(lower[0])) << 16) | (uint32_t(uint8_t(lower[1])) << 8) | uint8_t(lower[2]);
-    if (gRoutes.articleImport)
-        gRoutes.articleImport(path, kind);
-    else
-        AlertFileMessage(path, kMessageNotInVariant);
+    static_cast<void>(ArtImportURL(path, kind));
 }
 
 void OpenProjectPackage(const std::string& path) {
@@ -140,16 +142,6 @@ void OpenPackageAtPage(const std::string& package, int16_t fileNumber) {
 
 } // namespace
 
-const FileOpenRoutes& FileOpenRoutesGet() {
-    return gRoutes;
-}
-
-FileOpenRoutes FileOpenRoutesInstall(FileOpenRoutes routes) {
-    FileOpenRoutes previous = std::move(gRoutes);
-    gRoutes = std::move(routes);
-    return previous;
-}
-
 void FileOpenByKind(const std::string& path) {
     std::string extension = FileNameExtension(path);
     std::string lower = Lower(extension);
@@ -160,7 +152,7 @@ void FileOpenByKind(const std::string& path) {
     if (extension.empty()) {
         FileOpenByType(path);
     } else if (extension == "vrl") {
-        Route(gRoutes.library, path);
+        OpenLibrary(path);
     } else if (extension == "vrf") {
         OpenProjectPackage(path);
     } else if (!pagePackage.empty()) {
@@ -175,11 +167,11 @@ void FileOpenByKind(const std::string& path) {
         else
             AlertFileMessage(path, kMessageTemplateNeedsSchematic);
     } else if (extension == "vrs") {
-        Route(gRoutes.symbol, path);
+        OpenSymbol(path);
     } else if (extension == "vrc") {
         AlertFileMessage(path, kMessageOnlyImported);
     } else if (extension == "vra") {
-        Route(gRoutes.articles, path);
+        OpenArticles(path);
     } else if (lower == "dwg") {
         AlertFileMessage(path, kMessageConvertDWG);
     } else if (lower == "txt" || lower == "csv" || lower == "slk") {
@@ -217,7 +209,7 @@ void FileOpenByType(const std::string& path) {
         AlertFileMessage(path, FileReadVersion(path) == 5 ? kMessageConvert57 : kMessageConvert47);
         return;
     case FourCC("eArt"):
-        if (std::string renamed = RenameWithExtension(path, ".vra"); !renamed.empty()) Route(gRoutes.articles, renamed);
+        if (std::string renamed = RenameWithExtension(path, ".vra"); !renamed.empty()) OpenArticles(renamed);
         return;
     case FourCC("eClp"):
         AlertFileMessage(path, kMessageOnlyImported);
@@ -226,11 +218,11 @@ void FileOpenByType(const std::string& path) {
         AlertFileMessage(path, kMessageTemplateNeedsSchematic);
         return;
     case FourCC("eLib"):
-        if (std::string renamed = RenameWithExtension(path, ".vrl"); !renamed.empty()) Route(gRoutes.library, renamed);
+        if (std::string renamed = RenameWithExtension(path, ".vrl"); !renamed.empty()) OpenLibrary(renamed);
         return;
     case FourCC("eSym"):
     case FourCC("xSym"):
-        if (std::string renamed = RenameWithExtension(path, ".vrs"); !renamed.empty()) Route(gRoutes.symbol, renamed);
+        if (std::string renamed = RenameWithExtension(path, ".vrs"); !renamed.empty()) OpenSymbol(renamed);
         return;
     case FourCC("ePro"):
         if (FileReadVersion(path) == kFileVersionOld1) {
@@ -357,7 +349,7 @@ void FileConvertCommand() {
 void LibraryOpenCommand() {
     // A library is a folder chosen as one document.
     std::string path = PanelOpenFile("vrl", kPanelOpenLibrary);
-    if (!path.empty()) Route(gRoutes.library, path);
+    if (!path.empty()) OpenLibrary(path);
     MenuUpdateFront();
 }
 
@@ -372,7 +364,7 @@ void FileOpenArticles(const std::string& path) {
     std::string extension = FileNameExtension(path);
     std::string lower = Lower(extension);
     if (extension == "vra") {
-        Route(gRoutes.articles, path);
+        OpenArticles(path);
     } else if (lower == "txt" || lower == "csv" || lower == "xml") {
         RouteArticleImport(path, lower);
     } else {

@@ -25,18 +25,6 @@ constexpr int32_t kMessageConvertProblem = 593;
 // A new project whose first page was not made (no template chosen, or one that could not be read).
 constexpr int32_t kMessageNewProjectWithoutPage = 602;
 
-// Where files of the kinds other subsystems serve go: a library folder, a symbol file, an article database and the
-// article import (its kind 'txt', 'csv', 'xml' or 'slk' in the low three bytes). A route that is not installed tells the
-// user that the document cannot be opened here.
-struct FileOpenRoutes {
-    std::function<void(const std::string& path)> library;
-    std::function<void(const std::string& path)> symbol;
-    std::function<void(const std::string& path)> articles;
-    std::function<void(const std::string& path, uint32_t kind)> articleImport;
-};
-FileOpenRoutes FileOpenRoutesInstall(FileOpenRoutes routes);
-const FileOpenRoutes& FileOpenRoutesGet();
-
 // Opens the file by its extension (native extensions with case, the foreign ones without), else by its type.
 void FileOpenByKind(const std::string& path);
 // Opens the file by the type in its header.

@@ -87,11 +87,13 @@ void GraphicSetTool(const GraphicRecord* g, uint32_t tool) {
     if (g != nullptr) GraphicWindowSetTool(GraphicWindowRecordOf(g->window), tool);
 }
 
+// The format items, the grid text (item 1) and the grid toggle (item 143), stand in the style bar of both window
+// kinds.
 void GraphicRedrawFormatItems(const GraphicRecord* g) {
     GraphicWindowRecord* w = g ? GraphicWindowRecordOf(g->window) : nullptr;
     if (w == nullptr) return;
-    ItemBarRedrawId(w->toolBar, 1);
-    ItemBarRedrawId(w->toolBar, 143);
+    ItemBarRedrawId(w->styleBar, 1);
+    ItemBarRedrawId(w->styleBar, 143);
 }
 
 static void GraphicWindowInvalidateInfoBar(const GraphicWindowRecord* w) {

@@ -121,10 +121,6 @@ void LibraryCommandsInstall() {
     hooks.editSymbol = EditSymbol;
     hooks.newSymbol = NewSymbol;
     LibraryWindowHooksInstall(hooks);
-    FileOpenRoutes routes = FileOpenRoutesGet();
-    routes.library = [](const std::string& path) { LibraryOpenURL(path); };
-    routes.symbol = [](const std::string& path) { static_cast<void>(SymbolOpenFile(path)); };
-    FileOpenRoutesInstall(routes);
     SymbolWindowSetOperations(LibrarySaveSymbol, DisposeSymbolWindow);
     WindowCloseSetOperation(kWindowLibrary, [](Win*) {
         LibraryCloseWindow();

@@ -30,10 +30,12 @@
 #include "fileformats/page_document_files.h"
 #include "fileformats/page_file.h"
 #include "library/library_window.h"
+#include "lists/article_window.h"
 #include "platform/menu.h"
 #include "platform/win.h"
 #include "shell/file_menu.h"
 #include "shell/layer_list.h"
+#include "shell/library_commands.h"
 #include "shell/menu_bar.h"
 #include "shell/page_actions.h"
 #include "shell/page_imports.h"
@@ -214,20 +216,20 @@ std::string Renamed(const std::string& url, const char* extension) {
     return renamed;
 }
 
-void Route(const std::function<void(const std::string&)>& route, const std::string& url) {
-    if (route)
-        route(url);
-    else
-        AlertFileMessage(url, kMessageNotInVariant);
+// The files other windows serve: a library folder, a symbol file, an article database and an article import (its
+// extension's three lower-case letters as its kind). Their failures are shown where they happen.
+void OpenLibrary(const std::string& url) {
+    LibraryOpenURL(url);
 }
-
+void OpenSymbol(const std::string& url) {
+    static_cast<void>(SymbolOpenFile(url));
+}
+void OpenArticles(const std::string& url) {
+    static_cast<void>(ArtDatabaseOpenURL(url));
+}
 void RouteArticleImport(const std::string& url, const std::string& lower) {
-    const FileOpenRoutes& routes = FileOpenRoutesGet();
     uint32_t kind = (uint32_t(uint8_t(lower[0])) << 16) | (uint32_t(uint8_t(lower[1])) << 8) | uint8_t(lower[2]);
-    if (routes.articleImport)
-        routes.articleImport(url, kind);
-    else
-        AlertFileMessage(url, kMessageNotInVariant);
+    static_cast<void>(ArtImportURL(url, kind));
 }
 
 } // namespace
@@ -351,12 +353,11 @@ int FileMenuOpen() {
 int AppOpenDocumentURL(const std::string& url) {
     std::string extension = FileNameExtension(url);
     std::string lower = Lower(extension);
-    const FileOpenRoutes& routes = FileOpenRoutesGet();
     bool smallest = Smallest();
     if (extension.empty()) {
         AppOpenByFileKind(url);
     } else if (extension == "vrl") {
-        Route(routes.library, url);
+        OpenLibrary(url);
     } else if (extension == "vrf") {
         AlertFileMessage(url, kMessageNotInVariant);
     } else if (extension == "vrd") {
@@ -364,7 +365,7 @@ int AppOpenDocumentURL(const std::string& url) {
     } else if (extension == "vrp") {
         DocOpenAsUntitled(url);
     } else if (extension == "vrs") {
-        Route(routes.symbol, url);
+        OpenSymbol(url);
     } else if (extension == "vrc") {
         AlertFileMessage(url, kMessageOnlyImported);
     } else if (lower == "pdf") {
@@ -377,7 +378,7 @@ int AppOpenDocumentURL(const std::string& url) {
         if (smallest)
             AlertFileMessage(url, kMessageNotInVariant);
         else
-            Route(routes.articles, url);
+            OpenArticles(url);
     } else if (lower == "txt" || lower == "csv" || lower == "slk") {
         // The smallest edition has no article master and no article import.
         if (smallest)
@@ -394,7 +395,6 @@ int AppOpenDocumentURL(const std::string& url) {
 }
 
 int AppOpenByFileKind(const std::string& url) {
-    const FileOpenRoutes& routes = FileOpenRoutesGet();
     uint32_t kind = FileReadKind(url);
     switch (kind) {
     case kKindOldLayoutA:
@@ -409,7 +409,7 @@ int AppOpenByFileKind(const std::string& url) {
         if (Smallest())
             AlertFileMessage(url, kMessageNotInVariant);
         else if (std::string renamed = Renamed(url, ".vra"); !renamed.empty())
-            Route(routes.articles, renamed);
+            OpenArticles(renamed);
         break;
     case FourCC("eClp"):
         AlertFileMessage(url, kMessageOnlyImported);
@@ -418,7 +418,7 @@ int AppOpenByFileKind(const std::string& url) {
         if (std::string renamed = Renamed(url, ".vrd"); !renamed.empty()) DocOpenPageFile(renamed);
         break;
     case FourCC("eLib"):
-        if (std::string renamed = Renamed(url, ".vrl"); !renamed.empty()) Route(routes.library, renamed);
+        if (std::string renamed = Renamed(url, ".vrl"); !renamed.empty()) OpenLibrary(renamed);
         break;
     case FourCC("ePge"):
         DocOpenAsUntitled(url);
@@ -429,7 +429,7 @@ int AppOpenByFileKind(const std::string& url) {
         break;
     case FourCC("eSym"):
     case FourCC("xSym"):
-        if (std::string renamed = Renamed(url, ".vrs"); !renamed.empty()) Route(routes.symbol, renamed);
+        if (std::string renamed = Renamed(url, ".vrs"); !renamed.empty()) OpenSymbol(renamed);
         break;
     default:
         // Anything else, and a file that cannot be read.

@@ -138,9 +138,10 @@ TEST_F(DrawingWindow, ToolsInfoBarAndFormatItemsRedrawTheirItems) {
     float y = 0;
     for (int id = 1; id <= 3; ++id)
         y = ItemBarAppendToolButton(w.toolColumn, 0, y, id, kItemVisible);
-    w.toolBar = ItemBarCreate(window, 0, 0, 420, 30, 2);
-    ItemBarAppendCell(w.toolBar, 100, 2, 50, 24, 143, 0, kItemVisible);
-    ItemBarAppendCell(w.toolBar, 200, 2, 50, 24, 1, 0, kItemVisible);
+    // The grid toggle and the grid text stand in the style bar.
+    w.styleBar = ItemBarCreate(window, 0, 0, 420, 30, 2);
+    ItemBarAppendCell(w.styleBar, 100, 2, 50, 24, 143, 0, kItemVisible);
+    ItemBarAppendCell(w.styleBar, 200, 2, 50, 24, 1, 0, kItemVisible);
     w.infoBar = ItemBarCreate(window, 0, 280, 420, 20, 1);
     Show();
     // The info bar is redrawn through the handler the shell installs; put back whatever was there afterwards.
@@ -171,6 +172,6 @@ TEST_F(DrawingWindow, ToolsInfoBarAndFormatItemsRedrawTheirItems) {
     ASSERT_TRUE(WinRunUntil([&] { return !contentDirty.empty(); }, 5));
     EXPECT_TRUE(Covers(contentDirty, GfxRect{0, 280, 420, 20})) << "the info bar shows the unit";
     ItemBarDispose(w.toolColumn);
-    ItemBarDispose(w.toolBar);
+    ItemBarDispose(w.styleBar);
     ItemBarDispose(w.infoBar);
 }

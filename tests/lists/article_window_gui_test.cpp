@@ -193,14 +193,11 @@ protected:
         for (char c : text)
             ASSERT_TRUE(ListKeyDown(r, uint32_t(uint8_t(c)), 0));
     }
-    // The program's article routes and menus, as at start-up; the routes before come back at the test's end.
+    // The program's article commands and menus, as at start-up; the import's assignment before comes back at the
+    // test's end.
     void InstallCommands() {
-        FileOpenRoutes routes = FileOpenRoutesGet();
         ArtImportAssignHook assign = ArtImportSetAssignHook(nullptr);
-        restoreCommands = std::make_unique<AtScopeEnd>([routes, assign] {
-            FileOpenRoutesInstall(routes);
-            ArtImportSetAssignHook(assign);
-        });
+        restoreCommands = std::make_unique<AtScopeEnd>([assign] { ArtImportSetAssignHook(assign); });
         ArticleCommandsInstall();
         AppBuildMenus();
         MenuUpdateFront();
@@ -780,6 +777,15 @@ TEST_F(ArticleWindow, TheWindowMenuOpensTheKnownDatabaseAndFilesOfEachKindTakeTh
     FileOpenByKind(database);
     ASSERT_NE(ArtWindowGet(), nullptr);
     EXPECT_EQ(WindowCopyProxyURL(ArtWindowGet()), database);
+    EXPECT_EQ(ListRecordOf(ArtWindowGet())->rowCount, 4);
+
+    // A database of the older kind has no extension: by the kind in its header it is renamed to ".vra" and opened.
+    std::string bare = folder / "Older";
+    std::filesystem::copy_file(database, bare);
+    FileOpenByKind(bare);
+    EXPECT_FALSE(std::filesystem::exists(bare));
+    ASSERT_NE(ArtWindowGet(), nullptr);
+    EXPECT_EQ(WindowCopyProxyURL(ArtWindowGet()), bare + ".vra");
     EXPECT_EQ(ListRecordOf(ArtWindowGet())->rowCount, 4);
 }
 

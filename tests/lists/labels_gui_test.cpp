@@ -369,15 +369,11 @@ TEST_F(Labels, AFormatWithoutColumnsRowsOrSizesIsRefusedWithAMessageAndNothingPr
 }
 
 TEST_F(Labels, TheDeviceListsLabelCommandRunsTheDialogAndPrintsTheCurrentFormat) {
-    static int32_t answered = 0;
-    answered = 0;
-    LabelDialogHook before = LabelPrintDialogHook;
-    AtScopeEnd restore([&] { LabelPrintDialogHook = before; });
+    // The label dialog the program's start-up installs, cancelled and then answered with Print.
+    LabelDialogInstall();
     std::string pdf = temp / "command.pdf";
-    LabelPrintDialogHook = [](ListWindowRecord*) {
-        ++answered;
-        return answered == 1 ? 0 : 1; // Cancel, then Print
-    };
+    DialogScript({[](Win* d) { PressCancel(d); }, 0});
+    DialogScript({[](Win* d) { PressOK(d); }, 0});
     LabelFormatCurrent = 2;
     LabelFormatGet(2)->source = 0;
     PrintScriptDialog(ToFile(pdf));
@@ -386,7 +382,7 @@ TEST_F(Labels, TheDeviceListsLabelCommandRunsTheDialogAndPrintsTheCurrentFormat)
     hooks->toolbarCommand(record, kListCommandLabels);
     EXPECT_FALSE(std::filesystem::exists(pdf)) << "Cancel prints nothing";
     hooks->toolbarCommand(record, kListCommandLabels);
-    EXPECT_EQ(answered, 2);
+    EXPECT_EQ(DialogScriptedLeft(), 0u) << "the dialog was shown for each command";
     PdfWords page = ReadWords(pdf, temp / "command.html");
     EXPECT_EQ(page.words.size(), size_t(LabelFormatGet(2)->columns * LabelFormatGet(2)->rows));
 }

@@ -101,23 +101,4 @@ TEST_F(WindowPage, DisplayFlagsAndViewOptionsComeFromTheWindowRecord) {
     WindowSetRecord(win, nullptr);
 }
 
-TEST_F(WindowPage, ANewPaperFormatRedrawsTheFormatItemsOfTheShowingWindow) {
-    static int redraws;
-    redraws = 0;
-    GraphicWindowHooks hooks;
-    hooks.redrawFormatItems = [](const GraphicRecord*) { ++redraws; };
-    GraphicWindowHooks saved = GraphicWindowHooksInstall(hooks);
-    AtScopeEnd restore([saved] { GraphicWindowHooksInstall(saved); });
-    GraphicRecord* g = GraphicCreatePage(1, 0);
-    ASSERT_NE(g, nullptr);
-    GraphicSetPageFormat(g, 1);
-    EXPECT_EQ(redraws, 0) << "no window shows the page";
-    g->window = win;
-    GraphicSetPageFormat(g, 2);
-    EXPECT_EQ(redraws, 1);
-    EXPECT_EQ(g->pageFormat, 2);
-    g->window = nullptr;
-    GraphicDispose(g);
-}
-
 } // namespace

@@ -30,6 +30,7 @@
 #include "core/window_layer.h"
 #include "diagnostics/app_info.h"
 #include "library/library_actions.h"
+#include "library/library_folder.h"
 #include "library/library_names.h"
 #include "library/library_print.h"
 #include "library/library_symbols.h"
@@ -476,17 +477,14 @@ TEST_F(LibraryWindowTest, OpenLibraryChoosesTheLibraryFolder) {
     // A library is a folder: the panel of File > Open Library takes it as one document.
     std::string copy = tmp_ / "Copy.vrl";
     fs::copy(library->path, copy, fs::copy_options::recursive);
-    FileOpenRoutes saved = FileOpenRoutesGet();
-    FileOpenRoutes routes = saved;
-    std::vector<std::string> routed;
-    routes.library = [&](const std::string& path) { routed.push_back(path); };
-    FileOpenRoutesInstall(routes);
     PanelScript({copy});
     LibraryOpenCommand();
-    FileOpenRoutesInstall(saved);
     EXPECT_EQ(PanelScriptedLeft(), 0u);
-    EXPECT_EQ(routed, std::vector<std::string>{copy});
     EXPECT_TRUE(PanelAccepts(PanelLastOptions(), copy));
+    // The copy is the library now, shown in the library window.
+    EXPECT_TRUE(fs::equivalent(LibraryGetPath(), copy)) << LibraryGetPath();
+    ASSERT_NE(LibraryWindowRef, nullptr);
+    EXPECT_TRUE(WindowIsShowingURL(LibraryWindowRef, copy));
 }
 
 TEST_F(LibraryWindowTest, SymbolFilesOpenInSymbolWindows) {

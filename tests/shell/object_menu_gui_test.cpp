@@ -47,8 +47,6 @@
 
 namespace {
 
-void IgnoreMove(GraphicRecord*, QDPoint, uint32_t) {}
-
 class ObjectMenu : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -134,7 +132,6 @@ protected:
 
     Override<PrfRecord> prefs_{prf};
     Override<uint16_t> language_{UILanguages[0], kLanguageEnglish};
-    Override<SymRefMoveToFn> moves_{SymRefMoveToHook, IgnoreMove};
     Menu* mainMenu_ = nullptr;
     Win* window = nullptr;
     GraphicWindowRecord* w = nullptr;

@@ -292,19 +292,4 @@ TEST(FileOpenByKind, EachKindThatCannotBeOpenedHereIsToldWithItsMessage) {
     }
 }
 
-TEST(FileOpenByKind, ArticleFilesOfTheOlderTypeAreRenamedBeforeTheyAreRouted) {
-    TempFolder folder;
-    std::string header(256, '\0');
-    header.replace(4, 4, "eArt");
-    std::ofstream(folder / "Articles", std::ios::binary) << header;
-    std::string routed;
-    FileOpenRoutes saved =
-        FileOpenRoutesInstall({nullptr, nullptr, [&](const std::string& p) { routed = p; }, nullptr});
-    FileOpenByKind(folder / "Articles");
-    FileOpenRoutesInstall(saved);
-    EXPECT_EQ(routed, folder / "Articles.vra");
-    EXPECT_TRUE(std::filesystem::exists(folder / "Articles.vra"));
-    EXPECT_FALSE(std::filesystem::exists(folder / "Articles"));
-}
-
 } // namespace

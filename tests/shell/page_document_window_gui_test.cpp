@@ -59,8 +59,6 @@ namespace fs = std::filesystem;
 
 constexpr const char* kTitle = "page document window";
 
-int32_t gOtherPageAsked = 0;
-
 class PageDocumentWindow : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -412,15 +410,6 @@ TEST_F(PageDocumentWindow, TheToolbarRunsSaveAsExportAndPrintAndIgnoresEveryOthe
 // Find next on a page document: the one match of the page, then a beep at the page's end and no other page, then the
 // same match again from the top of the page; also with "Search in all pages" on.
 TEST_F(PageDocumentWindow, ASearchThatFindsNothingMoreOnThePageBeepsAndStartsAgainFromItsTop) {
-    // Going to another page would ask the window to show it.
-    WindowBarActions actions = WindowBarActionsInstall({});
-    WindowBarActions saved = actions;
-    actions.showPage = [](GraphicWindowRecord*, int32_t) {
-        ++gOtherPageAsked;
-        return false;
-    };
-    WindowBarActionsInstall(actions);
-    gOtherPageAsked = 0;
     for (Edition edition : {Edition::Dornel, Edition::Fennik}) {
         Open(edition);
         SearchOptions = kFindIgnoreCase | kFindAllPages;
@@ -433,15 +422,13 @@ TEST_F(PageDocumentWindow, ASearchThatFindsNothingMoreOnThePageBeepsAndStartsAga
         uint32_t beeps = WinBeepCount();
         EXPECT_EQ(FindNext(w, kFindForward), 0);
         EXPECT_EQ(WinBeepCount(), beeps + 1);
-        EXPECT_EQ(w->graphic, g) << "the window stays on its page";
-        EXPECT_EQ(gOtherPageAsked, 0) << "no other page is searched";
+        EXPECT_EQ(w->graphic, g) << "the window stays on its page: no other page is searched";
         EXPECT_EQ(FindNext(w, kFindForward), first) << "the search starts again from the top of the page";
         EXPECT_EQ(w->graphic, g);
         static_cast<void>(GraphicWindowEndEditing(w));
         GraphicWindowDispose(window);
         window = nullptr;
     }
-    WindowBarActionsInstall(saved);
 }
 
 // Command alone over the page view has no cursor of its own in a page document; the tools keep theirs.

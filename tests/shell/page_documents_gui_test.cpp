@@ -32,6 +32,10 @@
 #include "fileformats/file_header.h"
 #include "fileformats/page_document_files.h"
 #include "fileformats/page_file.h"
+#include "library/article_file.h"
+#include "library/articles.h"
+#include "lists/article_window.h"
+#include "lists/list_window.h"
 #include "platform/dialog.h"
 #include "platform/menu.h"
 #include "platform/panel.h"
@@ -238,11 +242,48 @@ TEST_P(PageDocuments, NewTakesTheChosenFormatAndProposesItNextTime) {
 
 // ---- Open
 
+// The middle edition's article master takes the article files: a CSV file is imported into a new article window, and
+// an article database of the older kind, named without extension, is renamed and shown in the article window. (The
+// smallest edition, which has none, refuses both with message 833 above.)
+TEST_P(PageDocuments, TheMiddleEditionsArticleFilesGoToTheArticleMaster) {
+    if (Smallest()) GTEST_SKIP() << "the smallest edition has no article master";
+    std::ofstream(tmp_ / "list.csv") << "Type;Denotation\nK1;Contactor\n";
+    ShellOpenFiles({tmp_ / "list.csv"});
+    EXPECT_TRUE(Documents().empty());
+    ASSERT_NE(ArtWindowGet(), nullptr);
+    EXPECT_EQ(ListRecordOf(ArtWindowGet())->rowCount, 1);
+    answers_ = {3}; // the import is not kept
+    ListCloseWindow(ArtWindowGet());
+    ASSERT_EQ(ArtWindowGet(), nullptr);
+    ArtFree();
+
+    ArtCreateTable();
+    ArtIndexRebuild();
+    const int32_t record = ArtAppendRecord();
+    ASSERT_GT(record, 0);
+    ArtReplaceField(ShortStringFrom("K1"), record, 4);
+    ArtSetURL(tmp_ / "saved.vra");
+    ASSERT_EQ(ArtSaveFile(nullptr), 0);
+    ArtFree();
+    artDatabase.file.clear();
+    fs::rename(tmp_ / "saved.vra", tmp_ / "Older");
+    alerts_.clear();
+    ShellOpenFiles({tmp_ / "Older"});
+    for (const Shown& a : alerts_)
+        ADD_FAILURE() << a.message << " " << a.informative;
+    EXPECT_FALSE(fs::exists(tmp_ / "Older"));
+    ASSERT_NE(ArtWindowGet(), nullptr);
+    EXPECT_EQ(WindowCopyProxyURL(ArtWindowGet()), tmp_ / "Older.vra");
+    EXPECT_EQ(ListRecordOf(ArtWindowGet())->rowCount, 1);
+    ListCloseWindow(ArtWindowGet());
+    ArtFree();
+}
+
 TEST_P(PageDocuments, FilesOpenByTheirExtensionOrTheKindInTheirHeader) {
     // What each file does: a message (its number), or a document with that title.
     struct Case {
         std::string file;
-        int32_t middle; // message in the middle edition, 0 opens a document
+        int32_t middle; // message in the middle edition, 0 opens a document, -1 goes to the article master
         int32_t smallest;
     };
     WritePage("page.vrd", 4);
@@ -250,10 +291,10 @@ TEST_P(PageDocuments, FilesOpenByTheirExtensionOrTheKindInTheirHeader) {
     WritePage("page.svg", 1); // not SVG markup: cannot be read
     std::vector<Case> cases = {
         {"project.vrf", 833, 833}, {"clip.vrc", 835, 835}, {"drawing.DWG", 853, 853},
-        {"list.csv", 833, 833}, // no article import route is installed in this test, nor in the smallest edition
+        {"list.csv", -1, 833}, // the smallest edition has no article master
         {"unknown.xyz", 841, 841}, {"plain", 841, 841},    {"old512", 790, 790},
         {"old1792", 790, 790},     {"project", 833, 833},  {"clipping", 835, 835},
-        {"articles", 833, 833},    {"symbol47", 788, 788}, {"symbol57", 789, 789},
+        {"articles", -1, 833},     {"symbol47", 788, 788}, {"symbol57", 789, 789},
     };
     std::ofstream(tmp_ / "project.vrf") << "x";
     std::ofstream(tmp_ / "clip.vrc") << "x";
@@ -268,12 +309,10 @@ TEST_P(PageDocuments, FilesOpenByTheirExtensionOrTheKindInTheirHeader) {
     WriteKind("articles", FourCC("eArt"));
     WriteKind("symbol47", FourCC("SYM2"), 4);
     WriteKind("symbol57", FourCC("SYM2"), 5);
-    // The article route of the middle edition is not there: the articles kind is renamed and refused as not served.
-    FileOpenRoutes savedRoutes = FileOpenRoutesInstall({});
-    AtScopeEnd restoreRoutes([&savedRoutes] { FileOpenRoutesInstall(savedRoutes); });
     for (const Case& c : cases) {
         std::string path = tmp_ / c.file;
         int32_t message = Smallest() ? c.smallest : c.middle;
+        if (message < 0) continue;
         alerts_.clear();
         ShellOpenFiles({path});
         std::string shown = fs::exists(path) ? path : path + ".vra";

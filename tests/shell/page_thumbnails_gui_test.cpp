@@ -1,5 +1,5 @@
-// The page thumbnail column: frame sizes by paper, scroll steps and range, bringing the shown page into view, clicks
-// that show a page, the cached picture of a changed page, stored previews that show no page, and screenshots of the
+// The page thumbnail column: frame sizes by paper, scroll steps and range, bringing the shown page into view, where
+// clicks count, the cached picture of a changed page, stored previews that show no page, and screenshots of the
 // column in German and English.
 #include <gtest/gtest.h>
 
@@ -32,24 +32,7 @@ namespace {
 
 class PageThumbnails : public WindowPartsTest {
 protected:
-    static bool Show(GraphicWindowRecord*, int32_t number) {
-        shown.push_back(number);
-        return true;
-    }
-    void SetUp() override {
-        WindowPartsTest::SetUp();
-        shown.clear();
-        WindowBarActions actions;
-        actions.showPage = Show;
-        previous_ = WindowBarActionsInstall(actions);
-    }
-    void TearDown() override {
-        WindowBarActionsInstall(previous_);
-        WindowPartsTest::TearDown();
-    }
     FloatRect Area() { return ThumbArea(&record); }
-    static inline std::vector<int32_t> shown;
-    WindowBarActions previous_;
     Override<uint16_t> english_{UILanguages[0], kLanguageEnglish};
 };
 
@@ -114,26 +97,14 @@ TEST_F(PageThumbnails, ScrollRangeStepsAndTheShownPageInView) {
     EXPECT_EQ(int32_t(record.thumbScrollValue) % 60, 36 % 60) << "moved by whole half steps";
 }
 
-TEST_F(PageThumbnails, ClicksShowTheOrdinalPage) {
+// A click counts only inside the shown column's picture area; which page it shows, the page navigation tests see in
+// the program's window.
+TEST_F(PageThumbnails, ClicksCountInsideTheShownColumnOnly) {
     AddPage(2);
     ShowNewPage(5);
     AddPage(9);
-    struct Case {
-        const char* what;
-        float y;
-        int32_t result;
-        std::vector<int32_t> shown;
-    } cases[] = {
-        {"the first cell", 10, 1, {2}},
-        {"the shown page does nothing", 130, 1, {}},
-        {"the third cell", 250, 1, {9}},
-        {"below the last page nothing", 370, 1, {}},
-    };
-    for (const Case& c : cases) {
-        shown.clear();
-        EXPECT_EQ(ThumbClick(&record, 40, Area().y + c.y), c.result) << c.what;
-        EXPECT_EQ(shown, c.shown) << c.what;
-    }
+    EXPECT_EQ(ThumbClick(&record, 40, Area().y + 130), 1) << "the shown page's cell";
+    EXPECT_EQ(ThumbClick(&record, 40, Area().y + 370), 1) << "below the last page";
     EXPECT_EQ(ThumbClick(&record, 300, Area().y + 10), 0) << "outside the column";
     record.head.partFlags &= ~kWindowPartThumbs;
     EXPECT_EQ(ThumbClick(&record, 40, Area().y + 10), 0) << "a hidden column";
@@ -277,6 +248,5 @@ TEST_F(PageThumbnails, AProjectWithoutPagesShowsNoThumbnail) {
     EXPECT_EQ(paper, 0) << "no sheet of paper";
     EXPECT_EQ(ink, 0) << "no page number";
     GfxContextRelease(ctx);
-    EXPECT_EQ(ThumbClick(&record, 40, area.y + 10), 1) << "a click in the empty column does nothing";
-    EXPECT_TRUE(shown.empty());
+    EXPECT_EQ(ThumbClick(&record, 40, area.y + 10), 1) << "a click in the empty column is taken";
 }

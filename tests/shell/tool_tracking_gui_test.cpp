@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <functional>
@@ -396,10 +397,15 @@ TEST_F(ToolTracking, AGroupMemberSelectsItsGroup) {
 }
 
 TEST_F(ToolTracking, LiveDragUpToFiveHundredAndAnOutlineFromFiveHundredAndOne) {
-    // Counting the moves of a selected symbol tells a live drag (a move a step) from an outline drag (one move).
-    static int moves = 0;
-    SymRefMoveToFn saved = SymRefMoveToHook;
-    SymRefMoveToHook = [](GraphicRecord*, QDPoint, uint32_t) { ++moves; };
+    // Where a dragged rectangle stands while the drag runs tells a live drag (it moves with every step) from an
+    // outline drag (it stays until the release).
+    static GraphicRecord* dragged = nullptr;
+    static std::vector<float> seen;
+    dragged = g;
+    ToolTrackingPollObserver = [](GraphicWindowRecord*) {
+        seen.push_back(ItemRect(ObjFindMainItem(dragged, ObjIndexEntry(dragged, 4)->offset)).x);
+    };
+    AtScopeEnd stopWatching([] { ToolTrackingPollObserver = nullptr; });
     ObjNewSymbolBegin(g, {60, 60, 20, 20}, 0, 0);
     SymbItem symb{};
     symb.head = {kKindSymb, sizeof(SymbItem)};
@@ -415,8 +421,8 @@ TEST_F(ToolTracking, LiveDragUpToFiveHundredAndAnOutlineFromFiveHundredAndOne) {
     struct Case {
         const char* what;
         int32_t rects; // selected besides the symbol
-        int expectedMoves;
-    } cases[] = {{"500 objects: live", 499, 3}, {"501 objects: outline", 500, 1}};
+        bool live;
+    } cases[] = {{"500 objects: live", 499, true}, {"501 objects: outline", 500, false}};
     for (const Case& c : cases) {
         GraphicDeselectAll(g);
         ObjIndexEntry(g, 1)->status |= kStatusSelected;
@@ -426,18 +432,25 @@ TEST_F(ToolTracking, LiveDragUpToFiveHundredAndAnOutlineFromFiveHundredAndOne) {
         GraphicUpdateSelection(g);
         ASSERT_EQ(GraphicSelectionCount(g), c.rects + 1) << c.what;
         float x0 = ItemRect(Main(4)).x;
-        moves = 0;
+        seen.clear();
         FloatPoint from = Px(110, 310);
         Press(kToolSelect, from,
               {Step(Px(116, 310)), Step(Px(126, 316)), Step(Px(136, 326)), Step(Px(146, 336)),
                Step(Px(146, 336), WinTrackMouseUp)});
-        EXPECT_EQ(moves, c.expectedMoves) << c.what;
+        // The polls before the release's: moved in steps (three of them past the drag's threshold), or not at all.
+        ASSERT_GE(seen.size(), 4u) << c.what;
+        std::vector<float> during(seen.begin(), seen.end() - 1);
+        std::sort(during.begin(), during.end());
+        const size_t places = size_t(std::unique(during.begin(), during.end()) - during.begin());
+        if (c.live)
+            EXPECT_GE(places, 3u) << c.what << ": the rectangle follows the steps";
+        else
+            EXPECT_EQ(places, 1u) << c.what << ": the rectangle stays where it was until the release";
         EXPECT_NEAR(ItemRect(Main(4)).x - x0, 36, 1) << c.what;
         EXPECT_EQ(UndoKind(), 3u) << c.what;
         UndoPerform(g);
         EXPECT_NEAR(ItemRect(Main(4)).x, x0, 0.01) << c.what << ": undone in one step";
     }
-    SymRefMoveToHook = saved;
     // The outline in the overlay as the drag shows it, for the screenshot.
     SelectionOutlineDraw(w, 60, 40);
     Shot("tools_outline_drag.png");

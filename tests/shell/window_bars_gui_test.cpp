@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/current_context.h"
+#include "core/edition.h"
 #include "core/graphic_record.h"
 #include "core/graphic_stores.h"
 #include "core/object_constructors.h"
@@ -29,11 +30,13 @@
 #include "platform/gfx.h"
 #include "platform/image.h"
 #include "platform/menu.h"
+#include "platform/panel.h"
 #include "platform/win.h"
 #include "render/bounds.h"
 #include "render/fields.h"
 #include "render/selection.h"
 #include "shell/bar_cells.h"
+#include "shell/file_menu.h"
 #include "shell/graphic_window_bars.h"
 #include "support/dialog_driver.h"
 #include "support/menu_shot.h"
@@ -82,34 +85,6 @@ FloatRect ItemFrame(const ItemBar* bar, int32_t id) {
 void ScriptRelease(FloatPoint release) {
     WinScriptTracking({WinTrackStep{WinTrackMouseUp, GfxPoint{release.x, release.y}}});
 }
-
-struct Recorded {
-    static inline std::vector<int32_t> commands;
-    static inline std::vector<int32_t> pages;
-    static inline bool accept = true;
-    static void Command(GraphicWindowRecord*, int32_t id, uint32_t) { commands.push_back(id); }
-    static bool Show(GraphicWindowRecord*, int32_t number) {
-        pages.push_back(number);
-        return accept;
-    }
-};
-
-class RecordActions {
-public:
-    RecordActions() {
-        Recorded::commands.clear();
-        Recorded::pages.clear();
-        Recorded::accept = true;
-        WindowBarActions actions;
-        actions.command = Recorded::Command;
-        actions.showPage = Recorded::Show;
-        previous_ = WindowBarActionsInstall(actions);
-    }
-    ~RecordActions() { WindowBarActionsInstall(previous_); }
-
-private:
-    WindowBarActions previous_;
-};
 
 } // namespace
 
@@ -703,8 +678,9 @@ TEST_F(WindowBars, InfoFieldsShowTheSelectionAndTheFindBarShowsItsTexts) {
     ReplaceTextRelease();
 }
 
-TEST_F(WindowBars, PageCommandsGoThroughTheShownPageAndBeepAtTheEnds) {
-    RecordActions actions;
+// The page a toolbar cell leads to from the shown page; where there is none the cell beeps. Going there is the
+// program's own page showing, which the page navigation tests drive in the program's window.
+TEST_F(WindowBars, PageCellsLeadFromTheShownPageAndBeepAtTheEnds) {
     ShowNewPage(3);
     AddPage(7);
     AddPage(12);
@@ -713,37 +689,9 @@ TEST_F(WindowBars, PageCommandsGoThroughTheShownPageAndBeepAtTheEnds) {
     } fromThree[] = {{134, 0}, {135, 0}, {136, 0}, {137, 7}, {138, 12}};
     for (const Case& c : fromThree)
         EXPECT_EQ(ToolbarPageTarget(&record, c.id), c.target) << c.id;
-
     uint32_t beeps = WinBeepCount();
     SchematicPageNavigate(&record, 135);
     EXPECT_EQ(WinBeepCount(), beeps + 1) << "no page before the first";
-    SchematicPageNavigate(&record, 138);
-    EXPECT_EQ(Recorded::pages, std::vector<int32_t>{12});
-    EXPECT_EQ(record.previousPage, 3) << "the swap command goes back to it";
-
-    Recorded::accept = false;
-    beeps = WinBeepCount();
-    SchematicPageNavigate(&record, 137);
-    EXPECT_EQ(WinBeepCount(), beeps + 1) << "a page that cannot be shown beeps";
-
-    // A click on a navigation cell runs its command; the page pop-up shows the chosen used page.
-    Recorded::accept = true;
-    Recorded::pages.clear();
-    FloatRect next = ItemFrame(record.toolBar, 137);
-    ScriptRelease(FloatPoint{next.x + 10, next.y + 10});
-    SchematicToolbarClick(&record, next.x + 10, next.y + 10, 0);
-    EXPECT_EQ(Recorded::pages, std::vector<int32_t>{7});
-    FloatRect cell = ItemFrame(record.toolBar, 139);
-    MenuScriptPopUp(MenuPopUpAnswer{{3}, {}});
-    SchematicToolbarClick(&record, cell.x + 30, cell.y + 10, 0);
-    EXPECT_EQ(Recorded::pages, (std::vector<int32_t>{7, 12}));
-    // The pop-up's n-th entry is the n-th used page counted from the lowest number; past the last, the last; below
-    // 1, none.
-    Recorded::pages.clear();
-    PageGoToNth(&record, 2);
-    PageGoToNth(&record, 4);
-    PageGoToNth(&record, 0);
-    EXPECT_EQ(Recorded::pages, (std::vector<int32_t>{7, 12}));
 }
 
 // The page pop-up: an entry per used page number, its number padded to three digits (four when the project allows
@@ -797,22 +745,29 @@ TEST_F(WindowBars, ThePagePopUpNamesEachPageAndMarksTheShownAndThePreviousPage) 
 }
 
 TEST_F(WindowBars, WithoutAShownPageOnlyInsertPageReacts) {
-    RecordActions actions;
+    // The toolbar's commands as the fullest edition's start-up installs them.
+    ASSERT_EQ(EditionCurrent(), Edition::Zarvo);
+    ProjectLifecycleInstall();
     ASSERT_EQ(record.graphic, nullptr);
     FloatRect save = ItemFrame(record.toolBar, 514);
     FloatRect insert = ItemFrame(record.toolBar, 538);
     FloatPoint onSave{save.x + save.w / 2, save.y + 16};
     FloatPoint onInsert{insert.x + insert.w / 2, insert.y + 16};
     ScriptRelease(onSave);
+    PanelScript({""});
+    AlertScript(1);
     SchematicToolbarClick(&record, onSave.x, onSave.y, 0);
-    EXPECT_TRUE(Recorded::commands.empty());
+    EXPECT_EQ(PanelScriptedLeft(), 1u) << "Save asks for nothing";
+    EXPECT_EQ(AlertScriptedLeft(), 1u) << "and tells nothing";
     ASSERT_EQ(WinScriptedTrackingLeft(), 1u) << "the button was not even tracked";
     GfxPoint drained;
     WinTrackMouse(WindowGetContentView(win), &drained, 0);
     ScriptRelease(onInsert);
     SchematicToolbarClick(&record, onInsert.x, onInsert.y, 0);
-    EXPECT_EQ(Recorded::commands, std::vector<int32_t>{538});
+    EXPECT_EQ(PanelScriptedLeft(), 0u) << "Insert Page asks for the page file (the answer cancels)";
     WinScriptTracking({});
+    while (AlertScriptedLeft() > 0)
+        static_cast<void>(AlertRun(AlertSpec{}));
 }
 
 TEST(BarCellTexts, LineWidthsByValueAndByUnit) {
