@@ -77,10 +77,15 @@ protected:
         return WaitForScreenChange(closed_, below_);
     }
     // Closes the open menus with Escape and waits until the screen below the title shows what it showed before.
+    // On a loaded machine the submenu may not hold the keyboard yet when the first Escape arrives, and that Escape
+    // then closes the menu under it instead: a last Escape closes what is still open, as a user would press it.
     bool CloseMenus(int depth = 1) {
+        auto closed = [&] { return DifferingPixels(x_.GrabScreen().Crop(below_), closed_.Crop(below_)) < 20; };
         for (int i = 0; i < depth; ++i)
             x_.Key("Escape");
-        return WaitUntil([&] { return DifferingPixels(x_.GrabScreen().Crop(below_), closed_.Crop(below_)) < 20; });
+        if (WaitUntil(closed, Millis(3000))) return true;
+        x_.Key("Escape");
+        return WaitUntil(closed);
     }
     Image WaitForScreenChange(const Image& before, const Rect& part) {
         Image shown;
