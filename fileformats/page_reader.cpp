@@ -372,6 +372,22 @@ int32_t DocReadField(ObjectRead& o, uint16_t code) {
     return ok ? 1 : 0;
 }
 
+// A text, field text or memo (the head's code) from its lines: `length` bytes at `text` (none read: no bytes).
+void MakeText(KeyReader& r, TextItemHead& head, const float rect[4], const uint8_t* text, int32_t length,
+              uint32_t flags) {
+    length = std::clamp(length, 0, 32000);
+    head.frame = Rect(rect);
+    head.length = int16_t(length);
+    PlaceOnLayer(r);
+    DocSetTextStyle(r);
+    if (head.code == kKindMemo) {
+        PenFill(r);
+        ObjNewMemo(r.record, head, text, flags);
+    } else {
+        ObjNewText(r.record, head, text, head.code == kKindText ? FourCC("text") : FourCC("feld"), flags);
+    }
+}
+
 int32_t DocReadText(ObjectRead& o, uint16_t code) {
     KeyReader& r = o.r;
     TextItemHead head{};
@@ -392,18 +408,7 @@ int32_t DocReadText(ObjectRead& o, uint16_t code) {
         return true;
     });
     if (length < 0 && code != kKindFeld) return ok ? 1 : 0; // a text or memo without text makes no object
-    if (length < 0) length = 0;
-    length = std::min(length, 32000);
-    head.frame = Rect(o.rect);
-    head.length = int16_t(length);
-    PlaceOnLayer(r);
-    DocSetTextStyle(r);
-    if (code == kKindMemo) {
-        PenFill(r);
-        ObjNewMemo(r.record, head, text, o.flags);
-    } else {
-        ObjNewText(r.record, head, text, code == kKindText ? FourCC("text") : FourCC("feld"), o.flags);
-    }
+    MakeText(r, head, o.rect, text, length, o.flags);
     return ok ? 1 : 0;
 }
 
@@ -652,10 +657,29 @@ int32_t DocReadPoint(ObjectRead& o, uint16_t) {
     return ok;
 }
 
+// A line, dimension line or curve (`code`) through the points of its lines, not mapped yet.
+void MakeLine(KeyReader& r, uint16_t code, float (&v)[6], uint32_t flags) {
+    GraphicRecord* g = r.record;
+    TransformPoints(r.transform, v, 3);
+    PlaceOnLayer(r);
+    DocSetLineStyle(r);
+    if (flags & kFlagArrows) {
+        DocSetTextStyle(r);
+        PenArrows(r);
+    }
+    if (code == kKindCrve) {
+        const float pts[6] = {v[0], v[1], v[2], v[3], v[4], v[5]};
+        ObjNewCurve(g, pts, flags);
+    } else if ((flags & kFlagArrows) && (r.attr.arrowBegin & 0x4000)) {
+        ObjNewMeasureLine(g, v[0], v[1], v[2], v[3], nullptr, flags);
+    } else {
+        ObjNewLine(g, v[0], v[1], v[2], v[3], flags);
+    }
+}
+
 int32_t DocReadLine(ObjectRead& o, uint16_t code) {
     KeyReader& r = o.r;
     KeyReaderAttributes& a = r.attr;
-    GraphicRecord* g = r.record;
     a.arrowBegin = a.arrowEnd = 0;
     float v[6] = {0, 0, 0, 0, 0, 0};
     bool dim = false;
@@ -672,29 +696,31 @@ int32_t DocReadLine(ObjectRead& o, uint16_t code) {
         return true;
     });
     if (dim) a.arrowBegin |= 0x4000;
-    TransformPoints(r.transform, v, 3);
+    MakeLine(r, code, v, o.flags);
+    return ok;
+}
+
+// A rectangle, rounded rectangle (a radius read), oval or form (`code`) in its mapped rectangle.
+void MakeRect(KeyReader& r, uint16_t code, const float rect[4], uint16_t corners, float inset, uint32_t flags) {
+    GraphicRecord* g = r.record;
     PlaceOnLayer(r);
     DocSetLineStyle(r);
-    if (o.flags & kFlagArrows) {
-        DocSetTextStyle(r);
-        PenArrows(r);
-    }
-    if (code == kKindCrve) {
-        const float pts[6] = {v[0], v[1], v[2], v[3], v[4], v[5]};
-        ObjNewCurve(g, pts, o.flags);
-    } else if ((o.flags & kFlagArrows) && (a.arrowBegin & 0x4000)) {
-        ObjNewMeasureLine(g, v[0], v[1], v[2], v[3], nullptr, o.flags);
-    } else {
-        ObjNewLine(g, v[0], v[1], v[2], v[3], o.flags);
-    }
-    return ok;
+    PenFill(r);
+    FloatRect f = Rect(rect);
+    if (code == kKindOval)
+        ObjNewOval(g, f, flags);
+    else if (code == kKindForm)
+        ObjNewForm(g, f, corners, KeyNumberClamp<uint16_t>(std::round(double(inset) * r.scale * 256)), flags);
+    else if (r.attr.radius != 0)
+        ObjNewRRect(g, f, r.attr.radius, flags);
+    else
+        ObjNewRect(g, f.x, f.y, f.w, f.h, flags);
 }
 
 // Rectangles, rounded rectangles, ovals and forms.
 int32_t DocReadRect(ObjectRead& o, uint16_t code) {
     KeyReader& r = o.r;
     KeyReaderAttributes& a = r.attr;
-    GraphicRecord* g = r.record;
     a.radius = 0;
     uint16_t corners = 0;
     float inset = 0;
@@ -707,18 +733,7 @@ int32_t DocReadRect(ObjectRead& o, uint16_t code) {
             return o.RectOrPoint(key);
         return true;
     });
-    PlaceOnLayer(r);
-    DocSetLineStyle(r);
-    PenFill(r);
-    FloatRect f = Rect(o.rect);
-    if (code == kKindOval)
-        ObjNewOval(g, f, o.flags);
-    else if (code == kKindForm)
-        ObjNewForm(g, f, corners, KeyNumberClamp<uint16_t>(std::round(double(inset) * r.scale * 256)), o.flags);
-    else if (a.radius != 0)
-        ObjNewRRect(g, f, a.radius, o.flags);
-    else
-        ObjNewRect(g, f.x, f.y, f.w, f.h, o.flags);
+    MakeRect(r, code, o.rect, corners, inset, o.flags);
     return ok;
 }
 
@@ -1211,12 +1226,127 @@ void ReserveForObjects(KeyReader& r, GraphicRecord* g) {
     GraphicReserve(g, objects, left + objects * kBlockOverLines);
 }
 
+// The first eight bytes at p as one number, in memory order.
+[[gnu::always_inline]] inline uint64_t Bytes8(const uint8_t* p) {
+    uint64_t v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+// The bytes of a text of at most eight bytes as Bytes8 gives them on a little-endian processor.
+constexpr uint64_t Word8(std::string_view text) {
+    uint64_t v = 0;
+    for (size_t k = 0; k < text.size() && k < 8; ++k)
+        v |= uint64_t(uint8_t(text[k])) << (8 * k);
+    return v;
+}
+
+constexpr uint64_t kLow4 = 0xFFFFFFFFull, kLow5 = 0xFFFFFFFFFFull;
+// The lines and line starts the one-pass reader looks for, each a constant.
+constexpr uint64_t kObjWord = Word8("Obj "), kEndLine = Word8("End\n"), kLineStart = Word8("line "),
+                   kRectStart = Word8("rect "), kTextStart = Word8("text "), kLineWord = Word8("Line\n"),
+                   kTextWord = Word8("Text\n"), kRectWord = Word8("Rect\n"), kOvalWord = Word8("Oval\n");
+
+// The commonest objects of a page read with no look-up of their keys: an "Obj" line naming a line, rectangle, oval or
+// text with no flag words, its geometry line ("line" or "rect"), a text's "text" line of one to four digits and its
+// bytes, attribute lines, and "End", told by their first bytes as they stand in the image. Geometry and attribute
+// lines are split and read by the same calls the kind's reader makes, and the object is made as it makes it.
+// Anything else on the way (another key of the kind's reader, other line ends, the image's end near) gives false
+// before anything is made: the reader stands at the "Obj" line again, and the kind's reader reads the object. The
+// attribute lines taken so far are taken again then, which sets the same values once more.
+bool QuickObject(KeyReader& r) {
+    if constexpr (std::endian::native != std::endian::little) return false;
+    const uint8_t* image = r.image;
+    if (!image || r.size < 16 || r.position > uint32_t(r.size) - 16) return false;
+    const uint8_t* end = image + r.size;
+    const uint8_t* start = image + r.position;
+    if ((Bytes8(start) & kLow4) != kObjWord) return false;
+    uint64_t word = Bytes8(start + 4) & kLow5;
+    uint16_t code = word == kLineWord   ? kKindLine
+                    : word == kTextWord ? kKindText
+                    : word == kRectWord ? kKindRect
+                    : word == kOvalWord ? kKindOval
+                                        : 0;
+    if (code == 0) return false;
+    KeyReaderAttributes& a = r.attr;
+    if (code == kKindLine)
+        a.arrowBegin = a.arrowEnd = 0;
+    else if (code != kKindText)
+        a.radius = 0;
+    const uint64_t geometry = code == kKindLine ? kLineStart : kRectStart;
+    float v[6] = {0, 0, 0, 0, 0, 0};
+    const uint8_t* text = nullptr;
+    int32_t length = -1;
+    auto back = [&] {
+        r.position = uint32_t(start - image);
+        r.damaged = false;
+        return false;
+    };
+    const uint8_t* q = start + 9;
+    for (;;) {
+        if (end - q < 8) return back();
+        uint64_t head = Bytes8(q);
+        if ((head & kLow4) == kEndLine) {
+            q += 4;
+            break;
+        }
+        if ((head & kLow5) == geometry) {
+            // The geometry line split and its numbers read as the kind's reader reads them.
+            r.position = uint32_t(q - image);
+            if (ReadKeyLine(r) <= 0) return back();
+            if (code == kKindLine)
+                KeyReaderReadNumbers(r, v, 6);
+            else
+                KeyReaderReadRectMapped(r, v);
+            q = image + r.position;
+            continue;
+        }
+        if (code == kKindText && (head & kLow5) == kTextStart) {
+            // The byte count in one to four digits, then the bytes after the line and the byte that ends them.
+            const uint8_t* p = q + 5;
+            int32_t n = 0;
+            for (uint32_t d; p < end && p - q < 9 && (d = uint32_t(*p) - '0') < 10; ++p)
+                n = n * 10 + int32_t(d);
+            if (p == q + 5 || p >= end || *p != '\n' || n >= end - (p + 1)) return back();
+            text = p + 1;
+            length = n;
+            q = text + n + 1;
+            continue;
+        }
+        // Any other line, split as the kind's reader splits it: an attribute line is taken as it takes it; a key the
+        // kind's reader reads itself is left to it.
+        r.position = uint32_t(q - image);
+        if (ReadKeyLine(r) <= 0) return back();
+        std::string_view key = SV(r.key);
+        if (key == "End" || key == "rect" || key == "pt" || key == "line" || key == "curve" || key == "arrbeg" ||
+            key == "arrend" || key == "dim" || key == "text" || key == "kind" || key == "count" || key == "inset")
+            return back();
+        ReadObjectAttribute(r, true);
+        if (r.damaged) return back();
+        q = image + r.position;
+    }
+    if (code == kKindText && length < 0) return back();
+    r.position = r.runStart = r.runEnd = uint32_t(q - image);
+    if (code == kKindLine) {
+        MakeLine(r, code, v, 0);
+    } else if (code == kKindText) {
+        TextItemHead item{};
+        item.code = code;
+        MakeText(r, item, v, text, length, 0);
+    } else {
+        MakeRect(r, code, v, 0, 0, 0);
+    }
+    return true;
+}
+
 bool DocReadObjectSection(KeyReader& r, GraphicRecord* g) {
     ReserveForObjects(r, g);
     KeyReaderResetAttributes(r);
     TransformSetScaleFlip(r.transform, 0, r.page[3], r.scale);
     int16_t layer = g->layer;
-    while (Next(r)) {
+    for (;;) {
+        if (QuickObject(r)) continue;
+        if (!Next(r)) break;
         if (KeyIs(r, "END")) {
             g->layer = layer;
             return true;

@@ -190,3 +190,96 @@ TEST_F(PageObjectsRead, AnImportedContactsTextFieldsTakeTheKindTheirNumberNames)
 }
 
 } // namespace
+
+namespace {
+
+// A page of the objects given (lines of the page file), behind a file header, up to EOF unless `ended` is false.
+std::string PageOf(const std::string& objects, bool ended = true) {
+    std::string file(256, '\0');
+    file.replace(0, 16, std::string("\0\0\1\0xDocv100QRBZ", 16));
+    file[16] = '\n';
+    file[255] = '\n';
+    file += "HEADER\nrelease 2\nunit pt\npaper 0 0 600 800\nEND\nOBJECTS 4\n" + objects;
+    if (ended) file += "END\nEOF\n";
+    return file;
+}
+
+// The same page with a flag word that names nothing after each object word of the plain kinds ("Obj Line_q"): the
+// kind's reader then reads every such object line by line, and the word adds no flag.
+std::string LineByLine(std::string file) {
+    for (const char* kind : {"Line", "Rect", "Oval", "Text"}) {
+        std::string plain = std::string("\nObj ") + kind + "\n", flagged = std::string("\nObj ") + kind + "_q\n";
+        for (size_t at = file.find(plain); at != std::string::npos; at = file.find(plain, at + flagged.size()))
+            file.replace(at, plain.size(), flagged);
+    }
+    return file;
+}
+
+struct ReadPage {
+    OSStatusCode status;
+    std::string listing;
+};
+
+ReadPage Read(const std::string& file) {
+    GraphicHandle handle(GraphicCreatePage(1, 0));
+    OSStatusCode status =
+        DocReadImage(reinterpret_cast<const uint8_t*>(file.data()), int32_t(file.size()), handle.get());
+    if (status == kStatusOK) DocReadFinish(handle.get());
+    return {status, ListObjects(handle.get())};
+}
+
+} // namespace
+
+// Lines, rectangles, ovals and texts are made from the same numbers, texts and attributes whichever way their lines
+// are read: at one pass over the bytes where the page has the usual lines, line by line by the kind's reader where
+// anything else comes (other numbers, other keys, other line ends, the data's end). Each page is compared with the
+// same page read line by line.
+TEST_F(PageObjectsRead, PlainObjectsReadAtOnePassAreThoseReadLineByLine) {
+    const struct {
+        const char* what;
+        std::string objects;
+        bool ended;
+        int32_t count; // objects made
+    } cases[] = {
+        {"whole numbers, a '-' right after a number, attributes on both sides",
+         "Obj Line\nlsize 0.5\nline -20 150-20 40\nlcolor &00FF0000\nEnd\nObj Line\nline 1 2 3 4 5 6\nEnd\n", true, 2},
+        {"fractions, long and short numbers, a dash pattern and a layer",
+         "Obj Line\nlkind 5_3\nlayer 0\nline 0.25-1.5 123456789012345 7\nEnd\nObj Line\nline 0.25 -1.5 1 2\nEnd\n",
+         true, 2},
+        {"fewer numbers than the reader takes, the later line wins", "Obj Line\nline 5 6\nline 7\nEnd\n", true, 1},
+        {"more numbers than the reader takes", "Obj Line\nline 1 2 3 4 5 6 7\nEnd\nObj Rect\nrect 1 2 3 4 5\nEnd\n",
+         true, 2},
+        {"numbers of other forms",
+         "Obj Line\nline 1  2 3 4\nEnd\nObj Line\nline 1 2 3 4 \nEnd\nObj Oval\nrect 1 2 3 "
+         "1234567890123456\nEnd\nObj Rect\nrect +1 .5 2. 1e2\nEnd\nObj Rect\nrect &10 2 3 4\nEnd\n",
+         true, 5},
+        {"a radius makes a rounded rectangle, the next rectangle is plain again",
+         "Obj Rect\nradius 3\nfkind 1\nfcolor &0000FF00\nrect 10 20 30 40\nEnd\nObj Rect\nrect 10 20 30 40\nEnd\n",
+         true, 2},
+        {"keys the kind's reader takes itself",
+         "Obj Line\narrbeg Af1\nline 1 2 3 4\nEnd\nObj Line\ndim\nline 1 2 3 4\nEnd\nObj Rect\npt 1 2\nrect 1 2 3 "
+         "4\nEnd\nObj Text\nkind 2\nrect 1 2 3 4\ntext 1\nx\nEnd\nObj Line\ncurve 1 2 3 4 5 6\nEnd\n",
+         true, 5},
+        {"keys no reader takes", "Obj Oval\nfoo 1 2\nrect 1 2 3 4\nbar\nEnd\n", true, 1},
+        {"texts: bytes that look like lines, none, the text style",
+         "Obj Text\ntfont Helvetica\ntsize 12\ntline 1.5\nrect 20 730 200 30\ntext 9\nEnd\nrect \nEnd\nObj "
+         "Text\nrect 1 2 3 4\ntext 0\n\nEnd\nObj Text\nrect 1 2 3 4\nEnd\nObj Text\nrect 1 2 3 4\ntext 00001\nz\nEnd\n",
+         true, 3},
+        {"line ends of other kinds",
+         "Obj Line\r\nline 1 2 3 4\r\nEnd\r\nObj Rect\nrect 1 2 3 4\r\nEnd\nObj Oval\n"
+         "rect 1 2 3 4\nEnd\r\n",
+         true, 3},
+        {"a text whose bytes run past the data", "Obj Line\nline 1 2 3 4\nEnd\nObj Text\nrect 1 2 3 4\ntext 40\nab",
+         false, 1},
+        {"the data ending inside an object", "Obj Rect\nrect 1 2 3 4\nEnd\nObj Rect\nrect 5 6 7 8\nEn", false, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string file = PageOf(c.objects, c.ended);
+        ReadPage once = Read(file), byLine = Read(LineByLine(file));
+        EXPECT_EQ(once.status, byLine.status);
+        EXPECT_EQ(once.status, c.ended ? kStatusOK : kStatusFileDamaged);
+        EXPECT_EQ(once.listing, byLine.listing);
+        EXPECT_EQ(once.listing.substr(0, once.listing.find(' ', 8)), "objects " + std::to_string(c.count));
+    }
+}
