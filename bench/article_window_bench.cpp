@@ -22,6 +22,7 @@
 #include "lists/list_export.h"
 #include "lists/list_row_map.h"
 #include "lists/list_window.h"
+#include "tests/support/list_columns.h"
 #include "ui/item_bar.h"
 #include "ui/text_field.h"
 

@@ -19,6 +19,7 @@
 #include "lists/list_cells.h"
 #include "lists/list_window.h"
 #include "lists/terminal_plan.h"
+#include "tests/support/list_columns.h"
 #include "ui/item_bar.h"
 
 namespace {

@@ -404,28 +404,3 @@ void KenApplyDesignation(uint32_t tag, const Designation& d) {
     KenPut(tag, r);
     KenSetName(d.name, tag);
 }
-
-void KenSetFromText(const ShortString& text, uint32_t ref, uint32_t flags) {
-    SymRef s;
-    if (!SymRefGetRecord(ref, s)) return;
-    Designation d;
-    KenParseDesignation(d, text, flags);
-    const ShortString& name = text;
-    if (s.kenRef) {
-        KenSetName(name, s.kenRef);
-        if (d.number > 0) KenSetNumber(s.kenRef, d.number);
-        return;
-    }
-    KenRecord r{};
-    r.used = 1;
-    r.kind = s.kind;
-    r.number = ClampNumber(d.number);
-    r.anlRef = PgeGetAnl(s.pgeRef);
-    r.ortRef = PgeGetOrt(s.pgeRef);
-    uint32_t tag = KenAdd(r, name);
-    if (!tag) return;
-    AnlRetain(r.anlRef);
-    OrtRetain(r.ortRef);
-    SymRefSetKenRaw(ref, tag, 0);
-    SymRefSetKind(ref, s.kind | kSymOwnTag);
-}

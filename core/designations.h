@@ -97,4 +97,3 @@ uint32_t KenCreate(const Designation& d, uint32_t kind);
 // A new device tag made from a parsed designation for a symbol of that kind (KenCreate).
 uint32_t KenNewFromDesignation(const Designation& d, uint32_t kind);
 void KenApplyDesignation(uint32_t tag, const Designation& d);
-void KenSetFromText(const ShortString& text, uint32_t ref, uint32_t flags);

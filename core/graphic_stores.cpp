@@ -99,11 +99,6 @@ void LayerSetName(GraphicRecord* g, int32_t i, const ShortString& name) {
     LayerShiftNameOffsets(g, offset, change);
 }
 
-std::optional<std::string> LayerNameCFString(GraphicRecord* g, uint32_t offset) {
-    if (!g || offset < 1) return std::nullopt;
-    return PStringTableGetCFString(g->layerNames, int32_t(offset), 0);
-}
-
 int32_t LayerNameEquals(GraphicRecord* g, uint32_t offset, const ShortString& name) {
     if (!g || offset < 1) return 0;
     return PStringTableFieldEquals(g->layerNames, int32_t(offset), 0, name);

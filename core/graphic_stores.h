@@ -4,8 +4,6 @@
 
 #include <cstdint>
 #include <functional>
-#include <optional>
-#include <string>
 
 #include "core/graphic_record.h"
 #include "core/short_string.h"
@@ -46,7 +44,6 @@ inline constexpr auto& LayerIndexOfListed = LayerLiveToIndex;
 int32_t LayerGetName(GraphicRecord* g, int32_t i, ShortString& out);
 void LayerSetName(GraphicRecord* g, int32_t i, const ShortString& name);
 int32_t LayerNameAtOffset(GraphicRecord* g, uint32_t offset, ShortString& out);
-std::optional<std::string> LayerNameCFString(GraphicRecord* g, uint32_t offset);
 int32_t LayerNameEquals(GraphicRecord* g, uint32_t offset, const ShortString& name);
 uint32_t LayerGetBits(GraphicRecord* g, int32_t i);
 void LayerSetBits(GraphicRecord* g, int32_t i, uint32_t mask);

@@ -58,15 +58,6 @@ void GraphicWindowUpdateZoom(GraphicWindowRecord* w) {
         w->zoomPercent = ZoomSteps[kStep100];
 }
 
-void GraphicZoomToSize(GraphicWindowRecord* w, FloatPoint size) {
-    if (!w) return;
-    int32_t zoom = std::min<int32_t>(GraphicZoomFitValue(w->graphic, size.x, size.y), ZoomSteps[kLargestStep]);
-    if (zoom != w->zoomPercent) {
-        w->zoomPercent = int16_t(zoom);
-        w->zoomIndex = -1;
-    }
-}
-
 static int32_t GraphicZoomTake(GraphicWindowRecord* w, int step) {
     if (ZoomSteps[step] == w->zoomPercent) return 0;
     w->zoomIndex = int16_t(step);
@@ -90,10 +81,4 @@ int32_t GraphicZoomIn(GraphicWindowRecord* w) {
     while (step < kLargestStep && ZoomSteps[step] <= w->zoomPercent)
         ++step;
     return GraphicZoomTake(w, step);
-}
-
-void GraphicWindowEnableViews(GraphicWindowRecord* w, bool enabled) {
-    if (!w) return;
-    for (View* v : {w->hScroll, w->vScroll, w->pageView})
-        if (v) ViewSetEnabled(v, enabled);
 }

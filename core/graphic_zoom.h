@@ -3,8 +3,6 @@
 
 #include <cstdint>
 
-#include "core/geometry_types.h"
-
 struct GraphicWindowRecord;
 struct GraphicRecord;
 
@@ -20,10 +18,6 @@ void GraphicViewFromZoom(GraphicWindowRecord* w);
 inline constexpr auto& GraphicZoomViewRect = GraphicViewFromZoom;
 // The zoom percentage of the window's zoom step (the fit value below step 1, 100 above step 11).
 void GraphicWindowUpdateZoom(GraphicWindowRecord* w);
-// The zoom that fits a size, at most that of step 11; the step becomes -1 when the zoom changes.
-void GraphicZoomToSize(GraphicWindowRecord* w, FloatPoint size);
 // The next zoom step down or up; 1 when the zoom changed, else 0.
 int32_t GraphicZoomOut(GraphicWindowRecord* w);
 int32_t GraphicZoomIn(GraphicWindowRecord* w);
-// Enables or disables the window's scroll bars and page view.
-void GraphicWindowEnableViews(GraphicWindowRecord* w, bool enabled);

@@ -187,15 +187,22 @@ uint32_t MoveTags(const Side& s, uint32_t page, uint32_t oldIndex, uint32_t newI
         if (r.pgeRef != page || (r.kind & 0x1800) != 0x1800) continue;
         KenRecord t;
         if (!KenGetRecord(r.kenRef, t) || TagRef(s, t) != oldIndex) continue;
-        bool conflict = s.anl ? AnlConflict(t.offset, newIndex, t.ortRef) : Conflict(s, t.offset, t.anlRef, newIndex);
+        bool conflict = s.anl ? AnlConflict(t.offset, newIndex, t.ortRef) : OrtConflict(t.offset, t.anlRef, newIndex);
         if (conflict) {
             ++skipped;
             continue;
         }
         SetTagRef(s, t, newIndex);
         KenPut(r.kenRef, t);
-        AddUses(s, newIndex, 1);
-        AddUses(s, oldIndex, -1);
+        if (s.anl) {
+            AnlRetain(newIndex);
+            AnlDecrement(oldIndex);
+        } else {
+            OrtRetain(newIndex);
+            OrtDecrement(oldIndex);
+        }
+        // The tag's references on other pages show the new name at their next refresh.
+        SymRefMarkSameKen(0, r.kenRef);
     }
     return skipped;
 }
@@ -213,7 +220,8 @@ uint32_t SetPageText(const Side& s, const ShortString& text, uint32_t page) {
     uint32_t oldIndex = PageRef(s, page);
     SetPageRef(s, page, newIndex);
     uint32_t count = 0;
-    if (oldIndex != newIndex && Used(s, oldIndex) >= 2) count = MoveTags(s, page, oldIndex, newIndex);
+    if (oldIndex != newIndex && (s.anl ? AnlGetUsed(oldIndex) : OrtGetUsed(oldIndex)) >= 2)
+        count = MoveTags(s, page, oldIndex, newIndex);
     ReleaseCheck(s, oldIndex);
     return count;
 }

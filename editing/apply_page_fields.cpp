@@ -1,8 +1,6 @@
 // Applying the texts of a page's dynamic fields and of the symbol editor's label fields.
 #include "editing/apply_page_fields.h"
 
-#include <set>
-
 #include "core/dates.h"
 #include "core/designations.h"
 #include "core/device_tags.h"
@@ -34,37 +32,6 @@ namespace {
 
 constexpr uint32_t kPrefSaveAfterPageNumber = 0x200;
 
-// Moves the page's devices from the old "=" (or "+") name to the new one, unless a device of the same designation
-// exists under the new name; the number left behind.
-int32_t MoveDevices(uint32_t page, uint32_t oldName, uint32_t newName, bool anl) {
-    std::set<uint32_t> tags;
-    for (uint32_t i = 1; i <= SymRefCount(); ++i)
-        if (SymRefGetKind(i) != 0 && SymRefGetPage(i) == page && SymRefGetKen(i) != 0) tags.insert(SymRefGetKen(i));
-    int32_t left = 0;
-    for (uint32_t t : tags) {
-        KenRecord k;
-        if (!KenGetRecord(t, k) || (anl ? k.anlRef : k.ortRef) != oldName) continue;
-        ShortString name;
-        KenGetNameAt(k.offset, name);
-        uint32_t other = anl ? KenFindExact(newName, k.ortRef, name) : KenFindExact(k.anlRef, newName, name);
-        if (other != 0) {
-            ++left;
-            continue;
-        }
-        (anl ? k.anlRef : k.ortRef) = newName;
-        KenPut(t, k);
-        if (anl) {
-            AnlRetain(newName);
-            AnlDecrement(oldName);
-        } else {
-            OrtRetain(newName);
-            OrtDecrement(oldName);
-        }
-        SymRefMarkSameKen(0, t);
-    }
-    return left;
-}
-
 int32_t ApplyPageName(const ShortString& typed, uint32_t page, uint32_t flags, bool anl) {
     ShortString text = typed;
     if (anl)
@@ -82,24 +49,8 @@ int32_t ApplyPageName(const ShortString& typed, uint32_t page, uint32_t flags, b
         }
         return 0;
     }
-    uint32_t found = anl ? AnlFind(text, 0) : OrtFind(text, 0);
-    if (found == old && old != 0) return 0;
-    uint32_t now = anl ? AnlFindOrAdd(text, 0) : OrtFindOrAdd(text, 0);
-    if (now == 0) return 0;
-    if (anl)
-        PgeSetAnl(page, now);
-    else
-        PgeSetOrt(page, now);
-    int32_t left = 0;
-    int16_t uses = old ? (anl ? AnlGetUsed(old) : OrtGetUsed(old)) : 0;
-    if (old != 0 && uses > 1) left = MoveDevices(page, old, now, anl);
-    if (old != 0) {
-        if (anl)
-            AnlRelease(old);
-        else
-            OrtRelease(old);
-    }
-    return left;
+    // The page takes the name; its devices under the old name follow it unless that would repeat a designation.
+    return int32_t(anl ? PgeSetAnlText(text, page) : PgeSetOrtText(text, page));
 }
 
 } // namespace

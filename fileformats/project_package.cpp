@@ -341,10 +341,6 @@ void ApplyToRecords(const std::vector<PagePlan>& plans) {
 
 } // namespace
 
-const ShortString& ProSaveLog() {
-    return SaveLog;
-}
-
 OSStatusCode ProSavePackage(const std::string& folder, uint32_t modifiers) {
     SaveLog = ShortString{};
     // A package that holds a save which could not be completed is never written in place.

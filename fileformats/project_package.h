@@ -46,8 +46,6 @@ constexpr uint32_t kSaveKeepGoingMask = 0x0A00;
 // rename, 36 delete, 35, 33 or 41 for main.vrm (35 also when the journal cannot be written); 37 at once for a
 // project opened read-only.
 [[nodiscard]] OSStatusCode ProSavePackage(const std::string& folder, uint32_t modifiers);
-// The log of the last save: one line per failed page-file operation, each ended by a carriage return.
-const ShortString& ProSaveLog();
 
 // Saves the project as a new package: every page written under its number with today's dates and the index text
 // "-" (pages not loaded are read from the current package first), removed pages dropped, then main.vrm. On success

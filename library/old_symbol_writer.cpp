@@ -291,17 +291,26 @@ OSStatusCode OldSymbolWriteFile(KeyWriter& w, OldSymbolRecord& r) {
     return w.status != 0 ? kStatusSectionNotWritten : kStatusOK;
 }
 
-OSStatusCode OldSymbolWriteURL(const std::string& path, OldSymbolRecord& r) {
+OSStatusCode OldSymbolWriteURL(const std::string& path, OldSymbolRecord& r, bool keepOld) {
     int32_t fd = FileIOCreateAtomic(path, kFileMode);
     if (fd < 0) return kStatusCannotCreate;
     KeyWriter w{};
     KeyWriterInit(w, fd, 0, kTextEncodingMacRoman);
     OldSymbolKind(r);
     OSStatusCode status = OldSymbolWriteFile(w, r);
-    if (status != kStatusOK) FileIOAbandon(fd);
-    if (FileIOClose(fd) != 0 && status == kStatusOK) status = kStatusSectionNotWritten;
-    if (status == kStatusOK) URLSetTypeIdentifier(path, ShortStringFrom("com.brenlow.vrs"));
-    return status;
+    if (status != kStatusOK) {
+        FileIOAbandon(fd);
+        FileIOClose(fd);
+        return status;
+    }
+    if (keepOld) {
+        // Only the whole new file moves the old one aside.
+        if (OldConvertReplace(path, fd) != kStatusOK) return kStatusSilent;
+    } else if (FileIOClose(fd) != 0) {
+        return kStatusSectionNotWritten;
+    }
+    URLSetTypeIdentifier(path, ShortStringFrom("com.brenlow.vrs"));
+    return kStatusOK;
 }
 
 OSStatusCode ConvertSymbol(const std::string& path) {
@@ -312,25 +321,9 @@ OSStatusCode ConvertSymbol(const std::string& path) {
         OldSymbolRecordRelease(r);
         return status;
     }
-    // The new file is written whole under a temporary name before the old one is moved aside.
-    int32_t fd = FileIOCreateAtomic(path, kFileMode);
-    if (fd < 0) {
-        OldSymbolRecordRelease(r);
-        return kStatusCannotCreate;
-    }
-    KeyWriter w{};
-    KeyWriterInit(w, fd, 0, kTextEncodingMacRoman);
-    OldSymbolKind(r);
-    status = OldSymbolWriteFile(w, r);
+    status = OldSymbolWriteURL(path, r, true);
     OldSymbolRecordRelease(r);
-    if (status != kStatusOK) {
-        FileIOAbandon(fd);
-        FileIOClose(fd);
-        return status;
-    }
-    if (OldConvertReplace(path, fd) != kStatusOK) return kStatusSilent;
-    URLSetTypeIdentifier(path, ShortStringFrom("com.brenlow.vrs"));
-    return kStatusOK;
+    return status;
 }
 
 OSStatusCode ResSymbolConvert(KeyWriter& w, const RsrcFile* file, int16_t id) {

@@ -18,8 +18,10 @@ struct RsrcFile;
 // writing "EOF".
 [[nodiscard]] OSStatusCode OldSymbolWriteFile(KeyWriter& writer, OldSymbolRecord& record);
 // Derives the kind into the record and writes the symbol file at the path under a temporary name, renamed into
-// place once it is whole: 0, 35 when it cannot be created, or the writer's failure (nothing then at the path).
-[[nodiscard]] OSStatusCode OldSymbolWriteURL(const std::string& path, OldSymbolRecord& record);
+// place once it is whole: 0, 35 when it cannot be created, or the writer's failure (nothing then changes at the
+// path). With `keepOld` the file at the path moves to its backup name first ("*" in front): -1 when that or the
+// renaming fails (the old file stays under its own name).
+[[nodiscard]] OSStatusCode OldSymbolWriteURL(const std::string& path, OldSymbolRecord& record, bool keepOld = false);
 // Converts an old binary symbol file in place: 32 or 34 when it cannot be read (nothing changes); the new file is
 // written whole under a temporary name first (its failure returned, nothing changes), then the old file moves to its
 // backup name and the new one takes its place: -1 when either step fails (the old file stays under its own name).

@@ -282,12 +282,6 @@ void GraphicRefreshFieldCode(GraphicRecord* g, uint16_t code) {
     if (code & 0xFF) RewriteBoundTextFields(g, uint8_t(code));
 }
 
-void GraphicRefreshDocFields(GraphicRecord* g) {
-    GraphicRefreshListTables(g, 0x100);
-    RedrawTextFields(
-        g, [](uint16_t code, uint16_t) { return (code & 44) == 44; }, 0);
-}
-
 void GraphicInvalLabelFields(GraphicRecord* g, int32_t kind) {
     if (!g) return;
     g->objPart = 0;

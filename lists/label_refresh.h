@@ -36,7 +36,6 @@ inline constexpr auto& MemoRefreshAll = GraphicRefreshMemos;
 // The dynamic fields of the code and the page tables are redrawn; symbols whose free text fields show that page field
 // take its new value and are laid out again.
 void GraphicRefreshFieldCode(GraphicRecord* g, uint16_t code);
-void GraphicRefreshDocFields(GraphicRecord* g);
 // kind -1: every label field.
 void GraphicInvalLabelFields(GraphicRecord* g, int32_t kind);
 

@@ -372,17 +372,6 @@ uint32_t ListActiveColumnCode(const ItemBar* bar) {
     return active >= 1 ? ListColumnCode(bar, active) : 0;
 }
 
-int32_t ListColumnItem(const ItemBar* bar, uint32_t code) {
-    for (int32_t i = 1; i <= ItemBarCount(bar); ++i)
-        if ((uint32_t(ItemBarGetItemId(bar, i)) & 0xFF & ~0x80u) == code) return i;
-    return 0;
-}
-
-bool ListColumnVisible(const ListWindowRecord* r, uint32_t code) {
-    int32_t i = ListColumnItem(r->header, code);
-    return i >= 1 && Visible(r->header, i);
-}
-
 void ListRelayoutHeader(ListWindowRecord* r) {
     if (r->header == nullptr) return;
     ItemBarLayout(r->header);

@@ -43,9 +43,6 @@ enum ListHitPart : int32_t {
 // ---- Columns ----
 uint32_t ListColumnCode(const ItemBar* bar, int32_t item);
 uint32_t ListActiveColumnCode(const ItemBar* bar);
-// The first header item whose code is the code; 0 none.
-int32_t ListColumnItem(const ItemBar* bar, uint32_t code);
-bool ListColumnVisible(const ListWindowRecord* r, uint32_t code);
 // Lays the header out again and makes its width the content width.
 void ListRelayoutHeader(ListWindowRecord* r);
 // Sets the bit (printed or exported) on every item whose bit i is in the set; the set of items with the bit.

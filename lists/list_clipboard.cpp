@@ -108,19 +108,6 @@ void ListTextTableCell(const std::string& text, ShortString& out, int32_t row, i
     out = ShortStringFrom(text.substr(i, end - i), 255);
 }
 
-std::string ListTextTableJoin(const std::string* cells, int32_t rows, int32_t columns) {
-    std::string out;
-    for (int32_t row = 0; row < rows; ++row) {
-        for (int32_t column = 0; column < columns; ++column) {
-            if (column > 0) out += '\t';
-            for (char c : cells[size_t(row) * size_t(columns) + size_t(column)])
-                out += uint8_t(c) < 32 ? ' ' : c;
-        }
-        out += '\r';
-    }
-    return out;
-}
-
 void ListRowBufferClear(ListWindowRecord* r) {
     if (r == nullptr) return;
     r->rowBuffer = ReleaseRef(r->rowBuffer);

@@ -27,9 +27,6 @@ bool ListTextTableSize(const std::string& text, int32_t& rows, int32_t& columns)
 // the characters from code 32 up to the next control character are taken (at most 255 bytes). Empty when the text
 // is empty or the cell starts with a control character.
 void ListTextTableCell(const std::string& text, ShortString& out, int32_t row, int32_t column);
-// The rows and columns as a table for the clipboard: cells joined by tabs, each row ended by CR; control characters
-// inside a cell become blanks so that they cannot split it.
-std::string ListTextTableJoin(const std::string* cells, int32_t rows, int32_t columns);
 
 // ---- Row buffer (the Undo of row edits) ----
 // Releases the buffer; the count becomes 0.

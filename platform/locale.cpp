@@ -543,21 +543,6 @@ bool LocaleFormatStyles(double seconds, int dateStyle, int timeStyle, std::strin
     return f && FormatWith(f, seconds, out);
 }
 
-bool LocaleParsePattern(std::string_view text, std::string_view pattern, double& seconds) {
-    DateFormatPtr f = OpenPatternFormatter(pattern);
-    std::u16string utext;
-    if (!f || !LocaleUTF8ToUTF16(text, utext)) return false;
-    udat_setLenient(f.get(), false);
-    UErrorCode status = U_ZERO_ERROR;
-    int32_t position = 0;
-    UDate ms =
-        udat_parse(f.get(), reinterpret_cast<const UChar*>(utext.data()), int32_t(utext.size()), &position, &status);
-    if (U_FAILURE(status) || size_t(position) != utext.size()) return false;
-    seconds = ms / 1000.0;
-    return true;
-}
-
 bool LocaleMonthNames(bool abbreviated, std::vector<std::string>& names) {
     return Symbols(abbreviated ? UDAT_SHORT_MONTHS : UDAT_MONTHS, 0, 12, names);
 }
-

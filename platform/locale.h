@@ -77,8 +77,6 @@ bool LocaleDatePattern(int style, std::string& pattern);
 bool LocaleFormatPattern(double seconds, std::string_view pattern, std::string& out);
 // A moment as text in the locale's date and time styles (kLocaleStyleNone leaves that part out).
 bool LocaleFormatStyles(double seconds, int dateStyle, int timeStyle, std::string& out);
-// Reads a date written by a Unicode pattern in the current locale; the whole text must be used.
-bool LocaleParsePattern(std::string_view text, std::string_view pattern, double& seconds);
 // The month names (12, January first) or day names (7, Sunday first) of the current locale as a date formatter
 // writes them in running text; abbreviated when asked.
 bool LocaleMonthNames(bool abbreviated, std::vector<std::string>& names);

@@ -39,7 +39,6 @@ struct Menu {
     std::string title;
     std::vector<MenuItem*> items;
     bool showsCheckColumn = true;
-    std::function<void()> update;
     int chosenIndex = 0;
     std::vector<GtkWidget*> shells; // GtkMenus and GtkMenuBars showing this menu's items
 };
@@ -212,10 +211,8 @@ void ItemActivated(GtkMenuItem* widget, gpointer data) {
     if (action) action();
 }
 
-void ShellShow(GtkWidget* shell, gpointer data) {
-    auto* menu = static_cast<Menu*>(data);
-    if (menu->update) menu->update();
-    // A submenu is filled from its items the first time it opens, after the program has set their state.
+void ShellShow(GtkWidget* shell, gpointer) {
+    // A submenu is filled from its items the first time it opens, with the state the program has set.
     MenuShellFill(shell);
     MenuShellModifiersChanged(shell, WinGetModifiers());
 }
@@ -496,13 +493,6 @@ MenuItem* FindKey(Menu* menu, const WinKeyEvent& key, int depth) {
     return FindKeyIn(menu, key, false, depth);
 }
 
-void CallUpdates(Menu* menu, int depth) {
-    if (!menu || depth > 16) return;
-    if (menu->update) menu->update();
-    for (MenuItem* item : menu->items)
-        if (item->submenu) CallUpdates(item->submenu, depth + 1);
-}
-
 } // namespace
 
 // ---- Alternates ----
@@ -585,10 +575,6 @@ void MenuSetShowsCheckColumn(Menu* menu, bool shows) {
     menu->showsCheckColumn = shows;
     for (GtkWidget* shell : menu->shells)
         if (GTK_IS_MENU(shell)) gtk_menu_set_reserve_toggle_size(GTK_MENU(shell), shows);
-}
-
-void MenuSetUpdateHandler(Menu* menu, std::function<void()> update) {
-    if (menu) menu->update = std::move(update);
 }
 
 MenuItem* MenuAppendItem(Menu* menu, const std::string& title, std::function<void()> action) {
@@ -841,10 +827,6 @@ bool MenuBarHandleKey(const WinKeyEvent& key) {
     if (!modified && !special) return false; // plain typing is never a key equivalent
     MenuItem* item = FindKey(gMainMenu, key, 0);
     if (!item) return false;
-    // The program brings the menu's state up to date first; the item may then be disabled.
-    CallUpdates(gMainMenu, 0);
-    item = FindKey(gMainMenu, key, 0);
-    if (!item) return false;
     ClearChoices(gMainMenu);
     return MenuItemPerform(item);
 }
@@ -874,7 +856,6 @@ bool MenuPopUp(Menu* menu, View* view, GfxPoint where) {
 bool MenuPopUpWithItem(Menu* menu, int placedItem, View* view, GfxPoint where) {
     if (!menu) return false;
     ClearChoices(menu);
-    if (menu->update) menu->update();
     if (!gPopUpScript.empty()) {
         MenuPopUpAnswer answer = gPopUpScript.front();
         gPopUpScript.pop_front();

@@ -25,8 +25,6 @@ int MenuCountItems(const Menu* menu);
 MenuItem* MenuGetItem(const Menu* menu, int index);
 // The check-mark column (shown by default).
 void MenuSetShowsCheckColumn(Menu* menu, bool shows);
-// Called before the menu opens and before its key equivalents are matched, so that the program can set its state.
-void MenuSetUpdateHandler(Menu* menu, std::function<void()> update);
 
 // Items belong to their menu. An item made with an action calls it when chosen from the menu bar or by its key.
 MenuItem* MenuAppendItem(Menu* menu, const std::string& title, std::function<void()> action = {});

@@ -11,11 +11,3 @@ inline void ProjectReset() {
 // Releases the package URL, the tables, the print settings and the extension store, zeroes `pro` and clears the
 // page map.
 void ProjectDispose();
-
-// The names under which the document model calls them.
-inline void ProNewRecord() {
-    ProInitFromPreferences();
-}
-inline void ProClose() {
-    ProjectDispose();
-}

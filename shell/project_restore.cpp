@@ -22,6 +22,7 @@
 #include "core/window_kinds.h"
 #include "core/window_layer.h"
 #include "core/xref_links.h"
+#include "fileformats/import_errors.h"
 #include "fileformats/package_journal.h"
 #include "fileformats/page_file.h"
 #include "fileformats/page_loading.h"
@@ -401,7 +402,6 @@ bool ProjectCheckDesignations(const std::string& package, uint32_t options) {
 }
 
 OSStatusCode ProjectRewritePages(const std::string& package, uint32_t modifiers) {
-    static_cast<void>(modifiers);
     OSStatusCode result = kStatusOK;
     std::vector<int32_t> numbers;
     for (int32_t n = 1; n <= kLastPageNumber; ++n)
@@ -428,6 +428,14 @@ OSStatusCode ProjectRewritePages(const std::string& package, uint32_t modifiers)
         } else {
             g->owner = int32_t(page);
             GraphicRefreshFields(g);
+            if (modifiers & kSaveShiftKey) {
+                // Shift cleans the pages up: what lies wholly outside the sheet goes, counted with the objects the
+                // reading of pages left out.
+                int32_t before = GraphicRemovedObjectCount;
+                GraphicRemoveOutside(g);
+                GraphicCompact(g);
+                ImportErrorCount += uint32_t(GraphicRemovedObjectCount - before);
+            }
             OSStatusCode written = DocWritePage(package, g, n);
             if (written == kStatusOK)
                 PgeSetFileNumber(page, int16_t(n));

@@ -93,9 +93,9 @@ void KenRefreshListWindows() {
     DesignationsChanged();
 }
 
-// A symbol editor's canvas shows its designation labels in the new format.
+// A symbol editor's canvas shows its designation labels in the window's new format; nothing else changed.
 void CanvasRefreshKenLabels(GraphicRecord* g) {
-    GraphicRefreshKenLabels(g);
+    GraphicRefreshWindowDesignations(g);
 }
 
 // The designation labels of the page the window shows.

@@ -6,6 +6,7 @@
 
 #include "core/graphic_window.h"
 #include "core/preferences_record.h"
+#include "core/shape_geometry.h"
 #include "core/symbol_id.h"
 #include "core/window_kinds.h"
 #include "core/window_record.h"
@@ -210,12 +211,11 @@ int DialogRunCompanyLogo(LogoRecord& record, int32_t dialogId) {
 
 namespace {
 
-// The drawing area of every schematic window that shows the watermark is drawn again.
+// The sheet of every schematic window that shows the watermark is drawn again.
 void RedrawWatermarks() {
     for (Win* window : WinList()) {
         GraphicWindowRecord* w = GraphicWindowRecordOf(window);
-        if (w && WindowRecordKind(&w->head) == kWindowSchematic && (w->option & 0x2000) && w->pageView)
-            ViewInvalidate(w->pageView);
+        if (w && WindowRecordKind(&w->head) == kWindowSchematic) GraphicWindowRefreshWatermark(w);
     }
 }
 

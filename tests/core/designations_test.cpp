@@ -277,21 +277,4 @@ TEST_F(DesignationProject, AManualNameShownAndReadBackStaysTheSame) {
     }
 }
 
-TEST_F(DesignationProject, SetFromTextGivesAReferenceItsOwnTag) {
-    uint32_t p1 = AddPage(1);
-    uint32_t ref = AddRef(kSymCable, p1, 14);
-    KenSetFromText(S("W3"), ref, 2);
-    uint32_t tag = SymRefGetKen(ref);
-    ASSERT_NE(tag, 0u);
-    EXPECT_TRUE(SymRefGetKind(ref) & kSymOwnTag);
-    EXPECT_EQ(KenGetNumber(tag), 3);
-    KenSetFromText(S("W44"), ref, 2);
-    EXPECT_EQ(SymRefGetKen(ref), tag);
-    EXPECT_EQ(KenGetNumber(tag), 44);
-    ShortString t;
-    KenGetName(t, tag, 0);
-    EXPECT_EQ(Str(t), "W44");
-    ExpectUseCountsRight();
-}
-
 } // namespace

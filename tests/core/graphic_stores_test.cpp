@@ -57,8 +57,9 @@ TEST(GraphicLayers, RenamingMovesTheNamesBehind) {
     EXPECT_EQ(LayerRecord(t.g->layers, 1)->offset, 8u + 11u);
     LayerSetName(t.g, 1, ShortStringFrom(""));
     EXPECT_EQ(Name(t.g, 2), "L2");
-    EXPECT_EQ(LayerNameCFString(t.g, LayerRecord(t.g->layers, 2)->offset).value_or(""), "L2");
-    EXPECT_FALSE(LayerNameCFString(t.g, 0).has_value());
+    ShortString none = ShortStringFrom("x");
+    EXPECT_EQ(LayerNameAtOffset(t.g, 0, none), 0);
+    EXPECT_EQ(none.length, 0) << "no name below offset 1";
 }
 
 TEST(GraphicLayers, FindByNameLiveIndexesAndEditability) {

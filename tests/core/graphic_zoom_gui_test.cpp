@@ -29,10 +29,6 @@ TEST(GraphicZoomView, ViewFollowsTheZoomAndCentresASheetAroundTheOrigin) {
     GraphicWindowUpdateZoom(&w);
     EXPECT_EQ(w.zoomPercent, 14) << "300 * 100 / 2020, truncated";
 
-    GraphicWindowEnableViews(&w, false);
-    EXPECT_FALSE(ViewIsEnabled(pageView));
-    GraphicWindowEnableViews(&w, true);
-    EXPECT_TRUE(ViewIsEnabled(pageView));
     GraphicDispose(canvas);
     WinDispose(win);
 }

@@ -37,7 +37,7 @@ TEST(GraphicZoom, StepsUpAndDown) {
     }
 }
 
-TEST(GraphicZoom, FitValueAndZoomToSize) {
+TEST(GraphicZoom, FitValueAndZoomSteps) {
     ZoomStepsInit();
     GraphicRecord g{};
     g.page = {0, 0, 840, 1188};
@@ -48,14 +48,6 @@ TEST(GraphicZoom, FitValueAndZoomToSize) {
 
     GraphicWindowRecord w{};
     w.graphic = &g;
-    w.zoomIndex = 4;
-    w.zoomPercent = 100;
-    GraphicZoomToSize(&w, {1680, 2376});
-    EXPECT_EQ(w.zoomPercent, 200);
-    EXPECT_EQ(w.zoomIndex, -1);
-    GraphicZoomToSize(&w, {840000, 1188000});
-    EXPECT_EQ(w.zoomPercent, 1600) << "capped at step 11";
-
     for (int16_t index : {0, 1, 11, 12, 15}) {
         w.zoomIndex = index;
         GraphicWindowUpdateZoom(&w);

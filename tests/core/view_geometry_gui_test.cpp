@@ -9,10 +9,13 @@
 #include "core/page_format.h"
 #include "core/pen_state.h"
 #include "core/shape_geometry.h"
+#include "platform/dialog.h"
 #include "platform/image.h"
 #include "platform/win.h"
 #include "shell/graphic_window_bars.h"
+#include "support/dialog_driver.h"
 #include "ui/item_bar.h"
+#include "ui/value_dialogs.h"
 
 #include <vector>
 
@@ -85,8 +88,12 @@ TEST_F(DrawingWindow, EntriesAndAreasAreRedrawnWithAMargin) {
     GraphicWindowRefreshWatermark(&w);
     WinProcessEvents();
     EXPECT_TRUE(pageDirty.empty()) << "no watermark shown, nothing to redraw";
+    // Preferences > Watermark answered with OK: a window that shows the watermark draws its sheet again (the dialog
+    // is smaller than the sheet, so its own going cannot redraw all of it).
     w.option = kModePdfWatermark;
-    GraphicWindowRefreshWatermark(&w);
+    DialogScript({[](Win* d) { PressOK(d); }, 0});
+    PrefsRunWatermark();
+    EXPECT_EQ(DialogScriptedLeft(), 0u);
     ASSERT_TRUE(WinRunUntil([&] { return !pageDirty.empty(); }, 5));
     EXPECT_TRUE(Covers(pageDirty, GfxRect{10, 10, 370, 230})) << "the sheet's frame, as far as the view shows it";
 }

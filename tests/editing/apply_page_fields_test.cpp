@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "core/dates.h"
+#include "core/designations.h"
 #include "core/device_tags.h"
 #include "core/edition.h"
 #include "core/modified_marks.h"
@@ -168,6 +169,63 @@ TEST_F(ApplyPageFields, ATypedPlantNameIsAddedAndTheOldOneLosesAUse) {
     EXPECT_EQ(Str(name), "B2") << "capitals with 0x400";
     EXPECT_EQ(AnlGetUsed(now), 1);
     EXPECT_EQ(AnlGetUsed(old), 1);
+}
+
+// The page's "=" and "+" fields as typed: the page's devices under the old name follow the new one, except a
+// device whose name a device under the new "=" name already has; a location never holds a named device back. A
+// moved device shows its new name on its other pages too.
+TEST_F(ApplyPageFields, TypedPageNamesCarryThePagesDevicesAlong) {
+    uint32_t p1 = AddPage(1), p2 = AddPage(2), p3 = AddPage(3);
+    GraphicHandle g = PageView(p1);
+    auto field = [&](uint16_t code) {
+        TextItemHead head{};
+        head.code = kMainItemBit | kKindFeld;
+        head.frame = {10, 10, 100, 12};
+        head.fieldCode = code;
+        ObjNewText(g.get(), head, "", FourCC('f', 'e', 'l', 'd'), 0);
+        return ObjIndexCount(g.get());
+    };
+    int32_t anlField = field(kFieldGroupPage | 10), ortField = field(kFieldGroupPage | 11);
+    ASSERT_EQ(EditApplyPageAnl(S("B"), p2, 0), 0);
+    const uint32_t b = PgeGetAnl(p2);
+    auto device = [&](uint32_t page, const char* name, uint32_t anl) {
+        uint32_t r = AddRef(kSymDevice | kSymMain | kSymOwnTag | 11, page, 11);
+        Designation d{};
+        d.letter1 = 'K';
+        d.number = name[1] - '0';
+        d.name = S(name);
+        d.anl = anl;
+        d.ort = PgeGetOrt(page);
+        SymRefSetKenRaw(r, KenCreate(d, SymRefGetKind(r)), 0);
+        return r;
+    };
+    const uint32_t old = PgeGetAnl(p1);
+    ASSERT_EQ(PgeGetAnl(p3), old) << "page 3 keeps the old name in use";
+    uint32_t k1 = device(p1, "K1", old), k2 = device(p1, "K2", old);
+    device(p2, "K1", b);
+    // -K2 has a second symbol on page 3.
+    uint32_t k2Elsewhere = AddTaggedRef(kSymDevice | kSymMain | kSymOwnTag | 11, SymRefGetKen(k2), 31, p3);
+    SymRefClearMarks(0);
+
+    EXPECT_EQ(EditApplyPageField(g.get(), ObjIndexEntry(g.get(), anlField), S("b")), 0);
+    EXPECT_EQ(PgeGetAnl(p1), b) << "the page takes the existing name";
+    EXPECT_EQ(KenGetAnl(SymRefGetKen(k1)), old) << "=B-K1 exists already";
+    EXPECT_EQ(KenGetAnl(SymRefGetKen(k2)), b);
+    EXPECT_TRUE(SymRefGetFlags(k2Elsewhere) & kSymMarkTag) << "page 3 shows -K2's new name when refreshed";
+    ExpectUseCountsRight();
+
+    const uint32_t oldOrt = PgeGetOrt(p1);
+    EXPECT_EQ(EditApplyPageField(g.get(), ObjIndexEntry(g.get(), ortField), S("L2")), 0);
+    const uint32_t l2 = PgeGetOrt(p1);
+    EXPECT_NE(l2, oldOrt);
+    EXPECT_EQ(KenGetOrt(SymRefGetKen(k1)), l2);
+    EXPECT_EQ(KenGetOrt(SymRefGetKen(k2)), l2);
+    ExpectUseCountsRight();
+
+    // The name the page already has changes nothing.
+    const int16_t uses = AnlGetUsed(b);
+    EXPECT_EQ(EditApplyPageField(g.get(), ObjIndexEntry(g.get(), anlField), S("B")), 0);
+    EXPECT_EQ(AnlGetUsed(b), uses);
 }
 
 TEST_F(ApplyPageFields, ACanvasFieldKeepsExactlyTheTypedText) {

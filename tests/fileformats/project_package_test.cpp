@@ -432,7 +432,6 @@ TEST_F(ProjectPackage, SavesThatCannotCompleteReportAndKeepTheFiles) {
     EXPECT_EQ(ReadBytes(folder / "0001.vrd"), page1);
     EXPECT_EQ(ReadBytes(folder / "main.vrm"), main1);
     EXPECT_TRUE(PgeGetFlags(1) & kPageModified) << "the page stays marked for the next save";
-    EXPECT_NE(ProSaveLog().length, 0);
     // A keep-going save logs the page and goes on to the index, which cannot be written either: reported too.
     ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
     std::signal(SIGXFSZ, SIG_IGN);

@@ -23,12 +23,13 @@
 #include "platform/win.h"
 #include "shell/preferences.h"
 #include "support/dialog_driver.h"
+#include "support/list_columns.h"
 #include "support/overrides.h"
 #include "support/project_fixture.h"
 #include "support/temp_folder.h"
+#include "support/test_paths.h"
 #include "ui/item_bar.h"
 #include "ui/list_box.h"
-#include "support/test_paths.h"
 
 namespace {
 

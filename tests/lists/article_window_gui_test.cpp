@@ -38,6 +38,7 @@
 #include "shell/menu_bar.h"
 #include "shell/preferences.h"
 #include "support/file_bytes.h"
+#include "support/list_columns.h"
 #include "support/overrides.h"
 #include "support/project_fixture.h"
 #include "support/temp_folder.h"
@@ -48,8 +49,7 @@
 
 namespace {
 
-constexpr uint32_t kCut = 0x63757420, kCopy = 0x636F7079, kPaste = 0x70617374, kUndo = 0x756E646F,
-                   kClear = 0x636C6561;
+constexpr uint32_t kCut = 0x63757420, kCopy = 0x636F7079, kPaste = 0x70617374, kUndo = 0x756E646F, kClear = 0x636C6561;
 
 void Settle() {
     static_cast<void>(WinRunUntil([] { return false; }, 0.05));
@@ -233,8 +233,8 @@ TEST_F(ArticleWindow, HeaderClicksSortTextAndNumbersWithTheKeyBreakingTiesAndRet
     };
     // Price is numeric (9.5 before 10, an empty price first); equal prices go by key ignoring case. The producer
     // column ignores case too, so "Beta" and "beta" are ordered by their keys.
-    const Case cases[] = {{9, "d a C b"}, {9, "b C a d"}, {7, "C a d b"}, {4, "a b C d"}, {19, "b C a d"},
-                          {5, "a C d b"}, {23, "b C a d"}};
+    const Case cases[] = {{9, "d a C b"},  {9, "b C a d"}, {7, "C a d b"}, {4, "a b C d"},
+                          {19, "b C a d"}, {5, "a C d b"}, {23, "b C a d"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.field);
         ClickHeader(r, c.field);
@@ -283,9 +283,9 @@ TEST_F(ArticleWindow, TypedCharactersAreFilteredByTheColumnsField) {
         int32_t length;
     };
     const Case cases[] = {
-        {4, 'x', 'x', 63},  {9, '7', '7', 250},  {9, ',', '.', 250}, {9, 'x', 0, 250},   {24, '.', '.', 250},
-        {16, ',', '.', 250}, {16, 'k', 'k', 250}, {23, 'a', 'A', 6},  {23, '7', '7', 6},  {23, '-', 0, 6},
-        {25, '5', '5', 250}, {25, 'a', 0, 250},  {5, ',', ',', 250}, {11, 31, 0, 250},
+        {4, 'x', 'x', 63},   {9, '7', '7', 250},  {9, ',', '.', 250}, {9, 'x', 0, 250},  {24, '.', '.', 250},
+        {16, ',', '.', 250}, {16, 'k', 'k', 250}, {23, 'a', 'A', 6},  {23, '7', '7', 6}, {23, '-', 0, 6},
+        {25, '5', '5', 250}, {25, 'a', 0, 250},   {5, ',', ',', 250}, {11, 31, 0, 250},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.field) + " " + std::to_string(c.typed));

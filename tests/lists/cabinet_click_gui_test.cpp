@@ -17,6 +17,7 @@
 #include "lists/list_window.h"
 #include "platform/win.h"
 #include "shell/preferences.h"
+#include "support/list_columns.h"
 #include "support/overrides.h"
 #include "support/project_fixture.h"
 #include "support/test_paths.h"

@@ -27,6 +27,7 @@
 #include "platform/win_internal.h"
 #include "shell/preferences.h"
 #include "support/cabinet_page.h"
+#include "support/list_columns.h"
 #include "support/overrides.h"
 #include "support/x_input.h"
 #include "ui/item_bar.h"

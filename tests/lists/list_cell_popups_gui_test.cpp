@@ -21,10 +21,11 @@
 #include "platform/menu.h"
 #include "platform/win.h"
 #include "shell/preferences.h"
+#include "support/list_columns.h"
 #include "support/overrides.h"
 #include "support/project_fixture.h"
-#include "ui/item_bar.h"
 #include "support/test_paths.h"
+#include "ui/item_bar.h"
 
 namespace {
 

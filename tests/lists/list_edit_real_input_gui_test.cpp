@@ -25,6 +25,7 @@
 #include "platform/win.h"
 #include "platform/win_internal.h"
 #include "shell/preferences.h"
+#include "support/list_columns.h"
 #include "support/overrides.h"
 #include "support/project_fixture.h"
 #include "support/x_input.h"

@@ -32,6 +32,7 @@
 #include "lists/reference_sync.h"
 #include "lists/terminal_plan.h"
 #include "render/cabinet_lists.h"
+#include "support/list_columns.h"
 #include "support/project_fixture.h"
 #include "ui/item_bar.h"
 
@@ -117,9 +118,13 @@ TEST_F(ListKinds, DeviceListTabsShowTheirClassOfReferences) {
         EXPECT_EQ(Rows(), each.rows) << "tab " << each.tab;
     }
     GerChooseTab(r, 6);
-    EXPECT_FALSE(ListColumnVisible(r, kGerConnection)) << "the references tab hides the connection";
-    EXPECT_TRUE(ListColumnVisible(r, kGerReferences)) << "and shows the cross-references";
-    EXPECT_FALSE(ListColumnVisible(r, kGerType));
+    auto shown = [&](uint32_t code) {
+        int32_t item = ListColumnItem(r->header, code);
+        return item >= 1 && ItemBarTestItemFlags(r->header, item, kItemVisible) != 0;
+    };
+    EXPECT_FALSE(shown(kGerConnection)) << "the references tab hides the connection";
+    EXPECT_TRUE(shown(kGerReferences)) << "and shows the cross-references";
+    EXPECT_FALSE(shown(kGerType));
 }
 
 TEST_F(ListKinds, DeviceListSortsConnectionsByTheirNumberAndKeepsTableOrderForEqualKeys) {

@@ -41,15 +41,16 @@
 #include "shell/print_commands.h"
 #include "support/dialog_driver.h"
 #include "support/file_bytes.h"
+#include "support/list_columns.h"
 #include "support/overrides.h"
 #include "support/project_fixture.h"
 #include "support/temp_folder.h"
+#include "support/test_paths.h"
 #include "texts/text_lookup.h"
 #include "ui/alerts.h"
 #include "ui/dialog_toolkit.h"
 #include "ui/item_bar.h"
 #include "ui/list_box.h"
-#include "support/test_paths.h"
 
 namespace {
 
@@ -142,30 +143,32 @@ TEST_F(ListOutput, TheFormsShowTheColumnsRowsAndChoicesOfTheRecordAndWriteThemBa
         std::vector<int32_t> ticked;
         bool markedEnabled = true;
         int popup = -1;
-        DialogScript({[&](Win* d) {
-                          title = WinGetTitle(d);
-                          View* rows = Control(d, 8);
-                          allTitle = rows ? ControlGetRadioCellTitle(rows, 0) : "";
-                          markedTitle = rows ? ControlGetRadioCellTitle(rows, 1) : "";
-                          markedEnabled = rows && ControlIsRadioCellEnabled(rows, 1);
-                          ListBox* list = ListOf(d);
-                          ASSERT_NE(list, nullptr);
-                          for (int32_t r = 1; r <= list->rowCount; ++r)
-                              if (ListBoxMarkRow(list, r, 1)) ticked.push_back(r);
-                          ASSERT_TRUE(ListBoxCellText && ListBoxCellText(list, 1, 1, firstColumn));
-                          if (c.exporting) {
-                              popup = DialogGetPopupIndex(Content(d), 12);
-                              ControlClick(Control(d, 6)); // no title line
-                              DialogSetPopupIndex(Content(d), 12, 8);
-                          } else {
-                              TypeOver(d, 6, "Cabinet wiring of the whole plant, revision seven, checked and approved by the office");
-                          }
-                          Tick(list, 2); // item 3 off
-                          Tick(list, 1); // item 2 on
-                          Tick(list, 5); // item 6 on; item 5 stays
-                          PressOK(d);
-                      },
-                      0});
+        DialogScript(
+            {[&](Win* d) {
+                 title = WinGetTitle(d);
+                 View* rows = Control(d, 8);
+                 allTitle = rows ? ControlGetRadioCellTitle(rows, 0) : "";
+                 markedTitle = rows ? ControlGetRadioCellTitle(rows, 1) : "";
+                 markedEnabled = rows && ControlIsRadioCellEnabled(rows, 1);
+                 ListBox* list = ListOf(d);
+                 ASSERT_NE(list, nullptr);
+                 for (int32_t r = 1; r <= list->rowCount; ++r)
+                     if (ListBoxMarkRow(list, r, 1)) ticked.push_back(r);
+                 ASSERT_TRUE(ListBoxCellText && ListBoxCellText(list, 1, 1, firstColumn));
+                 if (c.exporting) {
+                     popup = DialogGetPopupIndex(Content(d), 12);
+                     ControlClick(Control(d, 6)); // no title line
+                     DialogSetPopupIndex(Content(d), 12, 8);
+                 } else {
+                     TypeOver(d, 6,
+                              "Cabinet wiring of the whole plant, revision seven, checked and approved by the office");
+                 }
+                 Tick(list, 2); // item 3 off
+                 Tick(list, 1); // item 2 on
+                 Tick(list, 5); // item 6 on; item 5 stays
+                 PressOK(d);
+             },
+             0});
         int chosen = c.exporting ? DialogRunListExport(record, 8280) : DialogRunListPrint(record, 8280);
         EXPECT_EQ(title, c.exporting ? "Export \u201CDevices List\u201D" : "Print \u201CDevices List\u201D");
         EXPECT_EQ(allTitle, "All (12)");

@@ -16,11 +16,12 @@
 #include "platform/win.h"
 #include "render/cabinet_lists.h"
 #include "shell/preferences.h"
+#include "support/list_columns.h"
 #include "support/overrides.h"
 #include "support/project_fixture.h"
+#include "support/test_paths.h"
 #include "support/window_shot.h"
 #include "ui/item_bar.h"
-#include "support/test_paths.h"
 
 namespace {
 

@@ -51,6 +51,7 @@
 #include "shell/preferences.h"
 #include "shell/schematic_window.h"
 #include "shell/shell_state.h"
+#include "support/list_columns.h"
 #include "support/overrides.h"
 #include "support/project_fixture.h"
 #include "support/test_paths.h"
@@ -267,16 +268,11 @@ TEST_F(ListWindows, ClicksInTheRowNumberColumnHitTheRowBesideThem) {
         int32_t row;
         const char* what;
     } cases[] = {
-        {20, 0, 1, "the top of the first row"},
-        {20, h - 0.5f, 1, "the bottom of the first row"},
-        {20, h, 2, "the top of the second row"},
-        {20, 3 * h + 1, 4, "the last row"},
-        {20, 4 * h + 1, 0, "below the last row"},
-        {20, -1, 0, "above the table, beside the header"},
-        {-1, h + 1, 2, "the column's left edge"},
-        {-1.5f, h + 1, 0, "left of the column"},
-        {39.5f, h + 1, 2, "the column's right edge"},
-        {40, h + 1, 0, "the table's first column"},
+        {20, 0, 1, "the top of the first row"},       {20, h - 0.5f, 1, "the bottom of the first row"},
+        {20, h, 2, "the top of the second row"},      {20, 3 * h + 1, 4, "the last row"},
+        {20, 4 * h + 1, 0, "below the last row"},     {20, -1, 0, "above the table, beside the header"},
+        {-1, h + 1, 2, "the column's left edge"},     {-1.5f, h + 1, 0, "left of the column"},
+        {39.5f, h + 1, 2, "the column's right edge"}, {40, h + 1, 0, "the table's first column"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(ListRowNumberAt(cab, FloatPoint{c.x, t.y + c.y}), c.row) << c.what;

@@ -36,6 +36,7 @@
 #include "shell/schematic_window.h"
 #include "shell/shell_state.h"
 #include "support/file_bytes.h"
+#include "support/list_columns.h"
 #include "support/overrides.h"
 #include "support/project_fixture.h"
 #include "support/temp_folder.h"

@@ -676,7 +676,6 @@ TEST_F(LabelRefresh, EachRefresherRedrawsWhatShowsItsData) {
         {"connection tables", [](GraphicRecord* r) { GraphicRefreshListTables(r, 0xE00); }, {"list14"}},
         {"memos", GraphicRefreshMemos, {"memo"}},
         {"field code 34", [](GraphicRecord* r) { GraphicRefreshFieldCode(r, 34); }, {"list1", "feld34"}},
-        {"document fields", GraphicRefreshDocFields, {"list1", "feld44"}},
         {"\"=\" names", GraphicRefreshAnl, with(lists, {"feld42", "symbol"})},
         {"location fields", [](GraphicRecord* r) { GraphicInvalLabelFields(r, 0xC3); }, {"C3", "feld42", "feld43"}},
         {"connection fields", [](GraphicRecord* r) { GraphicInvalLabelFields(r, 0xC5); }, {"C5"}},

@@ -93,8 +93,6 @@ TEST(LocaleDates, MonthNamesAndStylesPerLanguage) {
     LocaleSetCurrent("en_US");
     std::string text;
     EXPECT_FALSE(LocaleFormatStyles(seconds, kLocaleStyleNone, kLocaleStyleNone, text));
-    EXPECT_FALSE(LocaleParsePattern("6.5.2024x", "d.M.yyyy", seconds)) << "text left over";
-    EXPECT_TRUE(LocaleParsePattern("6.5.2024", "d.M.yyyy", seconds));
     LocaleSetCurrent("");
 }
 

@@ -160,18 +160,6 @@ TEST_F(MenuTest, AWindowsKeysBeforeTheMenusComeFirstUnlessATextFieldTypes) {
     }
 }
 
-TEST_F(MenuTest, TheProgramsStateIsUpdatedBeforeAKeyEquivalentIsMatched) {
-    Menu* file = InstallBar();
-    int calls = 0;
-    MenuItem* item = MenuAppendItem(file, "print", [&] { ++calls; });
-    MenuItemSetKeyEquivalent(item, "p");
-    MenuSetUpdateHandler(file, [&] { MenuItemSetEnabled(item, false); });
-    Win* w = ShownWindow();
-    SendKey(w, GDK_KEY_p, GDK_CONTROL_MASK);
-    EXPECT_EQ(calls, 0);
-    EXPECT_FALSE(MenuItemIsEnabled(item));
-}
-
 TEST_F(MenuTest, ChecksEnablingAndTitlesShowInEveryWindowsMenuBar) {
     Menu* file = InstallBar();
     MenuItem* grid = MenuAppendItem(file, "Grid", [] {});
@@ -593,21 +581,16 @@ std::vector<std::string> ShellTitles(GtkWidget* shell) {
     return out;
 }
 
-// A window's bar holds its menus' titles; a menu takes its items when it first opens, as the program's update has
-// just set them, and the changes made to the menu before that show once, not twice.
+// A window's bar holds its menus' titles; a menu takes its items when it first opens, as the program has set them
+// by then, and the changes made to the menu before that show once, not twice.
 TEST_F(MenuTest, ASubmenuTakesItsItemsWhenItFirstOpens) {
     Menu* file = InstallBar();
-    int updates = 0;
     MenuItem* close = MenuAppendItem(file, "Close", [] {});
     MenuAppendItem(file, "Save", [] {});
     Menu* recent = MenuCreate("Recent");
     MenuAppendItem(recent, "a.vrd", [] {});
     MenuItemSetSubmenu(MenuAppendItem(file, "Open Recent"), recent);
     MenuRelease(recent);
-    MenuSetUpdateHandler(file, [&] {
-        ++updates;
-        MenuItemSetTitle(close, "Close All");
-    });
     Win* one = ShownWindow();
     Win* two = ShownWindow();
     auto fileShell = [](Win* w) {
@@ -623,12 +606,12 @@ TEST_F(MenuTest, ASubmenuTakesItsItemsWhenItFirstOpens) {
     // Changes to the menu before it opens: an item inserted, one removed.
     MenuInsertItem(file, 1, "New", [] {});
     MenuRemoveItem(file, 3); // "Save"
+    MenuItemSetTitle(close, "Close All");
     EXPECT_TRUE(ShellTitles(twoShell).empty());
 
     ASSERT_TRUE(PressBarItem(one->menuBar, oneItem));
     ASSERT_TRUE(WinRunUntil([&] { return gtk_widget_get_mapped(oneShell); }, 5)) << "the menu opened";
     WinProcessEvents();
-    EXPECT_GE(updates, 1);
     EXPECT_EQ(ShellTitles(oneShell), (std::vector<std::string>{"New", "Close All", "Open Recent"}));
     GList* children = gtk_container_get_children(GTK_CONTAINER(oneShell));
     GtkWidget* recentShell = gtk_menu_item_get_submenu(GTK_MENU_ITEM(g_list_nth_data(children, 2)));

@@ -25,7 +25,7 @@ TEST(ProInitFromPreferences, AFreshRecordComesFromThePreferences) {
     prf.PrfKenFmtIdx = 0xC05;
     pro.flags = 0xFFFF;
     pro.docTime = 77;
-    ProNewRecord();
+    ProjectReset();
     EXPECT_EQ(pro.flags, 0u);
     EXPECT_EQ(pro.docTime, 0u);
     EXPECT_EQ(pro.create, DateGetToday());
@@ -44,7 +44,7 @@ TEST(ProInitFromPreferences, AFreshRecordComesFromThePreferences) {
 }
 
 TEST(ProInitFromPreferences, ClosingReleasesEverything) {
-    ProNewRecord();
+    ProjectReset();
     pro.url = "/tmp/Project.vrf";
     ProCreateTables();
     ProjectExtCreate();
@@ -61,7 +61,7 @@ TEST(ProInitFromPreferences, ClosingReleasesEverything) {
     EXPECT_EQ(AnlCount(), 1u); // the first page names the project's first "=" and "+" names
     EXPECT_EQ(OrtCount(), 1u);
     PgeMapRebuild();
-    ProClose(); // disposes the page's drawing record with the page table
+    ProjectDispose(); // disposes the page's drawing record with the page table
     EXPECT_EQ(pro.pgeData, nullptr);
     EXPECT_EQ(pro.extensions, nullptr);
     EXPECT_EQ(pro.print, nullptr);

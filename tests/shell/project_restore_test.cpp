@@ -24,6 +24,7 @@
 #include "core/project_lists.h"
 #include "core/symbol_refs.h"
 #include "editing/apply_page_fields.h"
+#include "fileformats/import_errors.h"
 #include "fileformats/package_journal.h"
 #include "fileformats/page_file.h"
 #include "fileformats/page_loading.h"
@@ -35,6 +36,7 @@
 #include "render/list_table.h"
 #include "shell/page_actions.h"
 #include "shell/project_imports.h"
+#include "shell/project_lifecycle.h"
 #include "support/overrides.h"
 #include "support/project_fixture.h"
 #include "support/temp_folder.h"
@@ -325,6 +327,39 @@ TEST_F(PageTextsTest, ARestoredPageKeepsItsTextsNamesAndStripAlsoInItsRewrittenF
     Shown reopened = Show(1);
     EXPECT_EQ(reopened.texts, original_.texts);
     EXPECT_EQ(reopened.strip, original_.strip);
+}
+
+// Rewriting the pages with Shift cleans them up: what lies wholly outside the sheet is removed and counted with the
+// objects the reading of pages left out; the symbols and what lies on the sheet stay. Without Shift all stays.
+TEST_F(PageTextsTest, RewritingWithShiftRemovesWhatLiesOutsideTheSheet) {
+    GraphicRecord* g = MakePage(1, {{kSymMain | kSymDevice, "-K1"}});
+    GraphicSetPageFormat(g, 1);
+    ObjNewLine(g, 100, 100, 200, 100, 0);
+    ObjNewLine(g, 90000, 90000, 90100, 90000, 0);
+    Write(g);
+    ASSERT_EQ(ProWriteMain(package_), kStatusOK);
+    PgeDisposeView(PgeMapGet(1));
+    // The kinds of the page file's objects, in order.
+    auto kinds = [&] {
+        GraphicRecord* file = GraphicCreatePage(1, 0);
+        EXPECT_EQ(DocReadFile(PackageEntryPath(package_, ShortStringView(PageFileName(1))), file), kStatusOK);
+        std::vector<int> out;
+        for (int32_t i = 1; i <= ObjIndexCount(file); ++i)
+            if (!(ObjIndexEntry(file, i)->status & kStatusDeleted))
+                out.push_back(ObjStatusKind(ObjIndexEntry(file, i)->status));
+        GraphicDispose(file);
+        return out;
+    };
+    const std::vector<int> all = kinds();
+    ASSERT_GE(all.size(), 3u);
+    ASSERT_EQ(all.back(), all[all.size() - 2]) << "two lines last";
+    Override<uint32_t> errors(ImportErrorCount, 0);
+    ASSERT_EQ(ProjectRewritePages(package_, 0), kStatusOK);
+    EXPECT_EQ(kinds(), all);
+    EXPECT_EQ(ImportErrorCount, 0u);
+    ASSERT_EQ(ProjectRewritePages(package_, kSaveShiftKey), kStatusOK);
+    EXPECT_EQ(kinds(), std::vector<int>(all.begin(), all.end() - 1)) << "the line outside the sheet is gone";
+    EXPECT_EQ(ImportErrorCount, 1u);
 }
 
 // The references registered from the page files make the cabinet lists anew: one list per "+" location, each with the

@@ -8,6 +8,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,7 @@
 #include "core/object_store.h"
 #include "core/pen_state.h"
 #include "core/preferences_record.h"
+#include "core/project.h"
 #include "core/ui_languages.h"
 #include "core/window_kinds.h"
 #include "core/window_layer.h"
@@ -31,6 +33,7 @@
 #include "editing/transform.h"
 #include "library/library_actions.h"
 #include "library/library_folder.h"
+#include "lists/label_refresh.h"
 #include "platform/dialog.h"
 #include "platform/files.h"
 #include "platform/launch.h"
@@ -43,6 +46,7 @@
 #include "shell/help_menu.h"
 #include "shell/schematic_window.h"
 #include "shell/shell_state.h"
+#include "shell/special_menu.h"
 #include "shell/symbol_editor_commands.h"
 #include "support/dialog_driver.h"
 #include "support/menu_shot.h"
@@ -192,6 +196,29 @@ TEST_F(SymbolEditor, TheInsertCellPlacesTheChosenField) {
     MenuScriptPopUp({{3}, {}});
     GraphicWindowCellPopup(w, w->styleBar, insert);
     EXPECT_EQ(Live(g, 0xC1), 1);
+}
+
+// A designation format chosen with a symbol editor in front is the window's alone: its canvas draws its designation,
+// location and contact fields again, and the project keeps its own format.
+TEST_F(SymbolEditor, ADesignationFormatRedrawsTheCanvasLabels) {
+    Win* window = Open(0xC01);
+    ASSERT_NE(window, nullptr);
+    GraphicWindowRecord* w = Rec(window);
+    GraphicRecord* g = w->graphic;
+    ASSERT_TRUE(SymbolInsertField(g, 3));
+    ASSERT_EQ(Live(g, 0xC1), 1);
+    ASSERT_EQ(Live(g, 0xC3), 1);
+    std::set<uint8_t> redrawn;
+    LabelRefreshSetRedrawObserver([&](const GraphicRecord* r, int32_t i) {
+        if (r == g) redrawn.insert(ObjStatusKind(ObjIndexEntry(g, i)->status));
+    });
+    const uint32_t bmk = pro.bmk;
+    w->displayFlags = 0x10;
+    SpecialKenFormatChoose(2); // numbered
+    LabelRefreshSetRedrawObserver({});
+    EXPECT_EQ(w->displayFlags, 0x402u);
+    EXPECT_EQ(pro.bmk, bmk) << "the project's format is not the editor's";
+    EXPECT_EQ(redrawn, (std::set<uint8_t>{0xC1, 0xC3}));
 }
 
 // A layout symbol's insert pop-up: the fullest edition offers rails and wire ducts after the free texts, the smallest
