@@ -49,10 +49,6 @@ std::string PanelCopyText(int32_t group, PanelCode panelCode) {
     return ShortStringToStd(text);
 }
 
-std::string PanelGetFolder(int slot) {
-    return slot >= 0 && slot < kPanelSlotCount ? gPanelFolders[size_t(slot)] : std::string();
-}
-
 void PrfGetDirURLs() {
     for (int slot = 0; slot < kPanelSlotCount; ++slot) {
         std::string folder;

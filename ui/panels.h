@@ -15,7 +15,6 @@ constexpr int kPanelSlotCount = 8;
 std::string PanelCopyText(int32_t group, PanelCode panelCode);
 
 // Folder slots, loaded from PrfDirURL0..7 at start-up (PrfGetDirURLs) and empty when not stored.
-std::string PanelGetFolder(int slot);
 void PrfGetDirURLs();
 void PanelClearFolders();
 // The folder holding the chosen file becomes the slot's folder and is stored at once under "PrfDirURL<slot>".

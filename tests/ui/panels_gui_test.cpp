@@ -33,6 +33,12 @@ protected:
         PrefsSetFilePath("");
         UILanguages[0] = saved_;
     }
+    // The folder the next (cancelled) panel of the code starts in.
+    static std::string StartFolder(PanelCode code) {
+        PanelScript({});
+        PanelOpenFile("", code);
+        return PanelLastOptions().startFolder;
+    }
     // As the next start finds the folders.
     void Restart() {
         PrefsDiscard();
@@ -66,11 +72,11 @@ TEST_F(Panels, EachKindKeepsItsOwnFolderAndACancelChangesNothing) {
     PanelOpenFile("", 17);
     PanelScript({tmp_ / "Libs/Main.vrl"});
     EXPECT_EQ(PanelOpenFile("vrl", 19), tmp_ / "Libs/Main.vrl");
-    EXPECT_EQ(PanelGetFolder(3), tmp_ / "Libs");
-    EXPECT_EQ(PanelGetFolder(1), tmp_ / "A") << "the library panel does not move the schematic folder";
+    EXPECT_EQ(StartFolder(19), tmp_ / "Libs");
+    EXPECT_EQ(StartFolder(17), tmp_ / "A") << "the library panel does not move the schematic folder";
     PanelScript({});
     EXPECT_EQ(PanelOpenFile("", 17), "");
-    EXPECT_EQ(PanelGetFolder(1), tmp_ / "A") << "a cancelled panel leaves its folder";
+    EXPECT_EQ(StartFolder(17), tmp_ / "A") << "a cancelled panel leaves its folder";
 }
 
 TEST_F(Panels, SeveralFilesRememberTheFolderOfTheFirst) {
@@ -79,12 +85,12 @@ TEST_F(Panels, SeveralFilesRememberTheFolderOfTheFirst) {
     ASSERT_EQ(chosen.size(), 2u);
     EXPECT_TRUE(PanelLastOptions().multiple);
     Restart();
-    EXPECT_EQ(PanelGetFolder(5), tmp_ / "B");
+    EXPECT_EQ(StartFolder(21), tmp_ / "B");
 }
 
 TEST_F(Panels, ANamedSaveShowsItsMessageAndRemembersNothing) {
     PanelScript({tmp_ / "B/Group"});
     EXPECT_EQ(PanelSaveNamed("Group", 69), tmp_ / "B/Group");
     EXPECT_EQ(PanelLastOptions().message, "Choose a folder. The symbols are saved in this folder.");
-    EXPECT_EQ(PanelGetFolder(5), "");
+    EXPECT_EQ(StartFolder(21), "");
 }
