@@ -176,31 +176,6 @@ void CharTableFillLatin1(uint8_t* table, uint8_t substitute) {
     table[0xF8] = substitute;
 }
 
-void CharTableDxfIn(uint8_t* table, uint8_t substitute) {
-    const uint16_t* mac = LocaleMacRomanTable();
-    table[0] = 255;
-    for (int b = 1; b < 128; ++b)
-        table[b] = uint8_t(b);
-    for (int b = 128; b < 160; ++b)
-        table[b] = uint8_t(mac[b]); // the accented letters 0x80-0x9F all lie in ISO 8859-1
-    for (int b = 160; b < 256; ++b) {
-        table[b] = substitute;
-        for (int m = 128; m < 256; ++m) {
-            if (mac[m] == b) {
-                table[b] = uint8_t(m);
-                break;
-            }
-        }
-    }
-    for (int b : {173, 178, 179, 184, 185, 189, 208, 215, 221, 222, 240, 253, 254})
-        table[b] = substitute;
-    table[164] = 167;
-    table[166] = 182;
-    table[175] = 216;
-    table[188] = 186;
-    table[190] = 230;
-}
-
 uint8_t CharFoldUpper(uint8_t c) {
     if (c < 32) return ' ';
     if (c >= 'a' && c <= 'z') return uint8_t(c - 32);

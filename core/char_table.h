@@ -44,8 +44,6 @@ int TextUniCharBufferUnits(int count);
 
 // The same table written into a 256-byte block.
 void CharTableFillLatin1(uint8_t* table256, uint8_t substitute);
-// The DXF reader's 256-byte table: 128-159 Mac OS Roman to ISO 8859-1, 160-255 ISO 8859-1 to Mac OS Roman.
-void CharTableDxfIn(uint8_t* table256, uint8_t substitute);
 
 // The unaccented capital of a Mac OS Roman byte for loose comparison; control bytes become blanks.
 uint8_t CharFoldUpper(uint8_t c);

@@ -249,18 +249,6 @@ DataBuffer* FileReadAll(int32_t fd) {
     return data;
 }
 
-DataBuffer* FileReadStream(int32_t fd) {
-    DataBuffer* d = DataCreate(4096);
-    if (!d) return nullptr;
-    uint8_t chunk[4096];
-    for (;;) {
-        int64_t r = FileIORead(fd, chunk, sizeof chunk);
-        if (r <= 0) break;
-        DataAppendBytes(d, chunk, int32_t(r));
-    }
-    return d;
-}
-
 DataBuffer* FileReadOldTable(int32_t fd, const void* chunkHeader) {
     return FileReadTableChunk(fd, chunkHeader);
 }

@@ -55,7 +55,6 @@ int64_t FileWriteData(int32_t fd, const DataBuffer* data);
 // fit into memory.
 DataBuffer* FileReadAll(int32_t fd);
 constexpr int64_t kFileReadAllMax = INT32_MAX;
-DataBuffer* FileReadStream(int32_t fd);
 DataBuffer* FileReadTableChunk(int32_t fd, const void* chunkHeader);
 // The same for the table chunk of an older article file.
 DataBuffer* FileReadOldTable(int32_t fd, const void* chunkHeader);

@@ -87,28 +87,6 @@ FloatRect GraphicExtStreamBounds(RecordArray* store, int32_t i) {
     return {LoadF32(data + 16), LoadF32(data + 20), LoadF32(data + 24), LoadF32(data + 28)};
 }
 
-ExtDecoded GraphicExtDecode(RecordArray* store, int32_t i) {
-    ExtDecoded decoded;
-    ExtensionHead* r = GraphicExtRecord(store, i);
-    uint8_t* data = GraphicExtData(store, i);
-    if (!r || !data) return decoded;
-    std::span<const uint8_t> bytes(data, size_t(GraphicExtDataSize(store, i)));
-    switch (r->type) {
-    case kExtJpeg:
-        decoded.image = GfxImageCreateWithJPEGData(bytes);
-        break;
-    case kExtPng:
-        decoded.image = GfxImageCreateWithPNGData(bytes);
-        break;
-    case kExtPdf:
-        decoded.pdf = PdfDocCreateWithData(bytes.data(), bytes.size());
-        break;
-    default:
-        break;
-    }
-    return decoded;
-}
-
 int32_t GraphicExtRetain(RecordArray* store, int32_t i) {
     ExtensionHead* r = GraphicExtRecord(store, i);
     if (!r) return i;
@@ -200,35 +178,6 @@ int32_t GraphicExtAddStream(GraphicRecord* g, DataBuffer* stream) {
     if (!g || DataLength(stream) < 16) return 0;
     StoreU32(DataBytes(stream), uint32_t(DataLength(stream)));
     return GraphicExtAddSharedStream(g, DataBytes(stream), int32_t(DataLength(stream)));
-}
-
-int32_t ExtStoreAddShared(RecordArray* store, const void* data, int32_t n, uint32_t type) {
-    if (!store) return 0;
-    int32_t words = std::max(n, 0) & ~3;
-    for (int32_t i = 1; i <= GraphicExtCount(store); ++i) {
-        ExtensionHead* r = GraphicExtRecord(store, i);
-        if (!r || r->type != type || GraphicExtDataSize(store, i) < words) continue;
-        if (words == 0 || std::memcmp(GraphicExtData(store, i), data, size_t(words)) == 0) {
-            GraphicExtRetain(store, i);
-            return i;
-        }
-    }
-    return ExtStoreAdd(store, data, n, type);
-}
-
-int32_t GraphicExtAddShared(GraphicRecord* g, const void* data, int32_t n, uint32_t type) {
-    return g ? ExtStoreAddShared(g->extensions, data, n, type) : 0;
-}
-
-int32_t GraphicExtAddCopy(GraphicRecord* g, const uint8_t* record) {
-    if (!g || !record) return 0;
-    ExtensionHead head;
-    std::memcpy(&head, record, kHeadSize);
-    if (head.size < uint32_t(kHeadSize)) return 0;
-    // Copy the data first: the source may lie in the same store, which the add may move.
-    std::vector<uint8_t> data(record + kHeadSize, record + head.size);
-    if (head.type == kExtStream) return GraphicExtAddSharedStream(g, data.data(), int32_t(data.size()));
-    return GraphicExtAddShared(g, data.data(), int32_t(data.size()), head.type);
 }
 
 int32_t GraphicExtAppendRecord(RecordArray* store, const ExtensionHead& head, const void* data, int32_t n) {

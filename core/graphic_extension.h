@@ -47,14 +47,6 @@ uint32_t GraphicExtStreamId(RecordArray* store, int32_t i);
 ShortString GraphicExtStreamName(RecordArray* store, int32_t i);
 FloatRect GraphicExtStreamBounds(RecordArray* store, int32_t i);
 
-// A new decoded object for record i: an image for 'xJpg' and 'xPng', a document for 'xPdf'; both none for every
-// other type or data that cannot be decoded. The caller releases it (GfxImageRelease, PdfDocRelease).
-struct ExtDecoded {
-    GfxImage* image = nullptr;
-    PdfDoc* pdf = nullptr;
-};
-ExtDecoded GraphicExtDecode(RecordArray* store, int32_t i);
-
 // Use counts: the new count, or i when the store or record is missing.
 int32_t GraphicExtRetain(RecordArray* store, int32_t i);
 int32_t GraphicExtRelease(RecordArray* store, int32_t i);
@@ -66,10 +58,7 @@ int32_t GraphicExtAdd(GraphicRecord* g, const void* data, int32_t n, uint32_t ty
 int32_t GraphicExtAddData(GraphicRecord* g, const DataBuffer* data, uint32_t type);
 int32_t GraphicExtAddStream(GraphicRecord* g, DataBuffer* stream);
 int32_t GraphicExtAddSharedStream(GraphicRecord* g, const void* stream, int32_t n);
-int32_t GraphicExtAddShared(GraphicRecord* g, const void* data, int32_t n, uint32_t type);
-int32_t GraphicExtAddCopy(GraphicRecord* g, const uint8_t* record);
 int32_t ExtStoreAdd(RecordArray* store, const void* data, int32_t n, uint32_t type);
-int32_t ExtStoreAddShared(RecordArray* store, const void* data, int32_t n, uint32_t type);
 int32_t ExtStoreAddSharedStream(RecordArray* store, const void* stream, int32_t n);
 // Readers that restore records as stored: the record takes the head given, its size word 16 + n rounded up to four
 // and its data padded with zero bytes; the decoded-object slot starts empty.

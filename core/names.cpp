@@ -284,9 +284,6 @@ void AnlDecrement(uint32_t i) {
 void AnlRelease(uint32_t i) {
     Release(AnlSide(), i);
 }
-int AnlReleaseCheck(uint32_t i) {
-    return ReleaseCheck(AnlSide(), i);
-}
 uint32_t AnlReplace(const ShortString& text, uint32_t n, uint32_t o) {
     return Replace(AnlSide(), text, n, o);
 }

@@ -26,7 +26,6 @@ uint32_t AnlAppend(const ShortString& text);
 uint32_t AnlRetain(uint32_t i);
 void AnlDecrement(uint32_t i);
 void AnlRelease(uint32_t i);
-int AnlReleaseCheck(uint32_t i);
 uint32_t AnlReplace(const ShortString& text, uint32_t newIndex, uint32_t oldIndex);
 int16_t AnlGetUsed(uint32_t i);
 void AnlGetText(ShortString& out, uint32_t i, uint32_t flags);

@@ -41,31 +41,6 @@ void ColorToRGB16(RGBColor16& out, uint32_t colour) {
     out = {Channel16(colour, 16), Channel16(colour, 8), Channel16(colour, 0)};
 }
 
-void ColorToRGB16InMode(RGBColor16& out, uint32_t colour, uint32_t mode) {
-    uint32_t rgb = colour & 0xFFFFFF;
-    bool watermark = (mode & kModePdfWatermark) != 0;
-    if (!(mode & kModeInverted)) {
-        ColorToRGB16(out, colour);
-        if (watermark) {
-            out.red = uint16_t((out.red >> 1) | 0x8000);
-            out.green = uint16_t((out.green >> 1) | 0x8000);
-            out.blue = uint16_t((out.blue >> 1) | 0x8000);
-        }
-        return;
-    }
-    if (rgb == kColorInk)
-        out = {0xFFFF, 0xFFFF, 0xFFFF};
-    else if (rgb == kColorPaper)
-        out = {0, 0, 0};
-    else
-        ColorToRGB16(out, colour);
-    if (watermark) {
-        out.red >>= 1;
-        out.green >>= 1;
-        out.blue >>= 1;
-    }
-}
-
 void SegmentHitRect(FloatBounds& out, const FloatPoint& p0, const FloatPoint& p1) {
     out = {std::min(p0.x, p1.x) - 3, std::min(p0.y, p1.y) - 3, std::max(p0.x, p1.x) + 3, std::max(p0.y, p1.y) + 3};
 }

@@ -25,9 +25,6 @@ struct FloatColor {
 };
 
 void ColorToRGB16(RGBColor16& out, uint32_t colour);
-// The 16-bit form for a display mode word: ink and paper swap in the inverted display (0x200) and every colour pales
-// with the watermark bit (0x2000); other colours, the placeholder red among them, keep their channels.
-void ColorToRGB16InMode(RGBColor16& out, uint32_t colour, uint32_t mode);
 
 // The segment's bounds grown by 3 units on every side.
 void SegmentHitRect(FloatBounds& out, const FloatPoint& p0, const FloatPoint& p1);

@@ -83,10 +83,6 @@ std::string DXFFormatInt(int32_t value) {
     return DXFRightAligned(value, 6);
 }
 
-std::string DXFFormatLong(int32_t value) {
-    return DXFRightAligned(value, 9);
-}
-
 std::string DXFFormatReal(double value) {
     if (value == 0) return std::signbit(value) ? "-0.0" : "0.0";
     if (!std::isfinite(value)) return "0.0";
@@ -155,10 +151,6 @@ void DXFWriteGroupString(DXFExportContext& c, int32_t code, std::string_view val
 
 void DXFWriteGroupInt(DXFExportContext& c, int32_t code, int32_t value) {
     DXFAppendGroup(c, code, DXFFormatInt(value));
-}
-
-void DXFWriteGroupLong(DXFExportContext& c, int32_t code, int32_t value) {
-    DXFAppendGroup(c, code, DXFFormatLong(value));
 }
 
 void DXFWriteGroupReal(DXFExportContext& c, int32_t code, double value) {

@@ -76,8 +76,7 @@ uint32_t DXFWritten(const DXFExportContext& c); // bytes written so far
 // ---- Formatting
 // The group code right-aligned in 3 characters (4 from 1000); false for codes that do not fit (10000 and above).
 bool DXFFormatGroupCode(std::string& out, int32_t code);
-std::string DXFFormatInt(int32_t value);  // right-aligned in 6 characters
-std::string DXFFormatLong(int32_t value); // right-aligned in 9 characters
+std::string DXFFormatInt(int32_t value); // right-aligned in 6 characters
 // A real in plain decimal notation with at least one decimal: the shortest text that reads back as the same double
 // ("0.0", "3.0", "-0.5", "12.34567").
 std::string DXFFormatReal(double value);
@@ -91,7 +90,6 @@ std::string DXFNameFromUTF8(std::string_view utf8);
 // ---- Groups
 void DXFWriteGroupString(DXFExportContext& c, int32_t code, std::string_view value); // value as given (file bytes)
 void DXFWriteGroupInt(DXFExportContext& c, int32_t code, int32_t value);
-void DXFWriteGroupLong(DXFExportContext& c, int32_t code, int32_t value);
 void DXFWriteGroupReal(DXFExportContext& c, int32_t code, double value);
 // Text in the drawing's encoding (UTF-8): trailing CRs removed, encoded for the file, line breaks dropped.
 void DXFWriteGroupText(DXFExportContext& c, int32_t code, std::string_view utf8);

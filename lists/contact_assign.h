@@ -42,14 +42,6 @@ int32_t QueAssignByDesignation(const Designation& d, uint32_t r, uint32_t flags)
 inline int32_t QueAssignContact(const Designation& d, uint32_t r, uint32_t flags) {
     return QueAssignByDesignation(d, r, flags);
 }
-// Middle edition: contact r takes the slot of the contactor or PLC module o whose position (its place among o's
-// slots, counted from 1, plus `offset`) is the number its first pin label gives in tens ("23" and "24": 2). When the
-// label gives no number, or that slot is taken or missing, the assignment by position (QueAssignByPosition) runs
-// instead and its result is returned; 0 when r was linked.
-int32_t ContactAssignByPin(uint32_t r, uint32_t o, int32_t offset);
-// Contact r takes the first slot of o, in slot order, that the contact kind of r (bits 0 to 4 of its kind) may take
-// (QueAssignToDevice): 0 when linked, else the message.
-int32_t QueAssignByPosition(uint32_t r, uint32_t o);
 int32_t QueAssignToDevice(uint32_t r, uint32_t o, int k);
 // On success `address` becomes the slot's own text 0; the caller stores it as the point's text 0.
 int32_t QueAssignModuleIO(ShortString& address, uint32_t r, int k);

@@ -336,15 +336,6 @@ bool FilesCached(std::string_view path) {
     return cached;
 }
 
-int FilesCreate(std::string_view path) {
-    if (path.empty()) return EINVAL;
-    if (int stop = FilesStep(); stop != 0) return stop;
-    int fd = open(FilesPathString(path).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-    if (fd < 0) return errno;
-    close(fd);
-    return 0;
-}
-
 int FilesMakeTemporaryFolder(std::string_view prefix, std::string& path, uint32_t mode) {
     path.clear();
     if (prefix.empty()) return EINVAL;

@@ -40,8 +40,6 @@ bool FilesCached(std::string_view path);
 // Asks the kernel to read the file into its page cache in the background (posix_fadvise WILLNEED), so that a read
 // of it soon after need not wait for the disk; nothing happens when it cannot be opened.
 void FilesAdviseWillNeed(std::string_view path);
-// Creates an empty file (0666 less the umask); EEXIST when something is already there.
-int FilesCreate(std::string_view path);
 // The permission bits a new file asked for with `mode` gets: `mode` less the process's umask.
 uint32_t FilesNewFileMode(uint32_t mode);
 // Makes a new folder of the form `prefix` followed by six random characters (never one that was there) with the

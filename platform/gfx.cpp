@@ -26,23 +26,6 @@ GfxMatrix GfxMatrixConcat(const GfxMatrix& m1, const GfxMatrix& m2) {
             m1.c * m2.b + m1.d * m2.d, m1.tx * m2.a + m1.ty * m2.c + m2.tx, m1.tx * m2.b + m1.ty * m2.d + m2.ty};
 }
 
-bool GfxMatrixInvert(const GfxMatrix& m, GfxMatrix* inverse) {
-    double det = m.a * m.d - m.b * m.c;
-    if (det == 0 || !std::isfinite(det)) {
-        *inverse = GfxMatrix{};
-        return false;
-    }
-    GfxMatrix r;
-    r.a = m.d / det;
-    r.b = -m.b / det;
-    r.c = -m.c / det;
-    r.d = m.a / det;
-    r.tx = -(m.tx * r.a + m.ty * r.c);
-    r.ty = -(m.tx * r.b + m.ty * r.d);
-    *inverse = r;
-    return true;
-}
-
 GfxPoint GfxMatrixMapPoint(const GfxMatrix& m, GfxPoint p) {
     return {m.a * p.x + m.c * p.y + m.tx, m.b * p.x + m.d * p.y + m.ty};
 }
@@ -64,7 +47,7 @@ constexpr double kGfxFlattestScaleRatio = 1e-7;
 
 void GfxContextApplyMatrix(GfxContext* ctx) {
     GfxMatrix full = GfxMatrixConcat(ctx->st.ctm, GfxFromCairoMatrix(ctx->base));
-    // Invertible when GfxMatrixInvert would invert it, without working out the inverse, and not so flat that it
+    // Invertible when the determinant is finite and not zero, without working out the inverse, and not so flat that it
     // squeezes the plane into a line: the determinant over the square of the largest coefficient is about the
     // ratio of the narrowest to the widest scale.
     double det = full.a * full.d - full.b * full.c;
@@ -208,10 +191,9 @@ static bool GfxStrokeStyleEqual(const GfxState& a, const GfxState& b) {
     auto sameColor = [](const GfxColor& x, const GfxColor& y) {
         return x.r == y.r && x.g == y.g && x.b == y.b && x.a == y.a;
     };
-    return sameColor(a.stroke, b.stroke) && a.alpha == b.alpha && a.lineWidth == b.lineWidth && a.cap == b.cap &&
-           a.join == b.join && a.miterLimit == b.miterLimit && a.dash == b.dash && a.dashPhase == b.dashPhase &&
-           sameLinear(a.ctm, b.ctm) && a.clipId == b.clipId && a.antialias == b.antialias && a.blend == b.blend &&
-           a.shadow.on == b.shadow.on;
+    return sameColor(a.stroke, b.stroke) && a.lineWidth == b.lineWidth && a.cap == b.cap && a.join == b.join &&
+           a.miterLimit == b.miterLimit && a.dash == b.dash && a.dashPhase == b.dashPhase && sameLinear(a.ctm, b.ctm) &&
+           a.clipId == b.clipId && a.antialias == b.antialias && a.blend == b.blend && a.shadow.on == b.shadow.on;
 }
 
 static cairo_line_cap_t GfxCairoCap(GfxLineCap cap) {
@@ -350,7 +332,7 @@ void GfxContextFlushPendingStrokes(GfxContext* ctx) {
     cairo_set_antialias(cr, style.antialias ? CAIRO_ANTIALIAS_DEFAULT : CAIRO_ANTIALIAS_NONE);
     cairo_set_operator(cr, style.blend == GfxBlendMode::Multiply ? CAIRO_OPERATOR_MULTIPLY : CAIRO_OPERATOR_OVER);
     const GfxColor& c = style.stroke;
-    cairo_set_source_rgba(cr, c.r, c.g, c.b, c.a * style.alpha);
+    cairo_set_source_rgba(cr, c.r, c.g, c.b, c.a);
     GfxStrokeWithWidth(cr, style.lineWidth);
     cairo_restore(cr);
     ctx->pending.clear();
@@ -522,13 +504,6 @@ GfxColor GfxGetFillColor(const GfxContext* ctx) {
 }
 GfxColor GfxGetStrokeColor(const GfxContext* ctx) {
     return ctx ? ctx->st.stroke : GfxColor{};
-}
-
-void GfxSetAlpha(GfxContext* ctx, double alpha) {
-    if (!ctx || !std::isfinite(alpha)) return;
-    alpha = std::clamp(alpha, 0.0, 1.0);
-    if (alpha == ctx->st.alpha) return;
-    ctx->st.alpha = alpha;
 }
 
 void GfxSetShouldAntialias(GfxContext* ctx, bool antialias) {
@@ -721,12 +696,6 @@ void GfxAddArcToPoint(GfxContext* ctx, double x1, double y1, double x2, double y
         cairo_arc_negative(cr, cx, cy, radius, a1, a2);
 }
 
-bool GfxGetPathCurrentPoint(const GfxContext* ctx, GfxPoint* point) {
-    if (!ctx || !ctx->cr || ctx->st.singular || !cairo_has_current_point(ctx->cr)) return false;
-    cairo_get_current_point(ctx->cr, &point->x, &point->y);
-    return true;
-}
-
 GfxRect GfxGetPathBoundingBox(const GfxContext* ctx) {
     if (!ctx || !ctx->cr || ctx->st.singular) return {};
     cairo_path_t* path = cairo_copy_path(ctx->cr);
@@ -766,7 +735,7 @@ template <typename Draw> static void GfxPaintWithShadow(GfxContext* ctx, Draw dr
     cairo_save(cr);
     if (blur <= 0) {
         cairo_translate(cr, dx, dy);
-        cairo_set_source_rgba(cr, c.r, c.g, c.b, c.a * ctx->st.alpha);
+        cairo_set_source_rgba(cr, c.r, c.g, c.b, c.a);
         cairo_mask(cr, group);
     } else {
         // A soft edge: nine faint copies of the silhouette spread over the blur radius and added up, so that the
@@ -779,7 +748,7 @@ template <typename Draw> static void GfxPaintWithShadow(GfxContext* ctx, Draw dr
                 cairo_device_to_user_distance(cr, &sx, &sy);
                 cairo_save(cr);
                 cairo_translate(cr, dx + sx, dy + sy);
-                cairo_set_source_rgba(cr, c.r, c.g, c.b, c.a * ctx->st.alpha / 9);
+                cairo_set_source_rgba(cr, c.r, c.g, c.b, c.a / 9);
                 cairo_mask(cr, group);
                 cairo_restore(cr);
             }
@@ -794,7 +763,7 @@ template <typename Draw> static void GfxPaintWithShadow(GfxContext* ctx, Draw dr
 }
 
 static void GfxSetSourceColor(GfxContext* ctx, const GfxColor& c) {
-    cairo_set_source_rgba(ctx->cr, c.r, c.g, c.b, c.a * ctx->st.alpha);
+    cairo_set_source_rgba(ctx->cr, c.r, c.g, c.b, c.a);
 }
 
 // A fill pattern's transform (its own matrix after the one to the device) within the sizes a page can have: finite,
@@ -831,7 +800,7 @@ static void GfxFillCurrentPath(GfxContext* ctx, bool evenOdd, bool preserve) {
             if (PatternTransformUsable(toDevice, fp.pattern) && cairo_matrix_invert(&check) == CAIRO_STATUS_SUCCESS) {
                 cairo_set_matrix(cr, &toDevice);
                 cairo_set_source(cr, fp.pattern);
-                cairo_paint_with_alpha(cr, ctx->st.alpha);
+                cairo_paint(cr);
             }
             cairo_restore(cr);
         });
@@ -860,7 +829,7 @@ static void GfxFillCurrentPath(GfxContext* ctx, bool evenOdd, bool preserve) {
 static void GfxStrokeCurrentPath(GfxContext* ctx) {
     cairo_t* cr = ctx->cr;
     const GfxState& st = ctx->st;
-    if (ctx->mergeStrokes && !st.shadow.on && st.stroke.a * st.alpha == 1) {
+    if (ctx->mergeStrokes && !st.shadow.on && st.stroke.a == 1) {
         // Opaque strokes of one style look the same stroked one by one or as one path.
         if (!ctx->pending.empty() && !GfxStrokeStyleEqual(st, ctx->pendingStyle)) GfxContextFlushPendingStrokes(ctx);
         cairo_path_t* path = GfxCopyDevicePath(cr);
@@ -1029,7 +998,7 @@ static void GfxDrawGradient(GfxContext* ctx, std::span<const GfxGradientStop> st
                                       : cairo_pattern_create_linear(q0.x, q0.y, q1.x, q1.y);
     auto add = [&](double location, const GfxColor& c) {
         GfxColor k = GfxClampColor(c);
-        cairo_pattern_add_color_stop_rgba(pattern, location, k.r, k.g, k.b, k.a * ctx->st.alpha);
+        cairo_pattern_add_color_stop_rgba(pattern, location, k.r, k.g, k.b, k.a);
     };
     auto transparent = [&](double location) { cairo_pattern_add_color_stop_rgba(pattern, location, 0, 0, 0, 0); };
     std::vector<GfxGradientStop> sorted(stops.begin(), stops.end());
@@ -1210,7 +1179,7 @@ void DrawImageFiltered(GfxContext* ctx, const GfxRect& r, const GfxImage* image,
     // Padding keeps the edges sharp where the image is scaled.
     cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
     cairo_pattern_set_filter(cairo_get_source(cr), smooth ? CAIRO_FILTER_GOOD : CAIRO_FILTER_NEAREST);
-    GfxPaintWithShadow(ctx, [&] { cairo_paint_with_alpha(cr, ctx->st.alpha); });
+    GfxPaintWithShadow(ctx, [&] { cairo_paint(cr); });
     cairo_restore(cr);
     if (path->status == CAIRO_STATUS_SUCCESS) cairo_append_path(cr, path);
     cairo_path_destroy(path);

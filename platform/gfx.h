@@ -47,8 +47,6 @@ GfxMatrix GfxMatrixMakeScale(double sx, double sy);
 GfxMatrix GfxMatrixMakeRotation(double radians);
 // first m1, then m2
 GfxMatrix GfxMatrixConcat(const GfxMatrix& m1, const GfxMatrix& m2);
-// false (and the identity) when the matrix cannot be inverted
-bool GfxMatrixInvert(const GfxMatrix& m, GfxMatrix* inverse);
 GfxPoint GfxMatrixMapPoint(const GfxMatrix& m, GfxPoint p);
 
 // ---- Contexts ----
@@ -98,7 +96,6 @@ void GfxSetGrayFillColor(GfxContext* ctx, double gray, double alpha);
 void GfxSetGrayStrokeColor(GfxContext* ctx, double gray, double alpha);
 GfxColor GfxGetFillColor(const GfxContext* ctx);
 GfxColor GfxGetStrokeColor(const GfxContext* ctx);
-void GfxSetAlpha(GfxContext* ctx, double alpha);
 void GfxSetShouldAntialias(GfxContext* ctx, bool antialias);
 // How what is painted combines with what is there (Multiply: a highlight that darkens, never hides).
 void GfxSetBlendMode(GfxContext* ctx, GfxBlendMode mode);
@@ -134,8 +131,6 @@ void GfxAddArc(GfxContext* ctx, double x, double y, double radius, double startA
 // current point -> (x1, y1) and (x1, y1) -> (x2, y2). Collinear points or radius 0: a line to (x1, y1).
 void GfxAddArcToPoint(GfxContext* ctx, double x1, double y1, double x2, double y2, double radius);
 void GfxAddPath(GfxContext* ctx, const GfxPath* path);
-// In user space; false when there is no current point.
-bool GfxGetPathCurrentPoint(const GfxContext* ctx, GfxPoint* point);
 // Bounding box of the current path in user space (control points included); an empty rect for an empty path.
 GfxRect GfxGetPathBoundingBox(const GfxContext* ctx);
 

@@ -58,7 +58,6 @@ struct GfxDash {
 // both are saved and restored together.
 struct GfxState {
     GfxColor fill, stroke;
-    double alpha = 1;
     double lineWidth = 1;
     GfxLineCap cap = GfxLineCap::Butt;
     GfxLineJoin join = GfxLineJoin::Miter;

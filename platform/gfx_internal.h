@@ -27,7 +27,7 @@ struct GfxCairoOptions {
 GfxContext* GfxContextCreateForCairo(cairo_t* cr, const GfxCairoOptions& options);
 
 // The cairo context behind a context, with pending merged strokes written out first, its matrix set to the
-// current transform and its source set to the fill colour (global alpha applied). Null when nothing can be drawn
+// current transform and its source set to the fill colour. Null when nothing can be drawn
 // now (a PDF context outside a page, a transform that cannot be inverted). Use it at once; do not keep it across
 // other Gfx calls.
 cairo_t* GfxContextCairoForDrawing(GfxContext* ctx);

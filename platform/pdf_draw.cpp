@@ -208,12 +208,5 @@ bool PdfPageWithinDrawLimits(PdfPage* page) {
 bool PdfPageDraw(GfxContext* ctx, PdfPage* page) {
     cairo_t* cr = ctx ? GfxContextCairoForDrawing(ctx) : nullptr;
     if (!cr || !page) return false;
-    // The context's global alpha fades the page as a whole.
-    double alpha = ctx->st.alpha;
-    if (alpha >= 1) return PdfPageRenderCairo(cr, page);
-    cairo_push_group(cr);
-    bool drawn = PdfPageRenderCairo(cr, page);
-    cairo_pop_group_to_source(cr);
-    cairo_paint_with_alpha(cr, alpha);
-    return drawn;
+    return PdfPageRenderCairo(cr, page);
 }

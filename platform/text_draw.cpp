@@ -199,20 +199,7 @@ void TextLineDraw(const TextLine* line, GfxContext* ctx) {
     // Glyph space: the text matrix, then y up (pango lays out with y down).
     cairo_matrix_t text;
     cairo_matrix_init(&text, m.a, m.b, -m.c, -m.d, m.tx, m.ty);
-    // The context's global alpha fades the text as a whole, coloured runs included.
-    double alpha = ctx->st.alpha;
-    if (alpha < 1) {
-        cairo_save(cr);
-        cairo_push_group(cr);
-        cairo_transform(cr, &text);
-        cairo_set_source_rgb(cr, 0, 0, 0);
-        cairo_new_path(cr);
-        cairo_move_to(cr, 0, 0);
-        if (PangoLayoutLine* pangoLine = TextLinePangoLine(line)) TextShowLine(cr, pangoLine);
-        cairo_pop_group_to_source(cr);
-        cairo_paint_with_alpha(cr, alpha);
-        cairo_restore(cr);
-    } else if (const TextGlyphRuns* runs = TextDrawnFromRuns(cr) ? TextLineGlyphRuns(line) : nullptr) {
+    if (const TextGlyphRuns* runs = TextDrawnFromRuns(cr) ? TextLineGlyphRuns(line) : nullptr) {
         cairo_matrix_t user;
         cairo_get_matrix(cr, &user);
         cairo_transform(cr, &text);
@@ -258,7 +245,7 @@ void TextLineDrawOutline(const TextLine* line, GfxContext* ctx) {
     cairo_restore(cr);
     const GfxColor& c = ctx->st.stroke;
     cairo_save(cr);
-    cairo_set_source_rgba(cr, c.r, c.g, c.b, c.a * ctx->st.alpha);
+    cairo_set_source_rgba(cr, c.r, c.g, c.b, c.a);
     cairo_set_line_width(cr, ctx->st.lineWidth);
     cairo_set_line_join(cr, ctx->st.join == GfxLineJoin::Round   ? CAIRO_LINE_JOIN_ROUND
                             : ctx->st.join == GfxLineJoin::Bevel ? CAIRO_LINE_JOIN_BEVEL

@@ -4,6 +4,7 @@
 #include "core/current_context.h"
 #include "core/graphic_record.h"
 #include "core/pen_state.h"
+#include "core/shape_geometry.h"
 
 #include <cmath>
 
@@ -186,9 +187,11 @@ float RectToView(const GraphicRecord* g, FloatRect& r) {
 
 void TextFieldColor(uint16_t out[3], uint32_t packed) {
     uint32_t rgb = packed & 0xFFFFFF;
-    bool colour = (DrawMode & 0x100) != 0 && packed != 0 && rgb != 0xFFFFFF;
-    for (int i = 0; i < 3; ++i)
-        out[i] = colour ? uint16_t(((rgb >> (16 - 8 * i)) & 0xFF) * 257) : 0;
+    RGBColor16 c{0, 0, 0};
+    if ((DrawMode & 0x100) != 0 && packed != 0 && rgb != 0xFFFFFF) ColorToRGB16(c, rgb);
+    out[0] = c.red;
+    out[1] = c.green;
+    out[2] = c.blue;
 }
 
 bool PStringFromUniChars(const char16_t* chars, size_t count, ShortString& out, TextEncoding encoding) {

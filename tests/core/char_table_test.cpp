@@ -140,30 +140,6 @@ TEST(TextToUniChars, UsesThePenFontOrUTF8) {
     EXPECT_EQ(TextUniCharBufferUnits(101), 208);
 }
 
-TEST(CharTableDxfIn, ReaderTable) {
-    uint8_t t[256];
-    CharTableDxfIn(t, '_');
-    EXPECT_EQ(t[0], 255);
-    EXPECT_EQ(t[65], 65);
-    const uint8_t accented[32] = {0xC4, 0xC5, 0xC7, 0xC9, 0xD1, 0xD6, 0xDC, 0xE1, 0xE0, 0xE2, 0xE4,
-                                  0xE3, 0xE5, 0xE7, 0xE9, 0xE8, 0xEA, 0xEB, 0xED, 0xEC, 0xEE, 0xEF,
-                                  0xF1, 0xF3, 0xF2, 0xF4, 0xF6, 0xF5, 0xFA, 0xF9, 0xFB, 0xFC};
-    for (int i = 0; i < 32; ++i)
-        EXPECT_EQ(t[128 + i], accented[i]) << 128 + i;
-    const int substituted[] = {173, 178, 179, 184, 185, 189, 208, 215, 221, 222, 240, 253, 254};
-    for (int b = 160; b < 256; ++b) {
-        bool listed = std::find(std::begin(substituted), std::end(substituted), b) != std::end(substituted);
-        EXPECT_EQ(t[b] == '_', listed) << "byte " << b;
-    }
-    struct Case {
-        int latin1;
-        uint8_t mac;
-    } cases[] = {{0xC4, 0x80}, {0xE9, 0x8E}, {0xDF, 0xA7}, {0xA0, 0xCA}, {164, 167},
-                 {166, 182},   {175, 216},   {188, 186},   {190, 230},   {0xFF, 0xD8}};
-    for (const Case& c : cases)
-        EXPECT_EQ(t[c.latin1], c.mac) << "byte " << c.latin1;
-}
-
 TEST(CharFoldUpper, FoldsToUnaccentedCapitals) {
     struct Case {
         uint8_t in;

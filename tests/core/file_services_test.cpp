@@ -137,9 +137,6 @@ TEST_F(FileServices, DescriptorsAndTheirLimits) {
     DataBuffer* all = FileReadAll(fd);
     ASSERT_NE(all, nullptr);
     EXPECT_EQ(DataLength(all), 3u);
-    FileSeek(fd, 1, kFileSeekSet);
-    DataBuffer* rest = FileReadStream(fd);
-    EXPECT_EQ(DataLength(rest), 2u);
     FileClose(fd);
     EXPECT_EQ(OpenDescriptors(), before);
 
@@ -158,7 +155,6 @@ TEST_F(FileServices, DescriptorsAndTheirLimits) {
     ReleaseRef(none);
     ReleaseRef(data);
     ReleaseRef(all);
-    ReleaseRef(rest);
 }
 
 TEST_F(FileServices, FileExistsAsksTheFileSystemAndLeavesDescriptorsAlone) {

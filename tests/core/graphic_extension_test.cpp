@@ -60,15 +60,14 @@ void PlacePicture(GraphicRecord* g, int32_t index) {
 
 } // namespace
 
-TEST(GraphicExtension, SameDataSharesOneRecordUntilCompaction) {
+TEST(GraphicExtension, TwoPicturesOfOneRecordKeepItUntilCompaction) {
     TestGraphic t(1);
     std::vector<uint8_t> png = PngHeader(100, 50);
-    int32_t a = GraphicExtAddShared(t.g, png.data(), int32_t(png.size()), kExtPng);
+    int32_t a = GraphicExtAdd(t.g, png.data(), int32_t(png.size()), kExtPng);
     PlacePicture(t.g, a);
-    int32_t b = GraphicExtAddShared(t.g, png.data(), int32_t(png.size()), kExtPng);
-    PlacePicture(t.g, b);
+    EXPECT_EQ(GraphicExtRetain(t.g->extensions, a), 2);
+    PlacePicture(t.g, a);
     EXPECT_EQ(a, 1);
-    EXPECT_EQ(b, 1);
     EXPECT_EQ(GraphicExtCount(t.g->extensions), 1);
     EXPECT_EQ(Uses(t.g, 1), 2);
 
@@ -162,18 +161,6 @@ TEST(GraphicExtension, StreamsShareByIdentityAndStamp) {
     EXPECT_EQ(i, 3);
     EXPECT_EQ(LoadU32(GraphicExtData(t.g->extensions, 3)), 40u) << "word 0 holds the stream's length";
     ReleaseRef(stream);
-}
-
-TEST(GraphicExtension, CopiesFromAnotherStoreAreShared) {
-    TestGraphic from(1), to(1);
-    std::vector<uint8_t> png = PngHeader(3, 4);
-    GraphicExtAdd(from.g, png.data(), int32_t(png.size()), kExtPng);
-    auto* record = reinterpret_cast<const uint8_t*>(GraphicExtRecord(from.g->extensions, 1));
-    EXPECT_EQ(GraphicExtAddCopy(to.g, record), 1);
-    EXPECT_EQ(GraphicExtAddCopy(to.g, record), 1);
-    EXPECT_EQ(Uses(to.g, 1), 2);
-    // A copy within one store: the source record lies in the store that grows.
-    EXPECT_EQ(GraphicExtAddCopy(to.g, reinterpret_cast<const uint8_t*>(GraphicExtRecord(to.g->extensions, 1))), 1);
 }
 
 TEST(GraphicExtension, PictureSizes) {

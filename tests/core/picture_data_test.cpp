@@ -32,29 +32,11 @@ std::vector<uint8_t> PdfOf(double w, double h) {
 
 } // namespace
 
-TEST(PictureData, DecodeGivesAnImageOrADocumentByType) {
+TEST(PictureData, SizesOfAnImageAndADocument) {
     TestGraphic t(1);
     std::vector<uint8_t> png = PngOf(6, 4), pdf = PdfOf(200, 100);
     int32_t p = GraphicExtAdd(t.g, png.data(), int32_t(png.size()), kExtPng);
     int32_t d = GraphicExtAdd(t.g, pdf.data(), int32_t(pdf.size()), kExtPdf);
-    int32_t wrong = GraphicExtAdd(t.g, png.data(), int32_t(png.size()), kExtJpeg);
-    int32_t other = GraphicExtAdd(t.g, png.data(), int32_t(png.size()), kExtPicture);
-
-    ExtDecoded image = GraphicExtDecode(t.g->extensions, p);
-    ASSERT_NE(image.image, nullptr);
-    EXPECT_EQ(GfxImageGetWidth(image.image), 6);
-    GfxImageRelease(image.image);
-
-    ExtDecoded doc = GraphicExtDecode(t.g->extensions, d);
-    ASSERT_NE(doc.pdf, nullptr);
-    EXPECT_EQ(PdfDocGetPageCount(doc.pdf), 1u);
-    PdfDocRelease(doc.pdf);
-
-    for (int32_t i : {wrong, other, 99}) {
-        ExtDecoded none = GraphicExtDecode(t.g->extensions, i);
-        EXPECT_EQ(none.image, nullptr) << i;
-        EXPECT_EQ(none.pdf, nullptr) << i;
-    }
 
     FloatRect size;
     GraphicExtPictureSize(size, t.g, d);

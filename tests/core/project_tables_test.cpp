@@ -121,15 +121,22 @@ TEST_F(ProjectPages, DeletingAPageMovesTheLaterDrawingRecords) {
 
 class ProjectNames : public ProjectTest {};
 
-TEST_F(ProjectNames, ReleaseKeepsNameOneWhileReleaseCheckDeletesIt) {
+// The ordinary release keeps name 1 at no uses; a page that leaves name 1 for another name takes it away.
+TEST_F(ProjectNames, ReleaseKeepsNameOneWhileAPageLeavingItDeletesIt) {
     AnlAppend(S("A1"));
     AnlRelease(1);
     EXPECT_EQ(AnlCount(), 1u);
     EXPECT_EQ(AnlGetUsed(1), 0);
-    AnlRetain(1);
-    EXPECT_EQ(AnlReleaseCheck(1), 1);
-    EXPECT_EQ(AnlCount(), 0u);
     EXPECT_EQ(AnlFind(S(""), 0), 1u);
+    uint32_t p = AddPage(1);
+    ASSERT_EQ(PgeGetAnl(p), 1u);
+    ASSERT_EQ(AnlGetUsed(1), 1);
+    EXPECT_EQ(PgeSetAnlText(S("B2"), p), 0u);
+    EXPECT_EQ(AnlCount(), 1u) << "name 1 lost its last use and went";
+    EXPECT_EQ(PgeGetAnl(p), 1u) << "the new name moved down into its place";
+    ShortString t;
+    AnlGetText(t, 1, 0);
+    EXPECT_EQ(Str(t), "B2");
 }
 
 TEST_F(ProjectNames, DeletingANameShiftsPagesAndTags) {

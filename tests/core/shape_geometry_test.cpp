@@ -1,4 +1,4 @@
-// Shape geometry: colour words per display mode, segment tests, rotated rects, handle points and corner resizing.
+// Shape geometry: segment tests, rotated rects, handle points and corner resizing.
 #include "core/shape_geometry.h"
 
 #include "core/geometry.h"
@@ -12,40 +12,6 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
-
-namespace {
-constexpr uint32_t kInverted = 0x200;
-constexpr uint32_t kWatermark = 0x2000;
-} // namespace
-
-TEST(ColorWords, DisplayFormsPerMode) {
-    struct Case {
-        const char* what;
-        uint32_t colour, mode;
-        RGBColor16 rgb;
-    } cases[] = {
-        {"ink in normal display", 0x000000, 0, {0, 0, 0}},
-        {"paper in normal display", 0xFFFFFF, 0, {0xFFFF, 0xFFFF, 0xFFFF}},
-        {"ink turns white when inverted", 0x000000, kInverted, {0xFFFF, 0xFFFF, 0xFFFF}},
-        {"paper turns black when inverted", 0xFFFFFF, kInverted, {0, 0, 0}},
-        {"transparency does not hide ink from the swap", 0x80000000, kInverted, {0xFFFF, 0xFFFF, 0xFFFF}},
-        {"placeholder red stays red when inverted", kColorPlaceholder, kInverted, {0xFFFF, 0x0101, 0x0101}},
-        {"placeholder red stays red normally", kColorPlaceholder, 0, {0xFFFF, 0x0101, 0x0101}},
-        {"other colours keep their channels", 0x123456, kInverted, {0x1212, 0x3434, 0x5656}},
-        {"watermark pales towards white", 0x000000, kWatermark, {0x8000, 0x8000, 0x8000}},
-        {"watermark keeps white white", 0xFFFFFF, kWatermark, {0xFFFF, 0xFFFF, 0xFFFF}},
-        {"inverted ink under a watermark is grey", 0x000000, kInverted | kWatermark, {0x7FFF, 0x7FFF, 0x7FFF}},
-        {"inverted paper under a watermark stays black", 0xFFFFFF, kInverted | kWatermark, {0, 0, 0}},
-        {"inverted red under a watermark halves", kColorPlaceholder, kInverted | kWatermark, {0x7FFF, 0x80, 0x80}},
-    };
-    for (const Case& c : cases) {
-        RGBColor16 out{1, 2, 3};
-        ColorToRGB16InMode(out, c.colour, c.mode);
-        EXPECT_EQ(out.red, c.rgb.red) << c.what;
-        EXPECT_EQ(out.green, c.rgb.green) << c.what;
-        EXPECT_EQ(out.blue, c.rgb.blue) << c.what;
-    }
-}
 
 TEST(WireTracing, SideCodes) {
     struct Case {

@@ -27,7 +27,6 @@ TEST(DXFGroupWriter, WritesCodeAndValueLinesWithCRLF) {
         {"a section head, 14 bytes", 0, 's', "SECTION", 0, 0, "  0\r\nSECTION\r\n"},
         {"a two-digit code takes one blank", 62, 'i', nullptr, 0, 7, " 62\r\n     7\r\n"},
         {"a negative integer keeps its sign before the digits", 62, 'i', nullptr, 0, -12, " 62\r\n   -12\r\n"},
-        {"a long integer is 9 wide", 90, 'l', nullptr, 0, 1234, " 90\r\n     1234\r\n"},
         {"a four-digit code has no blank", 1001, 's', "ACAD", 0, 0, "1001\r\nACAD\r\n"},
         {"zero is 0.0", 10, 'r', nullptr, 0.0, 0, " 10\r\n0.0\r\n"},
         {"a whole number keeps one decimal", 10, 'r', nullptr, 1189, 0, " 10\r\n1189.0\r\n"},
@@ -43,9 +42,6 @@ TEST(DXFGroupWriter, WritesCodeAndValueLinesWithCRLF) {
             break;
         case 'i':
             DXFWriteGroupInt(c, k.code, k.number);
-            break;
-        case 'l':
-            DXFWriteGroupLong(c, k.code, k.number);
             break;
         case 'r':
             DXFWriteGroupReal(c, k.code, k.real);

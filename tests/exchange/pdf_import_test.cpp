@@ -173,11 +173,15 @@ TEST(PdfImport, PageAsOnePictureCentredOnTheInsertionPoint) {
     uint8_t* block = ObjFindMainItem(r.g.get(), ObjIndexEntry(r.g.get(), 1)->offset);
     ASSERT_NE(block, nullptr);
     int32_t index = int32_t(ItemU32(block, offsetof(PictItem, extension)));
-    ExtDecoded decoded = GraphicExtDecode(r.g->extensions, index);
-    ASSERT_NE(decoded.pdf, nullptr);
-    PdfRect media = PdfPageGetBoxRect(PdfDocGetPage(decoded.pdf, 1), PdfBox::Media);
+    const ExtensionHead* head = GraphicExtRecord(r.g->extensions, index);
+    ASSERT_NE(head, nullptr);
+    EXPECT_EQ(head->type, kExtPdf);
+    PdfDoc* pdf = PdfDocCreateWithData(GraphicExtData(r.g->extensions, index),
+                                       size_t(GraphicExtDataSize(r.g->extensions, index)));
+    ASSERT_NE(pdf, nullptr);
+    PdfRect media = PdfPageGetBoxRect(PdfDocGetPage(pdf, 1), PdfBox::Media);
     EXPECT_NEAR(media.width, 200 * kPdfUnitScale, 0.01);
-    PdfDocRelease(decoded.pdf);
+    PdfDocRelease(pdf);
 }
 
 // A page imported as one picture is drawn by the renderer: a page whose drawing would take the program down or hold

@@ -15,6 +15,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "core/page_table.h"
 #include "core/pen_state.h"
@@ -146,15 +147,14 @@ TEST(PrintFitPage, CentresOrTurnsThePageOnTheAdjustedPaper) {
         SCOPED_TRACE(c.what);
         GfxContext* ctx = GfxViewBitmapContextCreate(10, 10);
         ASSERT_NE(ctx, nullptr);
+        // A fresh context's transform is the identity (its flip lies below it): the fit is the whole transform.
         GfxMatrix before = GfxGetCTM(ctx);
+        ASSERT_EQ(std::vector<double>({before.a, before.b, before.c, before.d, before.tx, before.ty}),
+                  std::vector<double>({1, 0, 0, 1, 0, 0}));
         PrintFormatValues format;
         format.adjPaper = {-10, -10, c.H - 10, c.W - 10};
         ASSERT_EQ(PrintFitPage(ctx, format, FloatRect{0, 0, c.w, c.h}), 0);
-        GfxMatrix m = GfxGetCTM(ctx);
-        // The bitmap context starts flipped; the fit is what was concatenated onto it.
-        GfxMatrix inverse;
-        ASSERT_TRUE(GfxMatrixInvert(before, &inverse));
-        GfxMatrix fit = GfxMatrixConcat(m, inverse);
+        GfxMatrix fit = GfxGetCTM(ctx);
         EXPECT_NEAR(fit.a, c.expected.a, 1e-5);
         EXPECT_NEAR(fit.b, c.expected.b, 1e-5);
         EXPECT_NEAR(fit.c, c.expected.c, 1e-5);

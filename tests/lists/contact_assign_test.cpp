@@ -103,42 +103,6 @@ TEST_F(ContactAssign, ResultsAndChosenSlotsByContactKind) {
     }
 }
 
-TEST_F(ContactAssign, ByPinTheContactTakesTheSlotItsPinLabelNamesElseTheFirstOfItsKind) {
-    struct Case {
-        const char* proves;
-        std::initializer_list<Slot> slots;
-        const char* pin; // the contact's first pin label; none when null
-        int32_t offset;
-        int32_t result;
-        int linkedSlot; // 1-based position in the slot list the contact ends in; 0 none
-    } cases[] = {
-        {"23 names the second slot", {{1, false}, {1, false}, {1, false}}, "23", 0, 0, 2},
-        {"43 names the fourth: none, so the first free", {{1, false}, {1, false}}, "43", 0, 0, 1},
-        {"the named slot taken: the first free one", {{1, false}, {1, true}, {1, false}}, "23", 0, 0, 1},
-        {"the offset moves the position", {{1, false}, {1, false}, {1, false}}, "13", 2, 0, 3},
-        {"no pin label: the first free", {{1, true}, {1, false}, {1, false}}, nullptr, 0, 0, 2},
-        {"a label below 10: the first free", {{1, false}, {1, false}}, "4", 0, 0, 1},
-        {"the named slot of another kind is taken all the same", {{1, false}, {2, false}}, "21", 0, 0, 2},
-        {"every slot taken", {{1, true}, {1, true}}, "13", 0, kMessageNoFreeContact, 0},
-        {"a device without slots", {}, "13", 0, kMessageNoContactMissing, 0},
-    };
-    for (const Case& c : cases) {
-        TearDown();
-        SetUp();
-        std::vector<uint32_t> slots = AddSlots(c.slots);
-        uint32_t contact = AddRef(kSymContact | 1, page, 57, 0, 0, c.pin ? AddPins({c.pin, "x"}) : 0);
-        EXPECT_EQ(ContactAssignByPin(contact, device, c.offset), c.result) << c.proves;
-        for (size_t k = 0; k < slots.size(); ++k) {
-            bool mine = int(k) + 1 == c.linkedSlot;
-            if (mine || QueGetContact(slots[k]) == contact) {
-                EXPECT_EQ(QueGetContact(slots[k]), mine ? contact : 0u) << c.proves << ", slot " << k + 1;
-            }
-        }
-        EXPECT_EQ(SymRefGetMain(contact), c.linkedSlot ? device : 0u) << c.proves;
-        ExpectUseCountsRight();
-    }
-}
-
 TEST_F(ContactAssign, AGeneralSlotIsNamedButStaysFree) {
     std::vector<uint32_t> slots = AddSlots({{0, false}, {1, false}});
     uint32_t contact = AddRef(kSymContact | 1, page, 57);

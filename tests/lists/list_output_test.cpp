@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "core/short_string.h"
 #include "lists/list_export.h"
@@ -78,12 +79,12 @@ TEST(PrintFitSheet, FillsThePaperWidthOrTurnsTheSheetAQuarter) {
         ASSERT_NE(ctx, nullptr);
         PrintFormatValues format;
         format.adjPaper = {-18, -18, c.paperH - 18, c.paperW - 18};
+        // A fresh context's transform is the identity (its flip lies below it): the map is the whole transform.
         GfxMatrix before = GfxGetCTM(ctx);
+        ASSERT_EQ(std::vector<double>({before.a, before.b, before.c, before.d, before.tx, before.ty}),
+                  std::vector<double>({1, 0, 0, 1, 0, 0}));
         ASSERT_EQ(PrintFitSheet(format, ctx, c.sheetW, c.sheetH), 0);
-        // The bitmap context starts flipped; the map is what was concatenated onto it.
-        GfxMatrix inverse;
-        ASSERT_TRUE(GfxMatrixInvert(before, &inverse));
-        GfxMatrix fit = GfxMatrixConcat(GfxGetCTM(ctx), inverse);
+        GfxMatrix fit = GfxGetCTM(ctx);
         EXPECT_NEAR(fit.a, c.expected.a, 1e-5);
         EXPECT_NEAR(fit.b, c.expected.b, 1e-5);
         EXPECT_NEAR(fit.c, c.expected.c, 1e-5);
@@ -165,13 +166,13 @@ TEST(ListEncodeText, TextsAreWrittenInTheFormatsEncodingAndMissingCharactersAreR
          "e"},
         {"UTF-8 with BOM stays", "\xC3\xB6", 7, "\xC3\xB6"},
         {"Omega is in Mac OS Roman", "\xCE\xA9", 0, "\xBD"},
-        {"Omega is not in Windows Latin 1: replaced, the rest converted",
-         "\xC3\xB6 \xCE\xA9 \xC3\xB6",
-         1,
-         "\xF6 ? \xF6",
-         1},
+        {"Omega is not in Windows Latin 1: replaced, the rest converted", "\xC3\xB6 \xCE\xA9 \xC3\xB6", 1,
+         "\xF6 ? \xF6", 1},
         {"the euro sign in Windows Latin 1", "\xE2\x82\xAC", 1, "\x80"},
-        {"a CJK character and an emoji in Mac OS Roman", "a\xE4\xB8\xAD" "b\xF0\x9F\x98\x80", 0, "a?b?", 2},
+        {"a CJK character and an emoji in Mac OS Roman",
+         "a\xE4\xB8\xAD"
+         "b\xF0\x9F\x98\x80",
+         0, "a?b?", 2},
         {"a stray byte that is no UTF-8", "x\xFFy", 1, "x?y", 1},
         {"UTF-8 keeps what 8-bit lacks", "\xCE\xA9", 3, "\xCE\xA9"},
     };

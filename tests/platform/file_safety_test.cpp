@@ -87,9 +87,9 @@ struct Writer {
 };
 
 const Writer kWriters[] = {
-    {"atomic file", WriteAtomic},      {"atomic descriptor", WriteThroughDescriptor},
-    {"fresh descriptor", WriteFresh},  {"opened descriptor", WriteOpened},
-    {"PNG image", WritePNG},           {"PDF document", WritePDF},
+    {"atomic file", WriteAtomic},     {"atomic descriptor", WriteThroughDescriptor},
+    {"fresh descriptor", WriteFresh}, {"opened descriptor", WriteOpened},
+    {"PNG image", WritePNG},          {"PDF document", WritePDF},
 };
 
 } // namespace
@@ -104,9 +104,6 @@ TEST(FileSafety, NewFilesTakeAllReadAndWriteBitsLessTheUmask) {
             ASSERT_TRUE(w.write(path)) << w.name;
             EXPECT_EQ(ModeOf(path), uint32_t(0666 & ~mask)) << w.name << " under umask 0" << std::oct << mask;
         }
-        std::string created = temp / ("created-" + std::to_string(mask));
-        ASSERT_EQ(FilesCreate(created), 0);
-        EXPECT_EQ(ModeOf(created), uint32_t(0666 & ~mask)) << "under umask 0" << std::oct << mask;
     }
 }
 

@@ -225,10 +225,9 @@ TEST(Files, CachedTellsWhetherTheSystemHoldsEveryPageOfAFile) {
     EXPECT_FALSE(FilesCached(path)) << "the start read back again is not the whole file";
 }
 
-TEST(Files, CreateRenameAndRemove) {
+TEST(Files, RenameAndRemove) {
     TempFolder tmp;
-    EXPECT_EQ(FilesCreate(tmp / "a"), 0);
-    EXPECT_EQ(FilesCreate(tmp / "a"), EEXIST);
+    WriteText(tmp / "a", "a");
     WriteText(tmp / "b", "b");
     EXPECT_EQ(FilesRename(tmp / "b", tmp / "a"), 0) << "a rename replaces a file at the new name";
     EXPECT_EQ(ReadText(tmp / "a"), "b");

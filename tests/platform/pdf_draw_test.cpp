@@ -94,20 +94,6 @@ TEST(PdfDraw, CropBoxClipsAndTheContextTransformApplies) {
     }
 }
 
-TEST(PdfDraw, TheContextsAlphaFadesThePage) {
-    DocPtr doc = Open(PdfTestOnePage("[0 0 100 100]", "", kRedBar));
-    ASSERT_TRUE(doc);
-    GfxTestImagePtr image = GfxTestSnapshot(GfxTestKind::Bitmap, 100, 100, [&](GfxContext* ctx) {
-        GfxSetAlpha(ctx, 0.5);
-        PdfPageDraw(ctx, PdfDocGetPage(doc.get(), 1));
-    });
-    ASSERT_TRUE(image);
-    GfxRGBA8 pixel = GfxTestImagePixel(image.get(), 15, 85);
-    EXPECT_TRUE(GfxTestNear(pixel, {255, 128, 128, 255}, 12)) << GfxTestDescribe(pixel);
-    pixel = GfxTestImagePixel(image.get(), 50, 50);
-    EXPECT_TRUE(GfxTestNear(pixel, kWhite, 4)) << GfxTestDescribe(pixel);
-}
-
 TEST(PdfDraw, PdfOutputKeepsThePageAsVectors) {
     DocPtr doc = Open(PdfTestOnePage("[0 0 100 100]", "", kRedBar));
     ASSERT_TRUE(doc);
@@ -157,8 +143,7 @@ TEST(PdfDraw, EncryptedDocumentsOpenOnlyWithoutAUserPassword) {
     } cases[] = {{"owner password only", "", true}, {"user password", "secret", false}};
     for (const Case& c : cases) {
         std::string out = dir / "encrypted.pdf";
-        ASSERT_EQ(GfxTestRun({"qpdf", "--encrypt", c.userPassword, "owner", "256", "--", dir / "plain.pdf", out}),
-                  0);
+        ASSERT_EQ(GfxTestRun({"qpdf", "--encrypt", c.userPassword, "owner", "256", "--", dir / "plain.pdf", out}), 0);
         DocPtr doc(PdfDocCreateWithFile(out));
         EXPECT_EQ(bool(doc), c.opens) << c.what;
         if (!doc) continue;
@@ -310,8 +295,8 @@ TEST(PdfDraw, FormUsesAndOperatorsAreBoundedNotOnlyTheBytes) {
         {"one array of millions of numbers", pageWith("[" + Repeat("1 ", 8 * int(ops) + 16) + "] TJ", {}), false},
         {"a page of text shown in arrays", pageWith(Repeat("[(Motor) -20 (M1) -20 (3~)] TJ\n", 100000), {}), true},
         {"the data of an inline image are no operators",
-         pageWith("q BI /W 2 /H " + std::to_string(ops) + " /BPC 8 /CS /G ID " + Repeat("n ", int(ops)) +
-                      "EI Q\n" + Repeat("n\n", int(ops) - 8),
+         pageWith("q BI /W 2 /H " + std::to_string(ops) + " /BPC 8 /CS /G ID " + Repeat("n ", int(ops)) + "EI Q\n" +
+                      Repeat("n\n", int(ops) - 8),
                   {}),
          true},
     };

@@ -149,19 +149,15 @@ TEST(TextDraw, RunsDrawInTheirColourAndBlackByDefault) {
     struct Case {
         const char* what;
         const TextColor* color;
-        double globalAlpha;
         GfxRGBA8 expected;
     } cases[] = {
-        {"red run", &red, 1, {255, 0, 0, 255}},
-        {"no colour", nullptr, 1, {0, 0, 0, 255}},
-        {"red run at half the context's alpha", &red, 0.5, {255, 128, 128, 255}},
-        {"black at a quarter of the context's alpha", nullptr, 0.25, {191, 191, 191, 255}},
+        {"red run", &red, {255, 0, 0, 255}},
+        {"no colour", nullptr, {0, 0, 0, 255}},
     };
     for (const Case& c : cases) {
         LinePtr line = MakeLine("\xE2\x96\x88", 60, c.color); // a full block: solid ink to sample
         GfxTestImagePtr image = GfxTestSnapshot(GfxTestKind::Bitmap, 100, 100, [&](GfxContext* ctx) {
             GfxSetFillColor(ctx, {0, 0, 1, 1}); // the fill colour does not colour text
-            GfxSetAlpha(ctx, c.globalAlpha);
             TextSetPosition(ctx, 20, 30);
             TextLineDraw(line.get(), ctx);
         });
