@@ -189,25 +189,14 @@ uint32_t BmkFlagsForKind(uint32_t flags, uint32_t kind) {
     return flags;
 }
 
+uint32_t ProOldBmkFlags(uint16_t code, uint32_t flags) {
+    static constexpr uint32_t kModes[4] = {0, 0x4012, kBmkStyleByPath, kBmkStyleByPage};
+    if ((code & kBmkStyleMask) < 4) flags = kModes[code & kBmkStyleMask];
+    return flags | (code & (kBmkShowSigns | kBmkCapitals | kBmkNormTerminals));
+}
+
 uint32_t BmkFlagsFromOld(uint32_t old) {
-    uint32_t bmk = pro.bmk;
-    switch (old & kBmkStyleMask) {
-    case 0:
-        bmk = 0;
-        break;
-    case 1:
-        bmk = 0x4012;
-        break;
-    case 2:
-        bmk = kBmkStyleByPath;
-        break;
-    case 3:
-        bmk = kBmkStyleByPage;
-        break;
-    default:
-        break;
-    }
-    bmk |= old & (kBmkShowSigns | kBmkCapitals | kBmkNormTerminals);
+    uint32_t bmk = ProOldBmkFlags(uint16_t(old), pro.bmk);
     ProSetBmkFlags(bmk);
     return bmk;
 }

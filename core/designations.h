@@ -47,7 +47,10 @@ bool KenParseDesignation(Designation& out, const ShortString& text, uint32_t fla
 uint32_t KenCompactFlags(uint32_t flags);
 void ProSetBmkFlags(uint32_t flags);
 uint32_t BmkFlagsForKind(uint32_t flags, uint32_t kind);
-// Converts the designation format word of an older project and stores it as the project's bmk.
+// Designation display flags from an old designation format code, starting from the current flags: the low three
+// bits choose the mode (0, 1, 2, 3 give 0, 0x4012, 4, 5; 4 to 7 keep it), bits 0x10, 0x400 and 0x800 are added.
+uint32_t ProOldBmkFlags(uint16_t formatCode, uint32_t current);
+// The same from the project's bmk, stored as its bmk (an old page brings its format into the shared record).
 uint32_t BmkFlagsFromOld(uint32_t old);
 // All digits of the text as one number; below 10 and with a page: a column on that page.
 int32_t KenNumberFromText(const ShortString& text, uint32_t page);

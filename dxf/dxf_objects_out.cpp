@@ -31,6 +31,7 @@
 #include "core/text_measure.h"
 #include "core/text_metrics.h"
 #include "dxf/dxf_entities_out.h"
+#include "fileformats/key_names.h"
 #include "fileformats/pdf_export.h"
 #include "render/cabinet_lists.h"
 #include "render/drawing_stream.h"
@@ -1335,9 +1336,6 @@ float DXFWriteArrow(DXFExportContext& c, FloatPoint& t, FloatPoint d, float widt
 // ---- Tags
 
 namespace {
-constexpr std::string_view kContactKinds[32] = {"",   "NC", "NO", "NS", "TC", "TO", "TS", "SC", "SO", "SS", "L1",
-                                                "L2", "L3", "L4", "3L", "4L", "DI", "DO", "AI", "AO", "XI", "XO",
-                                                "",   "",   "",   "",   "",   "",   "",   "",   "GA", "GZ"};
 constexpr std::string_view kArticleSuffix[16] = {"_typType",
                                                  "_typBezeichnung",
                                                  "_typArtikel",
@@ -1359,6 +1357,13 @@ std::string DigitSuffix(uint32_t argument) {
     uint32_t k = argument & 7;
     return k >= 1 ? "_" + std::to_string(k) : "";
 }
+// The keyword of a contact kind (the low five bits), "" for a kind without one.
+std::string ContactKindName(uint32_t k) {
+    ShortString name;
+    name.length = 0;
+    ContactKindAppendName(name, k & 31);
+    return std::string(ShortStringView(name));
+}
 std::string LetterSuffix(uint32_t k) {
     uint32_t n = k & 31;
     return n >= 1 && n <= 26 ? std::string("_") + char('A' + n - 1) : "";
@@ -1376,7 +1381,7 @@ std::string DXFFieldTag(uint8_t code, uint32_t argument) {
     case 0xC5:
         return "QRB_opSymAns";
     case 0xC6:
-        return "QRB_opSymQue_" + std::string(kContactKinds[argument & 31]);
+        return "QRB_opSymQue_" + ContactKindName(argument);
     case 0xC7:
         return "QRB_opSymTyp" + std::string(kArticleSuffix[argument & 15]);
     case 0xC8:
@@ -1430,12 +1435,12 @@ std::string DXFSymbolTag(uint32_t k, uint32_t referenceKind) {
         tag += (k & 0x80) ? "_LZus" : "_LGer";
         break;
     case 0x500:
-        tag += "_LKon_" + std::string(kContactKinds[k & 31]);
+        tag += "_LKon_" + ContactKindName(k);
         break;
     case 0x600:
         tag += "_LMod_";
         if (k & 0x1000)
-            tag += kContactKinds[k & 31];
+            tag += ContactKindName(k);
         else
             tag += DXFNumberedName("_000", k & 255);
         break;

@@ -138,7 +138,7 @@ void OpenPageLabel(GraphicRecord* g, const uint8_t* item, Opening& o) {
         }
         if (ref == 0) return;
         o.fldKind = int16_t(BmkFlagsForKind(flags, SymRefGetKind(ref)));
-        SymFieldGetText(text, item, flags);
+        EditGetDesignationText(text, ref, flags);
         break;
     case 0xC3:
     case 0xC7:

@@ -8,18 +8,19 @@
 
 #include "core/dates.h"
 #include "core/debug.h"
+#include "core/designations.h"
 #include "core/edition.h"
 #include "core/file_services.h"
 #include "core/number_text.h"
 #include "core/object_store.h"
+#include "core/page_format.h"
 #include "core/project.h"
 #include "core/symbol_refs.h"
-#include "core/page_format.h"
 #include "fileformats/file_header.h"
 #include "fileformats/old_streams.h"
+#include "fileformats/old_swap.h"
 #include "fileformats/page_document_files.h"
 #include "fileformats/project_package.h"
-#include "fileformats/old_swap.h"
 #include "texts/text_lookup.h"
 
 namespace {
@@ -771,7 +772,7 @@ OSStatusCode DocImportImage(const uint8_t* image, size_t size, OldPageImport& pa
     }
     DocImportFixups(page);
     // A page document brings its designation format into the one project record all open pages share.
-    if (EditionCurrent() != Edition::Zarvo) ProSetBmkFromOldFormat(page.kenFormat);
+    if (EditionCurrent() != Edition::Zarvo) BmkFlagsFromOld(page.kenFormat);
     return kStatusOK;
 }
 

@@ -13,6 +13,7 @@
 #include "core/char_table.h"
 #include "core/dates.h"
 #include "core/debug.h"
+#include "core/designations.h"
 #include "core/file_services.h"
 #include "core/number_text.h"
 #include "core/preferences_record.h"
@@ -278,14 +279,6 @@ OSStatusCode ProImportChunks(const uint8_t* image, size_t size, OldProjectRecord
     ProImportFixups(r);
     r.bmk = ProOldBmkFlags(r.kenFormat, pro.bmk);
     return kStatusOK;
-}
-
-uint32_t ProOldBmkFlags(uint16_t code, uint32_t flags) {
-    static constexpr uint32_t kModes[4] = {0, 0x4012, 4, 5};
-    if ((code & 7) < 4) flags = kModes[code & 7];
-    for (uint32_t bit : {0x10u, 0x400u, 0x800u})
-        if (code & bit) flags |= bit;
-    return flags;
 }
 
 void ProImportFixups(OldProjectRecord& r) {

@@ -54,10 +54,6 @@ struct OldProjectRecord {
 // Releases every table of a record read from an old project file.
 void ProImportRelease(OldProjectRecord& r);
 
-// Designation display flags from an old designation format code, starting from the current flags: the low three
-// bits choose the mode (0, 1, 2, 3 give 0, 0x4012, 4, 5; 4 to 7 keep it), bits 0x10, 0x400 and 0x800 are added.
-uint32_t ProOldBmkFlags(uint16_t formatCode, uint32_t current);
-
 // The numbering settings of an old 'nkle' or 'nkab' sub-chunk. Its four words are the reserve sign, the numbering
 // mode, the number last typed and the first number of a renumbering; the project record folds the sign and the mode
 // into its one reserve word. A sign the renumbering dialog cannot show (a control or non-ASCII character) is left

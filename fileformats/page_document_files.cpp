@@ -57,7 +57,3 @@ OSStatusCode DocConvertFileInPlace(const std::string& url) {
     if (status != kStatusOK) AlertFileError(url, kMessageConvertError, status);
     return status;
 }
-
-void ProSetBmkFromOldFormat(uint16_t formatCode) {
-    ProSetBmkFlags(ProOldBmkFlags(formatCode, pro.bmk));
-}

@@ -22,8 +22,3 @@ GraphicRecord* DocReadNewPage(const std::string& url);
 // when it cannot be written, 17 when pictures in the outdated format were left out (the rest was converted and put
 // in place), a failed move aside or put in place: these are shown with message base 2048.
 [[nodiscard]] OSStatusCode DocConvertFileInPlace(const std::string& url);
-
-// The designation display flags of the shared project record from an old designation format code (the 'kfmt' of
-// an old page): the low three bits choose the mode (0, 1, 2, 3 give 0, 0x4012, 4, 5; 4 to 7 keep it), and bits
-// 0x10, 0x400 and 0x800 of the code are added.
-void ProSetBmkFromOldFormat(uint16_t formatCode);

@@ -195,50 +195,14 @@ void DocWriteLayerNumber(KeyWriter& w, uint32_t layer) {
     if (CacheUpdate(w.cache.layer, layer)) DataWriteInt(w.buffer, "layer", int32_t(layer));
 }
 
-namespace {
-
-// Attribute values are almost all a colour written as '&' and eight hex digits or a short decimal ("0.5", "8", "10").
-// A colour and the shortest decimals (one or two digits, a digit, a point and a digit) are read here in place; every
-// other value goes through KeyNumberFromText, whose double each of these equals: eight hex digits are below 2^32,
-// exact in a double, and a digit, a point and a digit are their two digits divided by ten, the one correctly rounded
-// division the general conversion makes.
-[[gnu::always_inline]] inline double AttributeNumber(std::string_view value) {
-    const uint8_t* p = reinterpret_cast<const uint8_t*>(value.data());
-    size_t n = value.size();
-    if (n == 9 && p[0] == '&') {
-        uint32_t v = 0, bad = 0;
-#pragma GCC unroll 8
-        for (size_t k = 1; k < 9; ++k) {
-            uint32_t d = kHexDigitValues[p[k]];
-            bad |= d;
-            v = v * 16 + d;
-        }
-        if (bad < 16) return double(v);
-    } else if (n >= 1 && n <= 3) {
-        uint32_t first = uint32_t(p[0]) - '0', last = uint32_t(p[n - 1]) - '0';
-        if (first < 10 && last < 10) {
-            if (n == 1) return double(first);
-            if (n == 2) return double(first * 10 + last);
-            if (p[1] == '.') return double(first * 10 + last) / 10.0;
-        }
-    }
-    return KeyNumberFromText(value);
-}
-
-} // namespace
-
-double AttributeValueNumber(std::string_view value) {
-    return AttributeNumber(value);
-}
-
 bool ReadObjectAttribute(KeyReader& r, bool turned) {
     std::string_view key = SV(r.key), value = SV(r.value);
     KeyReaderAttributes& a = r.attr;
     auto number = [&]() __attribute__((always_inline)) {
-        return float(AttributeNumber(value));
+        return float(AttributeValueNumber(value));
     };
     auto word = [&]() __attribute__((always_inline)) {
-        double v = AttributeNumber(value);
+        double v = AttributeValueNumber(value);
         return v >= 0 && v < 4294967296.0 ? uint32_t(v) : v < 0 && v >= -2147483648.0 ? uint32_t(int32_t(v)) : 0;
     };
     // Every attribute key has four bytes or more; the first byte picks the few keys to compare with.

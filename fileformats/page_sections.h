@@ -42,8 +42,35 @@ ShortString FontGetNameOrDefault(uint32_t font);
 // Takes one attribute line into the reader's current attributes; false when the key is not an attribute.
 // `turned`: the rotation is written turned about the y axis (objects), not as stored (drawing streams).
 bool ReadObjectAttribute(KeyReader& r, bool turned);
-// The number an attribute value stands for: the same double KeyNumberFromText gives, short values read in place.
-double AttributeValueNumber(std::string_view value);
+// The number an attribute value stands for: the same double KeyNumberFromText gives.
+// Attribute values are almost all a colour written as '&' and eight hex digits or a short decimal ("0.5", "8", "10").
+// A colour and the shortest decimals (one or two digits, a digit, a point and a digit) are read here in place; every
+// other value goes through KeyNumberFromText, whose double each of these equals: eight hex digits are below 2^32,
+// exact in a double, and a digit, a point and a digit are their two digits divided by ten, the one correctly rounded
+// division the general conversion makes.
+[[gnu::always_inline]] inline double AttributeValueNumber(std::string_view value) {
+    const uint8_t* p = reinterpret_cast<const uint8_t*>(value.data());
+    size_t n = value.size();
+    if (n == 9 && p[0] == '&') {
+        uint32_t v = 0, bad = 0;
+#pragma GCC unroll 8
+        for (size_t k = 1; k < 9; ++k) {
+            uint32_t d = kHexDigitValues[p[k]];
+            bad |= d;
+            v = v * 16 + d;
+        }
+        if (bad < 16) return double(v);
+    } else if (n >= 1 && n <= 3) {
+        uint32_t first = uint32_t(p[0]) - '0', last = uint32_t(p[n - 1]) - '0';
+        if (first < 10 && last < 10) {
+            if (n == 1) return double(first);
+            if (n == 2) return double(first * 10 + last);
+            if (p[1] == '.') return double(first * 10 + last) / 10.0;
+        }
+    }
+    return KeyNumberFromText(value);
+}
+
 // Writes one attribute item (rotation, line, fill and text attributes, reference points as "pt") through the cache.
 void AttributeWrite(KeyWriter& w, const uint8_t* item);
 

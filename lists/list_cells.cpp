@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "core/current_context.h"
+#include "core/draw_feedback.h"
 #include "core/graphic_window.h"
 #include "core/overlay_menu_items.h"
 #include "core/page_table.h"
@@ -790,11 +791,11 @@ void ListDrawDropLine(const ListWindowRecord* r, GfxContext* ctx, int32_t target
 void ListDrawMarqueeBand(GfxContext* ctx, const FloatRect& rect) {
     if (ctx == nullptr) return;
     GfxSaveGState(ctx);
-    GfxSetGrayFillColor(ctx, 0.4, 0.2);
-    GfxFillRect(ctx, {rect.x, rect.y, rect.w, rect.h});
-    GfxSetGrayStrokeColor(ctx, 0.2, 0.4);
+    // Lists know no inverted display; the layer lies on the table, whose coordinates the band is in.
+    DrawSetHighlightColors(ctx, 0);
     GfxSetLineWidth(ctx, 1);
-    GfxStrokeRect(ctx, {rect.x + 0.5, rect.y + 0.5, std::max(0.0f, rect.w - 1), std::max(0.0f, rect.h - 1)});
+    DrawFramedRect(ctx, nullptr,
+                   FloatBounds{rect.x, rect.y, rect.x + std::max(1.0f, rect.w), rect.y + std::max(1.0f, rect.h)});
     GfxRestoreGState(ctx);
 }
 

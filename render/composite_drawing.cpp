@@ -7,6 +7,7 @@
 
 #include "core/char_table.h"
 #include "core/data_buffer.h"
+#include "core/draw_feedback.h"
 #include "core/edition.h"
 #include "core/graphic_extension.h"
 #include "core/object_items.h"
@@ -246,7 +247,7 @@ void DrawMemoBubble(GfxContext* ctx, const FloatRect& r, int32_t side) {
     ColorToRGB(rgb, Pen.fillColor);
     GfxSetFillColor(ctx, {rgb[0], rgb[1], rgb[2], 1.0});
     float s = Scale();
-    GfxSetShadow(ctx, {6.0 * s, 6.0 * s}, 2.0 * s);
+    DrawSetShadow(ctx, 6.0f * s, 6.0f * s, 2.0f * s); // down and to the right of the bubble
     double x = r.x, y = r.y, w = r.w, h = r.h;
     GfxBeginPath(ctx);
     GfxMoveToPoint(ctx, x + w / 2, y);

@@ -10,10 +10,10 @@
 #include "core/pen_state.h"
 #include "core/preferences_record.h"
 #include "platform/text.h"
+#include "render/line_styles.h"
+#include "render/render_state.h"
 
 namespace {
-
-constexpr double kSpan = 1e6; // guard against runaway loops on degenerate steps
 
 bool Inverted() {
     return DrawMode & kModeInverted;
@@ -74,39 +74,20 @@ std::string Character(int32_t index, char first) {
 
 } // namespace
 
-std::vector<double> GridLinePositions(double origin, double step, double low, double high, int32_t skip) {
-    std::vector<double> out;
-    if (!(step > 0) || high < low) return out;
-    double first = std::ceil((low - origin) / step), last = std::floor((high - origin) / step);
-    if (last - first > kSpan) return out;
-    for (double k = first; k <= last; ++k) {
-        auto i = int64_t(k);
-        if (skip > 0 && i != 0 && i % skip == 0) continue;
-        out.push_back(std::rint(origin + k * step));
-    }
-    return out;
-}
-
 void GridDrawHLines(GfxContext* ctx, double originY, double step, const GfxRect& clip, int32_t skip) {
-    std::vector<double> ys = GridLinePositions(originY, step, clip.y, clip.y + clip.h, skip);
-    if (ys.empty()) return;
-    GfxBeginPath(ctx);
-    for (double y : ys) {
-        GfxMoveToPoint(ctx, clip.x, y);
-        GfxAddLineToPoint(ctx, clip.x + clip.w, y);
-    }
-    GfxStrokePath(ctx);
+    GfxContext* previous = RenderContext;
+    RenderContext = ctx;
+    DrawGridLinesH(int32_t(clip.x), int32_t(clip.y), int32_t(clip.x + clip.w), int32_t(clip.y + clip.h), float(clip.x),
+                   float(clip.x + clip.w), 0, float(originY), 0, float(step), skip);
+    RenderContext = previous;
 }
 
 void GridDrawVLines(GfxContext* ctx, double originX, double step, const GfxRect& clip, int32_t skip) {
-    std::vector<double> xs = GridLinePositions(originX, step, clip.x, clip.x + clip.w, skip);
-    if (xs.empty()) return;
-    GfxBeginPath(ctx);
-    for (double x : xs) {
-        GfxMoveToPoint(ctx, x, clip.y);
-        GfxAddLineToPoint(ctx, x, clip.y + clip.h);
-    }
-    GfxStrokePath(ctx);
+    GfxContext* previous = RenderContext;
+    RenderContext = ctx;
+    DrawGridLinesV(int32_t(clip.x), int32_t(clip.y), int32_t(clip.x + clip.w), int32_t(clip.y + clip.h), float(clip.y),
+                   float(clip.y + clip.h), float(originX), 0, float(step), 0, skip);
+    RenderContext = previous;
 }
 
 GfxColor GridStrokeColor(uint32_t rgb, double level, bool inverted) {

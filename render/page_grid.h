@@ -13,13 +13,12 @@
 struct GraphicRecord;
 struct GraphicWindowRecord;
 
-// Grid lines across a clip rectangle (page-view coordinates): from the origin both ways at the step, leaving out
-// every skip-th line counted from the origin (the origin line itself is drawn), at rounded positions; stroked
-// together. Horizontal lines span the clip's width, vertical lines its height.
+// Grid lines across an integral clip rectangle (page-view coordinates) into the context, through DrawGridLinesH and
+// DrawGridLinesV: from the origin both ways at the step, leaving out every skip-th line counted from the origin (the
+// origin line itself is drawn; a skip below 1 leaves out every line), at rounded positions; stroked together.
+// Horizontal lines span the clip's width, vertical lines its height.
 void GridDrawHLines(GfxContext* ctx, double originY, double step, const GfxRect& clip, int32_t skip);
 void GridDrawVLines(GfxContext* ctx, double originX, double step, const GfxRect& clip, int32_t skip);
-// The line positions those draw (for tests and for the labels).
-std::vector<double> GridLinePositions(double origin, double step, double low, double high, int32_t skip);
 
 // The stroke colour of minor (level = the preferences' light level) or major lines (dark level): the grid colour's
 // components, each 0 replaced by the level; complemented when the draw mode is inverted.

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "core/data_buffer.h"
+#include "core/draw_feedback.h"
 #include "core/edition.h"
 #include "core/geometry.h"
 #include "core/graphic_record.h"
@@ -704,9 +705,8 @@ void SelectionOutlineDraw(GraphicWindowRecord* w, float dx, float dy) {
     PointMapRect(a, g->page, g->view);
     PointMapRect(b, g->page, g->view);
     GfxRect box{a.x, a.y, b.x - a.x, b.y - a.y};
-    GfxSetGrayFillColor(ctx, 0.4, 0.2);
+    DrawSetHighlightColors(ctx, 0); // the same greys in the inverted display
     GfxFillRect(ctx, box);
-    GfxSetGrayStrokeColor(ctx, 0.2, 0.4);
     GfxSetLineWidth(ctx, 1);
     GfxStrokeRect(ctx, box);
     GfxContext* previous = RenderContext;

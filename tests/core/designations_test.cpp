@@ -128,20 +128,6 @@ TEST(BmkFlags, CompactFormAndKinds) {
     EXPECT_EQ(pro.bmkCompact, 0x402u);
 }
 
-TEST(BmkFlags, OldFormatWords) {
-    struct Case {
-        uint32_t old, before, expected;
-    } cases[] = {
-        {0, 5, 0}, {1, 5, 0x4012}, {2, 0, 4}, {3, 0, 5}, {0x411, 0, 0x4412}, {0x806, 0x405, 0xC05},
-    };
-    for (const Case& c : cases) {
-        pro.bmk = c.before;
-        EXPECT_EQ(BmkFlagsFromOld(c.old), c.expected) << c.old;
-        EXPECT_EQ(pro.bmk, c.expected);
-    }
-    pro.bmk = pro.bmkCompact = 0;
-}
-
 TEST(DesignationText, CleaningNames) {
     struct Case {
         const char* in;

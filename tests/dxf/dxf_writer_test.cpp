@@ -178,6 +178,13 @@ TEST(DXFTags, FieldAndSymbolTagsNameWhatTheyHold) {
     EXPECT_EQ(DXFSymbolTag(0x60C, 0), "QRB_opSymPict_LMod__012");
     EXPECT_EQ(DXFSymbolTag(0x1601, 0), "QRB_opSymPict_LMod_NC");
     EXPECT_EQ(DXFSymbolTag(0x700, 0), "QRB_opSymPict");
+    // Contact kinds by their five low bits: the last named ones, the gap without names, the bits above left out.
+    EXPECT_EQ(DXFFieldTag(0xC6, 21), "QRB_opSymQue_XO");
+    EXPECT_EQ(DXFFieldTag(0xC6, 25), "QRB_opSymQue_");
+    EXPECT_EQ(DXFFieldTag(0xC6, 0x20 | 31), "QRB_opSymQue_GZ");
+    EXPECT_EQ(DXFSymbolTag(0x51E, 0), "QRB_opSymPict_LKon_GA");
+    EXPECT_EQ(DXFSymbolTag(0x516, 0), "QRB_opSymPict_LKon_");
+    EXPECT_EQ(DXFSymbolTag(0x160E, 0), "QRB_opSymPict_LMod_3L");
 }
 
 TEST(DXFTags, DesignationsSplitIntoPlantLocationAndDevice) {

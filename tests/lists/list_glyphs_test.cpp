@@ -106,3 +106,25 @@ TEST(ListGlyphs, TheArrowGlyphPointsRightLeftOrNowhereByItsDirection) {
                        {2, 8, c.left},
                    });
 }
+
+// The marquee band over a table: a light grey wash inside, a darker grey line on its edge, one unit inside the band's
+// bounds, and nothing outside it; written to the build folder.
+TEST(ListGlyphs, TheMarqueeBandIsAWashFramedInsideItsBounds) {
+    GfxContext* layer = GfxViewBitmapContextCreate(60, 40);
+    ASSERT_NE(layer, nullptr);
+    ListDrawMarqueeBand(layer, FloatRect{10, 10, 30, 20});
+    GfxContextFlush(layer);
+    GfxRGBA8 inside = GfxBitmapContextGetPixel(layer, 25, 20), edge = GfxBitmapContextGetPixel(layer, 10, 20);
+    GfxRGBA8 lastColumn = GfxBitmapContextGetPixel(layer, 39, 20), beyond = GfxBitmapContextGetPixel(layer, 40, 20);
+    EXPECT_NEAR(inside.a, 51, 2) << "grey 0.4 at alpha 0.2";
+    EXPECT_NEAR(inside.r, 102, 3);
+    EXPECT_GT(edge.a, 100) << "the frame: grey 0.2 at alpha 0.4 over the wash";
+    EXPECT_LT(edge.r, inside.r);
+    EXPECT_GT(lastColumn.a, 100) << "the frame's right edge";
+    EXPECT_EQ(beyond.a, 0);
+    EXPECT_EQ(GfxBitmapContextGetPixel(layer, 5, 5).a, 0);
+    GfxImage* image = GfxBitmapContextCreateImage(layer);
+    EXPECT_TRUE(GfxImageWritePNGFile(image, std::string(TestBinaryDir()) + "/list_marquee_band.png"));
+    GfxImageRelease(image);
+    GfxContextRelease(layer);
+}

@@ -57,6 +57,10 @@ TEST_F(CompositeTest, MemosOnlyWithTheMemoMode) {
     DrawAll();
     EXPECT_GT(InkCount(50, 50, 110, 70), 1000);
     EXPECT_GT(InkCount(33, 58, 40, 62), 0); // the pointer on the left side
+    // The bubble's shadow falls down and to the right of it, and nothing shows above it.
+    EXPECT_GT(CoveredCount(60, 82, 110, 86), 100) << "below";
+    EXPECT_GT(CoveredCount(121, 50, 125, 70), 40) << "right";
+    EXPECT_EQ(CoveredCount(60, 30, 110, 39), 0) << "above";
 }
 
 TEST_F(CompositeTest, StreamFitFrameNeverEnlarges) {

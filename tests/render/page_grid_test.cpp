@@ -6,24 +6,46 @@
 
 #include <vector>
 
+#include "platform/image.h"
+
 namespace {
 
+// The lines as the page view draws them: one pixel wide on pixel centres, the rows that get ink read back.
 TEST(PageGrid, LinesRunBothWaysFromTheOriginLeavingOutEverySkipthButTheOrigin) {
     struct Case {
+        const char* what;
         double origin, step, low, high;
         int32_t skip;
-        std::vector<double> lines;
+        std::vector<int> rows;
     } cases[] = {
-        // A zone 160 wide divided by 40: every fourth minor line lies under a major line and is left out.
-        {0, 40, -100, 330, 4, {-80, -40, 0, 40, 80, 120, 200, 240, 280}},
-        {0, 10, -25, 45, 4, {-20, -10, 0, 10, 20, 30}},
-        {5, 12.5, 5, 40, 100, {5, 18, 30}}, // rounded positions
-        {0, 10, 20, 10, 2, {}},             // an empty span
-        {0, 0, 0, 100, 1, {}},              // no step
+        {"a zone 160 wide divided by 40: every fourth minor line lies under a major line",
+         100,
+         40,
+         0,
+         390,
+         4,
+         {20, 60, 100, 140, 180, 220, 300, 340, 380}},
+        {"rounded positions, halves to even", 100, 12.5, 100, 140, 100, {100, 112, 125, 138}},
+        {"walking up, a line on the clip's bottom edge is drawn", 100, 10, 80, 120, 100, {80, 90, 100, 110, 120}},
+        {"skip 1: the origin line alone", 100, 10, 0, 200, 1, {100}},
+        {"skip 0: no line", 100, 10, 0, 200, 0, {}},
+        {"an empty span", 150, 10, 150, 150, 2, {}},
+        {"no step", 100, 0, 0, 200, 1, {}},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(GridLinePositions(c.origin, c.step, c.low, c.high, c.skip), c.lines)
-            << c.origin << "/" << c.step << "/" << c.skip;
+    for (const Case& c : cases) {
+        GfxContext* ctx = GfxViewBitmapContextCreate(20, 400);
+        ASSERT_NE(ctx, nullptr);
+        GfxTranslateCTM(ctx, 0.5, 0.5);
+        GfxSetGrayStrokeColor(ctx, 0, 1);
+        GfxSetLineWidth(ctx, 1);
+        GridDrawHLines(ctx, c.origin, c.step, GfxRect{0, c.low, 20, c.high - c.low}, c.skip);
+        GfxContextFlush(ctx);
+        std::vector<int> rows;
+        for (int y = 0; y < 400; ++y)
+            if (GfxBitmapContextGetPixel(ctx, 10, y).a > 128) rows.push_back(y);
+        EXPECT_EQ(rows, c.rows) << c.what;
+        GfxContextRelease(ctx);
+    }
 }
 
 TEST(PageGrid, ZeroComponentsTakeTheLevelAndInversionComplements) {

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "core/designations.h"
+#include "core/device_tags.h"
 #include "core/edition.h"
 #include "core/graphic_record.h"
 #include "core/graphic_window.h"
@@ -411,6 +412,45 @@ TEST_F(TextEditing, ADesignationTypedIntoItsFieldRenamesTheDeviceOrIsRefused) {
     EXPECT_FALSE(EditIsActive(g));
     EXPECT_EQ(alerts_.size(), 1u);
     EXPECT_EQ(KenName(coil), "K42");
+}
+
+// The designation editor starts with the tag's whole designation by the display flags: the plain "-" name in
+// mode 0; with "=" names shown, the "=" part too, which the field on the page leaves out where the page shares it.
+TEST_F(TextEditing, TheDesignationEditorStartsWithTheWholeDesignation) {
+    uint32_t coil = FirstRefOfClass(kSymContactor);
+    ASSERT_GE(coil, 1u);
+    uint32_t tag = SymRefGetKen(coil);
+    ShortString plant;
+    KenGetAnlText(plant, tag, kBmkShowSigns);
+    ASSERT_GT(plant.length, 1) << "the sample's devices have a plant name";
+    ASSERT_EQ(KenGetAnl(tag), PgeGetAnl(SymRefGetPage(coil))) << "the one of their page";
+    int32_t field = DesignationField(coil, 400, 300);
+    const std::string name = KenName(coil);
+    struct Case {
+        const char* what;
+        uint32_t flags;
+        std::string starts, ends;
+    } cases[] = {
+        {"mode 0: the plain name", 0, name, name},
+        {"plant names shown", kBmkStyleNumbered | kBmkShowSigns | kBmkShowAnl, std::string(ShortStringView(plant)),
+         "-" + name},
+    };
+    for (const Case& c : cases) {
+        ProSetBmkFlags(c.flags);
+        w->displayFlags = c.flags;
+        ShortString shown;
+        SymFieldGetText(shown, ObjFindMainItem(g, ObjIndexEntry(g, field)->offset), c.flags);
+        ASSERT_EQ(Open(field), -1) << c.what;
+        std::string text = EditorText();
+        EXPECT_EQ(text.rfind(c.starts, 0), 0u) << c.what << ": " << text;
+        EXPECT_TRUE(text.size() >= c.ends.size() &&
+                    text.compare(text.size() - c.ends.size(), c.ends.size(), c.ends) == 0)
+            << c.what << ": " << text;
+        EXPECT_EQ(std::string(ShortStringView(shown)).find('='), std::string::npos)
+            << c.what << ": the page's field shows no \"=\" part";
+        Key(27);
+        EXPECT_EQ(KenName(coil), name) << c.what;
+    }
 }
 
 TEST_F(TextEditing, TabAndShiftTabWalkTheObjectsOfTheSameKind) {
