@@ -3,6 +3,9 @@
 // read before and after.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include <gtk/gtk.h>
 
 #include "core/graphic_record.h"
@@ -19,6 +22,29 @@ namespace {
 void Pump() {
     for (int i = 0; i < 10; ++i)
         WinProcessEvents();
+}
+
+// The window is drawn only while this process handles its events, and the toolkit draws on its frame clock: waiting
+// means handling events for a while, not a number of rounds (a loaded machine may need many frames).
+void PumpFor(xinput::Millis span) {
+    const auto end = std::chrono::steady_clock::now() + span;
+    do {
+        WinProcessEvents();
+        std::this_thread::sleep_for(xinput::Millis(5));
+    } while (std::chrono::steady_clock::now() < end);
+}
+
+// The part once painted and standing still while events are handled; empty after the time-out.
+xinput::Image PaintedAndStill(xinput::XSession& x, xinput::XWindow window, const xinput::Rect& part) {
+    const auto deadline = std::chrono::steady_clock::now() + xinput::kWait;
+    xinput::Image last;
+    while (std::chrono::steady_clock::now() < deadline) {
+        PumpFor(xinput::Millis(150));
+        xinput::Image now = x.Grab(window, part);
+        if (xinput::Painted(now) && xinput::DifferingPixels(now, last) == 0) return now;
+        last = std::move(now);
+    }
+    return {};
 }
 
 class FormatItems : public ProjectWindowTest {};
@@ -44,19 +70,20 @@ TEST_F(FormatItems, ANewPaperFormatRedrawsTheGridItemsOfTheWindowShowingThePage)
     ASSERT_TRUE(gtk_widget_translate_coordinates(WinGetContentView(ProjectWindow)->widget, ProjectWindow->window, 0, 0,
                                                  &cx, &cy));
     const xinput::Rect part{cx + int(item.x) + 2, cy + int(item.y) + 2, int(item.w) - 4, int(item.h) - 4};
-    const xinput::Image before = x.WaitForPainted(shown, part);
+    const xinput::Image before = PaintedAndStill(x, shown, part);
     ASSERT_FALSE(before.Empty());
 
-    // The toggle's state changes unseen: nothing asks for it to be drawn again.
+    // The toggle's state changes unseen: nothing asks for it to be drawn again, however long events are handled.
     ItemBarGetItem(w->styleBar, grid)->flags ^= kItemOn;
-    Pump();
+    PumpFor(xinput::Millis(500));
     EXPECT_EQ(xinput::DifferingPixels(x.Grab(shown, part), before), 0) << "drawn again without being asked";
 
     // The page's new paper format redraws the window's format items: the toggle shows its state now.
     GraphicSetPageFormat(w->graphic, uint16_t(w->graphic->pageFormat == 1 ? 0 : 1));
     long changed = 0;
-    for (int round = 0; round < 30 && changed == 0; ++round) {
-        Pump();
+    const auto deadline = std::chrono::steady_clock::now() + xinput::kWait;
+    while (changed == 0 && std::chrono::steady_clock::now() < deadline) {
+        PumpFor(xinput::Millis(50));
         changed = xinput::DifferingPixels(x.Grab(shown, part), before);
     }
     EXPECT_GT(changed, 0) << "the grid toggle was not drawn again";
