@@ -67,11 +67,6 @@ constexpr int32_t kDialogRangePDF = 8250, kDialogRangeDXF = 8251, kDialogRangeSV
 // A text file becomes one text object of at most this many bytes.
 constexpr int64_t kImportTextLimit = 32000;
 
-std::string Lower(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return char(std::tolower(c)); });
-    return text;
-}
-
 // The readers of the foreign formats. The import's alerts take -1 for a failure already told: a file that is no PDF
 // is told as one that cannot be opened.
 OSStatusCode ImportPDF(const std::string& path, GraphicRecord* g) {
@@ -181,7 +176,7 @@ OSStatusCode FileImportByKind(const std::string& path, GraphicRecord* g) {
         static_cast<void>(SymbolOpenFile(path));
         return kStatusOK;
     }
-    std::string lower = Lower(extension);
+    std::string lower = FileLowerCase(extension);
     if (lower == "pict") {
         AlertFileMessage(path, kMessageImportNotSupported);
         return kStatusSilent;

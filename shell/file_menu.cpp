@@ -47,36 +47,6 @@ constexpr int32_t kPanelOpenLibrary = 19, kPanelOpenArticles = 20;
 // Header kinds of files without a telling extension.
 constexpr uint32_t kKindOldLayoutA = 512, kKindOldLayoutB = 1536, kKindOldLayoutC = 1792;
 
-std::string Lower(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return char(std::tolower(c)); });
-    return text;
-}
-
-// The files other windows serve: a library folder, a symbol file, an article database. Their failures are shown where
-// they happen.
-void OpenLibrary(const std::string& path) {
-    LibraryOpenURL(path);
-}
-void OpenSymbol(const std::string& path) {
-    static_cast<void>(SymbolOpenFile(path));
-}
-void OpenArticles(const std::string& path) {
-    static_cast<void>(ArtDatabaseOpenURL(path));
-}
-
-// The file renamed on disk to its name plus the extension; the new path, or empty when the rename failed (shown).
-std::string RenameWithExtension(const std::string& path, const char* extension) {
-    std::string renamed = URLAppendToName(path, ShortStringFrom(extension));
-    if (renamed.empty()) AlertFileMessage(path, kMessageCannotOpenDocument);
-    return renamed;
-}
-
-// Hands a file of an article import extension (three lower-case letters) to the article import as its kind.
-void RouteArticleImport(const std::string& path, const std::string& lower) {
-    uint32_t kind = (uint32_t(uint8_t(lower[0])) << 16) | (uint32_t(uint8_t(lower[1])) << 8) | uint8_t(lower[2]);
-    static_cast<void>(ArtImportURL(path, kind));
-}
-
 void OpenProjectPackage(const std::string& path) {
     // Its failures are shown where they happen.
     static_cast<void>(ProjectOpenPackage(path));
@@ -142,9 +112,37 @@ void OpenPackageAtPage(const std::string& package, int16_t fileNumber) {
 
 } // namespace
 
+std::string FileLowerCase(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    return text;
+}
+
+void FileOpenLibrary(const std::string& path) {
+    LibraryOpenURL(path);
+}
+
+void FileOpenSymbol(const std::string& path) {
+    static_cast<void>(SymbolOpenFile(path));
+}
+
+void FileOpenArticleDatabase(const std::string& path) {
+    static_cast<void>(ArtDatabaseOpenURL(path));
+}
+
+void FileOpenArticleImport(const std::string& path, const std::string& lower) {
+    uint32_t kind = (uint32_t(uint8_t(lower[0])) << 16) | (uint32_t(uint8_t(lower[1])) << 8) | uint8_t(lower[2]);
+    static_cast<void>(ArtImportURL(path, kind));
+}
+
+std::string FileRenamedWithExtension(const std::string& path, const char* extension) {
+    std::string renamed = URLAppendToName(path, ShortStringFrom(extension));
+    if (renamed.empty()) AlertFileMessage(path, kMessageCannotOpenDocument);
+    return renamed;
+}
+
 void FileOpenByKind(const std::string& path) {
     std::string extension = FileNameExtension(path);
-    std::string lower = Lower(extension);
+    std::string lower = FileLowerCase(extension);
     // Files that a file manager hands over from inside a package: a page file, and the package's index.
     int16_t pageFile = 0;
     std::string pagePackage = extension == "vrd" ? PackageOfPageFile(path, pageFile) : std::string();
@@ -152,7 +150,7 @@ void FileOpenByKind(const std::string& path) {
     if (extension.empty()) {
         FileOpenByType(path);
     } else if (extension == "vrl") {
-        OpenLibrary(path);
+        FileOpenLibrary(path);
     } else if (extension == "vrf") {
         OpenProjectPackage(path);
     } else if (!pagePackage.empty()) {
@@ -167,15 +165,15 @@ void FileOpenByKind(const std::string& path) {
         else
             AlertFileMessage(path, kMessageTemplateNeedsSchematic);
     } else if (extension == "vrs") {
-        OpenSymbol(path);
+        FileOpenSymbol(path);
     } else if (extension == "vrc") {
         AlertFileMessage(path, kMessageOnlyImported);
     } else if (extension == "vra") {
-        OpenArticles(path);
+        FileOpenArticleDatabase(path);
     } else if (lower == "dwg") {
         AlertFileMessage(path, kMessageConvertDWG);
     } else if (lower == "txt" || lower == "csv" || lower == "slk") {
-        RouteArticleImport(path, lower);
+        FileOpenArticleImport(path, lower);
     } else if (lower == "pdf") {
         // Each outcome is told where it happens.
         static_cast<void>(ProjectNewFromPDF(path));
@@ -209,7 +207,8 @@ void FileOpenByType(const std::string& path) {
         AlertFileMessage(path, FileReadVersion(path) == 5 ? kMessageConvert57 : kMessageConvert47);
         return;
     case FourCC("eArt"):
-        if (std::string renamed = RenameWithExtension(path, ".vra"); !renamed.empty()) OpenArticles(renamed);
+        if (std::string renamed = FileRenamedWithExtension(path, ".vra"); !renamed.empty())
+            FileOpenArticleDatabase(renamed);
         return;
     case FourCC("eClp"):
         AlertFileMessage(path, kMessageOnlyImported);
@@ -218,11 +217,11 @@ void FileOpenByType(const std::string& path) {
         AlertFileMessage(path, kMessageTemplateNeedsSchematic);
         return;
     case FourCC("eLib"):
-        if (std::string renamed = RenameWithExtension(path, ".vrl"); !renamed.empty()) OpenLibrary(renamed);
+        if (std::string renamed = FileRenamedWithExtension(path, ".vrl"); !renamed.empty()) FileOpenLibrary(renamed);
         return;
     case FourCC("eSym"):
     case FourCC("xSym"):
-        if (std::string renamed = RenameWithExtension(path, ".vrs"); !renamed.empty()) OpenSymbol(renamed);
+        if (std::string renamed = FileRenamedWithExtension(path, ".vrs"); !renamed.empty()) FileOpenSymbol(renamed);
         return;
     case FourCC("ePro"):
         if (FileReadVersion(path) == kFileVersionOld1) {
@@ -349,7 +348,7 @@ void FileConvertCommand() {
 void LibraryOpenCommand() {
     // A library is a folder chosen as one document.
     std::string path = PanelOpenFile("vrl", kPanelOpenLibrary);
-    if (!path.empty()) OpenLibrary(path);
+    if (!path.empty()) FileOpenLibrary(path);
     MenuUpdateFront();
 }
 
@@ -362,11 +361,11 @@ void ArtOpenCommand() {
 
 void FileOpenArticles(const std::string& path) {
     std::string extension = FileNameExtension(path);
-    std::string lower = Lower(extension);
+    std::string lower = FileLowerCase(extension);
     if (extension == "vra") {
-        OpenArticles(path);
+        FileOpenArticleDatabase(path);
     } else if (lower == "txt" || lower == "csv" || lower == "xml") {
-        RouteArticleImport(path, lower);
+        FileOpenArticleImport(path, lower);
     } else {
         AlertFileMessage(path, kMessageCannotOpenDocument);
     }

@@ -46,6 +46,16 @@ inline constexpr auto& ArticleOpenCommand = ArtOpenCommand;
 // Opens a file chosen for the article master: a vra file (its extension with case) as the article database, a txt,
 // csv or xml file (any case) imported into a new article window, anything else refused with message 841.
 void FileOpenArticles(const std::string& path);
+// What both open commands share (each edition's File > Open and the files handed over at start): the files other
+// windows serve, a library folder, a symbol file, an article database and an article import (its extension's three
+// lower-case letters as its kind), their failures shown where they happen; a file renamed on disk to its name plus
+// the extension before it opens (the new path, or empty when the rename failed, told); an extension in lower case.
+void FileOpenLibrary(const std::string& path);
+void FileOpenSymbol(const std::string& path);
+void FileOpenArticleDatabase(const std::string& path);
+void FileOpenArticleImport(const std::string& path, const std::string& lower);
+std::string FileRenamedWithExtension(const std::string& path, const char* extension);
+std::string FileLowerCase(std::string text);
 
 // The numbered commands of the schematic toolbar: 514 save (Shift: save as), 518 print, 538 insert a page (Option:
 // a new page), 539 move pages, 540 delete pages, 541 print the shown page. The modifiers are the window's key bits.

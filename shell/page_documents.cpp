@@ -69,11 +69,6 @@ bool Smallest() {
     return EditionCurrent() == Edition::Fennik;
 }
 
-std::string Lower(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return char(std::tolower(c)); });
-    return text;
-}
-
 std::string LastComponent(const std::string& path) {
     std::string p = path;
     while (p.size() > 1 && p.back() == '/')
@@ -209,29 +204,6 @@ GraphicRecord* ReadPageLeavingFile(const std::string& url) {
     return nullptr;
 }
 
-// Files renamed on disk before they open: the new path, or empty when the rename failed (told).
-std::string Renamed(const std::string& url, const char* extension) {
-    std::string renamed = URLAppendToName(url, ShortStringFrom(extension));
-    if (renamed.empty()) AlertFileMessage(url, kMessageCannotOpenDocument);
-    return renamed;
-}
-
-// The files other windows serve: a library folder, a symbol file, an article database and an article import (its
-// extension's three lower-case letters as its kind). Their failures are shown where they happen.
-void OpenLibrary(const std::string& url) {
-    LibraryOpenURL(url);
-}
-void OpenSymbol(const std::string& url) {
-    static_cast<void>(SymbolOpenFile(url));
-}
-void OpenArticles(const std::string& url) {
-    static_cast<void>(ArtDatabaseOpenURL(url));
-}
-void RouteArticleImport(const std::string& url, const std::string& lower) {
-    uint32_t kind = (uint32_t(uint8_t(lower[0])) << 16) | (uint32_t(uint8_t(lower[1])) << 8) | uint8_t(lower[2]);
-    static_cast<void>(ArtImportURL(url, kind));
-}
-
 } // namespace
 
 // ---- Registry
@@ -352,12 +324,12 @@ int FileMenuOpen() {
 
 int AppOpenDocumentURL(const std::string& url) {
     std::string extension = FileNameExtension(url);
-    std::string lower = Lower(extension);
+    std::string lower = FileLowerCase(extension);
     bool smallest = Smallest();
     if (extension.empty()) {
         AppOpenByFileKind(url);
     } else if (extension == "vrl") {
-        OpenLibrary(url);
+        FileOpenLibrary(url);
     } else if (extension == "vrf") {
         AlertFileMessage(url, kMessageNotInVariant);
     } else if (extension == "vrd") {
@@ -365,7 +337,7 @@ int AppOpenDocumentURL(const std::string& url) {
     } else if (extension == "vrp") {
         DocOpenAsUntitled(url);
     } else if (extension == "vrs") {
-        OpenSymbol(url);
+        FileOpenSymbol(url);
     } else if (extension == "vrc") {
         AlertFileMessage(url, kMessageOnlyImported);
     } else if (lower == "pdf") {
@@ -378,13 +350,13 @@ int AppOpenDocumentURL(const std::string& url) {
         if (smallest)
             AlertFileMessage(url, kMessageNotInVariant);
         else
-            OpenArticles(url);
+            FileOpenArticleDatabase(url);
     } else if (lower == "txt" || lower == "csv" || lower == "slk") {
         // The smallest edition has no article master and no article import.
         if (smallest)
             AlertFileMessage(url, kMessageNotInVariant);
         else
-            RouteArticleImport(url, lower);
+            FileOpenArticleImport(url, lower);
     } else if (lower == "dwg") {
         AlertFileMessage(url, kMessageConvertDWG);
     } else {
@@ -408,17 +380,17 @@ int AppOpenByFileKind(const std::string& url) {
     case FourCC("eArt"):
         if (Smallest())
             AlertFileMessage(url, kMessageNotInVariant);
-        else if (std::string renamed = Renamed(url, ".vra"); !renamed.empty())
-            OpenArticles(renamed);
+        else if (std::string renamed = FileRenamedWithExtension(url, ".vra"); !renamed.empty())
+            FileOpenArticleDatabase(renamed);
         break;
     case FourCC("eClp"):
         AlertFileMessage(url, kMessageOnlyImported);
         break;
     case FourCC("eDoc"):
-        if (std::string renamed = Renamed(url, ".vrd"); !renamed.empty()) DocOpenPageFile(renamed);
+        if (std::string renamed = FileRenamedWithExtension(url, ".vrd"); !renamed.empty()) DocOpenPageFile(renamed);
         break;
     case FourCC("eLib"):
-        if (std::string renamed = Renamed(url, ".vrl"); !renamed.empty()) OpenLibrary(renamed);
+        if (std::string renamed = FileRenamedWithExtension(url, ".vrl"); !renamed.empty()) FileOpenLibrary(renamed);
         break;
     case FourCC("ePge"):
         DocOpenAsUntitled(url);
@@ -429,7 +401,7 @@ int AppOpenByFileKind(const std::string& url) {
         break;
     case FourCC("eSym"):
     case FourCC("xSym"):
-        if (std::string renamed = Renamed(url, ".vrs"); !renamed.empty()) OpenSymbol(renamed);
+        if (std::string renamed = FileRenamedWithExtension(url, ".vrs"); !renamed.empty()) FileOpenSymbol(renamed);
         break;
     default:
         // Anything else, and a file that cannot be read.
