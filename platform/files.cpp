@@ -15,6 +15,7 @@
 #include <pwd.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
@@ -310,6 +311,42 @@ void FilesAdviseWillNeed(std::string_view path) {
     close(fd);
 }
 
+namespace {
+
+// The kernel's count of a file's pages in its page cache (cachestat, Linux 6.5): one call with no mapping. The call's
+// number is the same on every architecture of the unified table; the structures are those of <linux/mman.h>, which
+// older headers lack.
+constexpr long kSysCacheStat = 451;
+struct CacheStatRange {
+    uint64_t offset, length;
+};
+struct CacheStat {
+    uint64_t cached, dirty, writeback, evicted, recentlyEvicted;
+};
+
+// 1 when every page of the file's first `length` bytes is in the page cache, 0 when one is not, -1 when the kernel
+// cannot tell this way.
+int CachedByCount(int fd, size_t length, size_t page) {
+    CacheStatRange range{0, uint64_t(length)};
+    CacheStat stat{};
+    if (syscall(kSysCacheStat, fd, &range, &stat, 0) != 0) return -1;
+    return stat.cached >= (length + page - 1) / page ? 1 : 0;
+}
+
+// The same through a mapping of the file: mapping it reads nothing; the kernel then tells which of the mapping's pages
+// it holds.
+bool CachedByMapping(int fd, size_t length, size_t page) {
+    void* map = mmap(nullptr, length, PROT_READ, MAP_SHARED, fd, 0);
+    if (map == MAP_FAILED) return false;
+    std::vector<unsigned char> resident((length + page - 1) / page);
+    bool cached = mincore(map, length, resident.data()) == 0 &&
+                  std::all_of(resident.begin(), resident.end(), [](unsigned char r) { return r & 1; });
+    munmap(map, length);
+    return cached;
+}
+
+} // namespace
+
 bool FilesCached(std::string_view path) {
     if (path.empty()) return false;
     int fd = open(std::string(path).c_str(), O_RDONLY | O_CLOEXEC);
@@ -317,20 +354,10 @@ bool FilesCached(std::string_view path) {
     struct stat st {};
     bool cached = false;
     if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
-        if (st.st_size == 0) {
-            cached = true;
-        } else {
-            // Mapping the file reads nothing; the kernel then tells which of the mapping's pages it holds.
-            size_t length = size_t(st.st_size);
-            void* map = mmap(nullptr, length, PROT_READ, MAP_SHARED, fd, 0);
-            if (map != MAP_FAILED) {
-                size_t page = size_t(sysconf(_SC_PAGESIZE));
-                std::vector<unsigned char> resident((length + page - 1) / page);
-                if (mincore(map, length, resident.data()) == 0)
-                    cached = std::all_of(resident.begin(), resident.end(), [](unsigned char r) { return r & 1; });
-                munmap(map, length);
-            }
-        }
+        size_t length = size_t(st.st_size), page = size_t(sysconf(_SC_PAGESIZE));
+        // A kernel without the count (or one that refuses it) is asked through the mapping.
+        int counted = length == 0 ? 1 : CachedByCount(fd, length, page);
+        cached = counted >= 0 ? counted == 1 : CachedByMapping(fd, length, page);
     }
     close(fd);
     return cached;
