@@ -725,22 +725,11 @@ namespace {
 }
 
 #if defined(__SSE2__)
-// The whole number of `count` digits (one to eight) from `first`, the eight bytes there in the image: the bytes after
-// the digits are shifted out (with any borrow their subtraction passed on, which only goes to the bytes after them),
-// zeros come in before the digits as leading zeros, and the digits are joined pairwise in two multiplies (three for
-// more than four digits).
+// The whole number of `count` digits (one to eight) from `first`, the eight bytes there in the image.
 [[gnu::always_inline]] inline uint32_t DigitsAt(const uint8_t* first, uint32_t count) {
     uint64_t word;
     std::memcpy(&word, first, sizeof word);
-    if (count <= 4) {
-        uint32_t d = (uint32_t(word) - 0x30303030u) << (32 - 8 * count);
-        d = (d * 10 + (d >> 8)) & 0x00FF00FFu;
-        return (d * 100 + (d >> 16)) & 0xFFFFu;
-    }
-    uint64_t d = (word - 0x3030303030303030ull) << (64 - 8 * count);
-    d = (d * 10 + (d >> 8)) & 0x00FF00FF00FF00FFull;
-    d = (d * 100 + (d >> 16)) & 0x0000FFFF0000FFFFull;
-    return uint32_t((d * 10000 + (d >> 32)) & 0xFFFFFFFFull);
+    return KeyDigitsValue(word, count);
 }
 
 // The numbers of the rest of a value read at once, when all of it is integer tokens of one to eight digits: `rest`

@@ -1241,19 +1241,87 @@ constexpr uint64_t Word8(std::string_view text) {
     return v;
 }
 
-constexpr uint64_t kLow4 = 0xFFFFFFFFull, kLow5 = 0xFFFFFFFFFFull;
+constexpr uint64_t kLow4 = 0xFFFFFFFFull, kLow5 = 0xFFFFFFFFFFull, kLow6 = 0xFFFFFFFFFFFFull,
+                   kLow7 = 0xFFFFFFFFFFFFFFull;
 // The lines and line starts the one-pass reader looks for, each a constant.
 constexpr uint64_t kObjWord = Word8("Obj "), kEndLine = Word8("End\n"), kLineStart = Word8("line "),
                    kRectStart = Word8("rect "), kTextStart = Word8("text "), kLineWord = Word8("Line\n"),
-                   kTextWord = Word8("Text\n"), kRectWord = Word8("Rect\n"), kOvalWord = Word8("Oval\n");
+                   kTextWord = Word8("Text\n"), kRectWord = Word8("Rect\n"), kOvalWord = Word8("Oval\n"),
+                   kLineSizeStart = Word8("lsize "), kTextSizeStart = Word8("tsize "),
+                   kLineColorStart = Word8("lcolor "), kTextColorStart = Word8("tcolor ");
+
+// The bytes from a line's start that the one-pass reader looks at without asking where the image ends: a geometry
+// line's numbers are given up past 48 bytes of value, an attribute's value past 12.
+constexpr std::ptrdiff_t kQuickLineLook = 72;
+
+// A geometry line's value at p (the byte after the key's blank) when it is whole numbers only: one to seven digits
+// each, a '-' right before a negative one, one blank between two where the second is not negative, and the line's LF
+// right after the last. The first n go into out (0 for those the line does not have), each the float its number
+// rounds to with the sign of its '-' ("-0" reads -0), as the number readers read such a value; the numbers past the
+// first n are passed over, as they pass them. Gives the position after the LF, or none for every other value, which
+// the number readers then read. kQuickLineLook bytes from the line's start lie in the image.
+[[gnu::always_inline]] inline const uint8_t* WholeNumbersLine(const uint8_t* p, float* out, int n) {
+    const uint8_t* value = p;
+    int k = 0;
+    for (;;) {
+        if (p - value > 48) return nullptr;
+        uint32_t sign = 0;
+        if (*p == '-') {
+            sign = 0x80000000u;
+            ++p;
+        }
+        uint64_t bytes = Bytes8(p);
+        uint32_t count = KeyLeadingDigits(bytes);
+        if (count - 1 >= 7) return nullptr; // no digit, or eight and more
+        uint32_t whole = KeyDigitsValue(bytes, count);
+        p += count;
+        if (k < n) out[k++] = std::bit_cast<float>(std::bit_cast<uint32_t>(float(int32_t(whole))) ^ sign);
+        uint8_t c = *p;
+        if (c == '\n') break;
+        if (c == ' ') {
+            if (uint32_t(p[1]) - '0' >= 10) return nullptr;
+            ++p;
+        } else if (c != '-') {
+            return nullptr;
+        }
+    }
+    for (; k < n; ++k)
+        out[k] = 0;
+    return p + 1;
+}
+
+// An attribute line's value at p (the byte after the key's blank) when it is one to twelve printable bytes without a
+// blank and the line's LF follows them: the value the line reader gives the line, and the position after the LF in
+// `next`. False for every other line, which the line reader then splits.
+[[gnu::always_inline]] inline bool ShortValueLine(const uint8_t* p, std::string_view& value, const uint8_t*& next) {
+    size_t n = 0;
+    while (n < 13 && p[n] > ' ' && p[n] < 0x7F)
+        ++n;
+    if (n == 0 || n > 12 || p[n] != '\n') return false;
+    value = std::string_view(reinterpret_cast<const char*>(p), n);
+    next = p + n + 1;
+    return true;
+}
+
+// A rectangle's numbers (x, y, w, h as the file gives them) mapped as KeyReaderReadRectMapped maps them: x to
+// a*x + tx, y to (d*y + ty) + d*h, w to a*w and h to -(d*h), each step rounded as it is there.
+[[gnu::always_inline]] inline void MapRect(const AffineMatrix& m, float v[4]) {
+    float dh = m.d * v[3];
+    v[0] = m.a * v[0] + m.tx;
+    v[1] = (m.d * v[1] + m.ty) + dh;
+    v[2] = m.a * v[2];
+    v[3] = -dh;
+}
 
 // The commonest objects of a page read with no look-up of their keys: an "Obj" line naming a line, rectangle, oval or
 // text with no flag words, its geometry line ("line" or "rect"), a text's "text" line of one to four digits and its
-// bytes, attribute lines, and "End", told by their first bytes as they stand in the image. Geometry and attribute
-// lines are split and read by the same calls the kind's reader makes, and the object is made as it makes it.
-// Anything else on the way (another key of the kind's reader, other line ends, the image's end near) gives false
-// before anything is made: the reader stands at the "Obj" line again, and the kind's reader reads the object. The
-// attribute lines taken so far are taken again then, which sets the same values once more.
+// bytes, attribute lines, and "End", told by their first bytes as they stand in the image. A geometry line of whole
+// numbers and the commonest attribute lines with a short value (line and text sizes and colours) are read straight
+// from the bytes; any other geometry or attribute line is split and read by the same calls the kind's reader makes,
+// and the object is made as it makes it. Anything else on the way (another key of the kind's reader, other line ends,
+// the image's end near) gives false before anything is made: the reader stands at the "Obj" line again, and the
+// kind's reader reads the object. The attribute lines taken so far are taken again then, which sets the same values
+// once more.
 bool QuickObject(KeyReader& r) {
     if constexpr (std::endian::native != std::endian::little) return false;
     const uint8_t* image = r.image;
@@ -1275,6 +1343,7 @@ bool QuickObject(KeyReader& r) {
         a.radius = 0;
     const uint64_t geometry = code == kKindLine ? kLineStart : kRectStart;
     float v[6] = {0, 0, 0, 0, 0, 0};
+    bool unmapped = false; // the rectangle in v was read from the bytes and is not mapped yet
     const uint8_t* text = nullptr;
     int32_t length = -1;
     auto back = [&] {
@@ -1290,14 +1359,24 @@ bool QuickObject(KeyReader& r) {
             q += 4;
             break;
         }
+        const bool near = end - q >= kQuickLineLook; // the line's first bytes may be looked at freely
         if ((head & kLow5) == geometry) {
+            if (near) {
+                if (const uint8_t* next = WholeNumbersLine(q + 5, v, code == kKindLine ? 6 : 4)) {
+                    unmapped = code != kKindLine;
+                    q = next;
+                    continue;
+                }
+            }
             // The geometry line split and its numbers read as the kind's reader reads them.
             r.position = uint32_t(q - image);
             if (ReadKeyLine(r) <= 0) return back();
-            if (code == kKindLine)
+            if (code == kKindLine) {
                 KeyReaderReadNumbers(r, v, 6);
-            else
+            } else {
                 KeyReaderReadRectMapped(r, v);
+                unmapped = false;
+            }
             q = image + r.position;
             continue;
         }
@@ -1313,6 +1392,22 @@ bool QuickObject(KeyReader& r) {
             q = text + n + 1;
             continue;
         }
+        if (near) {
+            // The commonest attribute lines, taken as the attribute reader takes them.
+            uint64_t key6 = head & kLow6, key7 = head & kLow7;
+            std::string_view value;
+            const uint8_t* next = nullptr;
+            if ((key6 == kLineSizeStart || key6 == kTextSizeStart) && ShortValueLine(q + 6, value, next)) {
+                (key6 == kLineSizeStart ? a.lineSize : a.textSize) = float(AttributeValueNumber(value));
+                q = next;
+                continue;
+            }
+            if ((key7 == kLineColorStart || key7 == kTextColorStart) && ShortValueLine(q + 7, value, next)) {
+                (key7 == kLineColorStart ? a.lineColor : a.textColor) = AttributeValueWord(value);
+                q = next;
+                continue;
+            }
+        }
         // Any other line, split as the kind's reader splits it: an attribute line is taken as it takes it; a key the
         // kind's reader reads itself is left to it.
         r.position = uint32_t(q - image);
@@ -1327,6 +1422,7 @@ bool QuickObject(KeyReader& r) {
     }
     if (code == kKindText && length < 0) return back();
     r.position = r.runStart = r.runEnd = uint32_t(q - image);
+    if (unmapped) MapRect(r.transform, v);
     if (code == kKindLine) {
         MakeLine(r, code, v, 0);
     } else if (code == kKindText) {

@@ -202,8 +202,7 @@ bool ReadObjectAttribute(KeyReader& r, bool turned) {
         return float(AttributeValueNumber(value));
     };
     auto word = [&]() __attribute__((always_inline)) {
-        double v = AttributeValueNumber(value);
-        return v >= 0 && v < 4294967296.0 ? uint32_t(v) : v < 0 && v >= -2147483648.0 ? uint32_t(int32_t(v)) : 0;
+        return AttributeValueWord(value);
     };
     // Every attribute key has four bytes or more; the first byte picks the few keys to compare with.
     if (key.size() < 4) return false;

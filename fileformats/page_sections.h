@@ -70,6 +70,12 @@ bool ReadObjectAttribute(KeyReader& r, bool turned);
     }
     return KeyNumberFromText(value);
 }
+// An attribute value taken as a 32-bit word (a colour, a count, a bit set): a number from 0 below 2^32 as it stands,
+// a negative one from -2^31 as its two's complement, any other as 0.
+[[gnu::always_inline]] inline uint32_t AttributeValueWord(std::string_view value) {
+    double v = AttributeValueNumber(value);
+    return v >= 0 && v < 4294967296.0 ? uint32_t(v) : v < 0 && v >= -2147483648.0 ? uint32_t(int32_t(v)) : 0;
+}
 
 // Writes one attribute item (rotation, line, fill and text attributes, reference points as "pt") through the cache.
 void AttributeWrite(KeyWriter& w, const uint8_t* item);

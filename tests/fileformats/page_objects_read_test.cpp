@@ -269,6 +269,26 @@ TEST_F(PageObjectsRead, PlainObjectsReadAtOnePassAreThoseReadLineByLine) {
          "Obj Line\r\nline 1 2 3 4\r\nEnd\r\nObj Rect\nrect 1 2 3 4\r\nEnd\nObj Oval\n"
          "rect 1 2 3 4\nEnd\r\n",
          true, 3},
+        {"whole numbers of one to eight digits, minus zero, a blank before a minus, no numbers at all",
+         "Obj Line\nline 1234567 -7654321 0-0\nEnd\nObj Line\nline 12345678 1 2 3\nEnd\nObj Rect\nrect 1 2-0 "
+         "3\nEnd\nObj Line\nline 1 -2 3 4\nEnd\nObj Line\nline \nEnd\nObj Oval\nrect 5-\nEnd\nObj Rect\nrect 1 2 3 "
+         "4-\nEnd\n",
+         true, 7},
+        {"no geometry line, and geometry lines of both forms one after the other",
+         "Obj Rect\nEnd\nObj Oval\nlsize 2\nEnd\nObj Line\nEnd\nObj Rect\nrect 1 2 3 4\nrect 1.5 2 3 4\nEnd\nObj "
+         "Text\nrect 1.5 2 3 4\nrect 1 2 3 4\ntext 1\nx\nEnd\n",
+         true, 5},
+        {"sizes and colours in every form",
+         "Obj Line\nlsize 0.5\nlcolor &00C00000\nline 1 2 3 4\nEnd\nObj Text\ntsize 10\ntcolor 0\nrect 1 2 3 "
+         "4\ntext 1\nx\nEnd\nObj Line\nlsize 0.25\nlcolor -1\nline 1 2 3 4\nEnd\nObj Text\ntsize 1e1\ntcolor "
+         "&0000ZZZZ\nrect 1 2 3 4\ntext 1\nx\nEnd\nObj Line\nlsize 1 2\nlcolor &0000000000FF\nline 1 2 3 "
+         "4\nEnd\nObj Rect\nlsize \nlcolor\nrect 1 2 3 4\nEnd\nObj Text\ntsize 12345678901234\ntcolor "
+         "4294967296\nrect 1 2 3 4\ntext 1\nx\nEnd\nObj Oval\nlsize 0.5\r\nrect 1 2 3 4\nEnd\n",
+         true, 8},
+        {"the last objects close to the data's end",
+         "Obj Line\nlsize 0.5\nline 1 2 3 4\nEnd\nObj Rect\nlcolor &00FF0000\nrect 1 2 3 4\nEnd\nObj Line\nline 1 "
+         "2\nEnd\n",
+         true, 3},
         {"a text whose bytes run past the data", "Obj Line\nline 1 2 3 4\nEnd\nObj Text\nrect 1 2 3 4\ntext 40\nab",
          false, 1},
         {"the data ending inside an object", "Obj Rect\nrect 1 2 3 4\nEnd\nObj Rect\nrect 5 6 7 8\nEn", false, 2},
