@@ -286,17 +286,6 @@ inline constexpr std::array<uint8_t, 256> kHexDigitValues = [] {
     d = (d * 100 + (d >> 16)) & 0x0000FFFF0000FFFFull;
     return uint32_t((d * 10000 + (d >> 32)) & 0xFFFFFFFFull);
 }
-// The number of decimal digits that eight bytes in memory order start with: 0 to 7, or 8 when all eight are digits.
-[[gnu::always_inline]] inline uint32_t KeyLeadingDigits(uint64_t word) {
-    constexpr uint64_t highs = 0xF0F0F0F0F0F0F0F0ull, threes = 0x3030303030303030ull, sixes = 0x0606060606060606ull;
-    constexpr uint64_t low7 = 0x7F7F7F7F7F7F7F7Full, tops = 0x8080808080808080ull;
-    // A byte is a digit when its high half is 3 and its low half stays below 10 with 6 added (a carry out of a byte
-    // that is no digit only reaches the bytes after it); the bytes that are no digits are those left non-zero.
-    uint64_t other = ((word & highs) ^ threes) | (((word + sixes) & highs) ^ threes);
-    uint64_t marked = (((other & low7) + low7) | other) & tops;
-    return marked ? uint32_t(std::countr_zero(marked)) >> 3 : 8;
-}
-
 // One number conversion of a text: decimal with fraction and exponent, '&' hexadecimal, "&H", "&O", "&X", "0x".
 // The result always fits a float: a larger magnitude reads as the largest float of its sign.
 double KeyNumberFromText(std::string_view text);

@@ -1254,40 +1254,56 @@ constexpr uint64_t kObjWord = Word8("Obj "), kEndLine = Word8("End\n"), kLineSta
 // line's numbers are given up past 48 bytes of value, an attribute's value past 12.
 constexpr std::ptrdiff_t kQuickLineLook = 72;
 
-// A geometry line's value at p (the byte after the key's blank) when it is whole numbers only: one to seven digits
+// A geometry line's value at p (the byte after the key's blank) when it is whole numbers only: one to eight digits
 // each, a '-' right before a negative one, one blank between two where the second is not negative, and the line's LF
-// right after the last. The first n go into out (0 for those the line does not have), each the float its number
-// rounds to with the sign of its '-' ("-0" reads -0), as the number readers read such a value; the numbers past the
-// first n are passed over, as they pass them. Gives the position after the LF, or none for every other value, which
-// the number readers then read. kQuickLineLook bytes from the line's start lie in the image.
-[[gnu::always_inline]] inline const uint8_t* WholeNumbersLine(const uint8_t* p, float* out, int n) {
-    const uint8_t* value = p;
-    int k = 0;
-    for (;;) {
-        if (p - value > 48) return nullptr;
-        uint32_t sign = 0;
-        if (*p == '-') {
-            sign = 0x80000000u;
-            ++p;
+// right after the last, within 32 bytes. The first N go into out (0 for those the line does not have), each the float
+// its number rounds to with the sign of its '-' ("-0" reads -0), as the number readers read such a value; the numbers
+// past the first N are passed over, as they pass them. Gives the position after the LF, or none for every other
+// value, which the number readers then read. kQuickLineLook bytes from the line's start lie in the image.
+//
+// One look at the 32 bytes sorts them into digits, blanks, minus signs and LFs; the numbers' places follow from where
+// the runs of digits start, so each number is converted on its own, none waiting for the one before it.
+template <int N> [[gnu::always_inline]] inline const uint8_t* WholeNumbersLine(const uint8_t* p, float (&out)[6]) {
+#if defined(__SSE2__)
+    const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16));
+    auto mask = [](__m128i m) { return uint32_t(_mm_movemask_epi8(m)); };
+    auto both = [&](auto test) { return mask(test(low)) | mask(test(high)) << 16; };
+    const __m128i zero = _mm_set1_epi8('0'), nine = _mm_set1_epi8(9);
+    uint32_t digit = both([&](__m128i b) {
+        __m128i d = _mm_sub_epi8(b, zero);
+        return _mm_cmpeq_epi8(_mm_min_epu8(d, nine), d);
+    });
+    uint32_t minus = both([](__m128i b) { return _mm_cmpeq_epi8(b, _mm_set1_epi8('-')); });
+    uint32_t blank = both([](__m128i b) { return _mm_cmpeq_epi8(b, _mm_set1_epi8(' ')); });
+    uint32_t feed = both([](__m128i b) { return _mm_cmpeq_epi8(b, _mm_set1_epi8('\n')); });
+    if (!feed) return nullptr;
+    uint32_t lineEnd = uint32_t(std::countr_zero(feed));
+    uint32_t before = (1u << lineEnd) - 1; // the value's bytes (lineEnd is at most 31)
+    // Only digits, blanks and minus signs; a digit after every blank and minus sign, first and last.
+    if (lineEnd == 0 || ((digit | minus | blank) & before) != before || (((minus | blank) & before) << 1 & ~digit) ||
+        !((digit | minus) & 1) || !(digit >> (lineEnd - 1) & 1))
+        return nullptr;
+    uint32_t starts = digit & ~(digit << 1) & before;
+    uint32_t others = ~digit;
+#pragma GCC unroll 6
+    for (int k = 0; k < N; ++k) {
+        if (!starts) {
+            out[k] = 0;
+            continue;
         }
-        uint64_t bytes = Bytes8(p);
-        uint32_t count = KeyLeadingDigits(bytes);
-        if (count - 1 >= 7) return nullptr; // no digit, or eight and more
-        uint32_t whole = KeyDigitsValue(bytes, count);
-        p += count;
-        if (k < n) out[k++] = std::bit_cast<float>(std::bit_cast<uint32_t>(float(int32_t(whole))) ^ sign);
-        uint8_t c = *p;
-        if (c == '\n') break;
-        if (c == ' ') {
-            if (uint32_t(p[1]) - '0' >= 10) return nullptr;
-            ++p;
-        } else if (c != '-') {
-            return nullptr;
-        }
+        uint32_t at = uint32_t(std::countr_zero(starts));
+        starts &= starts - 1;
+        uint32_t count = uint32_t(std::countr_zero(others >> at));
+        if (count > 8) return nullptr;
+        uint32_t sign = (minus << 1) >> at << 31; // the byte before the digits a minus sign
+        out[k] =
+            std::bit_cast<float>(std::bit_cast<uint32_t>(float(int32_t(KeyDigitsValue(Bytes8(p + at), count)))) ^ sign);
     }
-    for (; k < n; ++k)
-        out[k] = 0;
-    return p + 1;
+    return p + lineEnd + 1;
+#else
+    return nullptr;
+#endif
 }
 
 // An attribute line's value at p (the byte after the key's blank) when it is one to twelve printable bytes without a
@@ -1362,7 +1378,8 @@ bool QuickObject(KeyReader& r) {
         const bool near = end - q >= kQuickLineLook; // the line's first bytes may be looked at freely
         if ((head & kLow5) == geometry) {
             if (near) {
-                if (const uint8_t* next = WholeNumbersLine(q + 5, v, code == kKindLine ? 6 : 4)) {
+                if (const uint8_t* next =
+                        code == kKindLine ? WholeNumbersLine<6>(q + 5, v) : WholeNumbersLine<4>(q + 5, v)) {
                     unmapped = code != kKindLine;
                     q = next;
                     continue;

@@ -274,6 +274,10 @@ TEST_F(PageObjectsRead, PlainObjectsReadAtOnePassAreThoseReadLineByLine) {
          "3\nEnd\nObj Line\nline 1 -2 3 4\nEnd\nObj Line\nline \nEnd\nObj Oval\nrect 5-\nEnd\nObj Rect\nrect 1 2 3 "
          "4-\nEnd\n",
          true, 7},
+        {"numbers of nine digits, and lines longer than 32 bytes",
+         "Obj Rect\nrect 123456789 1 2 3\nEnd\nObj Line\nline 1234567 1234567 1234567 1234567 1234567\nEnd\nObj "
+         "Oval\nrect 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16\nEnd\n",
+         true, 3},
         {"no geometry line, and geometry lines of both forms one after the other",
          "Obj Rect\nEnd\nObj Oval\nlsize 2\nEnd\nObj Line\nEnd\nObj Rect\nrect 1 2 3 4\nrect 1.5 2 3 4\nEnd\nObj "
          "Text\nrect 1.5 2 3 4\nrect 1 2 3 4\ntext 1\nx\nEnd\n",
