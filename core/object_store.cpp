@@ -10,6 +10,7 @@
 #include "core/graphic_extension.h"
 #include "core/graphic_stores.h"
 #include "core/object_items.h"
+#include "core/page_census.h"
 
 int32_t GraphicRemovedObjectCount = 0;
 
@@ -22,6 +23,7 @@ void GraphicCreateIndex(GraphicRecord* g) {
 }
 
 void GraphicDisposeIndex(GraphicRecord* g) {
+    GraphicCensusForget(g);
     if (g) g->objects = ReleaseRef(g->objects);
 }
 
@@ -348,6 +350,7 @@ void ObjUndelete(GraphicRecord* g, ObjectEntry* entry) {
 void GraphicPurgeDeleted(GraphicRecord* g) {
     int32_t n = ObjIndexCount(g);
     if (n < 1) return;
+    GraphicCensusForget(g);
     auto* entries = reinterpret_cast<ObjectEntry*>(DataBytes(g->objects) + kRecordArrayHeaderSize);
     std::vector<uint32_t> keptOffsets;
     std::vector<uint32_t> cutOffsets;

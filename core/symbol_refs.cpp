@@ -35,28 +35,25 @@ bool Get(uint32_t i, SymRef& r) {
 }
 
 // What a placement and the refreshes after an edit look up often, kept as the references change so that they need
-// not walk the whole table: the references of each page, of each position code, and the references that carry
-// change marks. The lists may hold more than they should (a reference freed or moved to another page since, or whose
-// marks were cleared); their users check each entry against its record. They must never miss one: every change of a
-// record's page, position code, kind or marks goes through Put or SymRefAdd, which note it. A table the lists were not
-// made for (another project, or one whose bytes were set whole) is walked once to make them.
+// not walk the whole table: the references of each position code, those that carry change marks, and by page the
+// interruption points, parts, PLC modules and points and the heads of parts the attachment reads. The lists may hold
+// more than they should (a reference freed or moved to another page since, or whose marks were cleared); their users
+// check each entry against its record. They must never miss one: every change of a record's page, position code, kind
+// or marks goes through Put or SymRefAdd, which note it. A table the lists were not made for (another project, or one
+// whose bytes were set whole) is walked once to make them.
 struct Tracking {
     const DataBuffer* table = nullptr; // the table the lists were made for; none: walk the table to make them
-    std::vector<std::vector<uint32_t>> byPage;
     std::unordered_map<int32_t, std::vector<uint32_t>> byPosition;
     std::vector<uint32_t> marked;
     std::vector<std::vector<uint32_t>> forwardByPage;   // interruption points whose potential goes on to a later page
     std::vector<std::vector<uint32_t>> attachingByPage; // parts and PLC modules the attachment visits
+    std::vector<std::vector<uint32_t>> headsByPage[5];  // heads of cables, terminals, devices, contactors, modules
+    std::vector<std::vector<uint32_t>> plcPointsByPage; // PLC points without a designation field of their own
 };
 Tracking tracking;
 
 bool HasChangeMarks(const SymRef& r) {
     return (r.state & uint16_t(~kSymMarksLasting)) != 0;
-}
-
-void NotePage(uint32_t i, uint32_t page) {
-    if (page >= tracking.byPage.size()) tracking.byPage.resize(size_t(page) + 1);
-    tracking.byPage[page].push_back(i);
 }
 
 constexpr uint32_t kForwardPoint = 0x102;
@@ -71,6 +68,18 @@ bool IsAttaching(const SymRef& r) {
     uint32_t part = r.kind & 0x1F00;
     return r.kind != 0 && r.pgeRef != 0 &&
            ((part >= 0xA00 && part <= 0xE00) || (r.kind & kSymClassMask) == kSymPlcModule);
+}
+
+// A head with its own tag of class 0xA00 + 0x100 * c (c = 0 cable, 1 terminal, 2 device, 3 contactor, 4 PLC module),
+// which the parts of that class (and contactor parts, of devices too) look for.
+template <uint32_t c> bool IsHeadOfClass(const SymRef& r) {
+    return r.kind != 0 && r.pgeRef != 0 && (r.kind & 0x1F00) == kSymOwnTag + kSymCable + 0x100 * c;
+}
+constexpr bool (*kIsHead[5])(const SymRef&) = {IsHeadOfClass<0>, IsHeadOfClass<1>, IsHeadOfClass<2>, IsHeadOfClass<3>,
+                                               IsHeadOfClass<4>};
+
+bool IsPlcPoint(const SymRef& r) {
+    return r.kind != 0 && r.pgeRef != 0 && (r.kind & 0x1F00) == kSymPlcPoint;
 }
 
 // Notes the reference on its page's list when it becomes one the predicate holds for there.
@@ -98,11 +107,13 @@ template <class Is> bool AnyOnPage(std::vector<std::vector<uint32_t>>& lists, ui
 // A record about to become r: noted on its page when it comes to one, and among the marked when it gains marks.
 void Note(uint32_t i, const SymRef& old, const SymRef& r) {
     if (tracking.table != pro.symData || !pro.symData) return;
-    if (r.kind != 0 && r.pgeRef != 0 && (old.kind == 0 || old.pgeRef != r.pgeRef)) NotePage(i, r.pgeRef);
     if (r.kind != 0 && (old.kind == 0 || old.lage != r.lage)) tracking.byPosition[r.lage].push_back(i);
     if (HasChangeMarks(r) && !(old.kind != 0 && HasChangeMarks(old))) tracking.marked.push_back(i);
     NoteOnPage(tracking.forwardByPage, i, old, r, IsForwardPoint);
     NoteOnPage(tracking.attachingByPage, i, old, r, IsAttaching);
+    for (int c = 0; c < 5; ++c)
+        NoteOnPage(tracking.headsByPage[c], i, old, r, kIsHead[c]);
+    NoteOnPage(tracking.plcPointsByPage, i, old, r, IsPlcPoint);
 }
 
 // Makes the lists for the current table in one walk when they were made for another.
@@ -115,11 +126,13 @@ void Track() {
     for (uint32_t i = 1; i <= n; ++i) {
         SymRef r;
         if (!Get(i, r) || r.kind == 0) continue;
-        if (r.pgeRef != 0) NotePage(i, r.pgeRef);
         tracking.byPosition[r.lage].push_back(i);
         if (HasChangeMarks(r)) tracking.marked.push_back(i);
         NoteOnPage(tracking.forwardByPage, i, SymRef{}, r, IsForwardPoint);
         NoteOnPage(tracking.attachingByPage, i, SymRef{}, r, IsAttaching);
+        for (int c = 0; c < 5; ++c)
+            NoteOnPage(tracking.headsByPage[c], i, SymRef{}, r, kIsHead[c]);
+        NoteOnPage(tracking.plcPointsByPage, i, SymRef{}, r, IsPlcPoint);
     }
 }
 
@@ -738,26 +751,6 @@ std::vector<uint32_t> SymRefsMarked() {
     return refs;
 }
 
-std::vector<uint32_t> SymRefsOfPage(uint32_t page) {
-    std::vector<uint32_t> refs;
-    Track();
-    if (page == 0 || page >= tracking.byPage.size()) return refs;
-    std::vector<uint32_t>& noted = tracking.byPage[page];
-    // References are mostly noted in ascending order (added at the end, or their page set once).
-    if (!std::is_sorted(noted.begin(), noted.end())) std::sort(noted.begin(), noted.end());
-    noted.erase(std::unique(noted.begin(), noted.end()), noted.end());
-    // Entries of references freed or moved away since are dropped here.
-    size_t kept = 0;
-    for (uint32_t i : noted) {
-        SymRef r;
-        if (!Get(i, r) || r.kind == 0 || r.pgeRef != page) continue;
-        noted[kept++] = i;
-    }
-    noted.resize(kept);
-    refs = noted;
-    return refs;
-}
-
 bool SymRefPageHasForwardPoint(uint32_t page) {
     Track();
     return AnyOnPage(tracking.forwardByPage, page, IsForwardPoint);
@@ -766,6 +759,38 @@ bool SymRefPageHasForwardPoint(uint32_t page) {
 bool SymRefPageHasAttaching(uint32_t page) {
     Track();
     return AnyOnPage(tracking.attachingByPage, page, IsAttaching);
+}
+
+namespace {
+
+// Appends the live references of the page's list the predicate holds for.
+template <class Is>
+void AppendNoted(std::vector<uint32_t>& out, std::vector<std::vector<uint32_t>>& lists, uint32_t page, Is is) {
+    if (AnyOnPage(lists, page, is)) out.insert(out.end(), lists[page].begin(), lists[page].end());
+}
+
+} // namespace
+
+std::vector<uint32_t> SymRefsAttachingOfPage(uint32_t page) {
+    Track();
+    std::vector<uint32_t> refs;
+    AppendNoted(refs, tracking.attachingByPage, page, IsAttaching);
+    // The heads the page's parts look for: each class its own, contactor parts devices' too.
+    bool wanted[5] = {};
+    for (uint32_t i : refs) {
+        SymRef r;
+        if (!Get(i, r)) continue;
+        uint32_t part = r.kind & 0x1F00;
+        if (part < kSymCable || part > kSymPlcModule) continue;
+        wanted[(part - kSymCable) >> 8] = true;
+        if (part == kSymContactor) wanted[2] = true;
+    }
+    for (int c = 0; c < 5; ++c)
+        if (wanted[c]) AppendNoted(refs, tracking.headsByPage[c], page, kIsHead[c]);
+    AppendNoted(refs, tracking.plcPointsByPage, page, IsPlcPoint);
+    std::sort(refs.begin(), refs.end());
+    refs.erase(std::unique(refs.begin(), refs.end()), refs.end());
+    return refs;
 }
 
 void SymRefsVisitAtPosition(int32_t lage, const std::function<bool(uint32_t)>& visit) {

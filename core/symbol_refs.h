@@ -158,8 +158,6 @@ int SymRefComparePosition(uint32_t a, uint32_t b);
 // Clears the change marks of every reference (page 0) or of the page's references, without walking the table: only
 // the references that gained marks since are visited.
 void SymRefClearMarks(int32_t page);
-// The live references whose page record is `page`, ascending, without walking the table.
-std::vector<uint32_t> SymRefsOfPage(uint32_t page);
 // The live references that carry change marks, ascending, without walking the table.
 std::vector<uint32_t> SymRefsMarked();
 // Whether a live interruption point whose potential continues on a later page lies on the page, without walking the
@@ -168,6 +166,10 @@ bool SymRefPageHasForwardPoint(uint32_t page);
 // Whether a live part that looks for its head (a reference of class 0xA00 to 0xE00 without its own tag) or a PLC
 // module lies on the page, without walking the table.
 bool SymRefPageHasAttaching(uint32_t page);
+// The live references of the page that attaching its parts and numbering its PLC points read: its parts and PLC
+// modules, the heads its parts look for (those of their classes, and of devices for contactor parts) and its PLC
+// points without a designation field of their own; ascending, without walking the table or the page's references.
+std::vector<uint32_t> SymRefsAttachingOfPage(uint32_t page);
 // The live references whose position code is `lage`, ascending, without walking the table.
 // Calls visit(i) for the live references whose position code is `lage`, ascending, until it returns false; without
 // walking the table.

@@ -13,6 +13,7 @@
 #include "core/object_constructors.h"
 #include "core/object_items.h"
 #include "core/object_store.h"
+#include "core/page_census.h"
 #include "core/pen_state.h"
 #include "core/shape_geometry.h"
 #include "editing/clipboard.h"
@@ -108,6 +109,7 @@ std::vector<Unit> IndexUnits(GraphicRecord* g) {
 }
 
 void StoreUnits(GraphicRecord* g, const std::vector<Unit>& units) {
+    GraphicCensusForget(g);
     int32_t i = 0;
     for (const Unit& u : units)
         for (const ObjectEntry& e : u.entries)

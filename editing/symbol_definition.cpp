@@ -13,6 +13,7 @@
 #include "core/object_constructors.h"
 #include "core/object_items.h"
 #include "core/object_store.h"
+#include "core/page_census.h"
 #include "core/page_format.h"
 #include "core/pen_state.h"
 #include "core/symbol_refs.h"
@@ -146,6 +147,7 @@ void NumberLastAns(DataBuffer* def, size_t blockAt, uint32_t pin) {
 } // namespace
 
 void SymbolOrderFields(GraphicRecord* g) {
+    GraphicCensusForget(g);
     int32_t n = ObjIndexCount(g);
     for (int32_t i = n; i >= 1; --i) {
         ObjectEntry* e = ObjIndexEntry(g, i);

@@ -10,6 +10,7 @@
 #include "core/graphic_stores.h"
 #include "core/object_items.h"
 #include "core/object_store.h"
+#include "core/page_census.h"
 #include "core/record_array.h"
 #include "core/refresh_flags.h"
 #include "core/shape_geometry.h"
@@ -388,6 +389,7 @@ void ToggleLocks(GraphicRecord* g, UndoAction& a) {
 }
 
 void ExchangeOrder(GraphicRecord* g, const UndoAction& a) {
+    GraphicCensusForget(g);
     g->selIndex = a.index;
     g->selCount = a.count;
     constexpr size_t kEntry = sizeof(ObjectEntry);

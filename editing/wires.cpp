@@ -11,6 +11,7 @@
 #include "core/object_constructors.h"
 #include "core/object_items.h"
 #include "core/object_store.h"
+#include "core/page_census.h"
 #include "core/pen_state.h"
 #include "core/point_buffer.h"
 #include "core/shape_geometry.h"
@@ -362,6 +363,15 @@ FloatBounds EntryBounds(const ObjectEntry* e) {
 
 // Symbol heads that are selected and editable, with their numbers.
 template <class Visit> void ForSelectedSymbols(GraphicRecord* g, Visit visit) {
+    auto selected = [&](ObjectEntry* e) {
+        return e && ObjStatusKind(e->status) == kKindBegSymbol &&
+               (e->status & (kStatusSelected | kStatusDeleted)) == kStatusSelected && ObjIsEditable(g, e);
+    };
+    // A symbol selected alone, as the placing tool leaves the one it placed, is the one selected last.
+    if (g->selCount == 1 && selected(ObjIndexEntry(g, g->selIndex))) {
+        visit(g->selIndex, ObjIndexEntry(g, g->selIndex));
+        return;
+    }
     int32_t n = ObjIndexCount(g);
     for (int32_t i = 1; i <= n; ++i) {
         ObjectEntry* e = ObjIndexEntry(g, i);
@@ -785,9 +795,11 @@ void GraphicInsertSymbolsInWires(GraphicRecord* g) {
 void GraphicSplitWires(GraphicRecord* g, const FloatBounds& symbolBounds) {
     FloatBounds grown = Grown(symbolBounds, 2);
     int32_t n = ObjIndexCount(g);
-    for (int32_t i = 1; i <= n; ++i) {
+    // The page's wires from its census; the pieces cut off below come after them and are not visited.
+    for (int32_t i : GraphicEntriesOfKind(g, kKindLine)) {
+        if (i > n) break;
         ObjectEntry* e = ObjIndexEntry(g, i);
-        if (ObjStatusKind(e->status) != kKindLine || (e->status & kUnavailable) || !ObjIsEditable(g, e)) continue;
+        if ((e->status & kUnavailable) || !ObjIsEditable(g, e)) continue;
         if (!BoundsOverlapGrown(e, grown)) continue;
         // ObjSplitWire: the line's look goes to the pen so that the cut-off piece looks the same.
         uint8_t* line = nullptr;

@@ -142,6 +142,10 @@ void LabelRefreshSetRedrawObserver(std::function<void(const GraphicRecord*, int3
     gRedrawObserver = std::move(observer);
 }
 
+void LabelRefreshNoteRedraw(const GraphicRecord* g, int32_t i) {
+    if (gRedrawObserver) gRedrawObserver(g, i);
+}
+
 // ---- Page views ----
 
 void GraphicRefreshDesignations(GraphicRecord* g) {

@@ -60,3 +60,5 @@ void DesignationsChanged();
 // Called with the entry number of every element these refreshers redraw, before its area is invalidated; an empty
 // function removes it. Lets a caller see what a change reaches on a page no window shows.
 void LabelRefreshSetRedrawObserver(std::function<void(const GraphicRecord*, int32_t)> observer);
+// Tells that observer of an element the reference sync redraws (the list tables after a placement).
+void LabelRefreshNoteRedraw(const GraphicRecord* g, int32_t i);

@@ -22,10 +22,12 @@ struct Ref {
     SymRef r;
 };
 
-// The page's references, ascending, through the index by page rather than a walk over every reference.
+// The page's references that attaching and numbering read (its parts, PLC modules and points and the heads its
+// parts look for), ascending, through the lists the table keeps by page rather than a walk over every reference of
+// the table or of the page: the others pass none of the tests below, and those that do keep their order.
 std::vector<Ref> PageRefs(uint32_t page) {
     std::vector<Ref> refs;
-    for (uint32_t i : SymRefsOfPage(page)) {
+    for (uint32_t i : SymRefsAttachingOfPage(page)) {
         SymRef r;
         if (SymRefGetRecord(i, r)) refs.push_back({i, r});
     }

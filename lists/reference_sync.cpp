@@ -18,6 +18,7 @@
 #include "core/names.h"
 #include "core/numbering.h"
 #include "core/object_items.h"
+#include "core/page_census.h"
 #include "core/page_table.h"
 #include "core/project.h"
 #include "core/project_lists.h"
@@ -28,6 +29,7 @@
 #include "core/window_layer.h"
 #include "core/xref_links.h"
 #include "library/articles.h"
+#include "lists/label_refresh.h"
 #include "lists/list_window_refresh.h"
 #include "lists/part_attach.h"
 #include "platform/win.h"
@@ -829,13 +831,54 @@ bool MarksOnlyAmong(GraphicRecord* g, const std::vector<int32_t>& heads) {
     return true;
 }
 
-// After a sync that registered the symbols at `heads`: the changed label fields rewritten as
-// GraphicRefreshChangedFields does, visiting those symbols alone when no other symbol of the page can show a mark.
-void RefreshFieldsOfRegistered(GraphicRecord* g, const std::vector<int32_t>& heads) {
-    if (!MarksOnlyAmong(g, heads)) {
+// The head entry of the symbol on this page whose placed-symbol item names `ref`, found through the page's census;
+// 0 when it is not found there.
+int32_t HeadOfRef(GraphicRecord* g, uint32_t ref) {
+    int32_t head = GraphicCensusHeadOf(g, ref);
+    ObjectEntry* e = head > 0 ? ObjIndexEntry(g, head) : nullptr;
+    if (!e || ObjStatusKind(e->status) != kKindBegSymbol || SymbolRefAt(g, head) != ref) return 0;
+    return head;
+}
+
+// Adds to `heads` the symbols of the page that show a marked reference or contact slot besides those registered;
+// false when one of them is not found by its reference (a reference shown outside its own symbol, a slot without an
+// owner), and the page is walked instead.
+bool AddHeadsShowingMarks(GraphicRecord* g, const std::vector<int32_t>& registered, std::vector<int32_t>& heads) {
+    uint32_t page = PageOf(g);
+    if (page < 1) return false;
+    std::vector<uint32_t> own;
+    for (int32_t i : registered)
+        own.push_back(SymbolRefAt(g, i));
+    std::sort(own.begin(), own.end());
+    auto add = [&](uint32_t r) {
+        if (std::binary_search(own.begin(), own.end(), r)) return true;
+        int32_t head = HeadOfRef(g, r);
+        if (head < 1) return false;
+        heads.push_back(head);
+        return true;
+    };
+    for (uint32_t r : SymRefsMarked())
+        if (SymRefGetPage(r) == page && !add(r)) return false;
+    for (uint32_t q : QueMarked()) {
+        uint32_t owner = QueGetOwner(q);
+        if (!Exists(owner)) return false;
+        if (SymRefGetPage(owner) == page && !add(owner)) return false;
+    }
+    return true;
+}
+
+// After a sync that registered the symbols at `registered`: the changed label fields rewritten as
+// GraphicRefreshChangedFields does, visiting those symbols and the ones whose reference or contact slot carries a
+// mark, found by their references, instead of every symbol of the page.
+void RefreshFieldsOfRegistered(GraphicRecord* g, const std::vector<int32_t>& registered) {
+    std::vector<int32_t> heads = registered;
+    if (!MarksOnlyAmong(g, registered) && !AddHeadsShowingMarks(g, registered, heads)) {
         GraphicRefreshChangedFields(g);
         return;
     }
+    // In the page's order, as a walk of the page visits them.
+    std::sort(heads.begin(), heads.end());
+    heads.erase(std::unique(heads.begin(), heads.end()), heads.end());
     const bool pageDocument = EditionCurrent() == Edition::Dornel;
     for (int32_t i : heads) {
         ObjectEntry* e = ObjIndexEntry(g, i);
@@ -844,10 +887,11 @@ void RefreshFieldsOfRegistered(GraphicRecord* g, const std::vector<int32_t>& hea
     }
     // The page's lists show what the references hold: they are redrawn at each refresh.
     if (!g->window) return;
-    int32_t n = ObjIndexCount(g);
-    for (int32_t i = 1; i <= n; ++i) {
+    for (int32_t i : GraphicEntriesOfKind(g, kKindList)) {
         ObjectEntry* e = ObjIndexEntry(g, i);
-        if (e && !(e->status & kStatusDeleted) && ObjStatusKind(e->status) == kKindList) InvalEntry(g, e);
+        if (e->status & kStatusDeleted) continue;
+        LabelRefreshNoteRedraw(g, i);
+        InvalEntry(g, e);
     }
 }
 
@@ -861,10 +905,12 @@ void GraphicRefreshChangedFields(GraphicRecord* g) {
         ObjectEntry* e = ObjIndexEntry(g, i);
         if (!e || (e->status & kStatusDeleted)) continue;
         uint8_t kind = ObjStatusKind(e->status);
-        if (kind == kKindBegSymbol)
+        if (kind == kKindBegSymbol) {
             RefreshSymbolAt(g, i, pageDocument);
-        else if (kind == kKindList)
+        } else if (kind == kKindList) {
+            LabelRefreshNoteRedraw(g, i);
             InvalEntry(g, e);
+        }
     }
 }
 

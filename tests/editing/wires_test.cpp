@@ -8,6 +8,7 @@
 
 #include "core/edition.h"
 #include "core/object_items.h"
+#include "editing/arrange.h"
 #include "editing/transform.h"
 #include "editing/undo.h"
 #include "editing_testutil.h"
@@ -284,6 +285,53 @@ TEST_F(Wires, ASymbolDroppedOntoAWireCutsItAndLiftingItOutJoinsIt) {
     Drag(kWindowSymbolsInWires, 200, 0);
     ExpectLine(wire, {300, 0}, {300, 300}, "healed wire");
     EXPECT_TRUE(Entry(piece)->status & kStatusDeleted);
+}
+
+// In the insert mode every wire under a placed symbol is cut, wherever it stands in the page's order: one drawn
+// before the first placement, one drawn since, one brought to the front, under a symbol placed alone or under each
+// of two symbols selected together.
+TEST_F(Wires, InsertingCutsTheWiresUnderEachSelectedSymbolWhateverTheirOrder) {
+    GraphicWireModeBegin(g, kWindowSymbolsInWires);
+    struct Step {
+        const char* what;
+        float x;
+        bool front = false; // the wire is brought to the front before the symbol is placed
+        bool pair = false;  // a second symbol and wire 100 to the right, selected with the first
+    };
+    const Step steps[] = {
+        {"a wire drawn before the first placement", 100},
+        {"a wire drawn since", 200},
+        {"a wire brought to the front", 300, true},
+        {"two symbols selected together", 400, false, true},
+    };
+    Rect(0, 500, 10, 10);
+    for (const Step& s : steps) {
+        std::vector<float> columns{s.x};
+        if (s.pair) columns.push_back(s.x + 100);
+        std::vector<int32_t> wires, heads;
+        for (float x : columns)
+            wires.push_back(Line(x, 0, x, 300));
+        if (s.front) {
+            SelectOnly({wires[0]});
+            GraphicBringToFront(g);
+            wires[0] = Count();
+        }
+        for (float x : columns)
+            heads.push_back(Symbol(x - 20, 100, 40, 40, 0x100, {{x, 100}, {x, 140}}));
+        GraphicDeselectAll(g);
+        for (int32_t h : heads)
+            Entry(h)->status |= kStatusSelected;
+        g->selCount = int32_t(heads.size());
+        GraphicUpdateSelection(g);
+        int32_t before = Count();
+        GraphicInsertSymbolsInWires(g);
+        ASSERT_EQ(Count(), before + int32_t(columns.size())) << s.what;
+        for (size_t k = 0; k < columns.size(); ++k) {
+            float x = columns[k];
+            ExpectLine(wires[k], {x, 0}, {x, 100}, s.what);
+            ExpectLine(before + 1 + int32_t(k), {x, 140}, {x, 300}, s.what);
+        }
+    }
 }
 
 TEST_F(Wires, SlantedWiresAndOnePinSymbolsAreNeverCut) {

@@ -68,6 +68,10 @@ TEST_F(PartAttach, PartsFindTheirHeadByClassAndPosition) {
         {"contactor: a head 100 below is taken", {{kSymContactor, 10, 150, 1}, {}, {}}, {kSymContactor, 10, 50, 1}, 1},
         {"contactor: a head 161 below is not", {{kSymContactor, 10, 211, 1}, {}, {}}, {kSymContactor, 10, 50, 1}, 0},
         {"contactor: another sub-kind is not", {{kSymContactor, 10, 40, 2}, {}, {}}, {kSymContactor, 10, 50, 1}, 0},
+        {"contactor: a switchgear head of its sub-kind just below",
+         {{kSymDevice, 10, 60, 1}, {}, {}},
+         {kSymContactor, 10, 50, 1},
+         1},
         {"module: the head above and to the left",
          {{kSymPlcModule, 10, 10, 0}, {kSymPlcModule, 500, 10, 0}, {}},
          {kSymPlcModule, 20, 100, 0},
@@ -245,14 +249,66 @@ TEST_F(PartAttach, ThePagesOwnReferencesAreFoundAfterMovesFreesAndReusedSlots) {
     PgeAttachParts(page);
     EXPECT_EQ(SymRefGetMain(reused), strip);
 
+    // What the attachment reads of each page, as a walk over every reference finds it: the parts and PLC modules,
+    // the PLC points, and the heads of the classes the page's parts look for (contactor parts: devices' too).
+    Head(kSymDevice, "Q1", 300, 50);
+    Head(kSymCable, "W1", 300, 80);
     for (uint32_t p : {page, other}) {
         std::vector<uint32_t> walked;
+        bool wanted[5] = {};
         for (uint32_t i = 1; i <= SymRefCount(); ++i) {
             SymRef x;
-            if (SymRefGetRecord(i, x) && x.kind != 0 && x.pgeRef == p) walked.push_back(i);
+            if (!SymRefGetRecord(i, x) || x.kind == 0 || x.pgeRef != p) continue;
+            uint32_t part = x.kind & 0x1F00;
+            if (part < kSymCable || part > kSymPlcModule) continue;
+            wanted[(part - kSymCable) >> 8] = true;
+            wanted[2] |= part == kSymContactor;
         }
-        EXPECT_EQ(SymRefsOfPage(p), walked) << "page " << p;
+        for (uint32_t i = 1; i <= SymRefCount(); ++i) {
+            SymRef x;
+            if (!SymRefGetRecord(i, x) || x.kind == 0 || x.pgeRef != p) continue;
+            uint32_t part = x.kind & 0x1F00;
+            bool head = part >= (kSymOwnTag | kSymCable) && part <= (kSymOwnTag | kSymPlcModule) &&
+                        wanted[(part - (kSymOwnTag | kSymCable)) >> 8];
+            if ((part >= kSymCable && part <= kSymPlcModule) || (x.kind & kSymClassMask) == kSymPlcModule ||
+                part == kSymPlcPoint || head)
+                walked.push_back(i);
+        }
+        EXPECT_EQ(SymRefsAttachingOfPage(p), walked) << "page " << p;
     }
+}
+
+// The numbering reads the page's points and modules from the lists the table keeps by page: a point that comes to the
+// page, or a module part that becomes a point, is numbered; one that leaves the page or becomes a contact is not,
+// and the numbers close up behind it.
+TEST_F(PartAttach, NumberingFollowsPointsThatComeGoOrChangeTheirKind) {
+    uint32_t other = AddPage(2);
+    uint32_t m = Head(kSymPlcModule, "A1", 10, 10);
+    uint32_t first = AddRef(kSymPlcPoint, page, 10, 20, 20);
+    uint32_t second = AddRef(kSymPlcPoint, other, 10, 20, 30);
+    uint32_t third = Part(kSymPlcModule, 20, 40);
+    auto numbers = [&] {
+        PgeNumberPlcModules(page);
+        std::vector<int> out;
+        for (uint32_t r : {first, second, third})
+            out.push_back(SymRefGetLink(r) == m ? int(SymRefGetKind(r) - kSymPlcPoint) : -1);
+        return out;
+    };
+    EXPECT_EQ(numbers(), (std::vector<int>{0, -1, -1}));
+    SymRef r;
+    SymRefGetRecord(second, r);
+    r.pgeRef = page;
+    SymRefPut(second, r);
+    SymRefSetKind(third, kSymPlcPoint);
+    EXPECT_EQ(numbers(), (std::vector<int>{0, 1, 2})) << "the point moved here and the part made a point";
+    SymRefSetKind(first, kSymContact | 1);
+    SymRefSetLink(first, 0);
+    SymRefGetRecord(third, r);
+    r.pgeRef = other;
+    SymRefPut(third, r);
+    SymRefSetLink(third, 0);
+    EXPECT_EQ(numbers(), (std::vector<int>{-1, 0, -1})) << "a contact now, and a point of the other page";
+    ExpectUseCountsRight();
 }
 
 // Clearing the marks visits only the references that gained marks since the last clearing; none may be missed,

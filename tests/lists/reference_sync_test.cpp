@@ -25,6 +25,7 @@
 #include "core/symbol_refs.h"
 #include "core/xref_links.h"
 #include "editing/apply_page_fields.h"
+#include "editing/arrange.h"
 #include "editing/symbol_place.h"
 #include "editing/transform.h"
 #include "editing/undo.h"
@@ -191,6 +192,25 @@ TEST_F(ReferenceSync, APlacementUpdatesWhatItsPageShowsBesideThePlacedSymbol) {
                  EXPECT_EQ(SymRefGetFlags(ref) & 0xFFF, 0);
              };
          }},
+        {"a marked text of another symbol moved to the back of the page's order",
+         [&](uint32_t, GraphicRecord* g) -> std::function<void()> {
+             ObjNewRect(g, 10, 10, 40, 20, 0);
+             int32_t other = DrawSymbol(
+                 g, kContactorKind, 300, 100,
+                 {{0xC1, kSymMain | kSymContactor | kLetterK, ""}, {0xC8, kSymMain | kSymContactor, "Pump"}});
+             SymRefSyncView(g);
+             uint32_t ref = RefOfSymbol(g, other);
+             Deselect(g);
+             ObjIndexEntry(g, other)->status |= kStatusSelected;
+             g->selCount = 1;
+             g->selIndex = other;
+             GraphicSendToBack(g);
+             Deselect(g);
+             EXPECT_EQ(RefOfSymbol(g, 1), ref);
+             SymRefSetText(S("Fan"), ref, 0);
+             SymRefMarkText(ref, 0);
+             return [=] { EXPECT_EQ(Str(SymFieldStoredText(ObjFindMainItem(g, ObjIndexEntry(g, 4)->offset))), "Fan"); };
+         }},
         {"a marked contact slot of another symbol",
          [&](uint32_t, GraphicRecord* g) -> std::function<void()> {
              int32_t coil = DrawSymbol(g, kContactorKind, 440, 100,
@@ -321,7 +341,10 @@ TEST_F(ReferenceSync, APlacementMovesAndCountsTheNewSymbolAlone) {
     }
     // The first symbol, placed with the rectangle selected, is K2 after the lone page's K1.
     EXPECT_EQ(names, (std::vector<std::string>{"K3", "K4"}));
-    EXPECT_EQ(SymRefsOfPage(page).size(), 1u);
+    int onPage = 0;
+    for (uint32_t i = 1; i <= SymRefCount(); ++i)
+        onPage += SymRefGetKind(i) != 0 && SymRefGetPage(i) == page;
+    EXPECT_EQ(onPage, 1);
     ExpectUseCountsRight();
 }
 
