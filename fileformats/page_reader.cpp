@@ -1441,7 +1441,11 @@ bool QuickObject(KeyReader& r) {
     r.position = r.runStart = r.runEnd = uint32_t(q - image);
     if (unmapped) MapRect(r.transform, v);
     if (code == kKindLine) {
-        MakeLine(r, code, v, 0);
+        // A line's two points mapped as TransformPoints maps them; a curve's third point is not there.
+        const AffineMatrix& m = r.transform;
+        PlaceOnLayer(r);
+        DocSetLineStyle(r);
+        ObjNewLine(r.record, m.a * v[0] + m.tx, m.d * v[1] + m.ty, m.a * v[2] + m.tx, m.d * v[3] + m.ty, 0);
     } else if (code == kKindText) {
         TextItemHead item{};
         item.code = code;

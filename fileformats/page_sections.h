@@ -52,12 +52,14 @@ bool ReadObjectAttribute(KeyReader& r, bool turned);
     const uint8_t* p = reinterpret_cast<const uint8_t*>(value.data());
     size_t n = value.size();
     if (n == 9 && p[0] == '&') {
+        // Each digit goes to its own place, none waiting for the one before it; where all are digits, the places
+        // joined are the number.
         uint32_t v = 0, bad = 0;
 #pragma GCC unroll 8
         for (size_t k = 1; k < 9; ++k) {
             uint32_t d = kHexDigitValues[p[k]];
             bad |= d;
-            v = v * 16 + d;
+            v |= d << (4 * (8 - k));
         }
         if (bad < 16) return double(v);
     } else if (n >= 1 && n <= 3) {
