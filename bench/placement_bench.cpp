@@ -11,6 +11,7 @@
 // comes, a list table on a page shown in a window (that one needs a display: run under xvfb-run), and wires beside the
 // clicks with the placed symbols inserted into wires (the window's view option 0x80), each beside
 // appending the same blocks to a page holding the same. Times are the process's processor time.
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -334,6 +335,21 @@ double ManyPlacements(const SymbolRecord& symbol, int placements, bool floor, Mi
     return total;
 }
 
+// 1k, 2k, 4k and 8k placements on one page holding `mix`, each beside appending the same blocks; the four ratios.
+std::array<double, 4> PlacementSeries(const SymbolRecord& symbol, int runs, Mix mix) {
+    const int counts[4] = {1000, 2000, 4000, 8000};
+    std::array<double, 4> ratios{};
+    for (int s = 0; s < 4; ++s) {
+        int n = counts[s];
+        std::string name = std::to_string(n) + " placements";
+        BenchFigures f = BenchCompareTimed(
+            name.c_str(), runs, [&] { return ManyPlacements(symbol, n, false, mix); },
+            [&] { return ManyPlacements(symbol, n, true, mix); }, "appending");
+        ratios[s] = f.ratio;
+    }
+    return ratios;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -355,16 +371,7 @@ int main(int argc, char** argv) {
         const char* what =
             style & kBmkPositional ? "positional, as new projects take it" : "numbered, as the templates";
         std::printf("placements on one page, designation style %u (%s; process processor time)\n", style, what);
-        const int counts[4] = {1000, 2000, 4000, 8000};
-        double ratios[4] = {};
-        for (int s = 0; s < 4; ++s) {
-            int n = counts[s];
-            std::string name = std::to_string(n) + " placements";
-            BenchFigures f = BenchCompareTimed(
-                name.c_str(), runs, [&] { return ManyPlacements(symbol, n, false); },
-                [&] { return ManyPlacements(symbol, n, true); }, "appending");
-            ratios[s] = f.ratio;
-        }
+        std::array<double, 4> ratios = PlacementSeries(symbol, runs, Mix::Plain);
         std::printf("ratio growth 1k -> 2k -> 4k -> 8k: %.2f %.2f %.2f (1.00 = a placement costs the same however "
                     "full the page)\n",
                     ratios[1] / ratios[0], ratios[2] / ratios[0], ratios[3] / ratios[0]);
@@ -419,16 +426,7 @@ int main(int argc, char** argv) {
             std::printf("    no display: run under xvfb-run\n");
             continue;
         }
-        const int counts[4] = {1000, 2000, 4000, 8000};
-        double ratios[4] = {};
-        for (int s = 0; s < 4; ++s) {
-            int n = counts[s];
-            std::string name = std::to_string(n) + " placements";
-            BenchFigures f = BenchCompareTimed(
-                name.c_str(), runs, [&] { return ManyPlacements(symbol, n, false, mix); },
-                [&] { return ManyPlacements(symbol, n, true, mix); }, "appending");
-            ratios[s] = f.ratio;
-        }
+        std::array<double, 4> ratios = PlacementSeries(symbol, runs, mix);
         std::printf("ratio growth 1k -> 2k -> 4k -> 8k: %.2f %.2f %.2f\n", ratios[1] / ratios[0], ratios[2] / ratios[0],
                     ratios[3] / ratios[0]);
     }
