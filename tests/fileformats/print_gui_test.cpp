@@ -27,6 +27,7 @@
 #include "platform/dialog.h"
 #include "platform/pdf.h"
 #include "shell/print_commands.h"
+#include "support/pdf_bytes.h"
 #include "support/project_fixture.h"
 #include "support/temp_folder.h"
 #include "support/test_paths.h"
@@ -110,14 +111,6 @@ struct PrintDialogUser {
         return G_SOURCE_CONTINUE;
     }
 };
-
-size_t PdfPages(const std::string& path) {
-    PdfDoc* doc = PdfDocCreateWithFile(path);
-    if (!doc) return 0;
-    size_t n = PdfDocGetPageCount(doc);
-    PdfDocRelease(doc);
-    return n;
-}
 
 TEST(PrintFitPage, CentresOrTurnsThePageOnTheAdjustedPaper) {
     struct Case {
@@ -252,7 +245,7 @@ TEST_F(PrintSample, ProjectPagesOfTheChosenRangePrintFittedToThePaper) {
     std::string pdf = temp / "all.pdf";
     PrintScriptDialog(ToFile(pdf));
     ASSERT_EQ(PrintProjectPages(record, &job), kStatusOK);
-    ASSERT_EQ(PdfPages(pdf), 2u);
+    ASSERT_EQ(PdfTestPageCount(pdf), 2u);
     EXPECT_EQ(RunTool({"/usr/bin/qpdf", "--check", pdf}), 0);
     std::string text = temp / "all.txt";
     ASSERT_EQ(RunTool({"/usr/bin/pdftotext", pdf, text}), 0);
@@ -267,7 +260,7 @@ TEST_F(PrintSample, ProjectPagesOfTheChosenRangePrintFittedToThePaper) {
     std::string second = temp / "second.pdf";
     PrintScriptDialog(ToFile(second, 2, 2));
     ASSERT_EQ(PrintProjectPages(record, &job), kStatusOK);
-    EXPECT_EQ(PdfPages(second), 1u);
+    EXPECT_EQ(PdfTestPageCount(second), 1u);
     EXPECT_EQ(record->firstPage, 2u);
     EXPECT_EQ(record->lastPage, 2);
 }
@@ -282,7 +275,7 @@ TEST_F(PrintSample, PrintDialogWithTheFilePrinterWritesThePdf) {
     }
     ASSERT_TRUE(std::filesystem::exists(pdf));
     EXPECT_EQ(RunTool({"/usr/bin/qpdf", "--check", pdf}), 0);
-    EXPECT_EQ(PdfPages(pdf), 2u);
+    EXPECT_EQ(PdfTestPageCount(pdf), 2u);
     std::string text = temp / "printed.txt";
     ASSERT_EQ(RunTool({"/usr/bin/pdftotext", pdf, text}), 0);
     EXPECT_NE(ReadText(text).find("World"), std::string::npos);
@@ -319,7 +312,7 @@ TEST_F(PrintSample, QuitAfterAPrintEndsTheRun) {
     EXPECT_EQ(AppRun(config, handlers, 1, argv), 0);
     EXPECT_EQ(printed, kStatusOK);
     EXPECT_TRUE(quitAnswered);
-    EXPECT_EQ(PdfPages(pdf), 2u);
+    EXPECT_EQ(PdfTestPageCount(pdf), 2u);
 }
 
 // A job the print service cannot carry out (the file's folder does not exist) is told with the job's name.
@@ -351,7 +344,7 @@ TEST_F(PrintSample, APrintIntoAPDFFileIsNotLedThroughALinkAtATemporaryName) {
     EXPECT_EQ(ReadText(victim), "keep me");
     EXPECT_TRUE(std::filesystem::is_symlink(planted));
     EXPECT_FALSE(std::filesystem::is_symlink(pdf));
-    EXPECT_EQ(PdfPages(pdf), 2u);
+    EXPECT_EQ(PdfTestPageCount(pdf), 2u);
     for (const auto& entry : std::filesystem::directory_iterator(temp.Path()))
         EXPECT_EQ(entry.path().filename().string().find(".linked.pdf"), std::string::npos)
             << "left behind: " << entry.path();
@@ -368,7 +361,7 @@ TEST_F(PrintSample, MarkedPagesOnlyAndNoneMarkedPrintsNothing) {
     std::string marked = temp / "marked.pdf";
     PrintScriptDialog(ToFile(marked));
     EXPECT_EQ(PrintMarkedPages(record, &job), kStatusOK);
-    EXPECT_EQ(PdfPages(marked), 1u);
+    EXPECT_EQ(PdfTestPageCount(marked), 1u);
 }
 
 TEST_F(PrintSample, CancelledDialogPrintsNothingAndKeepsTheRecord) {
@@ -390,7 +383,7 @@ TEST_F(PrintSample, CurrentPageIgnoresTheRangeButKeepsIt) {
     std::string pdf = temp / "current.pdf";
     PrintScriptDialog(ToFile(pdf, 2, 2));
     ASSERT_EQ(PrintCurrentPage(g, &job), kStatusOK);
-    EXPECT_EQ(PdfPages(pdf), 1u);
+    EXPECT_EQ(PdfTestPageCount(pdf), 1u);
     EXPECT_EQ(g->print->firstPage, 2u);
     std::string text = temp / "current.txt";
     ASSERT_EQ(RunTool({"/usr/bin/pdftotext", pdf, text}), 0);
@@ -414,7 +407,7 @@ TEST_F(PrintSample, PageThatCannotBeLoadedIsToldAfterTheJob) {
     EXPECT_NE(told.find("Sample"), std::string::npos) << told;
     while (AlertScriptedLeft() > 0)
         AlertRun(AlertSpec{});
-    EXPECT_EQ(PdfPages(pdf), 2u) << "the other page still prints";
+    EXPECT_EQ(PdfTestPageCount(pdf), 2u) << "the other page still prints";
 }
 
 TEST_F(PrintSample, PrintEventOfAPackageOpensPrintsAndClosesIt) {
@@ -425,7 +418,7 @@ TEST_F(PrintSample, PrintEventOfAPackageOpensPrintsAndClosesIt) {
     std::string pdf = temp / "event.pdf";
     PrintScriptDialog(ToFile(pdf, 1, 1));
     EXPECT_EQ(ProjectPrintFile(package + "/"), kStatusOK);
-    EXPECT_EQ(PdfPages(pdf), 1u);
+    EXPECT_EQ(PdfTestPageCount(pdf), 1u);
     EXPECT_TRUE(pro.url.empty()) << "the package is closed after the job";
     TestProjectOpen();
 }

@@ -43,6 +43,7 @@
 #include "support/file_bytes.h"
 #include "support/list_columns.h"
 #include "support/overrides.h"
+#include "support/pdf_bytes.h"
 #include "support/project_fixture.h"
 #include "support/temp_folder.h"
 #include "support/test_paths.h"
@@ -62,15 +63,6 @@ PrintDialogAnswer ToFile(const std::string& path, uint32_t first = 0, uint32_t l
     a.allPages = first == 0;
     a.pdfPath = path;
     return a;
-}
-
-// The pages of a PDF file; 0 when it cannot be read.
-size_t PdfPages(const std::string& path) {
-    PdfDoc* doc = PdfDocCreateWithFile(path);
-    if (!doc) return 0;
-    size_t n = PdfDocGetPageCount(doc);
-    PdfDocRelease(doc);
-    return n;
 }
 
 ListBox* ListOf(Win* dialog) {
@@ -266,7 +258,7 @@ TEST_F(ListOutput, FilePrintAndExportRunTheFormThenThePrintOrTheExport) {
         EXPECT_EQ(PanelScriptedLeft(), 0u);
         EXPECT_EQ(std::filesystem::exists(pdf), c.printed);
         if (c.printed) {
-            EXPECT_GE(PdfPages(pdf), 1u);
+            EXPECT_GE(PdfTestPageCount(pdf), 1u);
         }
         EXPECT_EQ(std::filesystem::exists(text), c.exported);
         if (c.exported) {
@@ -309,7 +301,7 @@ TEST_F(ListOutput, TheFileMenuPrintsExportsAndSetsUpTheListWindowInFrontOfEveryK
         FilePrintCommand();
         EXPECT_EQ(DialogScriptedLeft(), 0u) << "the print form was shown";
         EXPECT_EQ(PrintScriptedLeft(), 0u) << "the Print dialog was shown";
-        EXPECT_GE(PdfPages(pdf), 1u);
+        EXPECT_GE(PdfTestPageCount(pdf), 1u);
         PanelScript({text});
         DialogScript({[&](Win* d) { PressOK(d); }, 0});
         FileExportCommand();
@@ -592,7 +584,7 @@ TEST_F(ListJobs, PrintJobPrintsHeadingTitleColumnTitlesRowsAndPageTextsOnEveryPa
     std::string pdf = temp / "devices.pdf";
     PrintScriptDialog(ToFile(pdf));
     ASSERT_EQ(ListPrintJob(record), 0);
-    ASSERT_EQ(PdfPages(pdf), size_t(pages));
+    ASSERT_EQ(PdfTestPageCount(pdf), size_t(pages));
     EXPECT_EQ(RunTool({"/usr/bin/qpdf", "--check", pdf}), 0);
     std::string text = PdfText(pdf, temp / "devices.txt");
     std::string heading = "List of Symbols"; // the heading of the tab showing every device
@@ -651,7 +643,7 @@ TEST_F(ListJobs, APageRangeStartsWhereItsFirstPageBeginsAndKeepsTheTotalInThePag
         std::filesystem::remove(pdf);
         PrintScriptDialog(ToFile(pdf, c.first, c.last));
         ASSERT_EQ(ListPrintJob(record), 0);
-        ASSERT_EQ(PdfPages(pdf), size_t(c.printed));
+        ASSERT_EQ(PdfTestPageCount(pdf), size_t(c.printed));
         std::string text = PdfText(pdf, temp / "range.txt");
         std::string page = text.substr(0, text.find('\f'));
         EXPECT_NE(page.find("page " + std::to_string(c.firstPage) + " of " + std::to_string(pages)), std::string::npos);
@@ -674,7 +666,7 @@ TEST_F(ListJobs, OnlyMarkedRowsSetThePageCountAndACancelledDialogPrintsNothing) 
     std::string pdf = temp / "marked.pdf";
     PrintScriptDialog(ToFile(pdf));
     ASSERT_EQ(ListPrintJob(record), 0);
-    ASSERT_EQ(PdfPages(pdf), 1u);
+    ASSERT_EQ(PdfTestPageCount(pdf), 1u);
     std::string text = PdfText(pdf, temp / "marked.txt");
     EXPECT_NE(text.find("The one marked device"), std::string::npos);
     EXPECT_NE(text.find("page 1 of 1"), std::string::npos);

@@ -38,6 +38,14 @@ std::string PdfTestOnePage(const std::string& mediaBox, const std::string& pageE
     });
 }
 
+size_t PdfTestPageCount(const std::string& path) {
+    PdfDoc* doc = PdfDocCreateWithFile(path);
+    if (!doc) return 0;
+    size_t n = PdfDocGetPageCount(doc);
+    PdfDocRelease(doc);
+    return n;
+}
+
 PdfDict* PdfTestPageDict(PdfDoc* doc, size_t pageNumber) {
     PdfDict* node = nullptr;
     if (pageNumber < 1 || !PdfDictGetDictionary(PdfDocGetCatalog(doc), "Pages", &node)) return nullptr;
