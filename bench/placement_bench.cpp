@@ -355,6 +355,18 @@ std::array<double, 4> PlacementSeries(const SymbolRecord& symbol, int runs, Mix 
 int main(int argc, char** argv) {
     int runs = BenchRuns(argc, argv, 5);
     SymbolRecord symbol = MakeSymbol();
+    if (argc > 3 && std::strcmp(argv[2], "series") == 0) {
+        // The 1k-8k series of one page alone, in the templates' style: its mix as the profiling run numbers it.
+        gStyle = kTemplateStyle;
+        Mix mix = Mix(std::atoi(argv[3]));
+        std::printf("placements on a page that also holds %s, designation style %u (process processor time)\n",
+                    MixName(mix), gStyle);
+        std::array<double, 4> ratios = PlacementSeries(symbol, runs, mix);
+        std::printf("ratio growth 1k -> 2k -> 4k -> 8k: %.2f %.2f %.2f\n", ratios[1] / ratios[0], ratios[2] / ratios[0],
+                    ratios[3] / ratios[0]);
+        SymbolRecordRelease(symbol);
+        return 0;
+    }
     if (argc > 2) {
         // That many placements on one page alone, for profiling; a third argument names the style, a fourth the mix
         // of the page (1 wires, 2 PLC, 3 marks, 4 list table in a window, 5 insert mode beside wires).

@@ -52,6 +52,14 @@ struct Tracking {
 };
 Tracking tracking;
 
+// Counts the changes of which references are live points whose potential goes on to a later page, whatever their
+// page: a change of a kind, a record freed or made, or a table the lists are made anew for.
+uint64_t forwardStamp = 0;
+
+bool IsForwardKind(const SymRef& r) {
+    return r.kind != 0 && (r.kind & 0xFFF) == 0x102;
+}
+
 bool HasChangeMarks(const SymRef& r) {
     return (r.state & uint16_t(~kSymMarksLasting)) != 0;
 }
@@ -107,6 +115,7 @@ template <class Is> bool AnyOnPage(std::vector<std::vector<uint32_t>>& lists, ui
 // A record about to become r: noted on its page when it comes to one, and among the marked when it gains marks.
 void Note(uint32_t i, const SymRef& old, const SymRef& r) {
     if (tracking.table != pro.symData || !pro.symData) return;
+    if (IsForwardKind(old) != IsForwardKind(r)) ++forwardStamp;
     if (r.kind != 0 && (old.kind == 0 || old.lage != r.lage)) tracking.byPosition[r.lage].push_back(i);
     if (HasChangeMarks(r) && !(old.kind != 0 && HasChangeMarks(old))) tracking.marked.push_back(i);
     NoteOnPage(tracking.forwardByPage, i, old, r, IsForwardPoint);
@@ -120,6 +129,7 @@ void Note(uint32_t i, const SymRef& old, const SymRef& r) {
 void Track() {
     if (tracking.table == pro.symData && pro.symData) return;
     tracking = Tracking{};
+    ++forwardStamp;
     if (!pro.symData) return;
     tracking.table = pro.symData;
     uint32_t n = TableCount(pro.symData);
@@ -265,6 +275,7 @@ void SymRefFree(uint32_t i) {
     if (!Get(i, r)) return;
     int32_t change = TextClearFields(pro.symTexts, r.offset, 0, kSymRefTexts);
     SymRefShiftTextOffsets(r.offset, change);
+    if (IsForwardKind(r)) ++forwardStamp;
     RecordArrayClear(pro.symData, int32_t(i));
     NoteFree(i);
     SymRefTrim();
@@ -307,6 +318,7 @@ void SymRefFreeMany(std::span<const uint32_t> refs) {
     PStringShift shift;
     PStringTableApplyEdits(pro.symTexts, std::move(edits), shift);
     TableMapOffsets<SymRef>(pro.symData, shift);
+    ++forwardStamp;
     for (uint32_t i = 1; i <= keep; ++i)
         if (freeing[i]) {
             RecordArrayClear(pro.symData, int32_t(i));
@@ -749,6 +761,11 @@ std::vector<uint32_t> SymRefsMarked() {
     std::sort(refs.begin(), refs.end());
     refs.erase(std::unique(refs.begin(), refs.end()), refs.end());
     return refs;
+}
+
+uint64_t SymRefForwardStamp() {
+    Track();
+    return forwardStamp;
 }
 
 bool SymRefPageHasForwardPoint(uint32_t page) {

@@ -163,6 +163,9 @@ std::vector<uint32_t> SymRefsMarked();
 // Whether a live interruption point whose potential continues on a later page lies on the page, without walking the
 // table.
 bool SymRefPageHasForwardPoint(uint32_t page);
+// A count that changes whenever a reference becomes or stops being a live point whose potential goes on to a later
+// page (low kind bits 0x102), on any page: who kept such points of a table asks again when it differs.
+uint64_t SymRefForwardStamp();
 // Whether a live part that looks for its head (a reference of class 0xA00 to 0xE00 without its own tag) or a PLC
 // module lies on the page, without walking the table.
 bool SymRefPageHasAttaching(uint32_t page);

@@ -13,6 +13,7 @@
 #include "core/graphic_window.h"
 #include "core/modified_marks.h"
 #include "core/object_items.h"
+#include "core/page_census.h"
 #include "core/page_table.h"
 #include "core/project.h"
 #include "core/refresh_flags.h"
@@ -99,52 +100,87 @@ int TraceLinkField(const uint8_t* field, uint32_t r, uint32_t k) {
     }
 }
 
+// One entry of a trace level at p: a connection field links the first of its fields whose point lies in the square
+// and whose linker ends the level (1 is returned), a straight line with an end in the square is marked and the trace
+// goes on from its other end through `next`.
+template <class Next>
+int TraceEntry(GraphicRecord* g, ObjectEntry* e, FloatPoint p, uint32_t r, uint32_t k, Next next) {
+    if (!e || (e->status & (kStatusDeleted | kStatusLocked | TraceMark))) return 0;
+    uint8_t kind = ObjStatusKind(e->status);
+    if (kind == kKindAns) {
+        FloatPoint at{0, 0};
+        for (uint8_t* item = ObjItemFirst(g, e->offset); item; item = ObjItemNext(g, e->offset, item)) {
+            uint16_t code = ItemCode(item);
+            if (code == kItemAnsRefPt)
+                at = ItemPoint(item, 4);
+            else if (ItemIsMain(code) && StrictlyInside(at, p) && TraceLinkField(item, r, k) == 1)
+                return 1;
+        }
+    } else if (kind == kKindLine) {
+        uint8_t* line = ObjFindMainItem(g, e->offset);
+        if (!line || ItemSize(line) < sizeof(LineItem)) return 0;
+        FloatPoint a = ItemPoint(line, 4), b = ItemPoint(line, 12);
+        if (StrictlyInside(a, p)) {
+            e->status |= TraceMark;
+            next(b);
+        } else if (StrictlyInside(b, p)) {
+            e->status |= TraceMark;
+            next(a);
+        }
+    }
+    return 0;
+}
+
 void TraceLevel(GraphicRecord* g, FloatPoint p, uint32_t r, uint32_t k) {
     int32_t n = ObjIndexCount(g);
-    for (int32_t i = 1; i <= n; ++i) {
-        ObjectEntry* e = ObjIndexEntry(g, i);
-        if (!e || (e->status & (kStatusDeleted | kStatusLocked | TraceMark))) continue;
-        uint8_t kind = ObjStatusKind(e->status);
-        if (kind == kKindAns) {
-            FloatPoint at{0, 0};
-            for (uint8_t* item = ObjItemFirst(g, e->offset); item; item = ObjItemNext(g, e->offset, item)) {
-                uint16_t code = ItemCode(item);
-                if (code == kItemAnsRefPt)
-                    at = ItemPoint(item, 4);
-                else if (ItemIsMain(code) && StrictlyInside(at, p) && TraceLinkField(item, r, k) == 1)
-                    return;
-            }
-        } else if (kind == kKindLine) {
-            uint8_t* line = ObjFindMainItem(g, e->offset);
-            if (!line || ItemSize(line) < sizeof(LineItem)) continue;
-            FloatPoint a = ItemPoint(line, 4), b = ItemPoint(line, 12);
-            if (StrictlyInside(a, p)) {
-                e->status |= TraceMark;
-                TraceLevel(g, b, r, k);
-            } else if (StrictlyInside(b, p)) {
-                e->status |= TraceMark;
-                TraceLevel(g, a, r, k);
-            }
+    for (int32_t i = 1; i <= n; ++i)
+        if (TraceEntry(g, ObjIndexEntry(g, i), p, r, k, [&](FloatPoint q) { TraceLevel(g, q, r, k); }) == 1) return;
+}
+
+// The same trace level over the entries the page's wire census has near p, in the page's order: every entry that
+// can act at this level is among them, and each is read again as the walk reads it. A point too far out for the
+// census takes the walk. `marked` gathers the lines marked on the way, `walked` tells that a walk marked some.
+struct NearTrace {
+    GraphicRecord* g;
+    const WireCensus* census;
+    uint32_t r, k;
+    std::vector<int32_t>& marked;
+    bool& walked;
+    void Level(FloatPoint p) const {
+        std::vector<int32_t> near;
+        if (!WireCensusNear(census, p, near)) {
+            walked = true;
+            TraceLevel(g, p, r, k);
+            return;
         }
+        for (int32_t i : near) {
+            ObjectEntry* e = ObjIndexEntry(g, i);
+            uint32_t before = e ? e->status : 0;
+            if (TraceEntry(g, e, p, r, k, [&](FloatPoint q) { Level(q); }) == 1) return;
+            if (e && !(before & TraceMark) && (e->status & TraceMark)) marked.push_back(i);
+        }
+    }
+};
+
+// Calls `action` with each connection field's main item of entry e and the connection point met before it.
+template <class Action> void ForEachConnectionFieldOf(GraphicRecord* g, ObjectEntry* e, Action action) {
+    if (!e || (e->status & 0x8000FF) != kKindAns) return;
+    uint32_t block = e->offset;
+    FloatPoint at{0, 0};
+    for (uint8_t* item = ObjItemFirst(g, block); item; item = ObjItemNext(g, block, item)) {
+        uint16_t code = ItemCode(item);
+        if (code == kItemAnsRefPt)
+            at = ItemPoint(item, 4);
+        else if (code == (kMainItemBit | kKindAns))
+            action(item, at);
     }
 }
 
 // Walks the connection fields of the entries from `first` to `last` (1-based, inclusive) and calls `action` with
 // each connection field's main item and the connection point met before it.
 template <class Action> void ForEachConnectionField(GraphicRecord* g, int32_t first, int32_t last, Action action) {
-    for (int32_t i = first; i <= last; ++i) {
-        ObjectEntry* e = ObjIndexEntry(g, i);
-        if (!e || (e->status & 0x8000FF) != kKindAns) continue;
-        uint32_t block = e->offset;
-        FloatPoint at{0, 0};
-        for (uint8_t* item = ObjItemFirst(g, block); item; item = ObjItemNext(g, block, item)) {
-            uint16_t code = ItemCode(item);
-            if (code == kItemAnsRefPt)
-                at = ItemPoint(item, 4);
-            else if (code == (kMainItemBit | kKindAns))
-                action(item, at);
-        }
-    }
+    for (int32_t i = first; i <= last; ++i)
+        ForEachConnectionFieldOf(g, ObjIndexEntry(g, i), action);
 }
 
 // The entry number of the end entry of the symbol whose head is entry `head`; the last entry when none.
@@ -562,6 +598,44 @@ void GraphicRelinkWires(GraphicRecord* g) {
         GraphicTraceWire(g, at, r, kRefBackward);
     });
     GraphicClearWireMarks(g);
+}
+
+namespace {
+bool gRelinkByCensus = true;
+} // namespace
+
+void GraphicRelinkWiresByCensus(GraphicRecord* g) {
+    if (!g) return;
+    WireCensus* census = gRelinkByCensus ? GraphicWireCensus(g) : nullptr;
+    if (!census) {
+        GraphicRelinkWires(g);
+        return;
+    }
+    // The forward points in the page's order, each unlinked and traced as the walk of the page does; the trace marks
+    // stay until every point is traced.
+    std::vector<int32_t> marked;
+    bool walked = false;
+    for (int32_t i : WireCensusForwardFields(census))
+        ForEachConnectionFieldOf(g, ObjIndexEntry(g, i), [&](const uint8_t* item, FloatPoint at) {
+            uint32_t r = ItemU32(item, 24);
+            if (!Exists(r) || LowKind(r) != kRefForward) return;
+            SymRefClearKen(r);
+            SymRefUnlinkWirePair(r);
+            NearTrace{g, census, r, kRefBackward, marked, walked}.Level(at);
+        });
+    if (walked) {
+        WireCensusTakeMarked(census);
+        GraphicClearWireMarks(g);
+        return;
+    }
+    std::vector<int32_t> stray = WireCensusTakeMarked(census);
+    marked.insert(marked.end(), stray.begin(), stray.end());
+    for (int32_t i : marked)
+        if (ObjectEntry* e = ObjIndexEntry(g, i)) e->status &= ~TraceMark;
+}
+
+void GraphicSetRelinkByCensus(bool on) {
+    gRelinkByCensus = on;
 }
 
 void GraphicRelinkSelectedWires(GraphicRecord* g) {

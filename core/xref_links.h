@@ -69,5 +69,12 @@ void GraphicClearWireMarks(GraphicRecord* g);
 void SymRefRelinkByWire(GraphicRecord* g, const uint8_t* fieldItem, FloatPoint p);
 // Unlinks and relinks the page's forward interruption points by tracing their wires.
 void GraphicRelinkWires(GraphicRecord* g);
+// The same relink, each trace level looking only at the entries the page's wire census has near its point, and the
+// forward points found through the references the census's fields name: what a placement on a page with forward
+// points costs then grows with the page's wiring, not with its objects. The links, tags, pins and marks come out as
+// the walk of the page gives them.
+void GraphicRelinkWiresByCensus(GraphicRecord* g);
+// Off, GraphicRelinkWiresByCensus walks the page as GraphicRelinkWires does (for comparing the two).
+void GraphicSetRelinkByCensus(bool on);
 void GraphicRelinkSelectedWires(GraphicRecord* g);
 void GraphicSymbolRelink(GraphicRecord* g, ObjectEntry* head);

@@ -323,8 +323,10 @@ void RegisterSymbol(GraphicRecord* g, ObjectEntry* head, RegisterForm form) {
     uint32_t ref = 0, slot = 0, rail = 0;
     FloatPoint point{0, 0};
     const bool placed = form != RegisterForm::Stored;
-    ForEachMemberItem(g, head, [&](int32_t, uint8_t* item) {
+    ForEachMemberItem(g, head, [&](int32_t entry, uint8_t* item) {
         uint16_t code = ItemCode(item);
+        // The fields name their references anew: the wire trace notes again which connection fields name which.
+        if (uint8_t(code) == kKindAns) GraphicWireCensusTouch(g, ObjIndexEntry(g, entry));
         if (code == kItemSymRefPt) {
             point = {std::nearbyint(ItemF32(item, 4)), std::nearbyint(ItemF32(item, 8))};
             return;
@@ -430,7 +432,7 @@ void SymRefSyncViewFrom(GraphicRecord* g, int32_t first) {
     ListsRebuildIfRequested();
     RefreshFlags = 0;
     // Only the page's points whose potential continues on a later page are linked through its wires.
-    if (PageOf(g) < 1 || SymRefPageHasForwardPoint(PageOf(g))) GraphicRelinkWires(g);
+    if (PageOf(g) < 1 || SymRefPageHasForwardPoint(PageOf(g))) GraphicRelinkWiresByCensus(g);
 }
 
 void SymRefSyncAfterEdit(GraphicRecord* g) {

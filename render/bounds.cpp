@@ -19,6 +19,7 @@
 #include "core/geometry.h"
 #include "core/graphic_stores.h"
 #include "core/object_items.h"
+#include "core/page_census.h"
 #include "core/pen_state.h"
 #include "core/pen_text_defaults.h"
 #include "core/point_buffer.h"
@@ -488,6 +489,8 @@ void MainItemBounds(GraphicRecord* g, ObjectEntry* entry, uint8_t* item, uint16_
 
 void ObjUpdateBounds(GraphicRecord* g, ObjectEntry* entry) {
     if (!g || !entry) return;
+    // Every change of an object's geometry ends here: the wire trace notes the object's points again.
+    GraphicWireCensusTouch(g, entry);
     Pen.rotation = 0;
     // The block is found once, then taken whole when it is plain, else walked item by item.
     uint8_t* block = ObjGetBlock(g, entry->offset);
@@ -500,6 +503,7 @@ void ObjUpdateBounds(GraphicRecord* g, ObjectEntry* entry) {
 // looked for as ObjGetBlock looks: its head and its whole size inside the stream, past the stream's header.
 void ObjUpdateBoundsOfEntries(GraphicRecord* g, ObjectEntry* entries, int32_t n) {
     if (!g || !entries) return;
+    GraphicWireCensusTouchRange(g, entries, n);
     uint8_t* base = DataBytes(g->stream);
     int64_t length = int64_t(DataLength(g->stream));
     for (ObjectEntry *e = entries, *end = entries + std::max(n, 0); e < end; ++e) {

@@ -60,13 +60,7 @@ protected:
     }
     // A selected symbol of that kind at (x, y) with its label fields; the entry number of its head.
     int32_t DrawSymbol(GraphicRecord* g, uint32_t kind, float x, float y, std::initializer_list<Field> fields) {
-        ObjNewSymbolBegin(g, {x - 10, y - 10, 20, 20}, 0, kStatusSelected);
-        int32_t head = ObjIndexCount(g);
-        SymbItem item{};
-        item.head = {kKindSymb, sizeof(SymbItem)};
-        item.frame = {x - 10, y - 10, 20, 20};
-        item.kind = kind;
-        ObjNewSymb(g, reinterpret_cast<const uint8_t*>(&item), {x, y});
+        int32_t head = DrawSymbolHead(g, kind, x, y, kStatusSelected);
         for (const Field& f : fields) {
             FieldItemHead h{};
             h.code = f.code;

@@ -19,6 +19,7 @@
 #include "shell/project_restore.h"
 #include "support/project_fixture.h"
 #include "support/temp_folder.h"
+#include "support/xref_page.h"
 
 namespace {
 
@@ -43,13 +44,7 @@ protected:
 
     // A symbol of that kind at (x, y) with its label fields; the entry number of its head.
     static int32_t Draw(GraphicRecord* g, uint32_t kind, float x, float y, std::initializer_list<Field> fields) {
-        ObjNewSymbolBegin(g, {x - 10, y - 10, 20, 20}, 0, 0);
-        int32_t head = ObjIndexCount(g);
-        SymbItem item{};
-        item.head = {kKindSymb, sizeof(SymbItem)};
-        item.frame = {x - 10, y - 10, 20, 20};
-        item.kind = kind;
-        ObjNewSymb(g, reinterpret_cast<const uint8_t*>(&item), {x, y});
+        int32_t head = DrawSymbolHead(g, kind, x, y, 0);
         for (const Field& f : fields) {
             FieldItemHead h{};
             h.code = f.code;

@@ -17,6 +17,17 @@ void DrawWire(GraphicRecord* g, float x1, float y1, float x2, float y2) {
     ObjNewLine(g, x1, y1, x2, y2, 0);
 }
 
+int32_t DrawSymbolHead(GraphicRecord* g, uint32_t kind, float x, float y, uint32_t status) {
+    ObjNewSymbolBegin(g, {x - 10, y - 10, 20, 20}, 0, status);
+    int32_t head = ObjIndexCount(g);
+    SymbItem item{};
+    item.head = {kKindSymb, sizeof(SymbItem)};
+    item.frame = {x - 10, y - 10, 20, 20};
+    item.kind = kind;
+    ObjNewSymb(g, reinterpret_cast<const uint8_t*>(&item), {x, y});
+    return head;
+}
+
 void DrawConnectionField(GraphicRecord* g, float x, float y, uint32_t ref, uint32_t fieldKind,
                          const std::string& label) {
     FieldItemHead head{};
