@@ -331,12 +331,19 @@ void RunProcesses(int pages, int runs) {
     std::fflush(stdout);
 }
 
-// The package's project opened and every page loaded `times` times in one process, closed between the opens: the
-// warm open alone, for a profiler, without the start-up.
+// The package's project opened, its first page drawn and every page loaded `times` times in one process, closed
+// between the opens: the warm open alone as the "all loaded" lines time it, for a profiler, without the start-up.
 int OpenRepeated(const char* folder, int times) {
+    BenchPage sample = BenchMakePage(1, 4, 4);
+    int width = int(sample.width * kViewScale) + 1, height = int(sample.height * kViewScale) + 1;
+    GfxContext* ctx = GfxViewBitmapContextCreate(width, height);
+    GfxRect all{0, 0, double(width), double(height)};
     for (int i = 0; i < times; ++i) {
         ProjectPrepare(folder);
         if (ProOpenMain(pro.url) != 0) return 1;
+        uint32_t first = PgeFindFirst();
+        if (DocLoadPage(first) != 0) return 1;
+        DrawPage(PgeGetView(first), ctx, all);
         {
             PageReadAhead ahead(PageReadAheadNumbered(1, int32_t(pro.pages)));
             for (uint32_t k = 1; k <= PgeCount(); ++k)
@@ -344,6 +351,7 @@ int OpenRepeated(const char* folder, int times) {
         }
         ProjectDispose();
     }
+    GfxContextRelease(ctx);
     return 0;
 }
 
