@@ -55,6 +55,10 @@ void DocWriteObject(KeyWriter& w, GraphicRecord* g, const ObjectEntry& entry);
 [[nodiscard]] OSStatusCode DocRead(int32_t fd, GraphicRecord* g);
 [[nodiscard]] OSStatusCode DocReadImage(const uint8_t* image, int32_t size, GraphicRecord* g);
 void DocReadFinish(GraphicRecord* g);
+// Whether the read finished last was of this record and left nothing for DocRefreshPageObjects to change: every object
+// a plain line, rectangle, oval or text laid out as stored, none marked by a wire trace, no text spaced tighter than
+// single.
+bool DocReadSettled(const GraphicRecord* g);
 // Text of a file written before the first release (release 0 or below) from Mac OS Roman to UTF-8, in place.
 void DocConvertOldText(int32_t release, ShortString& text);
 // The designation display flags the page read last says its label texts were written with (its HEADER "bmk");

@@ -81,6 +81,9 @@ OSStatusCode DocLoadPage(uint32_t page) {
             return status;
         }
         PgeSetView(page, g);
+        // A page just read whose objects are all plain ones, which the refresh leaves as they are, is not walked
+        // again.
+        if (DocReadSettled(g)) return kStatusOK;
     }
     DocRefreshPageObjects(PgeGetView(page));
     return kStatusOK;

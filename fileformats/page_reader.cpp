@@ -1579,9 +1579,24 @@ void DocConvertSymbolKinds(GraphicRecord* g, int32_t head) {
 
 namespace {
 
+// Whether a text's block, at `offset` in the stream, starts with a text style whose line spacing is below single
+// spacing (256/256), which the page's refresh raises.
+bool TextSpacedBelowSingle(const uint8_t* base, int64_t length, uint32_t offset) {
+    constexpr size_t kStyle = 8, kSpacing = kStyle + offsetof(TextStyleItem, lineSpacing);
+    if (offset < kRecordArrayHeaderSize || int64_t(offset) + int64_t(kStyle + sizeof(TextStyleItem)) > length)
+        return true;
+    const uint8_t* block = base + offset;
+    return ItemHeadIs(block + kStyle, kItemTextStyle, sizeof(TextStyleItem)) && LoadU16(block + kSpacing) < 256;
+}
+
+// The record whose read was finished last, when that read left nothing for the page's refresh to do.
+const GraphicRecord* gSettledRead = nullptr;
+
 // Bounds of every object; the symbols' kinds and label fields made whole. Each object's attribute items pass through
-// the pen as its bounds are taken, so the pen is left as the page's last objects set it.
-void DocFixObjects(GraphicRecord* g) {
+// the pen as its bounds are taken, so the pen is left as the page's last objects set it. True when every object is a
+// plain block (a line, rectangle or oval, or a text laid out as stored, as the constructors write them), none carries
+// a wire-trace mark and no text is spaced tighter than single: DocRefreshPageObjects would then change nothing.
+bool DocFixObjects(GraphicRecord* g) {
     int32_t n = ObjIndexCount(g);
     // Nothing below adds to the index or moves it (bounds, kinds and label fields are written in place), so its
     // entries are walked by pointer; an index whose records do not lie one after the other is walked by number.
@@ -1597,30 +1612,47 @@ void DocFixObjects(GraphicRecord* g) {
                 DocLinkSymbolFields(g, i + 1);
             }
         }
-        return;
+        return n == 0;
     }
     // The objects up to and including the next symbol head take their bounds in one run; the symbol's kinds and fields
-    // are then made whole before the objects after it are looked at, which their kinds decide how.
+    // are then made whole before the objects after it are looked at, which their kinds decide how. The facts for the
+    // refresh are gathered on the way: a symbol head is never a plain block.
+    int32_t plain = 0;
+    uint32_t statuses = 0;
+    bool narrow = false;
     for (int32_t i = 1; i <= n;) {
+        // The blocks are read in place; a walked block or a symbol's fields may have moved the stream since the last
+        // run.
+        const uint8_t* base = DataBytes(g->stream);
+        const int64_t length = int64_t(DataLength(g->stream));
         int32_t head = i;
-        while (head <= n && (first[head - 1].status & 0xFF) != kKindBegSymbol)
-            ++head;
+        for (; head <= n; ++head) {
+            const ObjectEntry& e = first[head - 1];
+            if ((e.status & 0xFF) == kKindBegSymbol) break;
+            statuses |= e.status;
+            if (ObjStatusKind(e.status) == kKindText && !narrow) narrow = TextSpacedBelowSingle(base, length, e.offset);
+        }
         int32_t last = std::min(head, n);
-        ObjUpdateBoundsOfEntries(g, first + (i - 1), last - i + 1);
+        plain += ObjUpdateBoundsOfEntries(g, first + (i - 1), last - i + 1);
         if (head <= n) {
             DocConvertSymbolKinds(g, head);
             DocLinkSymbolFields(g, head + 1);
         }
         i = last + 1;
     }
+    return plain == n && !(statuses & TraceMark) && !narrow;
 }
 
 } // namespace
 
 void DocReadFinish(GraphicRecord* g) {
-    DocFixObjects(g);
+    gSettledRead = DocFixObjects(g) ? g : nullptr;
     GraphicUpdateSelection(g);
     GraphicRefreshUnit(g);
+}
+
+bool DocReadSettled(const GraphicRecord* g) {
+    return g && g == gSettledRead;
 }
 
 bool DocReadWrittenBmk(uint32_t& flags) {
@@ -1651,6 +1683,7 @@ void DocConvertOldText(int32_t release, ShortString& text) {
 
 OSStatusCode DocReadImage(const uint8_t* image, int32_t size, GraphicRecord* g) {
     gWrittenBmk = kNoWrittenBmk;
+    gSettledRead = nullptr;
     if (!image || size < 1 || !g) return kStatusFileDamaged;
     KeyReader r;
     KeyReaderInit(r, -1, image, size);

@@ -501,22 +501,28 @@ void ObjUpdateBounds(GraphicRecord* g, ObjectEntry* entry) {
 // The stream's start and length are taken once for the plain blocks, which are read in place; after a walked block
 // they are taken again, as the walk reaches code that is not bound to leave the stream where it was. Each block is
 // looked for as ObjGetBlock looks: its head and its whole size inside the stream, past the stream's header.
-void ObjUpdateBoundsOfEntries(GraphicRecord* g, ObjectEntry* entries, int32_t n) {
-    if (!g || !entries) return;
+int32_t ObjUpdateBoundsOfEntries(GraphicRecord* g, ObjectEntry* entries, int32_t n) {
+    if (!g || !entries) return 0;
     GraphicWireCensusTouchRange(g, entries, n);
     uint8_t* base = DataBytes(g->stream);
     int64_t length = int64_t(DataLength(g->stream));
+    int32_t plain = 0;
     for (ObjectEntry *e = entries, *end = entries + std::max(n, 0); e < end; ++e) {
         Pen.rotation = 0;
         uint32_t offset = e->offset;
         if (offset < kRecordArrayHeaderSize || int64_t(offset) + 8 > length) continue;
         uint8_t* block = base + offset;
         uint32_t size = LoadU32(block);
-        if (size < 8 || int64_t(offset) + size > length || PlainBlockBounds(e, block)) continue;
+        if (size < 8 || int64_t(offset) + size > length) continue;
+        if (PlainBlockBounds(e, block)) {
+            ++plain;
+            continue;
+        }
         WalkBlockBounds(g, e, block);
         base = DataBytes(g->stream);
         length = int64_t(DataLength(g->stream));
     }
+    return plain;
 }
 
 namespace {

@@ -37,8 +37,9 @@ void EntryUnionRotatedRect(ObjectEntry* entry, const uint8_t* item);
 void ObjBoundsLine(ObjectEntry* entry, const uint8_t* lineItem, float halfWidth);
 void ObjUpdateBounds(GraphicRecord* g, ObjectEntry* entry);
 // ObjUpdateBounds for each of n entries lying one after the other, in order; for passes over many objects. The pen is
-// left as the last of them leaves it.
-void ObjUpdateBoundsOfEntries(GraphicRecord* g, ObjectEntry* entries, int32_t n);
+// left as the last of them leaves it. Returns how many of them were plain blocks (BlockIsPlain: a line, rectangle or
+// oval, or a text laid out as stored) taken without walking their items.
+int32_t ObjUpdateBoundsOfEntries(GraphicRecord* g, ObjectEntry* entries, int32_t n);
 // Bounds of every selected element on an editable layer and of the members of selected groups and symbols;
 // selCount counts the selected top-level elements.
 void GraphicUpdateSelectedBounds(GraphicRecord* g);

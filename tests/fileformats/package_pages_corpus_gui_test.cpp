@@ -30,6 +30,7 @@
 #include "core/window_record.h"
 #include "editing/selection_commands.h"
 #include "fileformats/page_file.h"
+#include "fileformats/page_loading.h"
 #include "fileformats/project_package.h"
 #include "lists/reference_sync.h"
 #include "page_dump_testutil.h"
@@ -577,6 +578,32 @@ TEST_F(PackagePagesCorpus, APackageOpenedAndSavedInTheFullestEditionKeepsItsLine
             EXPECT_TRUE(LinesDifference(PageLines(bytes), PageLines(ReadBytes(copy / file))).empty())
                 << LinesDifference(PageLines(bytes), PageLines(ReadBytes(copy / file))) << file;
         }
+    }
+}
+
+// Each page loaded as the program loads the pages of the open project holds what reading its file and refreshing every
+// object gives (the load may leave out a refresh that would change nothing).
+TEST_F(PackagePagesCorpus, APageLoadedFromThePackageHoldsWhatReadingAndRefreshingItsFileGives) {
+    for (const Package& package : {MotorStarter(), PumpControl()}) {
+        SCOPED_TRACE(package.name);
+        const fs::path path = temp_ / package.name;
+        WritePackage(package, path);
+        TestProjectOpen();
+        ASSERT_EQ(ProOpenMain(path.string()), kStatusOK);
+        pro.url = path.string();
+        for (uint32_t i = 1; i <= PgeCount(); ++i) {
+            ASSERT_EQ(DocLoadPage(i), kStatusOK) << i;
+            const std::string loaded = DumpPage(PgeGetView(i));
+            GraphicRecord* page = GraphicCreatePage(uint16_t(PgeGetNumber(i)), uint16_t(PgeGetFormat(i)));
+            page->owner = int32_t(i);
+            ASSERT_EQ(DocReadPage(path.string(), page, PgeGetFileNumber(i)), kStatusOK) << i;
+            DocRefreshPageObjects(page);
+            EXPECT_EQ(loaded, DumpPage(page)) << "page " << i;
+            GraphicDispose(page);
+        }
+        for (uint32_t i = 1; i <= PgeCount(); ++i)
+            PgeDisposeView(i);
+        TestProjectClose();
     }
 }
 

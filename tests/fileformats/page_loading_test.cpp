@@ -14,8 +14,11 @@
 #include "core/symbol_id.h"
 #include "core/symbol_refs.h"
 #include "core/xref_links.h"
+#include "fileformats/page_file.h"
 #include "fileformats/project_package.h"
+#include "page_dump_testutil.h"
 #include "support/project_fixture.h"
+#include "support/temp_folder.h"
 #include "support/test_paths.h"
 #include "support/xref_page.h"
 
@@ -117,78 +120,100 @@ TEST_F(PageLoading, RefreshingGivesLogosTheProjectLogoAndTextsAtLeastSingleLineS
     GraphicDispose(g);
 }
 
-// The refresh takes the blocks of plain lines, rectangles, ovals and texts laid out as stored without walking their
-// items; it must leave every block exactly as the item walk does, blocks that only look plain included.
-TEST_F(PageLoading, RefreshedBlocksMatchTheItemWalk) {
-    struct Item {
-        uint16_t code, size;
-        uint16_t at = 0, word = 0; // a word written into the item (0: none)
-    };
+// Blocks of every shape the refresh tells apart: plain lines, rectangles, ovals and texts laid out as stored, and
+// blocks that only look plain, each with whether the refresh raises a line spacing in it.
+struct BlockItem {
+    uint16_t code, size;
+    uint16_t at = 0, word = 0; // a word written into the item (0: none)
+};
+struct BlockCase {
+    const char* name;
+    uint32_t kind;
+    std::vector<BlockItem> items; // the end item follows
+    bool raised;                  // some line spacing is raised
+};
+
+std::vector<BlockCase> RefreshCases() {
     const uint16_t oval = kKindOval | 0x100; // an oval's circle flag in its main item's code
     const uint16_t ts = kItemTextStyle, tv = kItemTextView, ls = kItemLineStyle, fs = kItemFillStyle;
-    struct Case {
-        const char* name;
-        uint32_t kind;
-        std::vector<Item> items; // the end item follows
-        bool raised;             // some line spacing is raised
-    } cases[] = {
+    return {
         {"plain line", kKindLine, {{ls, 16, 14, 100}, {kKindLine, 20}}, false},
         {"line with a text style first", kKindLine, {{ts, 16, 14, 100}, {kKindLine, 20}}, true},
         {"line with a text view main", kKindLine, {{ls, 16}, {tv, 20, 6, 100}}, true},
         {"line with one more item", kKindLine, {{ls, 16}, {kKindLine, 20}, {ts, 20, 14, 100}}, true},
         {"plain rectangle", kKindRect, {{ls, 16, 14, 100}, {fs, 12}, {kItemRotate, 8}, {kKindRect, 20}}, false},
         {"plain oval", kKindOval, {{ls, 16}, {fs, 12}, {kItemRotate, 8}, {oval, 20}}, false},
-        {"rectangle with a text view fill", kKindRect, {{ls, 16}, {tv, 12, 6, 100}, {kItemRotate, 8}, {kKindRect, 20}},
+        {"rectangle with a text view fill",
+         kKindRect,
+         {{ls, 16}, {tv, 12, 6, 100}, {kItemRotate, 8}, {kKindRect, 20}},
          true},
-        {"rectangle with a text view rotation", kKindRect, {{ls, 16}, {fs, 12}, {tv, 8, 6, 100}, {kKindRect, 20}},
+        {"rectangle with a text view rotation",
+         kKindRect,
+         {{ls, 16}, {fs, 12}, {tv, 8, 6, 100}, {kKindRect, 20}},
          true},
-        {"rectangle with a text main", kKindRect,
-         {{ls, 16}, {fs, 12}, {kItemRotate, 8}, {kKindText, 20}, {ts, 20, 14, 100}}, true},
-        {"rectangle with one more item", kKindRect,
-         {{ls, 16}, {fs, 12}, {kItemRotate, 8}, {kKindRect, 20}, {ts, 20, 14, 100}}, true},
+        {"rectangle with a text main",
+         kKindRect,
+         {{ls, 16}, {fs, 12}, {kItemRotate, 8}, {kKindText, 20}, {ts, 20, 14, 100}},
+         true},
+        {"rectangle with one more item",
+         kKindRect,
+         {{ls, 16}, {fs, 12}, {kItemRotate, 8}, {kKindRect, 20}, {ts, 20, 14, 100}},
+         true},
         {"text below single spacing", kKindText, {{ts, 20, 14, 128}, {kItemRotate, 8}, {kKindText, 24}}, true},
         {"text at single spacing", kKindText, {{ts, 20, 14, 256}, {kItemRotate, 8}, {kKindText, 24}}, false},
         {"text above single spacing", kKindText, {{ts, 20, 14, 384}, {kItemRotate, 8}, {kKindText, 24}}, false},
-        {"text with a text view rotation", kKindText,
-         {{ts, 20, 14, 384}, {tv, 8, 6, 100}, {kKindText, 24}}, true},
-        {"text with a style after its text", kKindText,
-         {{ts, 20, 14, 384}, {kItemRotate, 8}, {kKindText, 24}, {ts, 20, 14, 100}}, true},
-        {"text with a text view after its text", kKindText,
-         {{ts, 20, 14, 384}, {kItemRotate, 8}, {kKindText, 24}, {tv, 8, 6, 100}}, true},
+        {"text with a text view rotation", kKindText, {{ts, 20, 14, 384}, {tv, 8, 6, 100}, {kKindText, 24}}, true},
+        {"text with a style after its text",
+         kKindText,
+         {{ts, 20, 14, 384}, {kItemRotate, 8}, {kKindText, 24}, {ts, 20, 14, 100}},
+         true},
+        {"text with a text view after its text",
+         kKindText,
+         {{ts, 20, 14, 384}, {kItemRotate, 8}, {kKindText, 24}, {tv, 8, 6, 100}},
+         true},
         {"text whose main is a line", kKindText, {{ts, 20, 14, 128}, {kItemRotate, 8}, {kKindLine, 24}}, true},
         {"short text style", kKindText, {{ts, 16, 14, 128}, {kItemRotate, 8}, {kKindText, 28}}, true},
     };
+}
+
+// The case's block appended to the page's objects.
+void AddCaseBlock(GraphicRecord* g, const BlockCase& c) {
+    uint32_t size = 12;
+    for (const BlockItem& i : c.items)
+        size += i.size;
+    uint32_t offset = 0;
+    uint8_t* block = ObjNewBlock(g, int32_t(size), c.kind, FourCC("test"), offset);
+    ASSERT_NE(block, nullptr);
+    uint8_t* at = block + 8;
+    for (const BlockItem& i : c.items) {
+        StoreU16(at, i.code);
+        StoreU16(at + 2, i.size);
+        if (i.at) StoreU16(at + i.at, i.word);
+        at += i.size;
+    }
+    StoreU16(at, kItemEnd);
+    StoreU16(at + 2, 4);
+}
+
+// The refresh takes the blocks of plain lines, rectangles, ovals and texts laid out as stored without walking their
+// items; it must leave every block exactly as the item walk does, blocks that only look plain included.
+TEST_F(PageLoading, RefreshedBlocksMatchTheItemWalk) {
+    const std::vector<BlockCase> cases = RefreshCases();
     auto make = [&] {
         GraphicRecord* g = GraphicCreatePage(1, 0);
-        for (const Case& c : cases) {
-            uint32_t size = 12;
-            for (const Item& i : c.items)
-                size += i.size;
-            uint32_t offset = 0;
-            uint8_t* block = ObjNewBlock(g, int32_t(size), c.kind, FourCC("test"), offset);
-            EXPECT_NE(block, nullptr);
-            if (!block) continue;
-            uint8_t* at = block + 8;
-            for (const Item& i : c.items) {
-                StoreU16(at, i.code);
-                StoreU16(at + 2, i.size);
-                if (i.at) StoreU16(at + i.at, i.word);
-                at += i.size;
-            }
-            StoreU16(at, kItemEnd);
-            StoreU16(at + 2, 4);
-        }
+        for (const BlockCase& c : cases)
+            AddCaseBlock(g, c);
         return g;
     };
     GraphicRecord* refreshed = make();
     GraphicRecord* walked = make();
     GraphicRecord* before = make();
     DocRefreshPageObjects(refreshed);
-    ASSERT_EQ(ObjIndexCount(refreshed), int32_t(std::size(cases)));
+    ASSERT_EQ(ObjIndexCount(refreshed), int32_t(cases.size()));
     for (int32_t i = 1; i <= ObjIndexCount(walked); ++i)
         ObjNormalizeTextItems(walked, ObjIndexEntry(walked, i));
     for (int32_t i = 1; i <= ObjIndexCount(refreshed); ++i) {
-        const Case& c = cases[i - 1];
+        const BlockCase& c = cases[i - 1];
         uint32_t offset = ObjIndexEntry(refreshed, i)->offset, size = ObjBlockSize(refreshed, offset);
         ASSERT_EQ(ObjIndexEntry(walked, i)->offset, offset);
         std::vector<uint8_t> r(ObjGetBlock(refreshed, offset), ObjGetBlock(refreshed, offset) + size),
@@ -201,6 +226,161 @@ TEST_F(PageLoading, RefreshedBlocksMatchTheItemWalk) {
     GraphicDispose(refreshed);
     GraphicDispose(walked);
     GraphicDispose(before);
+}
+
+// A read finished on a page tells whether the refresh would change anything on it; only a page it would leave as it is
+// may skip the refresh. Each case's block stands among plain objects; a wire-trace mark, a symbol and a logo are
+// objects the refresh always has work with.
+TEST_F(PageLoading, AReadLeavesThePageSettledOnlyWhenTheRefreshWouldChangeNothing) {
+    auto plainPage = [] {
+        GraphicRecord* g = GraphicCreatePage(1, 0);
+        Pen.lineSpacing = 256;
+        ObjNewLine(g, 10, 20, 30, 40, 0);
+        ObjNewRect(g, 50, 60, 70, 80, 0);
+        TextItemHead head{kKindText, 0, {0, 0, 100, 20}, 0, 0};
+        ObjNewText(g, head, "Motor", FourCC("text"), 0);
+        return g;
+    };
+    struct Extra {
+        const char* name;
+        void (*add)(GraphicRecord* g);
+    };
+    const Extra extras[] = {
+        {"a wire-trace mark", [](GraphicRecord* g) { ObjIndexEntry(g, 1)->status |= TraceMark; }},
+        {"a logo",
+         [](GraphicRecord* g) {
+             uint8_t logo[32] = {};
+             ObjNewLogo(g, logo, 0);
+         }},
+        {"a symbol",
+         [](GraphicRecord* g) {
+             ObjNewSymbolBegin(g, FloatRect{100, 100, 40, 60}, 0, 0);
+         }},
+    };
+    auto check = [](GraphicRecord* g, bool expectSettled, const std::string& name) {
+        DocReadFinish(g);
+        const bool settled = DocReadSettled(g);
+        EXPECT_EQ(settled, expectSettled) << name;
+        const std::string read = DumpPage(g);
+        DocRefreshPageObjects(g);
+        if (settled) {
+            EXPECT_EQ(DumpPage(g), read) << name;
+        }
+        GraphicDispose(g);
+    };
+    for (const BlockCase& c : RefreshCases()) {
+        GraphicRecord* g = plainPage();
+        AddCaseBlock(g, c);
+        check(g, !c.raised, c.name);
+    }
+    for (const Extra& x : extras) {
+        GraphicRecord* g = plainPage();
+        x.add(g);
+        check(g, false, x.name);
+    }
+    check(plainPage(), true, "plain objects alone");
+    check(GraphicCreatePage(1, 0), true, "no objects");
+    // The fact is the last read's: another record, or the same one read again with a fact of its own, does not have it.
+    GraphicRecord* a = plainPage();
+    GraphicRecord* b = plainPage();
+    DocReadFinish(a);
+    EXPECT_TRUE(DocReadSettled(a));
+    DocReadFinish(b);
+    EXPECT_FALSE(DocReadSettled(a));
+    EXPECT_TRUE(DocReadSettled(b));
+    EXPECT_FALSE(DocReadSettled(nullptr));
+    GraphicDispose(a);
+    GraphicDispose(b);
+}
+
+// A page loaded from its package holds exactly what reading its file and refreshing every object gives, whether or not
+// the load skipped the refresh: the sample package's pages, pages of plain objects only as a generated project holds
+// them, and plain pages with one object more that the refresh changes or links.
+TEST_F(PageLoading, ALoadedPageHoldsWhatReadingAndRefreshingItsFileGives) {
+    auto compare = [](uint32_t page, const std::string& name) {
+        EXPECT_EQ(DocLoadPage(page), 0) << name;
+        GraphicRecord* loaded = PgeGetView(page);
+        if (!loaded) {
+            ADD_FAILURE() << name << " was not loaded";
+            return false;
+        }
+        const bool skipped = DocReadSettled(loaded);
+        const std::string dump = DumpPage(loaded);
+        GraphicRecord* g = GraphicCreatePage(uint16_t(PgeGetNumber(page)), uint16_t(PgeGetFormat(page)));
+        g->owner = int32_t(page);
+        EXPECT_EQ(DocReadProjectPage(g, PgeGetFileNumber(page)), 0) << name;
+        DocRefreshPageObjects(g);
+        EXPECT_EQ(dump, DumpPage(g)) << name;
+        GraphicDispose(g);
+        return skipped;
+    };
+    OpenSample();
+    for (uint32_t i = 1; i <= PgeCount(); ++i)
+        compare(i, "sample page " + std::to_string(i));
+    for (uint32_t i = 1; i <= PgeCount(); ++i)
+        PgeDisposeView(i);
+    TestProjectClose();
+
+    // A generated project: frames, rules, symbols drawn as rectangles and ovals with their wires, and texts.
+    TestProjectOpen();
+    TempFolder temp;
+    const std::string folder = temp / "generated.vrf";
+    auto plain = [](int16_t number) {
+        GraphicRecord* g = GraphicCreatePage(uint16_t(number), 0);
+        g->pageNumber = number;
+        PenReset();
+        Pen.lineSpacing = 256;
+        ObjNewRect(g, 10, 10, 820, 1100, 0);
+        for (int i = 0; i < 12; ++i) {
+            float x = 60 + 140 * float(i % 4), y = 80 + 190 * float(i / 4);
+            Pen.lineWidth = 0.7f;
+            ObjNewRect(g, x, y, 40, 60, 0);
+            ObjNewOval(g, FloatRect{x + 14, y + 8, 12, 12}, 0);
+            ObjNewLine(g, x + 20, y - 30, x + 20, y, 0);
+            TextItemHead head{kKindText, 0, {x + 46, y + 4, 90, 10}, 0, 0};
+            ObjNewText(g, head, "-K1", FourCC("text"), 0);
+        }
+        return g;
+    };
+    struct Page {
+        const char* name;
+        void (*add)(GraphicRecord* g);
+        bool skipped;
+    };
+    const Page pages[] = {
+        {"plain objects only", [](GraphicRecord*) {}, true},
+        {"a text at half spacing",
+         [](GraphicRecord* g) {
+             Pen.lineSpacing = 128;
+             TextItemHead head{kKindText, 0, {0, 0, 100, 20}, 0, 0};
+             ObjNewText(g, head, "Half", FourCC("text"), 0);
+         },
+         false},
+        {"a line with arrowheads", [](GraphicRecord* g) { ObjNewLine(g, 1, 2, 300, 2, kFlagArrows); }, false},
+        {"a logo",
+         [](GraphicRecord* g) {
+             uint8_t logo[32] = {};
+             ObjNewLogo(g, logo, 0);
+         },
+         false},
+    };
+    pro.pages = 999;
+    int16_t number = 0;
+    for (const Page& p : pages) {
+        GraphicRecord* g = plain(++number);
+        p.add(g);
+        PgeAddForView(g, kPageKeep);
+    }
+    PgeMapRebuild();
+    std::filesystem::create_directories(folder);
+    ASSERT_EQ(ProSavePackage(folder, 0), 0);
+    TestProjectClose();
+    TestProjectOpen();
+    ASSERT_EQ(ProOpenMain(folder), 0);
+    pro.url = folder;
+    ASSERT_EQ(PgeCount(), std::size(pages));
+    for (uint32_t i = 1; i <= PgeCount(); ++i)
+        EXPECT_EQ(compare(i, pages[i - 1].name), pages[i - 1].skipped) << pages[i - 1].name;
 }
 
 class PageRefresh : public ProjectTest {};
