@@ -265,12 +265,135 @@ void ObjShiftOffsets(GraphicRecord* g, uint32_t offset, int32_t change) {
     }
 }
 
+// Runs of objects
+
+namespace {
+
+// The run that goes: its record (none while no run goes or the run is paused), where its objects' blocks and entries
+// end (the bytes after them up to the buffers' sizes are zero), and the current layer's uses not yet counted.
+struct RunState {
+    GraphicRecord* g = nullptr;
+    size_t streamEnd = 0;
+    size_t indexEnd = 0;
+    bool layerTaken = false; // layer and layerExists hold the record's current layer
+    int16_t layer = 0;
+    bool layerExists = false;
+    int32_t layerUses = 0;
+};
+RunState gRun;
+GraphicRecord* gRunOwner = nullptr; // the record of the run that stands, going or paused
+
+// Zeroed room in steps of about 40 plain objects and of 32 entries: a step is zeroed at once, far cheaper than a
+// growth per object, and a run paused and resumed often zeroes little that it then cuts off.
+constexpr size_t kRunStreamStep = 2048;
+constexpr size_t kRunIndexStep = 32 * kEntrySize;
+
+// Room for `need` more bytes after `end`: a step more, or less where the buffer's reserve ends sooner, so that the
+// bytes move only when the reserve is used up.
+[[gnu::noinline]] void RunRoom(std::vector<uint8_t>& v, size_t end, size_t need, size_t step) {
+    size_t spare = v.capacity() - end;
+    v.resize(end + std::max(need, spare >= need ? std::min(step, spare) : step));
+}
+
+// The index and the stream a run writes into: the usual index, holding exactly its counted entries, and a stream with
+// its header.
+bool RunFits(const GraphicRecord* g) {
+    if (!g->objects || !g->stream) return false;
+    const std::vector<uint8_t>& x = g->objects->bytes;
+    if (x.size() < kRecordArrayHeaderSize || g->stream->bytes.size() < kRecordArrayHeaderSize) return false;
+    return LoadI32(x.data() + 4) == int32_t(kEntrySize) && LoadI32(x.data()) >= 0 &&
+           x.size() == kRecordArrayHeaderSize + size_t(LoadI32(x.data())) * kEntrySize;
+}
+
+void RunCountLayer(GraphicRecord* g) {
+    if (gRun.layerTaken && gRun.layerUses > 0)
+        if (GraphicLayer* layer = LayerRecord(g->layers, gRun.layer)) layer->used += gRun.layerUses;
+    gRun.layerUses = 0;
+}
+
+[[gnu::noinline]] void RunTakeLayer(GraphicRecord* g) {
+    RunCountLayer(g);
+    gRun.layerTaken = true;
+    gRun.layer = g->layer;
+    gRun.layerExists = LayerRecord(g->layers, g->layer) != nullptr;
+}
+
+// A new object's block (zeroed) and entry written into the run's room: as NewObject makes them.
+[[gnu::always_inline]] inline uint32_t RunNewObject(GraphicRecord* g, int32_t size, uint32_t status) {
+    std::vector<uint8_t>& s = g->stream->bytes;
+    size_t at = gRun.streamEnd;
+    if (s.size() - at < size_t(size)) RunRoom(s, at, size_t(size), kRunStreamStep);
+    gRun.streamEnd = at + size_t(size);
+    StoreI32(s.data(), LoadI32(s.data()) + 1);
+    if (!gRun.layerTaken || g->layer != gRun.layer) RunTakeLayer(g);
+    if (gRun.layerExists) {
+        gRun.layerUses += 1;
+        status += uint32_t(uint8_t(g->layer)) << kStatusLayerShift;
+    }
+    std::vector<uint8_t>& x = g->objects->bytes;
+    size_t e = gRun.indexEnd;
+    if (x.size() - e < kEntrySize) RunRoom(x, e, kEntrySize, kRunIndexStep);
+    gRun.indexEnd = e + kEntrySize;
+    StoreU32(x.data() + e + offsetof(ObjectEntry, status), status);
+    StoreU32(x.data() + e + offsetof(ObjectEntry, offset), uint32_t(at));
+    int32_t count = LoadI32(x.data()) + 1;
+    StoreI32(x.data(), count);
+    if (status & kStatusSelected) {
+        g->selCount += 1;
+        g->objKind = int16_t(status & 0xFFFF);
+        g->selIndex = count;
+    }
+    return uint32_t(at);
+}
+
+// The room a buffer holds beyond its bytes is given back when it is more than an eighth of them and more than a
+// kibibyte: a guess a little too large stays, one far too large costs no memory.
+void GiveBackRoom(std::vector<uint8_t>& v) {
+    if (v.capacity() - v.size() > std::max<size_t>(v.size() / 8, 1024)) v.shrink_to_fit();
+}
+
+} // namespace
+
+ObjectRun::ObjectRun(GraphicRecord* g, int64_t objects, int64_t streamBytes) {
+    if (!g || gRunOwner || !RunFits(g)) return;
+    GraphicReserve(g, objects, streamBytes);
+    record_ = gRunOwner = g;
+    gRun = RunState{};
+    Resume();
+}
+
+ObjectRun::~ObjectRun() {
+    if (!record_) return;
+    Pause();
+    gRunOwner = nullptr;
+    GiveBackRoom(record_->stream->bytes);
+    GiveBackRoom(record_->objects->bytes);
+}
+
+void ObjectRun::Pause() {
+    if (!record_ || gRun.g != record_) return;
+    GraphicRecord* g = record_;
+    g->stream->bytes.resize(gRun.streamEnd);
+    g->objects->bytes.resize(gRun.indexEnd);
+    RunCountLayer(g);
+    gRun.layerTaken = false;
+    gRun.g = nullptr;
+}
+
+void ObjectRun::Resume() {
+    if (!record_ || gRun.g == record_ || !RunFits(record_)) return;
+    gRun.g = record_;
+    gRun.streamEnd = record_->stream->bytes.size();
+    gRun.indexEnd = record_->objects->bytes.size();
+}
+
 // Objects
 
 namespace {
 
 // The block (zeroed), the layer's use and the entry, each looked up once.
 [[gnu::always_inline]] inline uint32_t NewObject(GraphicRecord* g, int32_t size, uint32_t status) {
+    if (g && g == gRun.g && size >= 1) return RunNewObject(g, size, status);
     if (!g || !g->objects || !g->stream || size < 1) return 0;
     uint32_t offset = AddZeroedBlock(g->stream->bytes, size);
     if (offset < 1) return offset;

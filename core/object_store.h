@@ -180,6 +180,28 @@ inline constexpr auto& GraphicStreamGrow = StreamAddBlock;
 // Room for that many more index entries and stream bytes, so that readers that know what comes add their objects
 // without moving the index and the stream again and again.
 void GraphicReserve(GraphicRecord* g, int64_t objects, int64_t streamBytes);
+
+// A run of objects made one after the other, as a page's reader makes its plain objects: the stream and the index take
+// zeroed room in large steps rather than a growth per object, each object's block and entry are written into that room,
+// and the uses of the current layer are added up and counted on the layer when the run stops. While a run goes, the
+// stream and the index hold that room past the last object, so nothing but the object constructors (through ObjNew and
+// ObjNewBlock) may look at them or change them: Pause cuts the room off and stops the run (the record is then exactly
+// as the constructors alone would have left it), Resume lets it go on. The run starts with room reserved for about that
+// many more objects and stream bytes (as GraphicReserve); when it ends it is paused and gives back reserved room it
+// did not take when that is more than a little. One run goes at a time: a run begun while another stands does
+// nothing, and neither does a run on a record whose index or stream is not of the usual form.
+class ObjectRun {
+public:
+    ObjectRun(GraphicRecord* g, int64_t objects, int64_t streamBytes);
+    ~ObjectRun();
+    ObjectRun(const ObjectRun&) = delete;
+    ObjectRun& operator=(const ObjectRun&) = delete;
+    void Pause();
+    void Resume();
+
+private:
+    GraphicRecord* record_ = nullptr; // none when the run does nothing
+};
 int32_t StreamGrow(GraphicRecord* g, int32_t n);
 int32_t StreamShrink(GraphicRecord* g, int32_t n);
 uint32_t ObjDuplicateBlock(GraphicRecord* g, uint32_t offset);

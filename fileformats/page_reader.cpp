@@ -1213,17 +1213,16 @@ bool DocReadLayers(KeyReader& r, GraphicRecord* g) {
     return false;
 }
 
-// The objects line gives the number of objects that follow: the index and the stream take room for them at once.
-// The count is trusted only as far as the bytes left can hold objects. Each object's block is taken as its lines'
-// bytes and a little more: the block repeats the pen's attributes that the file writes only where they change, and
-// heads and ends every item, so a typical block is some 13 bytes larger than its lines (a stream that outgrew the
-// room would be copied whole into room twice as large).
-void ReserveForObjects(KeyReader& r, GraphicRecord* g) {
-    constexpr int64_t kSmallestObjectLines = 8;
-    constexpr int64_t kBlockOverLines = 24;
+// A page's objects are made in one run, with room taken at once for what the bytes left can make: the index an entry
+// for every 40 bytes, the stream the bytes and three eighths more (a block repeats the pen's attributes that the file
+// writes only where they change, and heads and ends every item; the usual page's blocks take some 1.3 times its lines'
+// bytes). The count on the objects line is not used: room comes from the file's bytes alone, and what a page takes
+// beyond them grows as it comes.
+ObjectRun RunForObjects(KeyReader& r, GraphicRecord* g) {
+    constexpr int64_t kBytesPerEntry = 40;
+    constexpr int64_t kStreamSlack = 512;
     int64_t left = std::max<int64_t>(0, int64_t(r.size) - int64_t(r.position));
-    int64_t objects = std::clamp<int64_t>(ValueInt(r), 0, left / kSmallestObjectLines);
-    GraphicReserve(g, objects, left + objects * kBlockOverLines);
+    return ObjectRun(g, left / kBytesPerEntry, left + left * 3 / 8 + kStreamSlack);
 }
 
 // The first eight bytes at p as one number, in memory order.
@@ -1457,12 +1456,15 @@ bool QuickObject(KeyReader& r) {
 }
 
 bool DocReadObjectSection(KeyReader& r, GraphicRecord* g) {
-    ReserveForObjects(r, g);
+    ObjectRun run = RunForObjects(r, g);
     KeyReaderResetAttributes(r);
     TransformSetScaleFlip(r.transform, 0, r.page[3], r.scale);
     int16_t layer = g->layer;
     for (;;) {
+        run.Resume();
         if (QuickObject(r)) continue;
+        // The kind's reader looks at the stream and the index as they stand.
+        run.Pause();
         if (!Next(r)) break;
         if (KeyIs(r, "END")) {
             g->layer = layer;

@@ -3,14 +3,18 @@
 // the hand-laid page's plain objects worked out from their lines.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <sstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "core/dates.h"
 #include "core/edition.h"
 #include "core/graphic_record.h"
+#include "core/graphic_stores.h"
 #include "core/names.h"
 #include "core/object_items.h"
 #include "core/object_store.h"
@@ -220,12 +224,35 @@ struct ReadPage {
     std::string listing;
 };
 
+// The bytes of a buffer in hex, eight words to a line.
+std::string Hex(const DataBuffer* buffer) {
+    std::ostringstream o;
+    for (size_t k = 0; k < DataLength(buffer); ++k) {
+        char byte[4];
+        std::snprintf(byte, sizeof byte, "%02x", DataBytes(buffer)[k]);
+        o << byte << (k % 32 == 31 ? "\n" : (k & 3) == 3 ? " " : "");
+    }
+    return o.str();
+}
+
+// What a read leaves in the record besides its objects' listing: the stream and the index byte for byte (their
+// headers and counts, every block and entry) and each layer's count of the objects on it.
+std::string StoreBytes(GraphicRecord* g) {
+    std::ostringstream o;
+    o << "stream " << DataLength(g->stream) << "\n"
+      << Hex(g->stream) << "\nindex " << DataLength(g->objects) << "\n"
+      << Hex(g->objects) << "\nlayers";
+    for (int32_t k = 0; k < LayerCount(g); ++k)
+        if (const GraphicLayer* layer = LayerRecord(g->layers, k)) o << " " << layer->used;
+    return o.str();
+}
+
 ReadPage Read(const std::string& file) {
     GraphicHandle handle(GraphicCreatePage(1, 0));
     OSStatusCode status =
         DocReadImage(reinterpret_cast<const uint8_t*>(file.data()), int32_t(file.size()), handle.get());
     if (status == kStatusOK) DocReadFinish(handle.get());
-    return {status, ListObjects(handle.get())};
+    return {status, ListObjects(handle.get()) + StoreBytes(handle.get())};
 }
 
 } // namespace
@@ -305,5 +332,100 @@ TEST_F(PageObjectsRead, PlainObjectsReadAtOnePassAreThoseReadLineByLine) {
         EXPECT_EQ(once.status, c.ended ? kStatusOK : kStatusFileDamaged);
         EXPECT_EQ(once.listing, byLine.listing);
         EXPECT_EQ(once.listing.substr(0, once.listing.find(' ', 8)), "objects " + std::to_string(c.count));
+    }
+}
+
+namespace {
+
+// Plain objects laid between the objects of a page's OBJECTS section: after each object a line, a text on the second
+// layer, a rectangle back on the first and an oval, so that runs of plain objects stand before and after every other
+// kind of object, inside symbols and groups too, and change layers on the way.
+std::string WithPlainObjectsBetween(const std::string& file) {
+    const std::string plain = "Obj Line\nline 1 2 3 4\nEnd\nObj Text\nlayer 1\nrect 5 6 7 8\ntext 2\nab\nEnd\n"
+                              "Obj Rect\nlayer 0\nlsize 0.5\nrect 1 2 3 4\nEnd\nObj Oval\nrect 9 8 7 7\nEnd\n";
+    size_t at = file.find("\nOBJECTS");
+    size_t end = file.find("\nEND\nEOF", at);
+    if (at == std::string::npos || end == std::string::npos) return file;
+    std::string out = file.substr(0, at);
+    size_t from = at;
+    for (size_t k = file.find("\nEnd\n", from); k != std::string::npos && k < end; k = file.find("\nEnd\n", from)) {
+        out += file.substr(from, k + 5 - from) + plain;
+        from = k + 5;
+    }
+    return out + file.substr(from);
+}
+
+// The page read object by object by the kinds' readers, each object made on its own: a run of objects going on
+// another record keeps the reader from making the page's objects in a run of its own.
+ReadPage ReadByKindsAlone(const std::string& file) {
+    GraphicHandle other(GraphicCreatePage(2, 0));
+    ObjectRun standing(other.get(), 0, 0);
+    return Read(LineByLine(file));
+}
+
+} // namespace
+
+// A page read at one pass, its plain objects made in a run, holds the same stream, index and layer counts, byte for
+// byte, as the same page read object by object by the kinds' readers with no run: the corpus pages and packages, and
+// the sample page of every kind of object with plain objects on two layers laid between all of them.
+TEST_F(PageObjectsRead, EveryPageHoldsTheSameStoreReadEitherWay) {
+    const std::filesystem::path corpus = std::filesystem::path(TestSourceDir()) / "tests" / "corpus";
+    const std::filesystem::path fixtures = TestFixturesDir();
+    std::vector<std::pair<std::string, std::string>> pages;
+    for (const std::filesystem::path& file :
+         {corpus / "sample_page.vrd", corpus / "page_with_group.vrd", corpus / "sample_project.vrf" / "0001.vrd",
+          corpus / "sample_project.vrf" / "0002.vrd", fixtures / "page_numbers_out_of_range.vrd"})
+        pages.emplace_back(file.string(), ReadBytes(file));
+    for (int n = 1; n <= 5; ++n) {
+        const std::filesystem::path file = fixtures / "star_delta.vrf" / ("000" + std::to_string(n) + ".vrd");
+        pages.emplace_back(file.string(), ReadBytes(file));
+    }
+    pages.emplace_back("every kind with plain objects between",
+                       WithPlainObjectsBetween(ReadBytes(corpus / "sample_page.vrd")));
+    pages.emplace_back("the hand-laid page", ReadBytes(HandLaidPage()));
+    for (const auto& [what, file] : pages) {
+        SCOPED_TRACE(what);
+        ReadPage once = Read(file), byLine = ReadByKindsAlone(file);
+        EXPECT_EQ(once.status, kStatusOK);
+        EXPECT_EQ(once.status, byLine.status);
+        EXPECT_EQ(once.listing, byLine.listing);
+    }
+}
+
+// The room a page's stream and index take while its objects are read comes from the bytes the page has left, not from
+// the count its objects line gives, and what is left over is given back: after the read neither holds more spare room
+// than an eighth of its bytes or a kibibyte, whether the page's blocks come out smaller than its lines (one long text),
+// larger (rectangles), as usual (lines and texts), or its objects line names two thousand million objects.
+TEST_F(PageObjectsRead, APageKeepsNoMoreRoomThanItsObjectsTake) {
+    std::string text(60000, 'x'), rects, usual;
+    for (int k = 0; k < 400; ++k) {
+        rects += "Obj Rect\nrect " + std::to_string(k) + " 2 3 4\nEnd\n";
+        usual += "Obj Line\nline " + std::to_string(k) +
+                 " 150 640 150\nEnd\nObj Text\nrect -10 134 300 12\ntext 8\n"
+                 "Drawn 26\nEnd\n";
+    }
+    auto page = [](const std::string& count, const std::string& objects) {
+        std::string file = PageOf(objects);
+        return file.replace(file.find("OBJECTS 4"), 9, "OBJECTS " + count);
+    };
+    const struct {
+        const char* what;
+        std::string file;
+    } cases[] = {
+        {"one long text", page("1", "Obj Text\nrect 1 2 3 4\ntext 60000\n" + text + "\nEnd\n")},
+        {"rectangles", page("400", rects)},
+        {"lines and texts", page("800", usual)},
+        {"a count far beyond the objects", page("2000000000", "Obj Line\nline 1 2 3 4\nEnd\n")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        GraphicHandle handle(GraphicCreatePage(1, 0));
+        GraphicRecord* g = handle.get();
+        ASSERT_EQ(DocReadImage(reinterpret_cast<const uint8_t*>(c.file.data()), int32_t(c.file.size()), g), kStatusOK);
+        ASSERT_GE(ObjIndexCount(g), 1);
+        for (const DataBuffer* buffer : {g->stream, g->objects}) {
+            size_t size = buffer->bytes.size(), spare = buffer->bytes.capacity() - size;
+            EXPECT_LE(spare, std::max<size_t>(size / 8, 1024)) << (buffer == g->stream ? "stream" : "index");
+        }
     }
 }
