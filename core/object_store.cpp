@@ -370,21 +370,22 @@ ObjectRun::~ObjectRun() {
     GiveBackRoom(record_->objects->bytes);
 }
 
-void ObjectRun::Pause() {
-    if (!record_ || gRun.g != record_) return;
+void ObjectRun::Stop() {
     GraphicRecord* g = record_;
     g->stream->bytes.resize(gRun.streamEnd);
     g->objects->bytes.resize(gRun.indexEnd);
     RunCountLayer(g);
     gRun.layerTaken = false;
     gRun.g = nullptr;
+    going_ = false;
 }
 
-void ObjectRun::Resume() {
-    if (!record_ || gRun.g == record_ || !RunFits(record_)) return;
+void ObjectRun::Go() {
+    if (!RunFits(record_)) return;
     gRun.g = record_;
     gRun.streamEnd = record_->stream->bytes.size();
     gRun.indexEnd = record_->objects->bytes.size();
+    going_ = true;
 }
 
 // Objects

@@ -196,11 +196,19 @@ public:
     ~ObjectRun();
     ObjectRun(const ObjectRun&) = delete;
     ObjectRun& operator=(const ObjectRun&) = delete;
-    void Pause();
-    void Resume();
+    // Inline: a reader resumes the run before each object it may make in it.
+    void Pause() {
+        if (going_) Stop();
+    }
+    void Resume() {
+        if (record_ && !going_) Go();
+    }
 
 private:
+    void Stop();
+    void Go();
     GraphicRecord* record_ = nullptr; // none when the run does nothing
+    bool going_ = false;
 };
 int32_t StreamGrow(GraphicRecord* g, int32_t n);
 int32_t StreamShrink(GraphicRecord* g, int32_t n);
