@@ -65,6 +65,15 @@ void MakePackage(const std::string& folder, int pages) {
     ProjectDispose();
 }
 
+// Where the package of `pages` pages is made: in a folder of its own under the temporary folder, as a project's
+// package lies in a folder of the user's projects. Opening a package looks through the folder that holds it for what
+// saves under a new name left when they were cut short; the system's temporary folder holds whatever other programs
+// left there, which would make the figures depend on them.
+std::string PackagePath(int pages) {
+    return std::filesystem::temp_directory_path() /
+           ("orvanta-open-bench-" + std::to_string(getpid()) + "-" + std::to_string(pages)) / "Project.vrf";
+}
+
 bool NeverCached(std::string_view) {
     return false;
 }
@@ -94,8 +103,7 @@ void DrawPage(GraphicRecord* g, GfxContext* ctx, const GfxRect& all) {
 }
 
 void Run(int pages, int runs) {
-    std::string folder = std::filesystem::temp_directory_path() /
-                         ("orvanta-open-bench-" + std::to_string(getpid()) + "-" + std::to_string(pages) + ".vrf");
+    std::string folder = PackagePath(pages);
     MakePackage(folder, pages);
     BenchPage sample = BenchMakePage(1, 4, 4);
     int width = int(sample.width * kViewScale) + 1, height = int(sample.height * kViewScale) + 1;
@@ -215,7 +223,7 @@ void Run(int pages, int runs) {
     BenchCompareTimed(name, runs, closeAll, releaseAll, "bytes released");
     if (sink == 0) std::printf("(nothing read)\n");
     GfxContextRelease(ctx);
-    std::filesystem::remove_all(folder);
+    std::filesystem::remove_all(std::filesystem::path(folder).parent_path());
 }
 
 // The open path of the program without windows, as a process of its own: the project opened, its first page loaded
@@ -300,8 +308,7 @@ void PrintProcessFigures(const char* what, const std::vector<double> (&t)[3], in
 // The whole process against the bare reader process, and the same process started without a project (its start-up
 // alone), in turn, one warm-up of each first. The ratio past the start-up sets the open's own share beside the floor.
 void RunProcesses(int pages, int runs) {
-    std::string folder = std::filesystem::temp_directory_path() /
-                         ("orvanta-open-bench-" + std::to_string(getpid()) + "-" + std::to_string(pages) + ".vrf");
+    std::string folder = PackagePath(pages);
     MakePackage(folder, pages);
     std::string self = OwnPath();
     std::string floor = std::filesystem::path(self).parent_path() / "project_open_floor";
@@ -320,7 +327,7 @@ void RunProcesses(int pages, int runs) {
     if (std::getenv("ORVANTA_BENCH_KEEP"))
         std::printf("package kept: %s\n", folder.c_str());
     else
-        std::filesystem::remove_all(folder);
+        std::filesystem::remove_all(std::filesystem::path(folder).parent_path());
     if (!ok) {
         std::fprintf(stderr, "a process failed: %s --open or --start, or %s\n", self.c_str(), floor.c_str());
         return;
