@@ -301,6 +301,16 @@ TEST_F(PageObjectsRead, PlainObjectsReadAtOnePassAreThoseReadLineByLine) {
          "3\nEnd\nObj Line\nline 1 -2 3 4\nEnd\nObj Line\nline \nEnd\nObj Oval\nrect 5-\nEnd\nObj Rect\nrect 1 2 3 "
          "4-\nEnd\n",
          true, 7},
+        {"one to four digits and longer ones side by side, in every place of the line",
+         "Obj Line\nline 1 22 333 4444 55555 666666\nEnd\nObj Line\nline 55555 1 22 333 4444 7\nEnd\n"
+         "Obj Rect\nrect 4444 22222222 333 1\nEnd\nObj Oval\nrect 1 22 333 98765432\nEnd\n"
+         "Obj Line\nline 9 8 7 6 5 4444444\nEnd\n",
+         true, 5},
+        {"leading zeros, minus zero and minus signs in every place, six numbers of up to four digits",
+         "Obj Line\nline 0007-0 0000-0009 00001234-0001\nEnd\nObj Line\nline -1-22-333-4444-0-9999\nEnd\nObj "
+         "Rect\nrect -0-0-0-0\nEnd\nObj Oval\nrect 0 9999-9999 1000\nEnd\nObj Text\nrect 0010-0100 1000-1\ntext "
+         "1\nx\nEnd\nObj Line\nline 1 2 3\nEnd\nObj Rect\nrect 7\nEnd\n",
+         true, 7},
         {"numbers of nine digits, and lines longer than 32 bytes",
          "Obj Rect\nrect 123456789 1 2 3\nEnd\nObj Line\nline 1234567 1234567 1234567 1234567 1234567\nEnd\nObj "
          "Oval\nrect 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16\nEnd\n",
