@@ -810,29 +810,6 @@ uint32_t SymbolRefAt(GraphicRecord* g, int32_t i) {
     return ref;
 }
 
-// Whether every reference of this page whose label fields may show changed data (marked itself, or owning a
-// contact slot marked changed) is one of the symbols registered: their fields are then the only ones a walk of
-// the page could rewrite, as each symbol's label fields name its own reference and the slots it owns.
-bool MarksOnlyAmong(GraphicRecord* g, const std::vector<int32_t>& heads) {
-    uint32_t page = PageOf(g);
-    if (page < 1) return false;
-    std::vector<uint32_t> own;
-    for (int32_t i : heads)
-        own.push_back(SymbolRefAt(g, i));
-    std::sort(own.begin(), own.end());
-    auto registered = [&](uint32_t r) { return std::binary_search(own.begin(), own.end(), r); };
-    for (uint32_t r : SymRefsMarked())
-        if (SymRefGetPage(r) == page && !registered(r)) return false;
-    for (uint32_t q : QueMarked()) {
-        uint32_t owner = QueGetOwner(q);
-        // A slot whose owner is gone or on another page may still be shown here: the walk decides.
-        if (!Exists(owner) || SymRefGetPage(owner) == page) {
-            if (!registered(owner)) return false;
-        }
-    }
-    return true;
-}
-
 // The head entry of the symbol on this page whose placed-symbol item names `ref`, found through the page's census;
 // 0 when it is not found there.
 int32_t HeadOfRef(GraphicRecord* g, uint32_t ref) {
@@ -842,9 +819,10 @@ int32_t HeadOfRef(GraphicRecord* g, uint32_t ref) {
     return head;
 }
 
-// Adds to `heads` the symbols of the page that show a marked reference or contact slot besides those registered;
-// false when one of them is not found by its reference (a reference shown outside its own symbol, a slot without an
-// owner), and the page is walked instead.
+// Adds to `heads` the symbols of the page that show a marked reference or contact slot besides those registered
+// (nothing when every mark of the page is theirs: each symbol's label fields name its own reference and the slots it
+// owns); false when one of them is not found by its reference (a reference shown outside its own symbol, a slot
+// without an owner), and the page is walked instead.
 bool AddHeadsShowingMarks(GraphicRecord* g, const std::vector<int32_t>& registered, std::vector<int32_t>& heads) {
     uint32_t page = PageOf(g);
     if (page < 1) return false;
@@ -874,7 +852,7 @@ bool AddHeadsShowingMarks(GraphicRecord* g, const std::vector<int32_t>& register
 // mark, found by their references, instead of every symbol of the page.
 void RefreshFieldsOfRegistered(GraphicRecord* g, const std::vector<int32_t>& registered) {
     std::vector<int32_t> heads = registered;
-    if (!MarksOnlyAmong(g, registered) && !AddHeadsShowingMarks(g, registered, heads)) {
+    if (!AddHeadsShowingMarks(g, registered, heads)) {
         GraphicRefreshChangedFields(g);
         return;
     }
