@@ -76,15 +76,21 @@ namespace {
 // FIFO waits for a writer for ever. Anything but a regular file (FIFO, device, socket, folder) is refused once open.
 // A regular file opened to write then goes back to blocking writes; one opened only to read keeps the flag, which
 // reads of a regular file never heed, and saves the call that would take it off.
-int32_t OpenRegular(int folder, const std::string& path, int32_t flags, uint32_t mode, int64_t* size) {
-    int fd = ::openat(folder, path.c_str(), PosixFlags(flags) | O_NONBLOCK, mode_t(mode));
-    if (fd < 0) return -1;
-    struct stat st;
+// The descriptor when it is a regular file (`st` its status), else closed and -1 with EINVAL.
+int32_t KeepRegular(int fd, struct stat& st) {
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         ::close(fd);
         errno = EINVAL;
         return -1;
     }
+    return fd;
+}
+
+int32_t OpenRegular(int folder, const std::string& path, int32_t flags, uint32_t mode, int64_t* size) {
+    int fd = ::openat(folder, path.c_str(), PosixFlags(flags) | O_NONBLOCK, mode_t(mode));
+    if (fd < 0) return -1;
+    struct stat st;
+    if (KeepRegular(fd, st) < 0) return -1;
     // The descriptor's status flags are the ones it was opened with; setting them without O_NONBLOCK takes that one
     // off and keeps the rest, with no call to ask for them first.
     if ((flags & 3) != kFileReadOnly && ::fcntl(fd, F_SETFL, PosixFlags(flags)) == -1) {
@@ -116,6 +122,33 @@ int32_t FileIOOpenReadIn(int32_t folder, std::string_view name, int64_t* size) {
         return -1;
     }
     return OpenRegular(folder, std::string(name), kFileReadOnly, 0, size);
+}
+
+int32_t FileIOOpenReadWhole(int32_t folder, std::string_view name, void* bytes, int64_t capacity, int64_t* whole,
+                            int64_t* size) {
+    *whole = -1;
+    if (name.empty() || (folder >= 0 && name.find_first_of(std::string_view("/\0", 2)) != std::string_view::npos)) {
+        errno = EINVAL;
+        return -1;
+    }
+    int fd = ::openat(folder >= 0 ? folder : AT_FDCWD, std::string(name).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return -1;
+    // A FIFO, terminal or socket takes no read at an offset and a folder none at all; a device that does gives
+    // nothing or fills the buffer. A regular file gives fewer bytes than asked for only at its end.
+    if (capacity > 1) {
+        ssize_t got;
+        do
+            got = ::pread(fd, bytes, size_t(capacity), 0);
+        while (got < 0 && errno == EINTR);
+        if (got > 0 && got < capacity) {
+            *whole = int64_t(got);
+            return fd;
+        }
+    }
+    struct stat st;
+    if (KeepRegular(fd, st) < 0) return -1;
+    if (size) *size = int64_t(st.st_size);
+    return fd;
 }
 
 bool FileIOOpenFailedAsMissing() {

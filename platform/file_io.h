@@ -29,8 +29,18 @@ int32_t FileIOOpenFolder(std::string_view path);
 // The file `name` (no '/' or NUL) of the folder open as `folder`, opened to read as FileIOOpen opens it, without the
 // walk of the folder's path: the same descriptor or -1, the same errno after a failure, `size` as there.
 int32_t FileIOOpenReadIn(int32_t folder, std::string_view name, int64_t* size = nullptr);
-// Right after FileIOOpen or FileIOOpenReadIn gave -1: whether the file does not exist (or a folder on its path does
-// not), as opposed to existing and not being readable (no permission, not a regular file, or any other error).
+// The file `name` opened to read, of the folder open as `folder` as FileIOOpenReadIn opens it, or with a `folder`
+// below 0 at the path `name` as FileIOOpen opens it, and read from its start into `bytes` (room for `capacity`) with
+// no call to ask for its status where it fits: when the read gave at least one byte and fewer than `capacity`, they
+// are the whole file and `whole` gets their count. Otherwise `whole` gets -1, what was read does not count, and the
+// descriptor is checked as FileIOOpenReadIn checks it: -1 and the same errno for anything but a regular file,
+// `size` its size. A device that can be read at an offset and gives fewer bytes is read as a file; FileIOSize tells
+// it from one.
+int32_t FileIOOpenReadWhole(int32_t folder, std::string_view name, void* bytes, int64_t capacity, int64_t* whole,
+                            int64_t* size = nullptr);
+// Right after FileIOOpen, FileIOOpenReadIn or FileIOOpenReadWhole gave -1: whether the file does not exist (or a folder
+// on its path does not), as opposed to existing and not being readable (no permission, not a regular file, or any other
+// error).
 bool FileIOOpenFailedAsMissing();
 // Creates a file under a temporary name in the folder of `path` for writing; FileIOClose puts it in place of
 // `path` once it was written completely, so that an old file stays whole until then. -1 when it cannot be made.

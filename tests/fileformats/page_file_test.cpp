@@ -284,6 +284,98 @@ TEST_F(PageFile, APageFileThatCannotBeReadIsAReadErrorWithoutWaiting) {
     std::filesystem::permissions(folder / "locked.vrd", std::filesystem::perms::owner_all);
 }
 
+namespace {
+
+// The page with lines of the format the reader steps over put between its header and its sections, so that the file
+// is `size` bytes long.
+std::string PaddedTo(const std::string& page, size_t size) {
+    const std::string line = "note " + std::string(94, 'x') + "\n";
+    size_t fill = size - page.size();
+    std::string lines;
+    while (fill - lines.size() > 2 * line.size())
+        lines += line;
+    lines += "note " + std::string(fill - lines.size() - 6, 'x') + "\n";
+    return page.substr(0, 256) + lines + page.substr(256);
+}
+
+} // namespace
+
+// A page file is read whole with its open, without asking for its status first, where it fits the buffer kept for
+// page files (256 KiB and one byte); what that read cannot take as a page file is read as any open file is. At each
+// edge of that read (sizes about the buffer's, a preview block, files that are no page file, FIFOs, devices and
+// links) the page reads as through the open that looks at the status first: the same status, the same drawing.
+TEST_F(PageFile, APageFileReadWithItsOpenReadsAsAfterALookAtItsStatus) {
+    GraphicHandle g(MakeSamplePage());
+    {
+        DocSetPreviewMaker(NoPreview);
+        AtScopeEnd putBack([] { DocSetPreviewMaker(nullptr); });
+        ASSERT_EQ(DocWritePage(folder.string(), g.get(), 1), 0);
+    }
+    const std::string good = ReadBytes(folder / "0001.vrd");
+    const std::string preview = "PREVIEW pdf\ndata 100\n" + std::string(100, 'p') + "\nEND\n";
+    const std::string previewed = good.substr(0, 256) + preview + good.substr(256);
+    constexpr size_t kKept = 256 * 1024 + 1;
+    std::filesystem::create_directory(folder / "sub");
+    enum class Kind { Bytes, Fifo, Folder, Link };
+    struct Case {
+        const char* what;
+        Kind kind;
+        std::string bytes; // the file's bytes, or where the link points
+        OSStatusCode status;
+    } cases[] = {
+        {"a page", Kind::Bytes, good, kStatusOK},
+        {"a page with a preview block", Kind::Bytes, previewed, kStatusOK},
+        {"one byte less than the buffer takes", Kind::Bytes, PaddedTo(good, kKept - 1), kStatusOK},
+        {"as long as the buffer", Kind::Bytes, PaddedTo(good, kKept), kStatusOK},
+        {"one byte longer than the buffer", Kind::Bytes, PaddedTo(good, kKept + 1), kStatusOK},
+        {"longer than the buffer by its last lines", Kind::Bytes, PaddedTo(good, kKept + 100), kStatusOK},
+        {"as long as the buffer, with a preview block", Kind::Bytes, PaddedTo(previewed, kKept), kStatusOK},
+        {"one byte less, with a preview block", Kind::Bytes, PaddedTo(previewed, kKept - 1), kStatusOK},
+        {"empty", Kind::Bytes, "", kStatusCannotOpen},
+        {"one byte", Kind::Bytes, "x", kStatusCannotOpen},
+        {"header only", Kind::Bytes, good.substr(0, 256), kStatusFileDamaged},
+        {"cut inside the objects", Kind::Bytes, good.substr(0, good.size() / 2), kStatusFileDamaged},
+        {"old version", Kind::Bytes, good.substr(0, 8) + "v001" + good.substr(12), kStatusCannotOpen},
+        {"a run without line ends", Kind::Bytes, good.substr(0, 256) + std::string(100000, 'v') + good.substr(256),
+         kStatusFileDamaged},
+        {"FIFO", Kind::Fifo, "", kStatusFileDamaged},
+        {"folder", Kind::Folder, "", kStatusFileDamaged},
+        {"link to a page", Kind::Link, (folder / "0001.vrd").string(), kStatusOK},
+        {"link to a folder", Kind::Link, (folder / "sub").string(), kStatusFileDamaged},
+        {"link to nothing", Kind::Link, (folder / "missing.vrd").string(), kStatusCannotOpen},
+        {"link to a device that reads nothing", Kind::Link, "/dev/null", kStatusFileDamaged},
+        {"link to a device that never ends", Kind::Link, "/dev/zero", kStatusFileDamaged},
+    };
+    const std::filesystem::path path = folder / "0009.vrd";
+    for (const Case& c : cases) {
+        std::filesystem::remove_all(path);
+        switch (c.kind) {
+        case Kind::Bytes:
+            WriteBytes(path, c.bytes);
+            break;
+        case Kind::Fifo:
+            ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+            break;
+        case Kind::Folder:
+            std::filesystem::create_directory(path);
+            break;
+        case Kind::Link:
+            std::filesystem::create_symlink(c.bytes, path);
+            break;
+        }
+        GraphicHandle looked = NewTestPage(), read = NewTestPage();
+        EXPECT_EQ(DocReadURL(path.string(), looked.get()), c.status) << c.what;
+        AlertScript(1);
+        EXPECT_EQ(DocReadPage(folder.string(), read.get(), 9), c.status) << c.what;
+        EXPECT_EQ(AlertScriptedLeft(), c.status == kStatusOK ? 1u : 0u) << c.what << ": a failure is shown";
+        while (AlertScriptedLeft() > 0)
+            AlertRun(AlertSpec{});
+        if (c.status == kStatusOK) {
+            EXPECT_EQ(DumpPage(read.get()), DumpPage(looked.get())) << c.what;
+        }
+    }
+}
+
 TEST_F(PageFile, EveryTruncationAndFlippedByteIsReadWithoutHarm) {
     GraphicHandle g(MakeSamplePage());
     {

@@ -18,6 +18,7 @@
 #include <unistd.h>
 
 #include "platform/child_process_testutil.h"
+#include "platform/file_io.h"
 #include "support/temp_folder.h"
 
 namespace {
@@ -98,6 +99,72 @@ TEST(Files, KindOfNamesWhatIsThereWithoutFollowingLinks) {
         EXPECT_EQ(FilesExists(tmp / c.name), c.kind != FileKind::None) << c.name;
     }
     EXPECT_EQ(FilesKindOf(""), FileKind::None);
+}
+
+// A file opened and read with one step is whole only when the read gave fewer bytes than the room holds; any other
+// file, and anything but a regular file, is looked at as the plain open looks at it: a FIFO at once, without a
+// writer, a folder or a device refused with the plain open's error, a larger or empty file given with its size.
+// Through a folder descriptor and by path alike.
+TEST(Files, AFileReadWithItsOpenIsWholeOnlyWhenTheReadSaysSo) {
+    TempFolder tmp;
+    constexpr int64_t kRoom = 64;
+    WriteText(tmp / "short", std::string(kRoom - 1, 's'));
+    WriteText(tmp / "one", "1");
+    WriteText(tmp / "full", std::string(kRoom, 'f'));
+    WriteText(tmp / "longer", std::string(kRoom + 1, 'l'));
+    WriteText(tmp / "empty", "");
+    ASSERT_EQ(mkfifo((tmp / "pipe").c_str(), 0600), 0);
+    ASSERT_EQ(mkdir((tmp / "folder").c_str(), 0755), 0);
+    ASSERT_EQ(symlink((tmp / "short").c_str(), (tmp / "link-to-short").c_str()), 0);
+    ASSERT_EQ(symlink("/dev/null", (tmp / "null").c_str()), 0);
+    ASSERT_EQ(symlink("/dev/zero", (tmp / "zero").c_str()), 0);
+    struct Case {
+        const char* name;
+        bool opens;
+        int64_t whole; // the bytes read with the open, -1 when they do not count
+        int64_t size;  // the size given when they do not
+    } cases[] = {
+        {"short", true, kRoom - 1, -1},
+        {"one", true, 1, -1},
+        {"link-to-short", true, kRoom - 1, -1},
+        {"full", true, -1, kRoom},
+        {"longer", true, -1, kRoom + 1},
+        {"empty", true, -1, 0},
+        {"pipe", false, -1, -1},
+        {"folder", false, -1, -1},
+        {"null", false, -1, -1},
+        {"zero", false, -1, -1},
+        {"missing", false, -1, -1},
+    };
+    int32_t folder = FileIOOpenFolder(tmp.Path());
+    ASSERT_GE(folder, 0);
+    for (bool byPath : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (byPath ? " by path" : " in the folder"));
+            char bytes[kRoom];
+            int64_t whole = 7, size = -1;
+            int32_t fd = byPath ? FileIOOpenReadWhole(-1, tmp / c.name, bytes, kRoom, &whole, &size)
+                                : FileIOOpenReadWhole(folder, c.name, bytes, kRoom, &whole, &size);
+            EXPECT_EQ(fd >= 0, c.opens);
+            EXPECT_EQ(whole, c.whole);
+            if (whole > 0) {
+                EXPECT_EQ(std::string(bytes, size_t(whole)), ReadText(tmp / c.name));
+            }
+            if (fd >= 0 && whole < 0) {
+                EXPECT_EQ(size, c.size);
+            }
+            if (fd < 0) {
+                EXPECT_EQ(FileIOOpenFailedAsMissing(), std::string(c.name) == "missing");
+            } else {
+                FileIOClose(fd);
+            }
+        }
+    }
+    int64_t whole = 0;
+    char bytes[kRoom];
+    EXPECT_EQ(FileIOOpenReadWhole(folder, "folder/../short", bytes, kRoom, &whole), -1) << "a name leaving the folder";
+    EXPECT_EQ(errno, EINVAL);
+    FileIOClose(folder);
 }
 
 TEST(Files, WholeFileRoundTripKeepsEveryByte) {
