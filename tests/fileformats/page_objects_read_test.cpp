@@ -326,6 +326,24 @@ TEST_F(PageObjectsRead, PlainObjectsReadAtOnePassAreThoseReadLineByLine) {
          "4\nEnd\nObj Rect\nlsize \nlcolor\nrect 1 2 3 4\nEnd\nObj Text\ntsize 12345678901234\ntcolor "
          "4294967296\nrect 1 2 3 4\ntext 1\nx\nEnd\nObj Oval\nlsize 0.5\r\nrect 1 2 3 4\nEnd\n",
          true, 8},
+        {"size and colour values of twelve and thirteen bytes, with bytes other than printable ASCII in them",
+         "Obj Line\nlsize 123456789012\nlcolor 4294967295\nline 1 2 3 4\nEnd\nObj Text\ntsize 1234567890123\ntcolor "
+         "&00C000001\nrect 1 2 3 4\ntext 1\nx\nEnd\nObj Line\nlsize 1\x7f\nlcolor 0\t\nline 1 2 3 4\nEnd\nObj "
+         "Text\ntsize 9\xc3\xa9\ntcolor \xff\nrect 1 2 3 4\ntext 1\nx\nEnd\nObj Line\nlsize ~\nlcolor !\nline 1 2 3 "
+         "4\nEnd\nObj Line\nlsize 0.5 \nline 1 2 3 4\nEnd\n",
+         true, 6},
+        {"texts' byte counts of one to five digits, with other bytes after the digits",
+         "Obj Text\nrect 1 2 3 4\ntext 1234\n" + std::string(1234, 'a') +
+             "\nEnd\nObj Text\nrect 1 2 3 4\ntext 12345\n" + std::string(12345, 'b') +
+             "\nEnd\nObj Text\nrect 1 2 3 4\ntext 0012\nabcdefghijkl\nEnd\nObj "
+             "Text\nrect 1 2 3 4\ntext 3 \nabc\nEnd\nObj Text\nrect 1 2 3 4\ntext 3/\nabc\nEnd\nObj Text\nrect 1 2 3 "
+             "4\ntext 3:\nabc\nEnd\nObj Text\nrect 1 2 3 4\ntext 3\r\nabc\nEnd\nObj Text\nrect 1 2 3 4\ntext "
+             "\xb3\nabc\nEnd\n",
+         true, 8},
+        {"a line's numbers past its two points, of any length",
+         "Obj Line\nline 1 2 3 4 123456789 6\nEnd\nObj Line\nline 1 2 3 4 5 1234567890123\nEnd\nObj Line\nline 1 2 3 "
+         "4 0.5 -7\nEnd\n",
+         true, 3},
         {"the last objects close to the data's end",
          "Obj Line\nlsize 0.5\nline 1 2 3 4\nEnd\nObj Rect\nlcolor &00FF0000\nrect 1 2 3 4\nEnd\nObj Line\nline 1 "
          "2\nEnd\n",
@@ -333,6 +351,8 @@ TEST_F(PageObjectsRead, PlainObjectsReadAtOnePassAreThoseReadLineByLine) {
         {"a text whose bytes run past the data", "Obj Line\nline 1 2 3 4\nEnd\nObj Text\nrect 1 2 3 4\ntext 40\nab",
          false, 1},
         {"the data ending inside an object", "Obj Rect\nrect 1 2 3 4\nEnd\nObj Rect\nrect 5 6 7 8\nEn", false, 2},
+        {"a text's lines at the data's end", "Obj Rect\nrect 1 2 3 4\nEnd\nObj Text\nrect 1 2 3 4\ntext 0\n\nEnd\n",
+         false, 2},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
