@@ -18,8 +18,9 @@ RecordArray* RecordArrayCreate(int32_t elementSize, int32_t count) {
         DebugMessage(ShortStringFrom("CFDataCreateData = _nil"));
         return nullptr;
     }
-    auto* a = DataCreate();
-    a->bytes.resize(size_t(kRecordArrayHeaderSize) + size_t(count) * size_t(elementSize), 0);
+    // Made at its size, zeroed, in one step: drawing records make several of these for every page they read.
+    auto* a =
+        new DataBuffer{std::vector<uint8_t>(size_t(kRecordArrayHeaderSize) + size_t(count) * size_t(elementSize))};
     StoreI32(a->bytes.data(), count);
     StoreI32(a->bytes.data() + 4, elementSize);
     return a;

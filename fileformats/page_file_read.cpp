@@ -224,6 +224,9 @@ bool ReadFully(int32_t fd, uint8_t* to, int64_t n, LineRunCheck& check) {
 // Where the preview block lies in the first bytes of a page file: from its PREVIEW line up to the end of its data
 // block, which the END line follows. False when the file has none there.
 bool FindPreviewBlock(const uint8_t* bytes, uint32_t size, uint32_t& start, uint64_t& dataEnd) {
+    // Bytes that do not hold the key anywhere hold no PREVIEW line: most page files, whose lines are not read here.
+    if (std::string_view(reinterpret_cast<const char*>(bytes), size).find("PREVIEW") == std::string_view::npos)
+        return false;
     KeyReader r;
     KeyReaderInit(r, -1, bytes, int32_t(size));
     for (;;) {
