@@ -1275,6 +1275,49 @@ template <int N> [[gnu::always_inline]] inline const uint8_t* WholeNumbersLine(c
         !((digit | minus) & 1) || !(digit >> (lineEnd - 1) & 1))
         return nullptr;
     uint32_t starts = digit & ~(digit << 1) & before;
+    // A value within the first 16 bytes whose numbers have at most four digits each: every byte's value as the last
+    // digit of its number is made for all 16 bytes at once, in two steps (each digit with the one before it, then each
+    // pair with the pair before it, where those belong to the same number), and each number is read at its last digit.
+    // Such numbers (at most 9999) come out as the same floats.
+    if (uint32_t run2 = digit & digit >> 1, run4 = run2 & run2 >> 2; lineEnd <= 16 && !(run4 & digit >> 4 & before)) {
+        const __m128i d = _mm_sub_epi8(low, zero);
+        const __m128i isDigit = _mm_cmpeq_epi8(_mm_min_epu8(d, nine), d);
+        const __m128i digits = _mm_and_si128(d, isDigit);
+        // Step one in bytes (at most 99): the digit before, times ten, where it is a digit.
+        const __m128i pairBefore = _mm_and_si128(isDigit, _mm_slli_si128(isDigit, 1));
+        const __m128i before1 = _mm_slli_si128(digits, 1), twice = _mm_add_epi8(before1, before1);
+        const __m128i eight = _mm_add_epi8(_mm_add_epi8(twice, twice), _mm_add_epi8(twice, twice));
+        const __m128i pairs = _mm_add_epi8(digits, _mm_and_si128(_mm_add_epi8(eight, twice), pairBefore));
+        // Step two in 16-bit words: the pair two bytes before, times a hundred, where the three bytes up to it are
+        // digits of the same number.
+        const __m128i fourBefore = _mm_and_si128(pairBefore, _mm_slli_si128(pairBefore, 1));
+        const __m128i none = _mm_setzero_si128();
+        const __m128i pairsLow = _mm_unpacklo_epi8(pairs, none), pairsHigh = _mm_unpackhi_epi8(pairs, none);
+        const __m128i earlierLow = _mm_slli_si128(pairsLow, 4);
+        const __m128i earlierHigh = _mm_or_si128(_mm_slli_si128(pairsHigh, 4), _mm_srli_si128(pairsLow, 12));
+        const __m128i hundred = _mm_set1_epi16(100);
+        alignas(16) uint16_t values[16];
+        _mm_store_si128(reinterpret_cast<__m128i*>(values),
+                        _mm_add_epi16(pairsLow, _mm_and_si128(_mm_mullo_epi16(earlierLow, hundred),
+                                                              _mm_unpacklo_epi8(fourBefore, fourBefore))));
+        _mm_store_si128(reinterpret_cast<__m128i*>(values + 8),
+                        _mm_add_epi16(pairsHigh, _mm_and_si128(_mm_mullo_epi16(earlierHigh, hundred),
+                                                               _mm_unpackhi_epi8(fourBefore, fourBefore))));
+        uint32_t ends = digit & ~(digit >> 1) & before;
+#pragma GCC unroll 6
+        for (int k = 0; k < N; ++k) {
+            if (!ends) {
+                out[k] = 0;
+                continue;
+            }
+            uint32_t at = uint32_t(std::countr_zero(starts)), last = uint32_t(std::countr_zero(ends));
+            starts &= starts - 1;
+            ends &= ends - 1;
+            uint32_t sign = (minus << 1) >> at << 31;
+            out[k] = std::bit_cast<float>(std::bit_cast<uint32_t>(float(int32_t(values[last]))) ^ sign);
+        }
+        return p + lineEnd + 1;
+    }
     uint32_t others = ~digit;
 #pragma GCC unroll 6
     for (int k = 0; k < N; ++k) {
@@ -1298,11 +1341,20 @@ template <int N> [[gnu::always_inline]] inline const uint8_t* WholeNumbersLine(c
 
 // An attribute line's value at p (the byte after the key's blank) when it is one to twelve printable bytes without a
 // blank and the line's LF follows them: the value the line reader gives the line, and the position after the LF in
-// `next`. False for every other line, which the line reader then splits.
+// `next`. False for every other line, which the line reader then splits. 16 bytes from p lie in the image; they are
+// sorted at one look.
 [[gnu::always_inline]] inline bool ShortValueLine(const uint8_t* p, std::string_view& value, const uint8_t*& next) {
-    size_t n = 0;
+    uint32_t n;
+#if defined(__SSE2__)
+    // A printable byte (0x21 to 0x7E) moved down by 0x21 and over by 0x80 is one of the 94 smallest signed bytes.
+    const __m128i moved = _mm_add_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), _mm_set1_epi8(0x5F));
+    uint32_t printable = uint32_t(_mm_movemask_epi8(_mm_cmpgt_epi8(_mm_set1_epi8(-128 + 94), moved)));
+    n = uint32_t(std::countr_zero(~printable)); // at most 16
+#else
+    n = 0;
     while (n < 13 && p[n] > ' ' && p[n] < 0x7F)
         ++n;
+#endif
     if (n == 0 || n > 12 || p[n] != '\n') return false;
     value = std::string_view(reinterpret_cast<const char*>(p), n);
     next = p + n + 1;
@@ -1327,7 +1379,8 @@ template <int N> [[gnu::always_inline]] inline const uint8_t* WholeNumbersLine(c
 // and the object is made as it makes it. Anything else on the way (another key of the kind's reader, other line ends,
 // the image's end near) gives false before anything is made: the reader stands at the "Obj" line again, and the
 // kind's reader reads the object. The attribute lines taken so far are taken again then, which sets the same values
-// once more.
+// once more. A line keeps the first four numbers of its geometry, its two points: a curve's third point does not make
+// a line.
 bool QuickObject(KeyReader& r) {
     if constexpr (std::endian::native != std::endian::little) return false;
     const uint8_t* image = r.image;
@@ -1368,8 +1421,7 @@ bool QuickObject(KeyReader& r) {
         const bool near = end - q >= kQuickLineLook; // the line's first bytes may be looked at freely
         if ((head & kLow5) == geometry) {
             if (near) {
-                if (const uint8_t* next =
-                        code == kKindLine ? WholeNumbersLine<6>(q + 5, v) : WholeNumbersLine<4>(q + 5, v)) {
+                if (const uint8_t* next = WholeNumbersLine<4>(q + 5, v)) {
                     unmapped = code != kKindLine;
                     q = next;
                     continue;
@@ -1388,12 +1440,17 @@ bool QuickObject(KeyReader& r) {
             continue;
         }
         if (code == kKindText && (head & kLow5) == kTextStart) {
-            // The byte count in one to four digits, then the bytes after the line and the byte that ends them.
-            const uint8_t* p = q + 5;
-            int32_t n = 0;
-            for (uint32_t d; p < end && p - q < 9 && (d = uint32_t(*p) - '0') < 10; ++p)
-                n = n * 10 + int32_t(d);
-            if (p == q + 5 || p >= end || *p != '\n' || n >= end - (p + 1)) return back();
+            // The byte count in one to four digits, then the bytes after the line and the byte that ends them. The
+            // digits of eight bytes are told at once: a byte less '0' is a digit below 10, which its low seven bits
+            // plus 0x76 keep below 0x80 (with no carry into the next byte) and which has no top bit of its own.
+            if (end - q < 13) return back();
+            const uint64_t bytes = Bytes8(q + 5), x = bytes ^ 0x3030303030303030ull;
+            const uint64_t others = (((x & 0x7F7F7F7F7F7F7F7Full) + 0x7676767676767676ull) | x) & 0x8080808080808080ull;
+            const uint32_t digits = uint32_t(std::countr_zero(others)) / 8; // 8 when all eight are digits
+            const uint8_t* p = q + 5 + digits;
+            if (digits - 1 > 3 || *p != '\n') return back();
+            const int32_t n = int32_t(KeyDigitsValue(bytes, digits));
+            if (n >= end - (p + 1)) return back();
             text = p + 1;
             length = n;
             q = text + n + 1;

@@ -340,6 +340,14 @@ TEST_F(PageObjectsRead, PlainObjectsReadAtOnePassAreThoseReadLineByLine) {
              "4\ntext 3:\nabc\nEnd\nObj Text\nrect 1 2 3 4\ntext 3\r\nabc\nEnd\nObj Text\nrect 1 2 3 4\ntext "
              "\xb3\nabc\nEnd\n",
          true, 8},
+        {"values of 15, 16 and 17 bytes, numbers of four and five digits on either side of the 16th byte",
+         "Obj Line\nline 1234 5678 9012\nEnd\nObj Line\nline 1234 5678 9 1234\nEnd\nObj Line\nline 1234 5678 90 "
+         "1234\nEnd\nObj Rect\nrect -123-4567 8 9999\nEnd\nObj Oval\nrect 1 2 3 4 5 6 7 89\nEnd\nObj Rect\nrect 1 2 3 "
+         "4 5 "
+         "6 7 8 9\nEnd\nObj Line\nline 12345 1 2 3\nEnd\nObj Line\nline 1 2 3 45678\nEnd\nObj Line\nline 1 2 3 4 5 "
+         "67890\nEnd\nObj Rect\nrect 1 9999-9999 99\nEnd\nObj Text\nrect 0 0 0 0\ntext 1\nx\nEnd\nObj Line\nline 9 "
+         "98 987 9876\nEnd\nObj Line\nline -0 -10 -200 -3000\nEnd\nObj Line\nline 7-77-777-7777\nEnd\n",
+         true, 14},
         {"a line's numbers past its two points, of any length",
          "Obj Line\nline 1 2 3 4 123456789 6\nEnd\nObj Line\nline 1 2 3 4 5 1234567890123\nEnd\nObj Line\nline 1 2 3 "
          "4 0.5 -7\nEnd\n",
