@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -18,6 +19,7 @@
 #include "core/names.h"
 #include "core/object_items.h"
 #include "core/object_store.h"
+#include "core/pen_state.h"
 #include "fileformats/page_file.h"
 #include "support/file_bytes.h"
 #include "support/graphic_handle.h"
@@ -247,12 +249,22 @@ std::string StoreBytes(GraphicRecord* g) {
     return o.str();
 }
 
+// The pen's bytes: a read's finish leaves it as the page's last objects set it.
+std::string PenBytes() {
+    DataBuffer pen;
+    pen.bytes.resize(sizeof Pen);
+    std::memcpy(pen.bytes.data(), &Pen, sizeof Pen);
+    return "\npen\n" + Hex(&pen);
+}
+
+// The page read and finished from a reset pen: its objects' listing, the store and the pen the finish leaves.
 ReadPage Read(const std::string& file) {
+    PenReset();
     GraphicHandle handle(GraphicCreatePage(1, 0));
     OSStatusCode status =
         DocReadImage(reinterpret_cast<const uint8_t*>(file.data()), int32_t(file.size()), handle.get());
     if (status == kStatusOK) DocReadFinish(handle.get());
-    return {status, ListObjects(handle.get()) + StoreBytes(handle.get())};
+    return {status, ListObjects(handle.get()) + StoreBytes(handle.get()) + PenBytes()};
 }
 
 } // namespace
@@ -352,6 +364,26 @@ TEST_F(PageObjectsRead, PlainObjectsReadAtOnePassAreThoseReadLineByLine) {
          "Obj Line\nline 1 2 3 4 123456789 6\nEnd\nObj Line\nline 1 2 3 4 5 1234567890123\nEnd\nObj Line\nline 1 2 3 "
          "4 0.5 -7\nEnd\n",
          true, 3},
+        {"unturned, -0 and turned rectangles, ovals and texts",
+         "Obj Rect\nrotate 0\nlsize 3\nrect 1 2 30 40\nEnd\nObj Rect\nrotate -0\nrect 1 2 30 40\nEnd\nObj Oval\nrotate "
+         "30\nrect 5 6 70 8\nEnd\nObj Text\nrotate 90\nrect 1 2 3 4\ntext 1\nx\nEnd\nObj Text\nrotate 0\ntsize "
+         "14\nrect 10 20 30 40\ntext 2\nab\nEnd\nObj Line\nlsize 2\nline 0 0 100 50\nEnd\n",
+         true, 6},
+        {"a radius, a circle, fills, negative sizes",
+         "Obj Rect\nradius 4\nrect 1 2 3 4\nEnd\nObj Oval\nfkind 1\nfcolor &00FF0000\nrect 10 10 20 20\nEnd\nObj "
+         "Rect\nrect 50 60 -20 -30\nEnd\nObj Oval\nlsize 0.25\nrect -5 -5 -5 7\nEnd\n",
+         true, 4},
+        {"texts of no bytes and of more bytes than a text keeps",
+         "Obj Text\nrect 1 2 3 4\ntext 0\n\nEnd\nObj Text\nrect 1 2 300 4\ntext 32005\n" + std::string(32005, 'y') +
+             "\nEnd\n",
+         true, 2},
+        {"layers changing between plain objects, and objects read line by line and of other kinds between them",
+         "Obj Line\nlayer 1\nline 1 2 3 4\nEnd\nObj Line_q\nlsize 5\nline 7 8 9 10\nEnd\nObj Rect\nlayer 0\nrect 1 2 "
+         "3 4\nEnd\nObj Line\narrbeg Af1\nline 1 2 3 4\nEnd\nObj Oval\nrect 1 2 3 4\nEnd\nObj Line\ncurve 1 2 3 4 5 "
+         "6\nEnd\nObj Text\nlayer 1\ntsize 20\nrect 1 2 3 4\ntext 1\nq\nEnd\nObj Rect_q\nlsize 7\nrect 9 9 9 9\nEnd\n",
+         true, 8},
+        {"coordinates beyond what an object's bounds hold",
+         "Obj Line\nline -40000 1 40000 2\nEnd\nObj Rect\nrect 32760 1 100 2\nEnd\n", true, 2},
         {"the last objects close to the data's end",
          "Obj Line\nlsize 0.5\nline 1 2 3 4\nEnd\nObj Rect\nlcolor &00FF0000\nrect 1 2 3 4\nEnd\nObj Line\nline 1 "
          "2\nEnd\n",
@@ -404,8 +436,9 @@ ReadPage ReadByKindsAlone(const std::string& file) {
 } // namespace
 
 // A page read at one pass, its plain objects made in a run, holds the same stream, index and layer counts, byte for
-// byte, as the same page read object by object by the kinds' readers with no run: the corpus pages and packages, and
-// the sample page of every kind of object with plain objects on two layers laid between all of them.
+// byte, and its finish leaves the same pen, as the same page read object by object by the kinds' readers with no run:
+// the corpus pages and packages, and the sample page of every kind of object with plain objects on two layers laid
+// between all of them.
 TEST_F(PageObjectsRead, EveryPageHoldsTheSameStoreReadEitherWay) {
     const std::filesystem::path corpus = std::filesystem::path(TestSourceDir()) / "tests" / "corpus";
     const std::filesystem::path fixtures = TestFixturesDir();
