@@ -1251,23 +1251,29 @@ constexpr std::ptrdiff_t kQuickLineLook = 72;
 // past the first N are passed over, as they pass them. Gives the position after the LF, or none for every other
 // value, which the number readers then read. kQuickLineLook bytes from the line's start lie in the image.
 //
-// One look at the 32 bytes sorts them into digits, blanks, minus signs and LFs; the numbers' places follow from where
-// the runs of digits start, so each number is converted on its own, none waiting for the one before it.
+// One look at the first 16 bytes (the next 16 for a longer value) sorts them into digits, blanks, minus signs and LFs;
+// the numbers' places follow from where the runs of digits start, so each number is converted on its own, none waiting
+// for the one before it.
 template <int N> [[gnu::always_inline]] inline const uint8_t* WholeNumbersLine(const uint8_t* p, float (&out)[6]) {
 #if defined(__SSE2__)
-    const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16));
-    auto mask = [](__m128i m) { return uint32_t(_mm_movemask_epi8(m)); };
-    auto both = [&](auto test) { return mask(test(low)) | mask(test(high)) << 16; };
     const __m128i zero = _mm_set1_epi8('0'), nine = _mm_set1_epi8(9);
-    uint32_t digit = both([&](__m128i b) {
+    auto mask = [](__m128i m) { return uint32_t(_mm_movemask_epi8(m)); };
+    auto digits = [&](__m128i b) {
         __m128i d = _mm_sub_epi8(b, zero);
-        return _mm_cmpeq_epi8(_mm_min_epu8(d, nine), d);
-    });
-    uint32_t minus = both([](__m128i b) { return _mm_cmpeq_epi8(b, _mm_set1_epi8('-')); });
-    uint32_t blank = both([](__m128i b) { return _mm_cmpeq_epi8(b, _mm_set1_epi8(' ')); });
-    uint32_t feed = both([](__m128i b) { return _mm_cmpeq_epi8(b, _mm_set1_epi8('\n')); });
-    if (!feed) return nullptr;
+        return mask(_mm_cmpeq_epi8(_mm_min_epu8(d, nine), d));
+    };
+    auto bytesOf = [&](__m128i b, char c) { return mask(_mm_cmpeq_epi8(b, _mm_set1_epi8(c))); };
+    const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    uint32_t digit = digits(low), minus = bytesOf(low, '-'), blank = bytesOf(low, ' '), feed = bytesOf(low, '\n');
+    if (!feed) {
+        // A value of 16 bytes or more: the next 16 bytes are sorted as well.
+        const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16));
+        feed = bytesOf(high, '\n') << 16;
+        if (!feed) return nullptr;
+        digit |= digits(high) << 16;
+        minus |= bytesOf(high, '-') << 16;
+        blank |= bytesOf(high, ' ') << 16;
+    }
     uint32_t lineEnd = uint32_t(std::countr_zero(feed));
     uint32_t before = (1u << lineEnd) - 1; // the value's bytes (lineEnd is at most 31)
     // Only digits, blanks and minus signs; a digit after every blank and minus sign, first and last.
@@ -1295,14 +1301,21 @@ template <int N> [[gnu::always_inline]] inline const uint8_t* WholeNumbersLine(c
         const __m128i pairsLow = _mm_unpacklo_epi8(pairs, none), pairsHigh = _mm_unpackhi_epi8(pairs, none);
         const __m128i earlierLow = _mm_slli_si128(pairsLow, 4);
         const __m128i earlierHigh = _mm_or_si128(_mm_slli_si128(pairsHigh, 4), _mm_srli_si128(pairsLow, 12));
-        const __m128i hundred = _mm_set1_epi16(100);
+        // A minus sign before a number's first digit carried to its last digit, as the top bit of its value.
+        const __m128i negative = _mm_and_si128(_mm_slli_si128(_mm_cmpeq_epi8(low, _mm_set1_epi8('-')), 1), isDigit);
+        const __m128i negativePair = _mm_or_si128(negative, _mm_and_si128(_mm_slli_si128(negative, 1), pairBefore));
+        const __m128i negativeEnd =
+            _mm_or_si128(negativePair, _mm_and_si128(_mm_slli_si128(negativePair, 2), fourBefore));
+        const __m128i hundred = _mm_set1_epi16(100), top = _mm_set1_epi16(int16_t(0x8000));
         alignas(16) uint16_t values[16];
         _mm_store_si128(reinterpret_cast<__m128i*>(values),
-                        _mm_add_epi16(pairsLow, _mm_and_si128(_mm_mullo_epi16(earlierLow, hundred),
-                                                              _mm_unpacklo_epi8(fourBefore, fourBefore))));
+                        _mm_or_si128(_mm_add_epi16(pairsLow, _mm_and_si128(_mm_mullo_epi16(earlierLow, hundred),
+                                                                           _mm_unpacklo_epi8(fourBefore, fourBefore))),
+                                     _mm_and_si128(_mm_unpacklo_epi8(negativeEnd, negativeEnd), top)));
         _mm_store_si128(reinterpret_cast<__m128i*>(values + 8),
-                        _mm_add_epi16(pairsHigh, _mm_and_si128(_mm_mullo_epi16(earlierHigh, hundred),
-                                                               _mm_unpackhi_epi8(fourBefore, fourBefore))));
+                        _mm_or_si128(_mm_add_epi16(pairsHigh, _mm_and_si128(_mm_mullo_epi16(earlierHigh, hundred),
+                                                                            _mm_unpackhi_epi8(fourBefore, fourBefore))),
+                                     _mm_and_si128(_mm_unpackhi_epi8(negativeEnd, negativeEnd), top)));
         uint32_t ends = digit & ~(digit >> 1) & before;
 #pragma GCC unroll 6
         for (int k = 0; k < N; ++k) {
@@ -1310,11 +1323,10 @@ template <int N> [[gnu::always_inline]] inline const uint8_t* WholeNumbersLine(c
                 out[k] = 0;
                 continue;
             }
-            uint32_t at = uint32_t(std::countr_zero(starts)), last = uint32_t(std::countr_zero(ends));
-            starts &= starts - 1;
+            uint32_t value = values[std::countr_zero(ends)];
             ends &= ends - 1;
-            uint32_t sign = (minus << 1) >> at << 31;
-            out[k] = std::bit_cast<float>(std::bit_cast<uint32_t>(float(int32_t(values[last]))) ^ sign);
+            out[k] =
+                std::bit_cast<float>(std::bit_cast<uint32_t>(float(int32_t(value & 0x7FFF))) ^ (value >> 15 << 31));
         }
         return p + lineEnd + 1;
     }
