@@ -1301,32 +1301,37 @@ template <int N> [[gnu::always_inline]] inline const uint8_t* WholeNumbersLine(c
         const __m128i pairsLow = _mm_unpacklo_epi8(pairs, none), pairsHigh = _mm_unpackhi_epi8(pairs, none);
         const __m128i earlierLow = _mm_slli_si128(pairsLow, 4);
         const __m128i earlierHigh = _mm_or_si128(_mm_slli_si128(pairsHigh, 4), _mm_srli_si128(pairsLow, 12));
-        // A minus sign before a number's first digit carried to its last digit, as the top bit of its value.
+        // A minus sign before a number's first digit carried to its last digit.
         const __m128i negative = _mm_and_si128(_mm_slli_si128(_mm_cmpeq_epi8(low, _mm_set1_epi8('-')), 1), isDigit);
         const __m128i negativePair = _mm_or_si128(negative, _mm_and_si128(_mm_slli_si128(negative, 1), pairBefore));
         const __m128i negativeEnd =
             _mm_or_si128(negativePair, _mm_and_si128(_mm_slli_si128(negativePair, 2), fourBefore));
-        const __m128i hundred = _mm_set1_epi16(100), top = _mm_set1_epi16(int16_t(0x8000));
-        alignas(16) uint16_t values[16];
-        _mm_store_si128(reinterpret_cast<__m128i*>(values),
-                        _mm_or_si128(_mm_add_epi16(pairsLow, _mm_and_si128(_mm_mullo_epi16(earlierLow, hundred),
-                                                                           _mm_unpacklo_epi8(fourBefore, fourBefore))),
-                                     _mm_and_si128(_mm_unpacklo_epi8(negativeEnd, negativeEnd), top)));
-        _mm_store_si128(reinterpret_cast<__m128i*>(values + 8),
-                        _mm_or_si128(_mm_add_epi16(pairsHigh, _mm_and_si128(_mm_mullo_epi16(earlierHigh, hundred),
-                                                                            _mm_unpackhi_epi8(fourBefore, fourBefore))),
-                                     _mm_and_si128(_mm_unpackhi_epi8(negativeEnd, negativeEnd), top)));
-        uint32_t ends = digit & ~(digit >> 1) & before;
+        const __m128i hundred = _mm_set1_epi16(100);
+        const __m128i valuesLow = _mm_add_epi16(
+            pairsLow, _mm_and_si128(_mm_mullo_epi16(earlierLow, hundred), _mm_unpacklo_epi8(fourBefore, fourBefore)));
+        const __m128i valuesHigh = _mm_add_epi16(
+            pairsHigh, _mm_and_si128(_mm_mullo_epi16(earlierHigh, hundred), _mm_unpackhi_epi8(fourBefore, fourBefore)));
+        const __m128i negativeLow = _mm_unpacklo_epi8(negativeEnd, negativeEnd),
+                      negativeHigh = _mm_unpackhi_epi8(negativeEnd, negativeEnd);
+        // Each byte's number as a float with its sign, four bytes at a time; after them zeros, for the numbers a line
+        // does not have.
+        alignas(16) float numbers[32]; // the marks above the 16 bytes (to the 20th) read zeros
+        auto quarter = [&](int at, __m128i values, __m128i negative) {
+            const __m128i sign = _mm_slli_epi32(negative, 31);
+            _mm_store_ps(numbers + at, _mm_xor_ps(_mm_cvtepi32_ps(values), _mm_castsi128_ps(sign)));
+        };
+        quarter(0, _mm_unpacklo_epi16(valuesLow, none), _mm_unpacklo_epi16(negativeLow, negativeLow));
+        quarter(4, _mm_unpackhi_epi16(valuesLow, none), _mm_unpackhi_epi16(negativeLow, negativeLow));
+        quarter(8, _mm_unpacklo_epi16(valuesHigh, none), _mm_unpacklo_epi16(negativeHigh, negativeHigh));
+        quarter(12, _mm_unpackhi_epi16(valuesHigh, none), _mm_unpackhi_epi16(negativeHigh, negativeHigh));
+        _mm_store_ps(numbers + 16, _mm_setzero_ps());
+        // Each number read at its last digit; past the last number the marks above the 16 bytes give the zeros.
+        uint32_t ends = (digit & ~(digit >> 1) & before) | 0xF0000u;
+        static_assert(N <= 4, "four marks above the 16 bytes");
 #pragma GCC unroll 6
         for (int k = 0; k < N; ++k) {
-            if (!ends) {
-                out[k] = 0;
-                continue;
-            }
-            uint32_t value = values[std::countr_zero(ends)];
+            out[k] = numbers[__builtin_ctz(ends)]; // ends is never 0 here
             ends &= ends - 1;
-            out[k] =
-                std::bit_cast<float>(std::bit_cast<uint32_t>(float(int32_t(value & 0x7FFF))) ^ (value >> 15 << 31));
         }
         return p + lineEnd + 1;
     }
