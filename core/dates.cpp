@@ -60,11 +60,11 @@ PackedDate DateFromSeconds(uint32_t seconds1904) {
     return date != 0 ? date : DateGetToday();
 }
 
-PackedDate DateParseYMD(const ShortString& text) {
+PackedDate DateParseYMD(std::string_view text) {
     uint32_t field[3] = {0, 0, 0};
     int current = 0;
-    for (int i = 0; i < text.length && current < 3; ++i) {
-        uint8_t c = ByteAt(text, i);
+    for (size_t i = 0; i < text.size() && current < 3; ++i) {
+        uint8_t c = uint8_t(text[i]);
         if (c >= '0' && c <= '9') {
             // Bounded so that a run of digits in a damaged file cannot overflow.
             if (field[current] < 100000000u) field[current] = field[current] * 10u + (c - '0');
@@ -76,6 +76,10 @@ PackedDate DateParseYMD(const ShortString& text) {
     uint32_t month = field[1] == 0 ? 1 : std::min<uint32_t>(field[1], 12);
     uint32_t day = field[2] == 0 ? 1 : std::min<uint32_t>(field[2], 31);
     return DatePack(int(year), int(month), int(day));
+}
+
+PackedDate DateParseYMD(const ShortString& text) {
+    return DateParseYMD(ShortStringView(text));
 }
 
 void DateFillTemplate(ShortString& templ, PackedDate date) {

@@ -32,6 +32,7 @@ PackedDate DateFromSeconds(uint32_t seconds1904); // today when the conversion f
 // ---- Dates and text
 // Year, month and day digit groups as files store them ("2024-05-06"); a month or day of 0 becomes 1.
 PackedDate DateParseYMD(const ShortString& text);
+PackedDate DateParseYMD(std::string_view text);
 // Fills the letters d, m and y of a template from the right with the date's digits ("yyyy-mm-dd").
 void DateFillTemplate(ShortString& templ, PackedDate date);
 // A typed date, numbers taken in the order of day, month and year of table entry 0, month names recognised.

@@ -317,6 +317,30 @@ uint32_t PgeAppendTextRecord() {
     return TextAppendEmpty(pro.pgeTexts);
 }
 
+uint32_t PgeAppendTextRecord(std::span<const std::string_view> texts) {
+    DataBuffer* table = pro.pgeTexts;
+    bool whole = texts.size() == size_t(kPageTexts) && table && RecordArrayElementSize(table) == kPageTexts &&
+                 !(TextPendingTables && TextHasPending(table));
+    for (std::string_view t : texts)
+        whole = whole && t.size() <= size_t(kPageTextMax);
+    if (!whole) {
+        uint32_t offset = PgeAppendTextRecord();
+        for (size_t k = 0; k < texts.size(); ++k)
+            if (!texts[k].empty()) PgeSetTextAt(offset, int(k), ShortStringFrom(texts[k], size_t(kPageTextMax)));
+        return offset;
+    }
+    // Each text as its length byte and its bytes, one after the other.
+    uint8_t bytes[kPageTexts * (kPageTextMax + 1)];
+    int32_t n = 0;
+    for (std::string_view t : texts) {
+        bytes[n++] = uint8_t(t.size());
+        if (!t.empty()) std::memcpy(bytes + n, t.data(), t.size());
+        n += int32_t(t.size());
+    }
+    int32_t offset = PStringTableAppendRecord(table, bytes, n);
+    return offset > 0 ? uint32_t(offset) : 0;
+}
+
 void PgeGetTextAt(uint32_t offset, int n, ShortString& out) {
     out.length = 0;
     if (n >= 0 && n < kPageTexts) TextGet(pro.pgeTexts, offset, n, out, kPageTextMax);

@@ -2,6 +2,8 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
+#include <string_view>
 
 #include "core/short_string.h"
 
@@ -87,6 +89,9 @@ void PgeGrow(uint32_t n);
 void PgePut(uint32_t i, const PageRecord& record);
 bool PgeGet(uint32_t i, PageRecord& out);
 uint32_t PgeAppendTextRecord();
+// Appends a text record that holds a page's texts (one for each text of a record, each at most kPageTextMax bytes,
+// empty for none) in one step, as appending an empty record and setting each text would leave it; its offset.
+uint32_t PgeAppendTextRecord(std::span<const std::string_view> texts);
 void PgeGetTextAt(uint32_t offset, int n, ShortString& out);
 inline constexpr auto& PgeTextTableGet = PgeGetTextAt;
 void PgeSetTextAt(uint32_t offset, int n, const ShortString& text);

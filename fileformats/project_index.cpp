@@ -458,33 +458,93 @@ template <class F> bool ReadRecords(KeyReader& r, std::string_view tag, int32_t 
     return false;
 }
 
-bool ProReadPage(KeyReader& r, uint32_t i) {
+// A key of three bytes as one word (the first byte lowest); a key of another length gives 0, which no key's word is.
+constexpr uint32_t KeyWord(const char (&key)[4]) {
+    return uint32_t(uint8_t(key[0])) | uint32_t(uint8_t(key[1])) << 8 | uint32_t(uint8_t(key[2])) << 16;
+}
+uint32_t KeyWord(KeyLineText key) {
+    if (key.length != 3) return 0;
+    const auto* b = reinterpret_cast<const uint8_t*>(key.text);
+    return uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16;
+}
+
+// The bytes a short string made of the text and cut to at most max bytes keeps (never ending inside a character).
+std::string_view CutAtCharacter(std::string_view text, size_t max) {
+    if (text.size() <= max) return text;
+    size_t n = max;
+    while (n > 0 && (uint8_t(text[n]) & 0xC0) == 0x80)
+        --n;
+    return text.substr(0, n);
+}
+
+// The value a pure reading of a text gave the last time, for records that repeat their neighbours' values (the
+// texts are views into the index's bytes, which outlive the section).
+template <class T> struct LastReading {
+    std::string_view text;
+    T value{};
+    bool held = false;
+    template <class F> T Read(std::string_view t, F read) {
+        if (!held || t != text) {
+            text = t;
+            value = read(t);
+            held = true;
+        }
+        return value;
+    }
+};
+
+// The plant or location name a record gives, taken into its table as NameIndexOrFirst takes it. A name found in the
+// table is kept with its index: while one section is read names are only added behind the others, so the same name
+// finds the same record again, and taking it once more only counts one more use of it.
+struct NameReading {
+    uint32_t (*findOrAdd)(const ShortString&, uint32_t);
+    uint32_t (*retain)(uint32_t);
+    uint32_t (*count)();
+    ShortString name;
+    uint32_t index = 0;
+    uint32_t Take(bool given, std::string_view text) {
+        text = CutAtCharacter(text, 255);
+        if (!given || text.empty()) return NameIndexOrFirst(findOrAdd, retain, false, name);
+        std::string_view cut = CutAtCharacter(text, 30);
+        if (index >= 1 && !cut.empty() && cut == SV(name)) return retain(index);
+        ShortString key = ShortStringFrom(cut);
+        uint32_t before = count();
+        uint32_t found = findOrAdd(key, 0);
+        bool kept = found >= 1 && !cut.empty() && count() == before;
+        index = kept ? found : 0;
+        if (kept) name = key;
+        return found;
+    }
+};
+
+struct PageReading {
+    NameReading anl{AnlFindOrAdd, AnlRetain, AnlCount};
+    NameReading ort{OrtFindOrAdd, OrtRetain, OrtCount};
+    LastReading<int16_t> format;
+    LastReading<PackedDate> create, modify;
+};
+
+bool ProReadPage(KeyReader& r, uint32_t i, PageReading& last) {
     PageRecord p{};
-    ShortString texts[kPageTexts];
-    ShortString anl, ort;
+    // Views into the index's bytes, taken into the tables at the record's end.
+    std::string_view texts[kPageTexts];
+    std::string_view anl, ort;
     bool hasAnl = false, hasOrt = false, any = false;
-    static constexpr struct {
-        const char* key;
-        int text;
-    } textKeys[] = {{"idx", 1}, {"vis", 2}, {"txt", 4}, {"tx1", 5}, {"tx2", 6}, {"tx3", 7}};
     while (NextLine(r)) {
-        std::string_view key = SV(r.key);
-        if (key == "End") {
+        std::string_view value = SV(r.value);
+        switch (KeyWord(r.key)) {
+        case KeyWord("End"):
             if (i == 0 || !any) return true;
-            p.anlRef = NameIndexOrFirst(AnlFindOrAdd, AnlRetain, hasAnl, anl);
-            p.ortRef = NameIndexOrFirst(OrtFindOrAdd, OrtRetain, hasOrt, ort);
+            p.anlRef = last.anl.Take(hasAnl, anl);
+            p.ortRef = last.ort.Take(hasOrt, ort);
             if (p.number > 0) {
                 p.state |= kPageUsed;
                 p.file = p.number;
             }
-            p.offset = PgeAppendTextRecord();
-            for (int k = 0; k < kPageTexts; ++k)
-                if (texts[k].length) PgeSetTextAt(p.offset, k, texts[k]);
+            p.offset = PgeAppendTextRecord(texts);
             PgePut(i, p);
             return true;
-        }
-        any = true;
-        if (key == "num") {
+        case KeyWord("num"): {
             // A page file name holds four digits: a number beyond them would name another page's file.
             int32_t number = KeyReaderValueInt(r);
             if (number < 1 || number > kPageNumberMax) {
@@ -492,19 +552,45 @@ bool ProReadPage(KeyReader& r, uint32_t i) {
                 return false;
             }
             p.number = int16_t(number);
-        } else if (key == "fmt")
-            p.format = int16_t(PaperFromName(SV(r.value)));
-        else if (key == "cre")
-            p.create = DateParseYMD(KeyLineShort(r.value));
-        else if (key == "mod")
-            p.modify = DateParseYMD(KeyLineShort(r.value));
-        else if (key == "anl")
-            anl = KeyLineShort(r.value), hasAnl = true;
-        else if (key == "ort")
-            ort = KeyLineShort(r.value), hasOrt = true;
-        else
-            for (const auto& t : textKeys)
-                if (key == t.key) texts[t.text] = Cut(KeyLineShort(r.value), kPageTextMax);
+            break;
+        }
+        case KeyWord("fmt"):
+            p.format = last.format.Read(value, [](std::string_view t) { return int16_t(PaperFromName(t)); });
+            break;
+        case KeyWord("cre"):
+            p.create = last.create.Read(value, [](std::string_view t) { return DateParseYMD(CutAtCharacter(t, 255)); });
+            break;
+        case KeyWord("mod"):
+            p.modify = last.modify.Read(value, [](std::string_view t) { return DateParseYMD(CutAtCharacter(t, 255)); });
+            break;
+        case KeyWord("anl"):
+            anl = value, hasAnl = true;
+            break;
+        case KeyWord("ort"):
+            ort = value, hasOrt = true;
+            break;
+        case KeyWord("idx"):
+            texts[1] = CutAtCharacter(value, kPageTextMax);
+            break;
+        case KeyWord("vis"):
+            texts[2] = CutAtCharacter(value, kPageTextMax);
+            break;
+        case KeyWord("txt"):
+            texts[4] = CutAtCharacter(value, kPageTextMax);
+            break;
+        case KeyWord("tx1"):
+            texts[5] = CutAtCharacter(value, kPageTextMax);
+            break;
+        case KeyWord("tx2"):
+            texts[6] = CutAtCharacter(value, kPageTextMax);
+            break;
+        case KeyWord("tx3"):
+            texts[7] = CutAtCharacter(value, kPageTextMax);
+            break;
+        default:
+            break;
+        }
+        any = true;
     }
     return false;
 }
@@ -773,8 +859,9 @@ OSStatusCode ProReadImage(const uint8_t* image, int32_t size) {
         if (key == "HEADER") {
             ok = ProReadHeader(x);
         } else if (key == "PAGES") {
+            PageReading last;
             ok = grow(PgeGrow) &&
-                 ReadRecords(r, "Pge", n, "ProReadPages", [&](uint32_t i) { return ProReadPage(r, i); });
+                 ReadRecords(r, "Pge", n, "ProReadPages", [&](uint32_t i) { return ProReadPage(r, i, last); });
         } else if (key == "TYPES") {
             ok = grow(TypGrow) &&
                  ReadRecords(r, "Typ", n, "ProReadTypes", [&](uint32_t i) { return ProReadType(x, i); });

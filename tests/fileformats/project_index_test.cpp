@@ -4,11 +4,15 @@
 
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "core/names.h"
 #include "core/page_table.h"
+#include "core/pending_texts.h"
 #include "core/project.h"
+#include "core/project_tables.h"
 #include "core/symbol_refs.h"
 #include "fileformats/project_index.h"
 #include "fileformats/project_package.h"
@@ -185,5 +189,206 @@ TEST_F(ProjectIndex, EveryTruncationAndFlippedByteIsReadWithoutHarm) {
         Fresh();
         if (ProReadImage(reinterpret_cast<const uint8_t*>(bad.data()), int32_t(bad.size())) == 0) ProReadFinish();
         Close();
+    }
+}
+
+namespace {
+
+std::string HexOf(const DataBuffer* b) {
+    static const char digits[] = "0123456789abcdef";
+    std::string out;
+    for (size_t k = 0; k < DataLength(b); ++k) {
+        uint8_t v = b->bytes[k];
+        out += digits[v >> 4];
+        out += digits[v & 15];
+        if (k % 32 == 31) out += '\n';
+    }
+    return out + "\n";
+}
+
+// Bytes outside printable ASCII as \xNN.
+std::string Printable(std::string_view text) {
+    static const char digits[] = "0123456789abcdef";
+    std::string out;
+    for (char c : text) {
+        auto v = uint8_t(c);
+        if (v >= 0x20 && v < 0x7F && v != '\\') {
+            out += c;
+        } else {
+            out += "\\x";
+            out += digits[v >> 4];
+            out += digits[v & 15];
+        }
+    }
+    return out;
+}
+
+// What reading a PAGES section leaves: the status, every page record's fields and texts, and the bytes of the page
+// table, its texts and both name tables with their use counts.
+std::string ListPageTables(OSStatusCode status) {
+    std::ostringstream o;
+    o << "status " << status << " pages " << PgeCount() << "\n";
+    for (uint32_t i = 1; i <= PgeCount(); ++i) {
+        PageRecord p{};
+        PgeGet(i, p);
+        o << "Pge " << i << " state " << p.state << " format " << p.format << " number " << p.number << " file "
+          << p.file << " create " << p.create << " modify " << p.modify << " anl " << p.anlRef << " ort " << p.ortRef
+          << "\n";
+        for (int k = 0; k < kPageTexts; ++k) {
+            ShortString t;
+            PgeGetTextAt(p.offset, k, t);
+            if (t.length) o << "  text " << k << " [" << Printable(ShortStringView(t)) << "]\n";
+        }
+    }
+    for (auto [name, table] : {std::pair{"anl", pro.anlData}, std::pair{"ort", pro.ortData}}) {
+        uint32_t n = TableCount(table);
+        o << name << " " << n << ":";
+        for (uint32_t i = 1; i <= n; ++i)
+            o << " " << (name[0] == 'a' ? AnlGetUsed(i) : OrtGetUsed(i));
+        o << "\n";
+    }
+    o << "pgeData\n" << HexOf(pro.pgeData) << "pgeTexts\n" << HexOf(pro.pgeTexts);
+    o << "anlNames\n" << HexOf(pro.anlNames) << "ortNames\n" << HexOf(pro.ortNames);
+    return o.str();
+}
+
+std::string Repeat(std::string_view piece, size_t n) {
+    std::string out;
+    for (size_t k = 0; k < n; ++k)
+        out += piece;
+    return out;
+}
+
+} // namespace
+
+// Page records of every shape read into the page table, its texts and the name tables exactly as recorded beside the
+// fixtures: neighbours with the same values and with others, names that differ only in case or beyond what a name
+// keeps, names first added on a later page, keys repeated, missing, unknown or of other lengths, texts at the length
+// a text keeps and cut inside a character, damaged dates and formats, records dropped, out of range or cut short.
+TEST_F(ProjectIndex, PageRecordsReadIntoTheTablesAsRecorded) {
+    const std::string name30 = Repeat("n", 28) + "\xc3\xa4" + "x";       // a character across the 30th byte
+    const std::string name31 = Repeat("n", 29) + "\xc3\xa4" + "tail";    // cut inside the character
+    const std::string long250 = Repeat("t", 248) + "\xe2\x82\xac" + "z"; // a character across the 250th byte
+    const std::string long260 = Repeat("u", 255) + "v" + Repeat("w", 4);
+    auto page = [](int i, const std::string& keys) { return "Pge " + std::to_string(i) + "\n" + keys + "End\n"; };
+    const std::string full = "num 1\nidx -\nfmt A4_hoch\ncre 2026-12-25\nmod 2026-12-25\nanl Anlage\nort Ort\n";
+    struct Case {
+        const char* name;
+        std::string body;
+    } cases[] = {
+        {"neighbours alike", "PAGES 3\n" + page(1, full) + page(2, full) + page(3, full) + "END\n"},
+        {"names alternating and in other cases",
+         "PAGES 6\n" + page(1, "num 1\nanl A\nort X\n") + page(2, "num 2\nanl B\nort X\n") +
+             page(3, "num 3\nanl A\nort Y\n") + page(4, "num 4\nanl a\nort y\n") + page(5, "num 5\nanl \xc1\nort x\n") +
+             page(6, "num 6\nanl B\nort X\n") + "END\n"},
+        {"names missing, empty and first seen later",
+         "PAGES 6\n" + page(1, "num 1\n") + page(2, "num 2\nanl \nort \n") + page(3, "num 3\nanl Neu\n") +
+             page(4, "num 4\nanl Neu\nort Neu\n") + page(5, "num 5\nanl Neu\nort Neu\n") + page(6, "num 6\nort \n") +
+             "END\n"},
+        {"names at and beyond what a name keeps",
+         "PAGES 5\n" + page(1, "num 1\nanl " + name30 + "\nort " + name31 + "\n") +
+             page(2, "num 2\nanl " + name30 + "\nort " + name31 + "\n") +
+             page(3, "num 3\nanl " + name30 + "more\nort " + name31 + "other\n") +
+             page(4, "num 4\nanl " + Repeat("\x80", 40) + "\nort " + Repeat("\xbf", 31) + "\n") +
+             page(5, "num 5\nanl " + Repeat("\x80", 40) + "\n") + "END\n"},
+        {"names that differ only in their last byte kept",
+         "PAGES 4\n" + page(1, "num 1\nanl " + Repeat("m", 29) + "a\n") +
+             page(2, "num 2\nanl " + Repeat("m", 29) + "b\n") + page(3, "num 3\nanl " + Repeat("m", 29) + "b\n") +
+             page(4, "num 4\nanl " + Repeat("m", 29) + "a\n") + "END\n"},
+        {"keys repeated",
+         "PAGES 2\n" + page(1, "num 1\nnum 7\nidx a\nidx \nvis v\nvis w\nfmt A3\nfmt A1_quer\nanl P\nanl Q\n") +
+             page(2, "num 2\ncre 2020-01-02\ncre 2021-03-04\nmod 2026-12-25\nmod x\ntxt t\ntxt \nort O\nort \n") +
+             "END\n"},
+        {"keys unknown and of other lengths",
+         "PAGES 3\n" + page(1, "nu 3\nnumx 4\nNUM 5\nEnd2\nen\nfmtx A3\ntx4 four\n") +
+             page(2, "num 2\ntx1 one\ntx2 two\ntx3 three\ntxt zero\nvis seen\nidx a\nx\n") + page(3, "zz top\n") +
+             "END\n"},
+        {"texts at and beyond what a text keeps",
+         "PAGES 3\n" + page(1, "num 1\nidx " + long250 + "\ntxt " + long260 + "\n") +
+             page(2, "num 2\ntx1 " + long250 + "x\ntx3 " + Repeat("\xe2\x82\xac", 90) + "\n") +
+             page(3, "num 3\nvis " + Repeat("\x80", 260) + "\n") + "END\n"},
+        {"dates and formats damaged and alike",
+         "PAGES 5\n" + page(1, "num 1\ncre 2026-13-45\nmod 99999999999-1-1\nfmt A5\n") +
+             page(2, "num 2\ncre 2026-13-45\nmod \nfmt quer A2 quer\n") +
+             page(3, "num 3\ncre x\nmod 2026-12-25x\nfmt A-\n") + page(4, "num 4\ncre 0-0-0\nmod 7\nfmt A-\n") +
+             page(5, "num 5\ncre 2026-12-25\nmod 2026-12-25\nfmt B5\n") + "END\n"},
+        {"records dropped and out of range", "PAGES 3\n" + page(1, "") + page(0, "num 5\nanl Z\n") +
+                                                 page(9, "num 6\nanl Z\n") + page(2, "num 2\nanl Z\n") +
+                                                 page(3, "anl Z\n") + page(2, "num 4\nanl Y\n") + "END\n"},
+        {"a number out of range", "PAGES 2\n" + page(1, "num 1\nanl A\n") + page(2, "anl A\nnum 10000\n") + "END\n"},
+        {"cut inside a record", "PAGES 2\n" + page(1, "num 1\nanl A\n") + "Pge 2\nnum 2\nanl A\n"},
+        {"two sections", "PAGES 1\n" + page(1, "num 1\nanl A\n") + "END\n" + "PAGES 2\n" + page(1, "num 3\nanl B\n") +
+                             page(2, "num 2\nanl A\n") + "END\n"},
+    };
+    std::string got;
+    for (const Case& c : cases) {
+        Close();
+        Fresh();
+        std::string image = std::string(256, '\0').replace(8, 4, "v100") + "HEADER\nEND\n" + c.body + "EOF\n";
+        OSStatusCode status = ProReadImage(reinterpret_cast<const uint8_t*>(image.data()), int32_t(image.size()));
+        got += std::string("== ") + c.name + "\n" + ListPageTables(status);
+    }
+    const std::filesystem::path recorded = std::filesystem::path(TestFixturesDir()) / "index_page_records.txt";
+    const std::filesystem::path differing = std::filesystem::path(TestBinaryDir()) / "index_page_records.txt";
+    std::string want = std::filesystem::exists(recorded) ? ReadBytes(recorded) : std::string();
+    if (got != want) WriteBytes(differing, got);
+    EXPECT_TRUE(got == want) << "listing written to " << differing.string();
+}
+
+// A page's text record appended in one step holds what appending an empty record and setting its texts one by one
+// gives, also while changes of earlier records wait for the table's rebuild and for texts longer than a record keeps
+// (which the record cuts).
+TEST_F(ProjectIndex, APageTextRecordMadeInOneStepEqualsOneMadeTextByText) {
+    const std::string longText = Repeat("l", 249) + "\xc3\xa4" + "r";
+    struct Case {
+        const char* name;
+        bool waiting; // a change of the first page's texts waits for the rebuild
+        std::vector<std::string> texts;
+    } cases[] = {
+        {"no texts", false, {"", "", "", "", "", "", "", ""}},
+        {"some texts", false, {"", "-", "", "", "four", "", "", "seven"}},
+        {"every text", false, {"0", "1", "2", "3", "4", "5", "6", Repeat("x", 250)}},
+        {"while a change waits", true, {"", "i", "v", "", "t", "", "", ""}},
+        {"a text beyond what a text keeps", false, {longText, "", "", "", "", "", "", Repeat("y", 251)}},
+        {"a text beyond while a change waits", true, {"", longText, "", "", "", "", "", ""}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string tables[2];
+        std::vector<std::string> read[2];
+        for (int road = 0; road < 2; ++road) {
+            Close();
+            Fresh();
+            uint32_t first = PgeAppendTextRecord();
+            PgeSetTextAt(first, 4, ShortStringFrom("first"));
+            PageRecord p{};
+            p.number = 1;
+            p.offset = first;
+            PgeGrow(1);
+            PgePut(1, p);
+            PgeSetTextAt(PgeAppendTextRecord(), 1, ShortStringFrom("second"));
+            if (c.waiting) PgeSetText(ShortStringFrom("changed"), 1, 5);
+            ASSERT_EQ(TextHasPending(pro.pgeTexts), c.waiting);
+            std::vector<std::string_view> views(c.texts.begin(), c.texts.end());
+            uint32_t offset = 0;
+            if (road == 0) {
+                offset = PgeAppendTextRecord();
+                for (int k = 0; k < kPageTexts; ++k)
+                    if (!views[size_t(k)].empty())
+                        PgeSetTextAt(offset, k, ShortStringFrom(views[size_t(k)], size_t(kPageTextMax)));
+            } else {
+                offset = PgeAppendTextRecord(views);
+            }
+            ASSERT_GT(offset, 0u);
+            for (int k = 0; k < kPageTexts; ++k) {
+                ShortString t;
+                PgeGetTextAt(offset, k, t);
+                read[road].emplace_back(ShortStringView(t));
+            }
+            TextFlush(pro.pgeTexts);
+            tables[road] = std::string(pro.pgeTexts->bytes.begin(), pro.pgeTexts->bytes.end());
+        }
+        EXPECT_EQ(read[1], read[0]);
+        EXPECT_EQ(tables[1], tables[0]);
     }
 }
