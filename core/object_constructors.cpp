@@ -7,6 +7,7 @@
 #include "core/geometry.h"
 #include "core/graphic_extension.h"
 #include "core/object_items.h"
+#include "core/object_run.h"
 #include "core/object_store.h"
 #include "core/pen_state.h"
 #include "core/system_helpers.h"
@@ -103,6 +104,14 @@ struct BlockWriter {
         p = ObjNewBlock(g, size, status, tag, offset);
         if (p) p += 8;
     }
+    // The plain objects, which readers make by the thousand, take their block straight from the run that goes on
+    // their record, with no call; outside a run as the others do.
+    struct InRun {};
+    [[gnu::always_inline]] BlockWriter(GraphicRecord* g, int32_t size, uint32_t status, uint32_t tag, InRun) {
+        p = object_run_detail::RunNewBlock(g, size, status, tag, offset);
+        if (!p) p = ObjNewBlock(g, size, status, tag, offset);
+        if (p) p += 8;
+    }
     explicit operator bool() const { return p != nullptr; }
 
     void LineStyle() { p = WriteLineStyle(p); }
@@ -167,7 +176,7 @@ uint32_t ObjNewPoint(GraphicRecord* g, FloatPoint point, uint32_t flags) {
 
 uint32_t ObjNewLine(GraphicRecord* g, float x1, float y1, float x2, float y2, uint32_t flags) {
     bool arrows = flags & kFlagArrows;
-    BlockWriter w(g, arrows ? 56 : 48, kKindLine + flags, FourCC("line"));
+    BlockWriter w(g, arrows ? 56 : 48, kKindLine + flags, FourCC("line"), BlockWriter::InRun{});
     if (!w) return 0;
     w.LineStyle();
     if (arrows) w.LineArrow();
@@ -235,7 +244,7 @@ uint32_t ObjNewFilledPath(GraphicRecord* g, const FloatPoint* pts, int32_t n, ui
 }
 
 uint32_t ObjNewRect(GraphicRecord* g, float x, float y, float w_, float h, uint32_t flags) {
-    BlockWriter w(g, 68, kKindRect + flags, FourCC("rect"));
+    BlockWriter w(g, 68, kKindRect + flags, FourCC("rect"), BlockWriter::InRun{});
     if (!w) return 0;
     w.LineStyle();
     w.FillStyle();
@@ -247,7 +256,7 @@ uint32_t ObjNewRect(GraphicRecord* g, float x, float y, float w_, float h, uint3
 }
 
 uint32_t ObjNewRRect(GraphicRecord* g, const FloatRect& frame, float radius, uint32_t flags) {
-    BlockWriter w(g, 72, kKindRRct + flags, FourCC("rrct"));
+    BlockWriter w(g, 72, kKindRRct + flags, FourCC("rrct"), BlockWriter::InRun{});
     if (!w) return 0;
     w.LineStyle();
     w.FillStyle();
@@ -262,7 +271,7 @@ uint32_t ObjNewRRect(GraphicRecord* g, const FloatRect& frame, float radius, uin
 uint32_t ObjNewOval(GraphicRecord* g, const FloatRect& frame, uint32_t flags) {
     uint32_t status = kKindOval + flags;
     if (frame.w == frame.h) status |= kFlagCircle;
-    BlockWriter w(g, 68, status, FourCC("oval"));
+    BlockWriter w(g, 68, status, FourCC("oval"), BlockWriter::InRun{});
     if (!w) return 0;
     w.LineStyle();
     w.FillStyle();
@@ -420,7 +429,7 @@ static int32_t TextLength(const TextItemHead& head, const void* text) {
 uint32_t ObjNewText(GraphicRecord* g, const TextItemHead& head, const void* text, uint32_t tag, uint32_t flags) {
     auto length = int16_t(TextLength(head, text));
     int32_t itemSize = 24 + RoundUp4(length);
-    BlockWriter w(g, 40 + itemSize, head.code + flags, tag);
+    BlockWriter w(g, 40 + itemSize, head.code + flags, tag, BlockWriter::InRun{});
     if (!w) return 0;
     w.TextStyle();
     w.Rotate();

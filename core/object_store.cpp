@@ -10,6 +10,7 @@
 #include "core/graphic_extension.h"
 #include "core/graphic_stores.h"
 #include "core/object_items.h"
+#include "core/object_run.h"
 #include "core/page_census.h"
 
 int32_t GraphicRemovedObjectCount = 0;
@@ -267,42 +268,13 @@ void ObjShiftOffsets(GraphicRecord* g, uint32_t offset, int32_t change) {
 
 // Runs of objects
 
-namespace {
+namespace object_run_detail {
 
-// The run that goes: its record (none while no run goes or the run is paused), where its objects' blocks and entries
-// end (the bytes after them up to the buffers' sizes are zero), and the current layer's uses not yet counted.
-struct RunState {
-    GraphicRecord* g = nullptr;
-    size_t streamEnd = 0;
-    size_t indexEnd = 0;
-    bool layerTaken = false; // layer and layerExists hold the record's current layer
-    int16_t layer = 0;
-    bool layerExists = false;
-    int32_t layerUses = 0;
-};
 RunState gRun;
-GraphicRecord* gRunOwner = nullptr; // the record of the run that stands, going or paused
 
-// Zeroed room in steps of about 40 plain objects and of 32 entries: a step is zeroed at once, far cheaper than a
-// growth per object, and a run paused and resumed often zeroes little that it then cuts off.
-constexpr size_t kRunStreamStep = 2048;
-constexpr size_t kRunIndexStep = 32 * kEntrySize;
-
-// Room for `need` more bytes after `end`: a step more, or less where the buffer's reserve ends sooner, so that the
-// bytes move only when the reserve is used up.
 [[gnu::noinline]] void RunRoom(std::vector<uint8_t>& v, size_t end, size_t need, size_t step) {
     size_t spare = v.capacity() - end;
     v.resize(end + std::max(need, spare >= need ? std::min(step, spare) : step));
-}
-
-// The index and the stream a run writes into: the usual index, holding exactly its counted entries, and a stream with
-// its header.
-bool RunFits(const GraphicRecord* g) {
-    if (!g->objects || !g->stream) return false;
-    const std::vector<uint8_t>& x = g->objects->bytes;
-    if (x.size() < kRecordArrayHeaderSize || g->stream->bytes.size() < kRecordArrayHeaderSize) return false;
-    return LoadI32(x.data() + 4) == int32_t(kEntrySize) && LoadI32(x.data()) >= 0 &&
-           x.size() == kRecordArrayHeaderSize + size_t(LoadI32(x.data())) * kEntrySize;
 }
 
 void RunCountLayer(GraphicRecord* g) {
@@ -318,32 +290,22 @@ void RunCountLayer(GraphicRecord* g) {
     gRun.layerExists = LayerRecord(g->layers, g->layer) != nullptr;
 }
 
-// A new object's block (zeroed) and entry written into the run's room: as NewObject makes them.
-[[gnu::always_inline]] inline uint32_t RunNewObject(GraphicRecord* g, int32_t size, uint32_t status) {
-    std::vector<uint8_t>& s = g->stream->bytes;
-    size_t at = gRun.streamEnd;
-    if (s.size() - at < size_t(size)) RunRoom(s, at, size_t(size), kRunStreamStep);
-    gRun.streamEnd = at + size_t(size);
-    StoreI32(s.data(), LoadI32(s.data()) + 1);
-    if (!gRun.layerTaken || g->layer != gRun.layer) RunTakeLayer(g);
-    if (gRun.layerExists) {
-        gRun.layerUses += 1;
-        status += uint32_t(uint8_t(g->layer)) << kStatusLayerShift;
-    }
-    std::vector<uint8_t>& x = g->objects->bytes;
-    size_t e = gRun.indexEnd;
-    if (x.size() - e < kEntrySize) RunRoom(x, e, kEntrySize, kRunIndexStep);
-    gRun.indexEnd = e + kEntrySize;
-    StoreU32(x.data() + e + offsetof(ObjectEntry, status), status);
-    StoreU32(x.data() + e + offsetof(ObjectEntry, offset), uint32_t(at));
-    int32_t count = LoadI32(x.data()) + 1;
-    StoreI32(x.data(), count);
-    if (status & kStatusSelected) {
-        g->selCount += 1;
-        g->objKind = int16_t(status & 0xFFFF);
-        g->selIndex = count;
-    }
-    return uint32_t(at);
+} // namespace object_run_detail
+
+using namespace object_run_detail;
+
+namespace {
+
+GraphicRecord* gRunOwner = nullptr; // the record of the run that stands, going or paused
+
+// The index and the stream a run writes into: the usual index, holding exactly its counted entries, and a stream with
+// its header.
+bool RunFits(const GraphicRecord* g) {
+    if (!g->objects || !g->stream) return false;
+    const std::vector<uint8_t>& x = g->objects->bytes;
+    if (x.size() < kRecordArrayHeaderSize || g->stream->bytes.size() < kRecordArrayHeaderSize) return false;
+    return LoadI32(x.data() + 4) == int32_t(kEntrySize) && LoadI32(x.data()) >= 0 &&
+           x.size() == kRecordArrayHeaderSize + size_t(LoadI32(x.data())) * kEntrySize;
 }
 
 // The room a buffer holds beyond its bytes is given back when it is more than an eighth of them and more than a

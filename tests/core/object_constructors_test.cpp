@@ -3,12 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "core/graphic_extension.h"
+#include "core/graphic_stores.h"
 #include "core/object_items.h"
 #include "core/object_store.h"
 #include "core/pen_state.h"
@@ -618,4 +620,109 @@ TEST(ObjectConstructors, PlacedImageTakesItsNaturalSize) {
     EXPECT_EQ(ObjNewPlacedImage(t.g, data, kExtPng), 0) << "nothing placed is not reported as done";
     EXPECT_EQ(ObjIndexCount(t.g), 1);
     ReleaseRef(data);
+}
+
+namespace {
+
+// Everything the making of objects leaves in a record: the stream and the index byte for byte, each layer's count of
+// objects and the selection.
+std::string StoreOf(GraphicRecord* g) {
+    std::string out;
+    char word[16];
+    for (const DataBuffer* buffer : {g->stream, g->objects}) {
+        out += "\n" + std::to_string(DataLength(buffer)) + ":";
+        for (size_t k = 0; k < DataLength(buffer); ++k) {
+            std::snprintf(word, sizeof word, "%s%02x", k % 4 ? "" : " ", DataBytes(buffer)[k]);
+            out += word;
+        }
+    }
+    out += "\nlayers";
+    for (int32_t k = 0; k < LayerCount(g); ++k)
+        if (const GraphicLayer* layer = LayerRecord(g->layers, k)) out += " " + std::to_string(layer->used);
+    return out + "\nselected " + std::to_string(g->selCount) + " " + std::to_string(g->selIndex) + " " +
+           std::to_string(g->objKind);
+}
+
+} // namespace
+
+// Lines, rectangles, rounded rectangles, ovals and texts made in a run of objects take their blocks straight from the
+// run's room: the record then holds the same stream, index, layer counts and selection, byte for byte, as the same
+// objects made one by one outside a run, whatever their sizes, flags and layers and wherever the run's room runs out.
+TEST(ObjectConstructors, PlainKindsMadeInARunAreThoseMadeOneByOne) {
+    const std::string longText(3000, 't');
+    auto text = [](GraphicRecord* g, const std::string& s, uint32_t flags = 0, uint16_t code = kKindText) {
+        ObjNewText(g, TextItemHead{code, 0, {1, 2, 30, 4}, 7, int16_t(s.size())}, s.data(),
+                   code == kKindText ? FourCC("text") : FourCC("feld"), flags);
+    };
+    const struct {
+        const char* what;
+        std::function<void(GraphicRecord*)> make;
+    } cases[] = {
+        {"one of each kind",
+         [&](GraphicRecord* g) {
+             ObjNewLine(g, 1, 2, 3, 4, 0);
+             ObjNewRect(g, 1, 2, 3, 4, 0);
+             ObjNewRRect(g, {1, 2, 3, 4}, 2.5f, 0);
+             ObjNewOval(g, {1, 2, 3, 4}, 0);
+             text(g, "abc");
+         }},
+        {"arrows, a circle, a field text, a turned pen",
+         [&](GraphicRecord* g) {
+             Pen.rotation = 30;
+             ObjNewLine(g, 1, 2, 3, 4, kFlagArrows);
+             ObjNewOval(g, {5, 5, 8, 8}, 0);
+             text(g, "x", 0, kKindFeld);
+         }},
+        {"texts of every padding, none and one longer than the run's step",
+         [&](GraphicRecord* g) {
+             for (const char* s : {"", "a", "ab", "abc", "abcd", "abcde"})
+                 text(g, s);
+             text(g, longText);
+             ObjNewText(g, TextItemHead{kKindText, 0, {1, 2, 3, 4}, 0, 5}, nullptr, FourCC("text"), 0);
+         }},
+        {"selected objects",
+         [&](GraphicRecord* g) {
+             ObjNewLine(g, 1, 2, 3, 4, kStatusSelected);
+             ObjNewRect(g, 1, 2, 3, 4, 0);
+             text(g, "ab", kStatusSelected);
+         }},
+        {"layers changing, one beyond the table",
+         [&](GraphicRecord* g) {
+             g->layer = 1;
+             ObjNewLine(g, 1, 2, 3, 4, 0);
+             ObjNewOval(g, {1, 2, 3, 4}, 0);
+             g->layer = 7;
+             ObjNewRect(g, 1, 2, 3, 4, 0);
+             g->layer = 2;
+             text(g, "q");
+             g->layer = 0;
+             ObjNewLine(g, 4, 3, 2, 1, 0);
+         }},
+        {"many objects, with objects of other kinds between them",
+         [&](GraphicRecord* g) {
+             for (int k = 0; k < 300; ++k) {
+                 g->layer = int16_t(k % 3);
+                 ObjNewLine(g, float(k), 2, 3, 4, 0);
+                 if (k % 7 == 0) ObjNewPoint(g, {float(k), 1}, 0);
+                 ObjNewRect(g, float(k), 2, 3, 4, 0);
+                 if (k % 11 == 0) ObjNewCurve(g, {1, 2, 3, 4, 5, 6}, 0);
+                 text(g, std::string(size_t(k % 9), 'z'));
+             }
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TestGraphic alone(3), inRun(3);
+        SetPen();
+        c.make(alone.g);
+        {
+            SetPen();
+            ObjectRun run(inRun.g, 0, 0);
+            c.make(inRun.g);
+            // The run went: its room lies past the last block until it stops.
+            EXPECT_GT(DataLength(inRun.g->stream),
+                      LoadU32(DataBytes(inRun.g->stream) + ObjIndexLastOffset(inRun.g)) + ObjIndexLastOffset(inRun.g));
+        }
+        EXPECT_EQ(StoreOf(inRun.g), StoreOf(alone.g));
+    }
 }
