@@ -96,7 +96,7 @@ int32_t ListColumnCountTitleLines(const ColumnItemHead& column, const uint8_t* t
 
 // ---- Pen state from the current attributes
 
-void DocSetLineStyle(KeyReader& r) {
+[[gnu::always_inline]] inline void DocSetLineStyle(KeyReader& r) {
     const KeyReaderAttributes& a = r.attr;
     if (a.lineKind & 0x1000) {
         Pen.lineKind = (a.lineKind & 0x800) ? 33 : 32;
@@ -119,7 +119,7 @@ uint16_t PenLineSpacing(float textLine) {
     return KeyNumberClamp<uint16_t>(std::round(spacing));
 }
 
-void DocSetTextStyle(KeyReader& r) {
+[[gnu::always_inline]] inline void DocSetTextStyle(KeyReader& r) {
     const KeyReaderAttributes& a = r.attr;
     Pen.font = int32_t(int16_t(a.font));
     Pen.face = int32_t(a.face | (a.kern < 0 ? 0x20 : 0) | (a.kern > 0 ? 0x40 : 0));
