@@ -100,16 +100,22 @@ struct BlockWriter {
     uint8_t* p = nullptr;
     uint32_t offset = 0;
 
+    // The offset comes back in a word of its own: were the writer's own word handed on, the writer would have to live
+    // in memory, and each byte it writes could change where it writes next.
     BlockWriter(GraphicRecord* g, int32_t size, uint32_t status, uint32_t tag) {
-        p = ObjNewBlock(g, size, status, tag, offset);
+        uint32_t at = 0;
+        p = ObjNewBlock(g, size, status, tag, at);
+        offset = at;
         if (p) p += 8;
     }
     // The plain objects, which readers make by the thousand, take their block straight from the run that goes on
     // their record, with no call; outside a run as the others do.
     struct InRun {};
     [[gnu::always_inline]] BlockWriter(GraphicRecord* g, int32_t size, uint32_t status, uint32_t tag, InRun) {
-        p = object_run_detail::RunNewBlock(g, size, status, tag, offset);
-        if (!p) p = ObjNewBlock(g, size, status, tag, offset);
+        uint32_t at = 0;
+        p = object_run_detail::RunNewBlock(g, size, status, tag, at);
+        if (!p) p = ObjNewBlock(g, size, status, tag, at);
+        offset = at;
         if (p) p += 8;
     }
     explicit operator bool() const { return p != nullptr; }
