@@ -16,18 +16,18 @@ void PenApplyExtentAttribute(const uint8_t* item);
 // The pen fields a whole line style, fill style or text style item sets; inline, for the walkers that read such items
 // by the million. Each field is read from the item's bytes as wide as it is stored (the item may lie in a block or be
 // a checked copy of one).
-inline void PenTakeLineStyle(const uint8_t* item) {
+[[gnu::always_inline]] inline void PenTakeLineStyle(const uint8_t* item) {
     Pen.lineKind = LoadU16(item + offsetof(LineStyleItem, dash));
     Pen.lineCaps = LoadU16(item + offsetof(LineStyleItem, caps));
     Pen.lineWidth = LoadF32(item + offsetof(LineStyleItem, width));
     Pen.lineColor = LoadU32(item + offsetof(LineStyleItem, color));
 }
-inline void PenTakeFillStyle(const uint8_t* item) {
+[[gnu::always_inline]] inline void PenTakeFillStyle(const uint8_t* item) {
     Pen.fillKind = LoadU16(item + offsetof(FillStyleItem, kind));
     Pen.fillWide = LoadU16(item + offsetof(FillStyleItem, wide));
     Pen.fillColor = LoadU32(item + offsetof(FillStyleItem, color));
 }
-inline void PenTakeTextStyle(const uint8_t* item) {
+[[gnu::always_inline]] inline void PenTakeTextStyle(const uint8_t* item) {
     Pen.font = LoadI16(item + offsetof(TextStyleItem, font));
     Pen.face = LoadI16(item + offsetof(TextStyleItem, face));
     Pen.textSize = LoadF32(item + offsetof(TextStyleItem, size));
