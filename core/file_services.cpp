@@ -180,6 +180,16 @@ std::string FolderFilePath(const std::string& folder, const ShortString& name) {
     return Fits(path) ? path : std::string();
 }
 
+bool FolderFileHasPath(const std::string& folder, std::string_view name) {
+    if (folder.empty() || !PlainName(name)) return false;
+    // The folder's length without trailing slashes, as Join takes it, and the slash Join puts between.
+    size_t length = folder.size();
+    while (length > 1 && folder[length - 1] == '/')
+        --length;
+    bool root = length == 1 && folder[0] == '/';
+    return length + (root ? 0 : 1) + name.size() <= size_t(kPathMax);
+}
+
 int32_t FolderOpenFile(const std::string& folder, const ShortString& name, int32_t flags, int64_t* size) {
     std::string path = FolderFilePath(folder, name);
     return path.empty() ? -1 : FileIOOpen(path, flags, kFileMode, size);

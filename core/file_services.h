@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "core/data_buffer.h"
 #include "core/short_string.h"
@@ -40,6 +41,8 @@ int32_t FolderOpenFile(const std::string& folder, const ShortString& name, int32
 // The path FolderOpenFile opens for that name in the folder; empty when it opens none (a name that leaves the folder,
 // a path too long).
 std::string FolderFilePath(const std::string& folder, const ShortString& name);
+// Whether FolderFilePath gives a path for that name in the folder, told without making the path.
+bool FolderFileHasPath(const std::string& folder, std::string_view name);
 int32_t FolderCreateFile(const std::string& folder, const ShortString& name);
 // A new or emptied file of that name in the folder with mode 0644 (the library's symbol files), and the file of
 // that name removed (FolderRemoveFile).

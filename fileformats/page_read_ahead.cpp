@@ -69,11 +69,13 @@ PageReadAhead::PageReadAhead(const std::vector<uint32_t>& pages) {
     try {
         auto state = std::make_unique<State>();
         state->folder = pro.url;
+        state->numbers.reserve(pages.size());
+        state->names.reserve(pages.size());
         for (uint32_t page : pages) {
             PageRecord r;
             if (!PgeGet(page, r) || r.number < 1 || r.file < 1 || PgeGetView(page)) continue;
             std::string name = PackageCommittedName(state->folder, ShortStringView(PageFileName(r.file)));
-            if (FolderFilePath(state->folder, ShortStringFrom(name)).empty()) continue;
+            if (!FolderFileHasPath(state->folder, ShortStringView(ShortStringFrom(name)))) continue;
             state->numbers.push_back(r.file);
             state->names.push_back(std::move(name));
         }

@@ -118,6 +118,24 @@ TEST_F(FileServices, NamesCannotReachOutsideTheirFolder) {
     ReleaseRef(data);
 }
 
+// The check that a name has a path in its folder agrees with the path made, at the length limit and around it too.
+TEST_F(FileServices, ANamesPathIsToldWithoutMakingIt) {
+    const std::string name = "0007.vrd";
+    // A folder whose path with the slash and the name is exactly as long as a path may be.
+    const std::string longest = "/" + std::string(size_t(kPathMax) - 2 - name.size(), 'f');
+    const std::string folders[] = {
+        "",         "/",     "//",          "/tmp",         "/tmp/",       "/tmp///",
+        "relative", longest, longest + "/", longest + "//", longest + "g", "/" + std::string(300, 'h')};
+    const std::string names[] = {name, "", ".", "..", "a/b", std::string("a\0b", 3), "...", std::string(40, 'n')};
+    for (const std::string& folder : folders)
+        for (const std::string& n : names)
+            EXPECT_EQ(FolderFileHasPath(folder, n), !FolderFilePath(folder, S(n)).empty())
+                << "folder of " << folder.size() << " bytes, name \"" << n << "\"";
+    EXPECT_TRUE(FolderFileHasPath(longest, name));
+    EXPECT_FALSE(FolderFileHasPath(longest + "g", name));
+    EXPECT_TRUE(FolderFileHasPath("/", std::string(size_t(kPathMax) - 1, 'r')));
+}
+
 TEST_F(FileServices, DescriptorsAndTheirLimits) {
     std::string file = root + "/page.vrd";
     Write(file, "old contents");
