@@ -77,9 +77,9 @@ void GraphicCreateStores(GraphicRecord* g) {
     GraphicCreateIndex(g);
     GraphicCreateStream(g);
     GraphicCreateExtensions(g);
-    GraphicCreateStyles(g);
-    GraphicCreateLayers(g);
-    GraphicCreateUndo(g);
+    if (!g->styles) g->storesLater |= kStoreStyles;
+    if (!g->layers) g->storesLater |= kStoreLayers;
+    if (!g->undo) g->storesLater |= kStoreUndo;
     if (!g->unitRecord) GraphicCreateUnit(g);
 }
 

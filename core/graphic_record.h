@@ -103,10 +103,19 @@ struct GraphicRecord {
     uint16_t symFields;     // canvas: bit set of the symbol's label fields
     uint8_t fieldSlots[16]; // canvas: how many more label fields of kind 0xC0 + i may be placed
     PStringTable* articles; // canvas: the symbol's article types, one string per record
+    uint32_t storesLater;   // kStoreLayers, kStoreStyles, kStoreUndo: stores the record holds, still empty and not
+                            // made yet; each is made when it is first written to (graphic_stores.h)
 };
 
+// Stores a drawing record holds from its making on but makes only when they are first written to: most pages read
+// from a file never write them.
+constexpr uint32_t kStoreLayers = 0x1; // the layer table and its names
+constexpr uint32_t kStoreStyles = 0x2;
+constexpr uint32_t kStoreUndo = 0x4;
+
 // Creating and disposing drawing records. Creators return none when memory runs out; a store that cannot be made
-// stays none and the operations on it do nothing.
+// stays none and the operations on it do nothing. The layer, style and undo stores are made when first written to
+// (until then they read as empty ones); a store disposed stays none.
 GraphicRecord* GraphicCreatePage(uint16_t pageNumber, uint16_t pageFormat);
 GraphicRecord* GraphicCreateCanvas(uint32_t identifier);
 void GraphicCreateStores(GraphicRecord* g);

@@ -12,12 +12,22 @@
 
 void GraphicCreateLayers(GraphicRecord* g) {
     if (!g) return;
+    g->storesLater &= ~kStoreLayers;
     if (!g->layers) g->layers = RecordArrayCreate(sizeof(GraphicLayer), 0);
     if (!g->layerNames) g->layerNames = RecordArrayCreate(1, 0);
 }
 
+bool GraphicHasLayers(const GraphicRecord* g) {
+    return g && (g->layers || (g->storesLater & kStoreLayers));
+}
+
+RecordArray* GraphicLayersToWrite(GraphicRecord* g) {
+    if (g && !g->layers && (g->storesLater & kStoreLayers)) GraphicCreateLayers(g);
+    return g ? g->layers : nullptr;
+}
+
 void GraphicAddDefaultLayer(GraphicRecord* g) {
-    if (!g || !g->layers) return;
+    if (!GraphicLayersToWrite(g)) return;
     ShortString name;
     GetListText(name, 3, 22, 0);
     LayerAdd(g, GraphicLayer{kLayerShow | kLayerPlot, 0, 0, 0, 0, 0, 0}, name);
@@ -26,6 +36,7 @@ void GraphicAddDefaultLayer(GraphicRecord* g) {
 
 void GraphicDisposeLayers(GraphicRecord* g) {
     if (!g) return;
+    g->storesLater &= ~kStoreLayers;
     g->layers = ReleaseRef(g->layers);
     g->layerNames = ReleaseRef(g->layerNames);
 }
@@ -39,7 +50,7 @@ int32_t LayerCount(const GraphicRecord* g) {
 }
 
 int32_t LayerAdd(GraphicRecord* g, const GraphicLayer& layer, const ShortString& name) {
-    if (!g || !g->layers) return 0;
+    if (!GraphicLayersToWrite(g)) return 0;
     GraphicLayer record = layer;
     record.offset = uint32_t(PStringTableAppendString(g->layerNames, name));
     RecordArrayAppend(g->layers, &record);
@@ -71,7 +82,7 @@ int32_t LayerCountLive(GraphicRecord* g) {
 }
 
 int32_t LayerLiveToIndex(GraphicRecord* g, int32_t n) {
-    if (!g || !g->layers || n < 1) return n - 1;
+    if (!GraphicHasLayers(g) || n < 1) return n - 1;
     for (int32_t i = 0, live = 0; i < LayerCount(g); ++i) {
         if (Layer(g, i)->bits & kLayerDeleted) continue;
         if (++live == n) return i;
@@ -178,7 +189,14 @@ static int32_t StyleBodySize(const uint8_t* record) {
 }
 
 void GraphicCreateStyles(GraphicRecord* g) {
-    if (g && !g->styles) g->styles = RecordArrayCreate(0, 0);
+    if (!g) return;
+    g->storesLater &= ~kStoreStyles;
+    if (!g->styles) g->styles = RecordArrayCreate(0, 0);
+}
+
+RecordArray* GraphicStylesToWrite(GraphicRecord* g) {
+    if (g && !g->styles && (g->storesLater & kStoreStyles)) GraphicCreateStyles(g);
+    return g ? g->styles : nullptr;
 }
 
 void StyleReleasePattern(uint8_t* patternBody) {
@@ -219,6 +237,7 @@ uint8_t* StyleFind(RecordArray* store, const std::function<bool(uint8_t*)>& visi
 
 void GraphicDisposeStyles(GraphicRecord* g) {
     if (!g) return;
+    g->storesLater &= ~kStoreStyles;
     StyleWalk(g->styles, [](uint8_t* r) {
         if (LoadU32(r + 4) == kStylePattern && StyleBodySize(r) >= kPatternBodySize)
             StyleReleasePattern(r + sizeof(StyleHead));
@@ -336,7 +355,7 @@ int32_t StyleFindDash(GraphicRecord* g, const DashPattern& dash) {
 }
 
 int32_t StyleAddDash(GraphicRecord* g, const DashPattern& dash) {
-    if (!g || !g->styles) return 0;
+    if (!GraphicStylesToWrite(g)) return 0;
     int32_t count = std::clamp(dash.count, 0, 10);
     int32_t number = StyleCount(g->styles, kStyleDash) + 1;
     StyleHead head{};
@@ -360,7 +379,14 @@ int32_t StyleFindOrAddDash(GraphicRecord* g, const DashPattern& dash) {
 // Undo store
 
 void GraphicCreateUndo(GraphicRecord* g) {
-    if (g && !g->undo) g->undo = RecordArrayCreate(8, 0);
+    if (!g) return;
+    g->storesLater &= ~kStoreUndo;
+    if (!g->undo) g->undo = RecordArrayCreate(8, 0);
+}
+
+GraphicUndo* GraphicUndoToWrite(GraphicRecord* g) {
+    if (g && !g->undo && (g->storesLater & kStoreUndo)) GraphicCreateUndo(g);
+    return g ? g->undo : nullptr;
 }
 
 void GraphicReleaseEditText(GraphicRecord* g) {
@@ -369,6 +395,7 @@ void GraphicReleaseEditText(GraphicRecord* g) {
 
 void GraphicDisposeUndo(GraphicRecord* g) {
     if (!g) return;
+    g->storesLater &= ~kStoreUndo;
     g->undo = ReleaseRef(g->undo);
     GraphicReleaseEditText(g);
 }

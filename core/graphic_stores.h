@@ -27,6 +27,11 @@ constexpr uint32_t kLayerPlot = 0x200;
 constexpr uint32_t kLayerDeleted = 0x8000;
 
 void GraphicCreateLayers(GraphicRecord* g);
+// Whether the record holds a layer table, made or not yet made (then it has no layers).
+bool GraphicHasLayers(const GraphicRecord* g);
+// The layer table to write into, made now when the record holds it but has not made it yet; none when the record
+// holds none. GraphicStylesToWrite and GraphicUndoToWrite do the same for the style and undo stores.
+RecordArray* GraphicLayersToWrite(GraphicRecord* g);
 // With a layer table: appends layer 0, shown and plotted, named by the list text for layer 0, and makes it current.
 void GraphicAddDefaultLayer(GraphicRecord* g);
 void GraphicDisposeLayers(GraphicRecord* g);
@@ -82,6 +87,7 @@ struct DashPattern {
 static_assert(sizeof(DashPattern) == 48);
 
 void GraphicCreateStyles(GraphicRecord* g);
+RecordArray* GraphicStylesToWrite(GraphicRecord* g);
 void GraphicDisposeStyles(GraphicRecord* g);
 void StyleReleasePattern(uint8_t* patternBody);
 uint8_t* StyleRecordAt(RecordArray* store, int32_t n);
@@ -106,5 +112,6 @@ int32_t StyleFindOrAddDash(GraphicRecord* g, const DashPattern& dash);
 
 // Undo store: a record array of element size 8 holding the record's single undo step.
 void GraphicCreateUndo(GraphicRecord* g);
+GraphicUndo* GraphicUndoToWrite(GraphicRecord* g);
 void GraphicDisposeUndo(GraphicRecord* g);
 void GraphicReleaseEditText(GraphicRecord* g);

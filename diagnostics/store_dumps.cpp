@@ -123,7 +123,8 @@ void AppInfoDumpExtension(std::string& text, DataBuffer* store, int32_t index) {
 }
 
 void AppInfoDumpLayer(std::string& text, GraphicRecord* g, int32_t index) {
-    if (AppInfoTableHead(text, "DATA:", g ? g->layers : nullptr, index) == 0) return;
+    // A table not made yet is listed as the empty one it stands for.
+    if (AppInfoTableHead(text, "DATA:", GraphicLayersToWrite(g), index) == 0) return;
     AppInfoTableHead(text, "TEXT:", g->layerNames, index);
     const GraphicLayer* layer = index >= 1 ? LayerRecord(g->layers, index) : nullptr;
     if (!layer) return;
@@ -218,7 +219,7 @@ template <class Body> void DumpStyle(std::string& text, DataBuffer* store, int32
 } // namespace
 
 void AppInfoDumpGraphicStyle(std::string& text, GraphicRecord* g, int32_t index) {
-    DumpStyle(text, g ? g->styles : nullptr, index, [&](uint32_t type, const uint8_t* body, size_t size) {
+    DumpStyle(text, GraphicStylesToWrite(g), index, [&](uint32_t type, const uint8_t* body, size_t size) {
         if (type == kStyleDash)
             AppInfoDumpDash(text, body, size);
         else if (type == kStylePattern)
@@ -258,7 +259,7 @@ void AppInfoDumpPrint(std::string& text, const GraphicPrint* print) {
 }
 
 void AppInfoDumpUndo(std::string& text, GraphicRecord* g, int32_t index) {
-    DataBuffer* undo = g ? g->undo : nullptr;
+    DataBuffer* undo = GraphicUndoToWrite(g);
     if (AppInfoTableHead(text, "DATA:", undo, index) == 0) return;
     const UndoAction* action = UndoActionBlock(undo);
     if (!action) return;

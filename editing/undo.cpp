@@ -84,7 +84,7 @@ void SaveIndexList(GraphicRecord* g, bool sameKind, bool withLocked = false, int
 
 void RecordIndexList(GraphicRecord* g, UndoAction a, bool sameKind = false, bool withLocked = false,
                      int32_t first = 1) {
-    if (!g || !g->undo) return;
+    if (!GraphicUndoToWrite(g)) return;
     UndoBegin(g, a);
     SaveIndexList(g, sameKind, withLocked, first);
 }
@@ -229,7 +229,7 @@ int32_t AppendAttributes(GraphicRecord* g, AttrGroup group, const std::vector<in
 }
 
 template <class Record> void RecordAttributes(GraphicRecord* g, uint32_t kind, AttrGroup group, bool members = false) {
-    if (!g || !g->undo) return;
+    if (!GraphicUndoToWrite(g)) return;
     UndoAction a = NewAction(g, kind);
     a.index = g->selIndex;
     UndoBegin(g, a);
@@ -291,7 +291,7 @@ void ExchangeAttributes(GraphicRecord* g, AttrGroup group, bool normalize, bool 
 }
 
 void RecordBlock(GraphicRecord* g, uint32_t kind) {
-    if (!g || !g->undo) return;
+    if (!GraphicUndoToWrite(g)) return;
     if (const UndoAction* last = Action(g)) {
         if (last->kind == kind && last->index == g->selIndex && last->count == g->selCount) return;
     }
@@ -417,7 +417,7 @@ void LayerDeleteStep(GraphicRecord* g, const UndoAction& a, bool redo) {
 } // namespace
 
 void UndoBegin(GraphicRecord* g, const UndoAction& block) {
-    if (!g || !g->undo) return;
+    if (!GraphicUndoToWrite(g)) return;
     GraphicReleaseEditText(g);
     g->undo->bytes.resize(kRecordArrayHeaderSize);
     Append(g, block);
@@ -450,7 +450,7 @@ void UndoRecordDelete(GraphicRecord* g) {
 }
 
 void UndoRecordMove(GraphicRecord* g, float dx, float dy, uint32_t part) {
-    if (!g || !g->undo) return;
+    if (!GraphicUndoToWrite(g)) return;
     UndoAction a = NewAction(g, kUndoMove);
     a.part = part;
     a.x = dx;
@@ -461,7 +461,7 @@ void UndoRecordMove(GraphicRecord* g, float dx, float dy, uint32_t part) {
 
 std::vector<uint8_t> UndoCopyResizeBlocks(GraphicRecord* g) {
     std::vector<uint8_t> out;
-    if (!g || !g->undo || !GraphicResizeSquares(g)) return out;
+    if (!GraphicUndoToWrite(g) || !GraphicResizeSquares(g)) return out;
     for (int32_t i : CountedEntries(g, true)) {
         const uint8_t* block = ObjGetBlock(g, ObjIndexEntry(g, i)->offset);
         if (!block) continue;
@@ -474,7 +474,7 @@ std::vector<uint8_t> UndoCopyResizeBlocks(GraphicRecord* g) {
 }
 
 void UndoRecordResize(GraphicRecord* g, float dx, float dy, uint32_t part, const std::vector<uint8_t>& before) {
-    if (!g || !g->undo) return;
+    if (!GraphicUndoToWrite(g)) return;
     UndoAction a = NewAction(g, kUndoResize);
     a.part = part;
     a.data = uint32_t(uint16_t(g->objKind));
@@ -515,7 +515,7 @@ void UndoRecordScale(GraphicRecord* g, FloatPoint centre, float percent, uint32_
 }
 
 void UndoRecordLockChange(GraphicRecord* g, bool lock) {
-    if (!g || !g->undo) return;
+    if (!GraphicUndoToWrite(g)) return;
     UndoAction a = NewAction(g, lock ? kUndoLock : kUndoUnlock);
     a.index = g->selIndex;
     UndoBegin(g, a);
@@ -537,7 +537,7 @@ void UndoRecordLockChange(GraphicRecord* g, bool lock) {
 }
 
 static void RecordOrder(GraphicRecord* g, uint32_t kind) {
-    if (!g || !g->undo) return;
+    if (!GraphicUndoToWrite(g)) return;
     UndoAction a = NewAction(g, kind);
     a.index = g->selIndex;
     a.count = g->selCount;
@@ -579,7 +579,7 @@ void UndoRecordFill(GraphicRecord* g) {
 // symbols' frames; only whole copies of those blocks give the frames back exactly. The step keeps, for every
 // counted entry and the members of the groups it opens, {u32 index, block}.
 void UndoRecordTextStyle(GraphicRecord* g) {
-    if (!g || !g->undo) return;
+    if (!GraphicUndoToWrite(g)) return;
     UndoAction a = NewAction(g, kUndoTextStyle);
     a.index = g->selIndex;
     UndoBegin(g, a);
@@ -611,7 +611,7 @@ void UndoRecordListEdit(GraphicRecord* g) {
 }
 
 void UndoRecordTextEdit(GraphicRecord* g, const ShortString& text) {
-    if (!g || !g->undo) return;
+    if (!GraphicUndoToWrite(g)) return;
     UndoAction a = NewAction(g, kUndoTextEdit);
     a.part = uint32_t(g->objPart);
     a.data = uint32_t(uint16_t(g->objKind));
@@ -656,7 +656,7 @@ void UndoLayerStepsInstall(const UndoLayerSteps& steps) {
 }
 
 void UndoRecordLayerDelete(GraphicRecord* g) {
-    if (!g || !g->undo) return;
+    if (!GraphicUndoToWrite(g)) return;
     UndoAction a = NewAction(g, kUndoLayerDelete);
     a.part = uint32_t(g->objPart);
     UndoBegin(g, a);

@@ -51,7 +51,7 @@ void PDFReadOCProperties(GraphicRecord* g, PdfDict* properties) {
 void PDFReadOptionalContent(GraphicRecord* g, PdfDoc* doc) {
     PdfDict* catalog = doc ? PdfDocGetCatalog(doc) : nullptr;
     PdfDict* properties = nullptr;
-    if (g && g->layers && catalog && PdfDictGetDictionary(catalog, "OCProperties", &properties))
+    if (GraphicHasLayers(g) && catalog && PdfDictGetDictionary(catalog, "OCProperties", &properties))
         PDFReadOCProperties(g, properties);
 }
 

@@ -77,7 +77,7 @@ void StyleStoreAppend(RecordArray* store, const StyleHead& head, const uint8_t* 
 // Copies the gradients and patterns of the import's store into the page's style store, in store order; a pattern's
 // path goes with it (the store no longer holds it).
 void CarryDefinitions(GraphicRecord* g, RecordArray* defs) {
-    if (!g || !g->styles || !defs || defs == g->styles) return;
+    if (!GraphicStylesToWrite(g) || !defs || defs == g->styles) return;
     StyleFind(defs, [&](uint8_t* r) {
         StyleHead head;
         std::memcpy(&head, r, sizeof head);

@@ -619,7 +619,7 @@ OSStatusCode DocWrite(KeyWriter& w, GraphicRecord* g) {
         KeyWriterFlush(w);
     };
     section(true, [&] { DocWriteHeader(w, g); });
-    section(g->layers != nullptr, [&] { DocWriteLayers(w, g); });
+    section(GraphicHasLayers(g), [&] { DocWriteLayers(w, g); });
     DocWriteExtensions(w, g->extensions);
     section(g->objects != nullptr, [&] { DocWriteObjects(w, g); });
     if (FileWriteLine(w.fd, "EOF") < 1) w.status = -1;

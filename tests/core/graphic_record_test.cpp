@@ -62,7 +62,8 @@ TEST(GraphicRecord, NewPageTakesThePreferences) {
     EXPECT_NE(g->print, nullptr);
     EXPECT_NE(g->objects, nullptr);
     EXPECT_NE(g->stream, nullptr);
-    EXPECT_NE(g->undo, nullptr);
+    EXPECT_TRUE(GraphicHasLayers(g));
+    EXPECT_NE(GraphicUndoToWrite(g), nullptr) << "the undo store is made when first written to";
     EXPECT_EQ(LayerCount(g), 0) << "the layers come from the page file or the default layer";
 
     GraphicSetPageFormat(g, kPaperA4);

@@ -27,12 +27,17 @@
 #include "core/page_table.h"
 #include "core/pen_state.h"
 #include "core/project.h"
+#include "diagnostics/app_info.h"
+#include "editing/transform.h"
+#include "editing/undo.h"
+#include "fileformats/clip_file.h"
 #include "fileformats/key_lines.h"
 #include "fileformats/page_file.h"
 #include "fileformats/page_sections.h"
 #include "page_dump_testutil.h"
 #include "platform/dialog.h"
 #include "render/drawing_stream.h"
+#include "render/selection.h"
 #include "support/file_bytes.h"
 #include "support/graphic_handle.h"
 #include "support/overrides.h"
@@ -445,6 +450,121 @@ TEST_F(PageFile, AProjectPageIsReadFromTheProjectsPackage) {
 
 // A small page written from HEADER on equals a reference file written by hand from the format; a drawing-stream
 // entry of the EXTENSION section ends with its own "End" and nothing more.
+// A page read from a file that has no layers, styles or undo step yet holds those stores without making them; each
+// is made when first written. Every road through them must go as it goes on a page whose stores were all made with
+// it: counts and listings of the empty stores, a save, an undo step recorded, undone and reset, layers and dashes
+// added, the page's objects copied into other pages, the close.
+TEST_F(PageFile, StoresMadeWhenFirstWrittenActAsStoresMadeWithThePage) {
+    DocSetPreviewMaker(NoPreview);
+    AtScopeEnd putBack([] { DocSetPreviewMaker(nullptr); });
+    const std::string file = (folder / "plain.vrd").string();
+    {
+        GraphicHandle source(GraphicCreatePage(1, 8));
+        source->page = {0, 0, 1188, 840};
+        ObjNewRect(source.get(), 10, 20, 300, 200, 0);
+        ObjNewLine(source.get(), 5, 5, 400, 300, 0);
+        ASSERT_EQ(ObjIndexCount(source.get()), 2);
+        ASSERT_EQ(DocWriteFile(file, source.get()), 0);
+    }
+    auto withStores = [](GraphicRecord* g) {
+        GraphicCreateLayers(g);
+        GraphicCreateStyles(g);
+        GraphicCreateUndo(g);
+        return g;
+    };
+    auto read = [&](bool storesAtOnce) {
+        GraphicRecord* g = GraphicCreatePage(1, 8);
+        if (storesAtOnce) withStores(g);
+        EXPECT_EQ(DocReadFile(file, g), 0);
+        return g;
+    };
+    auto bytes = [](const DataBuffer* b) {
+        return b ? std::string(reinterpret_cast<const char*>(DataBytes(b)), DataLength(b)) : std::string("none");
+    };
+    // What callers see of the record's stores and objects, and of its file saved now. A save compacts the record,
+    // which resets the undo store: the roads through an undo step look without saving.
+    int saves = 0;
+    auto seen = [&](GraphicRecord* g, bool save) {
+        std::string text = "layers " + std::to_string(LayerCount(g)) + " live " + std::to_string(LayerCountLive(g)) +
+                           " first live " + std::to_string(LayerLiveToIndex(g, 1)) + " has " +
+                           std::to_string(GraphicHasLayers(g)) + " dashes " +
+                           std::to_string(GraphicStyleCount(g, kStyleDash)) + " step " +
+                           (UndoCurrentAction(g) ? "yes" : "no") + "\n" + bytes(g->objects) + bytes(g->stream);
+        if (!save) return text;
+        std::string saved = (folder / ("saved" + std::to_string(++saves) + ".vrd")).string();
+        EXPECT_EQ(DocWriteFile(saved, g), 0);
+        return text + Sections(ReadBytes(saved));
+    };
+
+    // The listings of the diagnostic window show a store not made yet as the empty store it stands for.
+    {
+        GraphicHandle later(read(false)), atOnce(read(true));
+        std::string listed[2];
+        for (int k = 0; k < 2; ++k)
+            for (int32_t i : {0, 1, 2}) {
+                GraphicRecord* g = k == 0 ? later.get() : atOnce.get();
+                AppInfoDumpLayer(listed[k], g, i);
+                AppInfoDumpGraphicStyle(listed[k], g, i);
+                AppInfoDumpUndo(listed[k], g, i);
+            }
+        EXPECT_EQ(listed[0], listed[1]);
+        EXPECT_EQ(listed[0].find("Nicht vorhanden"), std::string::npos) << listed[0];
+    }
+
+    GraphicHandle later(read(false)), atOnce(read(true));
+    ASSERT_EQ(later->layers, nullptr) << "the file writes none of these stores: the read must not make them";
+    ASSERT_EQ(later->styles, nullptr);
+    ASSERT_EQ(later->undo, nullptr);
+    ASSERT_NE(atOnce->layers, nullptr);
+    auto same = [&](const char* road, bool save = true) {
+        EXPECT_EQ(seen(later.get(), save), seen(atOnce.get(), save)) << road;
+    };
+    same("read");
+    EXPECT_NE(Sections(ReadBytes(folder / "saved1.vrd")).find("\nLAYERS 0\nEND\n"), std::string::npos)
+        << "a table not made yet is saved as the empty one it stands for";
+    EXPECT_EQ(later->undo, nullptr) << "looking and saving make nothing";
+
+    for (GraphicRecord* g : {later.get(), atOnce.get()}) {
+        GraphicSelectAll(g);
+        UndoRecordMove(g, 7, 9, 0);
+        GraphicMoveSelection(g, 7, 9);
+    }
+    ASSERT_NE(UndoCurrentAction(later.get()), nullptr);
+    EXPECT_EQ(bytes(later->undo), bytes(atOnce->undo));
+    same("a move recorded", false);
+    for (GraphicRecord* g : {later.get(), atOnce.get()})
+        UndoPerform(g);
+    EXPECT_EQ(bytes(later->undo), bytes(atOnce->undo));
+    same("the move undone", false);
+    same("saved, which resets the undo store");
+    EXPECT_EQ(bytes(later->undo), bytes(atOnce->undo));
+
+    DashPattern dash{};
+    dash.count = 2;
+    dash.lengths[0] = 6;
+    dash.lengths[1] = 2;
+    for (GraphicRecord* g : {later.get(), atOnce.get()}) {
+        EXPECT_EQ(LayerAdd(g, GraphicLayer{kLayerShow | kLayerPlot, 0, 0, 0, 0, 0, 0}, ShortStringFrom("Wires")), 1);
+        EXPECT_EQ(StyleAddDash(g, dash), 257);
+    }
+    EXPECT_EQ(bytes(later->layers), bytes(atOnce->layers));
+    EXPECT_EQ(bytes(later->layerNames), bytes(atOnce->layerNames));
+    EXPECT_EQ(bytes(later->styles), bytes(atOnce->styles));
+    same("a layer and a dash added");
+
+    // The objects copied through a clipping file into a new page of each kind.
+    const std::string clip = (folder / "copy.clp").string();
+    GraphicSelectAll(later.get());
+    ASSERT_EQ(ClipWriteFile(clip, later.get()), 0);
+    GraphicHandle copyLater(GraphicCreatePage(2, 8)), copyAtOnce(withStores(GraphicCreatePage(2, 8)));
+    for (GraphicRecord* g : {copyLater.get(), copyAtOnce.get()}) {
+        FloatRect frame{};
+        EXPECT_EQ(ClipReadFile(clip, g, frame), 0);
+    }
+    EXPECT_EQ(ObjIndexCount(copyLater.get()), 2);
+    EXPECT_EQ(seen(copyLater.get(), true), seen(copyAtOnce.get(), true)) << "copied";
+}
+
 TEST_F(PageFile, AWrittenPageEqualsItsReferenceFile) {
     DocSetPreviewMaker(NoPreview);
     AtScopeEnd putBack([] { DocSetPreviewMaker(nullptr); });

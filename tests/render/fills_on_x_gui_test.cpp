@@ -56,7 +56,7 @@ struct FillsOnX : RenderFixture {
         StyleHead head{};
         head.size = sizeof(StyleHead) + kPatternBodySize;
         head.tag = kStylePattern;
-        StyleAddHead(g->styles, head);
+        StyleAddHead(GraphicStylesToWrite(g), head);
         uint8_t body[kPatternBodySize] = {};
         float values[7] = {0, 0, cell, cell, cell, cell, size};
         std::memcpy(body, values, sizeof values);

@@ -230,7 +230,7 @@ struct StyleFills : RenderFixture {
         StyleHead head{};
         head.size = sizeof(StyleHead) + kPatternBodySize;
         head.tag = kStylePattern;
-        StyleAddHead(g->styles, head);
+        StyleAddHead(GraphicStylesToWrite(g), head);
         uint8_t body[kPatternBodySize] = {};
         float values[7] = {0, 0, 4, 4, 4, 4, size};
         std::memcpy(body, values, sizeof values);
@@ -243,7 +243,7 @@ struct StyleFills : RenderFixture {
         StyleHead head{};
         head.size = sizeof(StyleHead) + kGradientBodySize;
         head.tag = kStyleGradient;
-        StyleAddHead(g->styles, head);
+        StyleAddHead(GraphicStylesToWrite(g), head);
         uint8_t body[kGradientBodySize] = {};
         float geometry[5] = {0, 0, 0, 1, 0}; // top to bottom
         std::memcpy(body, geometry, sizeof geometry);
