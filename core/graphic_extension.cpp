@@ -20,18 +20,25 @@ void GraphicCreateExtensions(GraphicRecord* g) {
     if (g && !g->extensions) g->extensions = ExtensionStoreCreate();
 }
 
-RecordArray* ExtensionStoreDispose(RecordArray* store) {
+// The decoded pictures the store's records hold are released.
+static void ReleaseDecoded(RecordArray* store) {
     for (int32_t i = 1; i <= GraphicExtCount(store); ++i) {
         if (ExtensionHead* r = GraphicExtRecord(store, i)) {
             HandleRelease(r->decoded);
             r->decoded = 0;
         }
     }
+}
+
+RecordArray* ExtensionStoreDispose(RecordArray* store) {
+    ReleaseDecoded(store);
     return ReleaseRef(store);
 }
 
 void GraphicDisposeExtensions(GraphicRecord* g) {
-    if (g) g->extensions = ExtensionStoreDispose(g->extensions);
+    if (!g) return;
+    ReleaseDecoded(g->extensions);
+    g->extensions = GraphicReleaseStore(g, g->extensions, kMadeWithExtensions);
 }
 
 int32_t GraphicExtCount(const RecordArray* store) {

@@ -2,6 +2,8 @@
 #include "core/graphic_record.h"
 
 #include <cmath>
+#include <new>
+#include <vector>
 
 #include "core/dates.h"
 #include "core/edition.h"
@@ -27,9 +29,30 @@ static void GraphicTakeLinePreferences(GraphicRecord* g) {
     g->lineDelta = {prf.PrfLineDelta.x, prf.PrfLineDelta.y};
 }
 
+namespace {
+
+// A page's record with its print settings, its unit record and the buffers of the stores every page holds, made in one
+// block: a page has all of them from its making on, and a project's open makes a page for each of its page files.
+struct PageBlock {
+    GraphicRecord record;
+    GraphicPrint print;
+    UnitRecord unit;
+    DataBuffer index, stream, extensions; // their bytes live apart, as any buffer's
+};
+
+// A record array made in place in a page's block, as RecordArrayCreate makes one.
+DataBuffer* MakeStoreIn(DataBuffer* room, int32_t elementSize) {
+    auto* a = new (room) DataBuffer{std::vector<uint8_t>(size_t(kRecordArrayHeaderSize))};
+    StoreI32(a->bytes.data() + 4, elementSize);
+    return a;
+}
+
+} // namespace
+
 GraphicRecord* GraphicCreatePage(uint16_t pageNumber, uint16_t pageFormat) {
-    GraphicRecord* g = GraphicAllocate();
-    if (!g) return nullptr;
+    auto* block = static_cast<PageBlock*>(MemAllocClear(sizeof(PageBlock)));
+    if (!block) return nullptr;
+    GraphicRecord* g = &block->record;
     g->kind = kGraphicPage;
     g->owner = 0;
     g->window = nullptr;
@@ -46,8 +69,15 @@ GraphicRecord* GraphicCreatePage(uint16_t pageNumber, uint16_t pageFormat) {
     g->infoField = -1;
     g->coding = kTextEncodingUTF8;
     GraphicStampDates(g);
+    UnitInit(block->unit, g->unit, g->scale);
+    g->unitRecord = &block->unit;
+    g->objects = MakeStoreIn(&block->index, int32_t(sizeof(ObjectEntry)));
+    g->stream = MakeStoreIn(&block->stream, 0);
+    g->extensions = MakeStoreIn(&block->extensions, int32_t(sizeof(ExtensionHead)));
+    g->madeWith = kMadeWithPrint | kMadeWithUnit | kMadeWithIndex | kMadeWithStream | kMadeWithExtensions;
     GraphicCreateStores(g);
-    g->print = GraphicPrintNew(pageFormat);
+    GraphicPrintReset(block->print, pageFormat);
+    g->print = &block->print;
     return g;
 }
 
@@ -135,6 +165,16 @@ void GraphicDispose(GraphicRecord* g) {
     }
     if (g->kind & kGraphicCanvas) GraphicReleaseArticles(g);
     MemFree(g);
+}
+
+DataBuffer* GraphicReleaseStore(GraphicRecord* g, DataBuffer* store, uint32_t bit) {
+    if (!store) return nullptr;
+    if (g && (g->madeWith & bit)) {
+        g->madeWith &= ~bit;
+        store->~DataBuffer();
+        return nullptr;
+    }
+    return ReleaseRef(store);
 }
 
 void GraphicReleaseArticles(GraphicRecord* g) {

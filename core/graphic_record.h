@@ -105,6 +105,8 @@ struct GraphicRecord {
     PStringTable* articles; // canvas: the symbol's article types, one string per record
     uint32_t storesLater;   // kStoreLayers, kStoreStyles, kStoreUndo: stores the record holds, still empty and not
                             // made yet; each is made when it is first written to (graphic_stores.h)
+    uint32_t madeWith;      // kMadeWithPrint, kMadeWithUnit, kMadeWithIndex, kMadeWithStream, kMadeWithExtensions:
+                            // what was made in the record's own block (a page's) and is freed with it
 };
 
 // Stores a drawing record holds from its making on but makes only when they are first written to: most pages read
@@ -112,6 +114,15 @@ struct GraphicRecord {
 constexpr uint32_t kStoreLayers = 0x1; // the layer table and its names
 constexpr uint32_t kStoreStyles = 0x2;
 constexpr uint32_t kStoreUndo = 0x4;
+constexpr uint32_t kMadeWithPrint = 0x1;
+constexpr uint32_t kMadeWithUnit = 0x2;
+constexpr uint32_t kMadeWithIndex = 0x4;       // the object index's buffer (its bytes are its own)
+constexpr uint32_t kMadeWithStream = 0x8;      // the object stream's buffer
+constexpr uint32_t kMadeWithExtensions = 0x10; // the extension store's buffer
+
+// A store's buffer let go of: deleted, or, when it was made in the record's own block (`bit` of madeWith), emptied
+// and left for the block. Gives none for the caller to store back.
+DataBuffer* GraphicReleaseStore(GraphicRecord* g, DataBuffer* store, uint32_t bit);
 
 // Creating and disposing drawing records. Creators return none when memory runs out; a store that cannot be made
 // stays none and the operations on it do nothing. The layer, style and undo stores are made when first written to

@@ -25,7 +25,7 @@ void GraphicCreateIndex(GraphicRecord* g) {
 
 void GraphicDisposeIndex(GraphicRecord* g) {
     GraphicCensusForget(g);
-    if (g) g->objects = ReleaseRef(g->objects);
+    if (g) g->objects = GraphicReleaseStore(g, g->objects, kMadeWithIndex);
 }
 
 ObjectEntry* ObjIndexFirst(GraphicRecord* g) {
@@ -107,7 +107,7 @@ void GraphicCreateStream(GraphicRecord* g) {
 }
 
 void GraphicDisposeStream(GraphicRecord* g) {
-    if (g) g->stream = ReleaseRef(g->stream);
+    if (g) g->stream = GraphicReleaseStore(g, g->stream, kMadeWithStream);
 }
 
 int32_t StreamBlockCount(const GraphicRecord* g) {

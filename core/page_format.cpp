@@ -364,11 +364,13 @@ void GraphicResetPrint(GraphicRecord* g) {
 }
 
 void GraphicDisposePrint(GraphicRecord* g) {
-    GraphicPrintDispose(g->print);
+    if (!(g->madeWith & kMadeWithPrint)) GraphicPrintDispose(g->print);
+    g->madeWith &= ~kMadeWithPrint;
     g->print = nullptr;
 }
 
 void GraphicCreateUnit(GraphicRecord* g) {
+    g->madeWith &= ~kMadeWithUnit;
     g->unitRecord = static_cast<UnitRecord*>(std::calloc(1, sizeof(UnitRecord)));
     if (g->unitRecord != nullptr) UnitInit(*g->unitRecord, g->unit, g->scale);
 }
@@ -381,7 +383,8 @@ void GraphicRefreshUnit(GraphicRecord* g) {
 }
 
 void GraphicDisposeUnit(GraphicRecord* g) {
-    std::free(g->unitRecord);
+    if (!(g->madeWith & kMadeWithUnit)) std::free(g->unitRecord);
+    g->madeWith &= ~kMadeWithUnit;
     g->unitRecord = nullptr;
 }
 

@@ -3,7 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <vector>
+
 #include "core/dates.h"
+#include "core/graphic_extension.h"
 #include "core/graphic_stores.h"
 #include "core/object_constructors.h"
 #include "core/object_store.h"
@@ -74,6 +78,60 @@ TEST(GraphicRecord, NewPageTakesThePreferences) {
     EXPECT_EQ(g->draw.w, frame.w);
     EXPECT_GT(g->pfad.w, 0.0f);
     GraphicDispose(g);
+}
+
+// A page's print settings, unit record and the buffers of its index, stream and extension store are made with its
+// record, as those made alone are made. Each may be disposed of and made again on its own before the record goes
+// (the sanitizer build sees a double or missed free).
+TEST(GraphicRecord, WhatAPageIsMadeWithComesWithItsRecord) {
+    PrfRecord saved = prf;
+    prf.PrfUnit = 1;
+    GraphicRecord* g = GraphicCreatePage(2, kPaperA3 | kPaperLandscape);
+    prf = saved;
+    ASSERT_NE(g, nullptr);
+    ASSERT_NE(g->print, nullptr);
+    ASSERT_NE(g->unitRecord, nullptr);
+    GraphicPrint* alone = GraphicPrintNew(kPaperA3 | kPaperLandscape);
+    EXPECT_EQ(std::memcmp(g->print, alone, sizeof(GraphicPrint)), 0);
+    GraphicPrintDispose(alone);
+    UnitRecord unit{};
+    UnitInit(unit, g->unit, g->scale);
+    EXPECT_EQ(std::memcmp(g->unitRecord, &unit, sizeof unit), 0);
+
+    GraphicDisposeUnit(g);
+    EXPECT_EQ(g->unitRecord, nullptr);
+    GraphicRefreshUnit(g);
+    ASSERT_NE(g->unitRecord, nullptr);
+    EXPECT_EQ(std::memcmp(g->unitRecord, &unit, sizeof unit), 0);
+    GraphicDisposePrint(g);
+    EXPECT_EQ(g->print, nullptr);
+
+    auto bytes = [](const DataBuffer* b) { return std::vector<uint8_t>(DataBytes(b), DataBytes(b) + DataLength(b)); };
+    struct Store {
+        RecordArray* GraphicRecord::*store;
+        int32_t elementSize;
+    } stores[] = {{&GraphicRecord::objects, 16}, {&GraphicRecord::stream, 0}, {&GraphicRecord::extensions, 16}};
+    for (const Store& c : stores) {
+        RecordArray* alone = RecordArrayCreate(c.elementSize, 0);
+        EXPECT_EQ(bytes(g->*c.store), bytes(alone));
+        ReleaseRef(alone);
+    }
+    ObjNewRect(g, 10, 10, 20, 20, 0);
+    ASSERT_EQ(ObjIndexCount(g), 1);
+    GraphicDisposeIndex(g);
+    GraphicDisposeStream(g);
+    GraphicDisposeExtensions(g);
+    EXPECT_EQ(g->objects, nullptr);
+    EXPECT_EQ(g->stream, nullptr);
+    EXPECT_EQ(g->extensions, nullptr);
+    GraphicCreateStores(g);
+    ObjNewRect(g, 10, 10, 20, 20, 0);
+    EXPECT_EQ(ObjIndexCount(g), 1);
+    GraphicDispose(g);
+
+    GraphicRecord* other = GraphicCreatePage(3, kPaperA4);
+    GraphicCreateUnit(other); // a unit record made again over the page's own
+    GraphicDispose(other);
 }
 
 TEST(GraphicRecord, MatrixMapsThePageOntoTheView) {
