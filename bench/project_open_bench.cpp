@@ -36,6 +36,7 @@
 #include "fileformats/project_package.h"
 #include "platform/files.h"
 #include "platform/gfx.h"
+#include "platform/sys.h"
 #include "platform/text.h"
 #include "render/render_state.h"
 #include "render/renderer.h"
@@ -365,6 +366,8 @@ int OpenRepeated(const char* folder, int times) {
 } // namespace
 
 int main(int argc, char** argv) {
+    // The program's own start-up setting of how freed memory is kept, which a close followed by an open meets.
+    SysKeepFreedMemory();
     if (argc > 3 && std::strcmp(argv[1], "--open") == 0) {
         DocSetPreviewMaker(NoPreview);
         PenReset();

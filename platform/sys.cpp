@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <malloc.h>
 #include <pwd.h>
 #include <sched.h>
 #include <signal.h>
@@ -204,3 +205,9 @@ bool SysProcessRuns(int32_t pid) {
     return kill(pid_t(pid), 0) == 0 || errno == EPERM;
 }
 
+void SysKeepFreedMemory() {
+    // Fixing the trim threshold also fixes the size from which a block gets a mapping of its own, which the allocator
+    // would otherwise raise by itself up to 32 MiB as such blocks are freed: it is set to that size.
+    mallopt(M_MMAP_THRESHOLD, 32 << 20);
+    mallopt(M_TRIM_THRESHOLD, 64 << 20);
+}

@@ -24,6 +24,11 @@ std::string SysUserFullName();
 // must come out the same whoever makes it names this user.
 void SysSetFixedUser(std::string_view name);
 
+// Set at the program's start: memory freed at the end of the heap is kept for the program, up to 64 MiB, rather than
+// given back to the system as soon as 128 KiB are free there. Closing a project frees the stores of all its pages;
+// given back, the next open would have the system fault every page of that memory in again.
+void SysKeepFreedMemory();
+
 // The running program's process id, and whether a process of that id runs on this machine (a process of another
 // user counts).
 int32_t SysProcessId();

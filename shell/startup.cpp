@@ -35,6 +35,7 @@
 #include "platform/locale.h"
 #include "platform/menu.h"
 #include "platform/prefs.h"
+#include "platform/sys.h"
 #include "platform/win.h"
 #include "render/translation.h"
 #include "shell/app_services.h"
@@ -390,6 +391,7 @@ AppHandlers AppInstallEvents() {
 }
 
 int AppMain(int argc, char** argv) {
+    SysKeepFreedMemory();
     // The user's locale is set before anything else, as the toolkit would set it when it starts.
     LocaleStartUp();
     ShellReadEventHooks();
