@@ -25,6 +25,7 @@
 #include "fileformats/project_package.h"
 #include "platform/files.h"
 #include "platform/prefs.h"
+#include "platform/sys.h"
 #include "render/pdf_pages.h"
 #include "shell/project_lifecycle.h"
 #include "shell/project_reset.h"
@@ -153,6 +154,9 @@ void Run(int pages, int runs) {
 } // namespace
 
 int main(int argc, char** argv) {
+    // The program's own start-up setting of how freed memory is kept: the resident set after saves in a row is the
+    // program's.
+    SysKeepFreedMemory();
     int runs = BenchRuns(argc, argv, 5);
     fs::path prefs = fs::temp_directory_path() / ("orvanta-save-bench-" + std::to_string(getpid()) + ".conf");
     PrefsSetFilePath(prefs.string());
