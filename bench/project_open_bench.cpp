@@ -4,7 +4,9 @@
 // the page cache), with the read-ahead forced and left out beside it; side by side
 // with the floor of that work, the same files read whole as bytes. Every page loaded is timed on the process's
 // processor time and on the wall clock, with the files in the page cache and
-// dropped from it before each run (cold). The close of the project with every page loaded is
+// dropped from it before each run (cold). Warm, every page loaded is also set beside the same files read and split
+// into their lines and numbers by the plainest reader of the text, which makes nothing of them: what the text alone
+// costs past its bytes. The close of the project with every page loaded is
 // timed apart, beside the release of the bytes of every file. `project_open_bench process [runs] [pages]` times the
 // open as a whole process: a process of its own opening the project up to every page loaded beside a bare reader
 // process (project_open_floor) reading the same files.
@@ -15,6 +17,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -92,6 +95,31 @@ size_t ReadWhole(const std::string& path) {
     std::vector<uint8_t> bytes;
     FilesReadAll(path, bytes);
     return bytes.size();
+}
+
+// The bytes of a file as a plain reader of its lines takes them: every line found, and every number after a line's
+// first word converted by the standard library, with nothing made of them. Gives the count of lines and numbers.
+size_t SplitLinesAndNumbers(const std::vector<uint8_t>& bytes) {
+    const char* p = reinterpret_cast<const char*>(bytes.data());
+    const char* end = p + bytes.size();
+    size_t count = 0;
+    while (p < end) {
+        const char* feed = static_cast<const char*>(std::memchr(p, '\n', size_t(end - p)));
+        if (!feed) feed = end;
+        const char* q = static_cast<const char*>(std::memchr(p, ' ', size_t(feed - p)));
+        while (q && q < feed) {
+            while (q < feed && *q == ' ')
+                ++q;
+            float value = 0;
+            std::from_chars_result got = std::from_chars(q, feed, value);
+            if (got.ec != std::errc()) break;
+            ++count;
+            q = got.ptr;
+        }
+        ++count;
+        p = feed + 1;
+    }
+    return count;
 }
 
 void DrawPage(GraphicRecord* g, GfxContext* ctx, const GfxRect& all) {
@@ -178,6 +206,19 @@ void Run(int pages, int runs) {
             sink += ReadWhole(f);
         return clock() - start;
     };
+    // Not a floor but a reference for the work past the bytes: the same files read and their text split into lines and
+    // numbers, as the plainest reader of the format would, making nothing.
+    auto bytesSplit = [&] {
+        std::vector<uint8_t> bytes;
+        double start = BenchNow();
+        FilesReadAll(folder + "/main.vrm", bytes);
+        sink += SplitLinesAndNumbers(bytes);
+        for (const std::string& f : files) {
+            FilesReadAll(f, bytes);
+            sink += SplitLinesAndNumbers(bytes);
+        }
+        return BenchNow() - start;
+    };
     // The floor of a close: the bytes of every file, read and held, released again.
     auto releaseAll = [&] {
         std::vector<std::vector<uint8_t>> held(files.size() + 1);
@@ -220,6 +261,9 @@ void Run(int pages, int runs) {
             [&] { return bytesAll(line.clock, line.cold); }, line.cold ? "bytes read cold" : "bytes read");
     }
     PageReadAheadSetCacheProbe(nullptr);
+    std::snprintf(name, sizeof name, "%d pages: all loaded beside a plain line reader, cpu", pages);
+    BenchCompareTimed(
+        name, runs, [&] { return openAllTimed(true, BenchNow, false); }, bytesSplit, "lines and numbers split");
     std::snprintf(name, sizeof name, "%d pages: closed", pages);
     BenchCompareTimed(name, runs, closeAll, releaseAll, "bytes released");
     if (sink == 0) std::printf("(nothing read)\n");
