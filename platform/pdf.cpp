@@ -485,6 +485,7 @@ std::string PdfNameFromContent(const std::vector<uint8_t>& content, size_t start
 struct PdfContentScan {
     std::map<std::string, uint64_t> painted; // the XObject names painted ("/Name Do"), with how often
     uint64_t operators = 0;                  // operators, and operands as much work as operators (see below)
+    bool showsText = false;                  // a text-showing operator (Tj, TJ, ' or ") is run
 };
 
 // The renderer keeps at most this many operands for an operator; each one more is dropped with an error, which costs
@@ -576,6 +577,7 @@ PdfContentScan PdfScanContent(const std::vector<uint8_t>& content) {
                 ++scan.operators;
                 operands = 0;
                 if (word == "Do" && nameBefore) ++scan.painted[PdfNameFromContent(content, lastName, lastNameEnd)];
+                if (word == "Tj" || word == "TJ" || word == "'" || word == "\"") scan.showsText = true;
                 if (word == "ID") {
                     // The image data: up to the first "EI" followed by a blank (or the end). The renderer reads the
                     // image's own data first and looks for "EI" only after them.
@@ -649,6 +651,127 @@ PdfDrawCost PdfMeasureContent(PdfDrawBudget& budget, const std::vector<uint8_t>&
     return cost;
 }
 
+// ---- Type3 glyphs that show text
+// The renderer draws a Type3 glyph into a recording the glyph cache of the drawing library keeps; a glyph that shows
+// text keeps the fonts of that text alive in its recording. When that cache later drops the glyph while it is full of
+// fonts let go, freeing the recording frees those fonts, and the library waits on a lock it holds itself: the drawing
+// never returns. When that happens depends on every font drawn in the process before (zooming alone gets there after
+// some hundred scales), so a trial in a fresh process cannot see it. A page that can reach a Type3 font whose glyphs
+// show text, directly or through the forms they paint, is not drawn.
+constexpr size_t kPdfType3WalkMax = 1000000; // arrays, dictionaries and streams looked at from one page
+
+struct PdfType3Walk {
+    std::chrono::steady_clock::time_point deadline;
+    std::set<QPDFObjGen> seen;                 // indirect objects walked
+    std::map<QPDFObjGen, bool> formsShowText;  // forms checked (false while one is being checked)
+    std::vector<QPDFObjectHandle> xobjectSets; // every XObject dictionary met, for glyphs that have no resources
+    size_t looked = 0;
+    bool exceeded = false;
+};
+
+bool PdfFormShowsText(PdfType3Walk& walk, QPDFObjectHandle form, const std::vector<QPDFObjectHandle>& sets, int depth);
+
+// Whether content shows text or paints a form that does; the painted names are looked up in `sets`.
+bool PdfContentShowsText(PdfType3Walk& walk, QPDFObjectHandle stream, const std::vector<QPDFObjectHandle>& sets,
+                         int depth) {
+    std::vector<uint8_t> data;
+    bool exceeded = false;
+    if (!PdfDecodeLossless(stream, &data, &exceeded, kPdfDrawContentMax)) return exceeded;
+    PdfContentScan scan = PdfScanContent(data);
+    if (scan.showsText) return true;
+    for (const auto& painted : scan.painted)
+        for (QPDFObjectHandle set : sets) {
+            QPDFObjectHandle x = set.getKey(painted.first);
+            if (x.isStream() && PdfFormShowsText(walk, x, sets, depth)) return true;
+        }
+    return false;
+}
+
+bool PdfFormShowsText(PdfType3Walk& walk, QPDFObjectHandle form, const std::vector<QPDFObjectHandle>& sets, int depth) {
+    QPDFObjectHandle subtype = form.getDict().getKey("/Subtype");
+    if (!subtype.isName() || subtype.getName() != "/Form") return false;
+    // Deeper than the renderer goes, or past the time: not looked at further, and not drawn.
+    if (depth > kPdfDrawDepthMax || std::chrono::steady_clock::now() > walk.deadline) return walk.exceeded = true;
+    QPDFObjGen id = form.getObjGen();
+    auto known = walk.formsShowText.find(id);
+    if (known != walk.formsShowText.end()) return known->second;
+    walk.formsShowText[id] = false; // a form painting itself paints nothing more
+    std::vector<QPDFObjectHandle> own = sets;
+    QPDFObjectHandle resources = form.getDict().getKey("/Resources");
+    if (resources.isDictionary() && resources.getKey("/XObject").isDictionary())
+        own = {resources.getKey("/XObject")};
+    bool shows = PdfContentShowsText(walk, form, own, depth + 1);
+    walk.formsShowText[id] = shows;
+    return shows;
+}
+
+// Whether a glyph of the Type3 font shows text. A font without resources of its own draws its glyphs with those of
+// the content that shows them: their forms are looked for in every XObject dictionary the page reaches.
+bool PdfType3ShowsText(PdfType3Walk& walk, QPDFObjectHandle font) {
+    QPDFObjectHandle procs = font.getKey("/CharProcs");
+    if (!procs.isDictionary()) return false;
+    std::vector<QPDFObjectHandle> sets = walk.xobjectSets;
+    QPDFObjectHandle resources = font.getKey("/Resources");
+    if (resources.isDictionary()) {
+        QPDFObjectHandle xobjects = resources.getKey("/XObject");
+        sets = xobjects.isDictionary() ? std::vector<QPDFObjectHandle>{xobjects} : std::vector<QPDFObjectHandle>{};
+    }
+    for (const std::string& key : procs.getKeys()) {
+        QPDFObjectHandle proc = procs.getKey(key);
+        if (proc.isStream() && PdfContentShowsText(walk, proc, sets, 0)) return true;
+        if (walk.exceeded) return true;
+    }
+    return false;
+}
+
+// Every object the page reaches (its resources and all they hold: forms, patterns, soft masks, fonts and the
+// resources of fonts), up to the page tree it belongs to; the Type3 fonts met on the way.
+void PdfCollectReached(PdfType3Walk& walk, QPDFObjectHandle root, std::vector<QPDFObjectHandle>& type3) {
+    std::vector<QPDFObjectHandle> stack = {root};
+    while (!stack.empty()) {
+        QPDFObjectHandle h = stack.back();
+        stack.pop_back();
+        if (++walk.looked > kPdfType3WalkMax) {
+            walk.exceeded = true;
+            return;
+        }
+        if (h.isIndirect() && !walk.seen.insert(h.getObjGen()).second) continue;
+        auto walkOn = [&](QPDFObjectHandle value) {
+            if (value.isArray() || value.isDictionary() || value.isStream()) stack.push_back(value);
+        };
+        if (h.isArray()) {
+            for (QPDFObjectHandle item : h.getArrayAsVector())
+                walkOn(item);
+            continue;
+        }
+        QPDFObjectHandle dict = h.isStream() ? h.getDict() : h;
+        if (!dict.isDictionary()) continue;
+        QPDFObjectHandle subtype = dict.getKey("/Subtype");
+        if (!h.isStream() && subtype.isName() && subtype.getName() == "/Type3") type3.push_back(dict);
+        for (const std::string& key : dict.getKeys()) {
+            // The page tree leads to every other page; annotations are not drawn.
+            if (key == "/Parent" || key == "/Annots" || key == "/P") continue;
+            QPDFObjectHandle value = dict.getKey(key);
+            if (key == "/XObject" && value.isDictionary()) walk.xobjectSets.push_back(value);
+            walkOn(value);
+        }
+    }
+}
+
+// Whether the page reaches a Type3 font whose glyphs show text, or is too large to tell.
+bool PdfPageReachesType3Text(PdfPage* page) {
+    PdfType3Walk walk;
+    walk.deadline = std::chrono::steady_clock::now() + kPdfDrawCheckTime;
+    std::vector<QPDFObjectHandle> type3;
+    QPDFObjectHandle resources = PdfInherited(page->dict, "/Resources");
+    PdfCollectReached(walk, resources, type3);
+    PdfCollectReached(walk, page->dict.getKey("/Contents"), type3);
+    if (walk.exceeded) return true;
+    for (QPDFObjectHandle font : type3)
+        if (PdfType3ShowsText(walk, font)) return true;
+    return walk.exceeded;
+}
+
 bool PdfPageMeasure(PdfPage* page) {
     PdfDrawBudget budget;
     budget.deadline = std::chrono::steady_clock::now() + kPdfDrawCheckTime;
@@ -677,7 +800,7 @@ bool PdfPageMeasure(PdfPage* page) {
         content.push_back(' ');
     }
     PdfDrawCost cost = PdfMeasureContent(budget, content, PdfInherited(page->dict, "/Resources"), 0);
-    return cost.ok;
+    return cost.ok && !PdfPageReachesType3Text(page);
 }
 
 } // namespace

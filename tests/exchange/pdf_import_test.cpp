@@ -190,9 +190,7 @@ TEST(PdfImport, APageThatWouldTakeTheProgramDownGivesNoPicture) {
     for (const HostilePdf& hostile : HostilePdfs()) {
         SCOPED_TRACE(hostile.kind);
         Imported r = ImportBytes(hostile.bytes + "% imported\n", NewTestPage(1, kPaperA4), kPdfImportAsPicture);
-        if (std::string(hostile.kind) != "type3-chain") {
-            EXPECT_TRUE(ObjectsOf(r.g.get()).empty());
-        }
+        EXPECT_TRUE(ObjectsOf(r.g.get()).empty());
     }
 }
 

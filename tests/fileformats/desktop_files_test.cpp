@@ -260,11 +260,7 @@ TEST_F(DesktopFiles, HostilePdfPicturesNeitherStopTheSaveNorTheThumbnailer) {
         const std::string bytes = h.bytes + "% stored preview\n";
         WriteFile(package + "/QuickLook/Preview.pdf", bytes);
         RunResult run = Thumbnail({"-s", "64", package, temp / "hostile.png"});
-        if (std::string(h.kind) == "type3-chain") {
-            EXPECT_TRUE(run.status == 0 || run.status == 1) << "ended by itself: " << run.status;
-        } else {
-            EXPECT_EQ(run.status, 1) << run.err;
-        }
+        EXPECT_EQ(run.status, 1) << run.err;
         GfxImage* image = ThumbnailFromPreview(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), 64);
         EXPECT_EQ(image != nullptr, run.status == 0);
         GfxImageRelease(image);

@@ -1,6 +1,7 @@
 // Small PDF files whose drawing asks the renderer for unbounded work or takes down the process that draws them, each
 // a few lines of generator and a few kilobytes at most. None of them is refused by measuring its content's forms and
-// operators: what they ask lies in fonts, masks, images and functions.
+// operators: what they ask lies in fonts, masks, images and functions. The measure refuses the Type3 fonts whose
+// glyphs show text for what drawing them at many scales does to the drawing library (see pdf_trial_test.cpp).
 #pragma once
 
 #include <string>
