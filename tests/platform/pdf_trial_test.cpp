@@ -11,7 +11,6 @@
 
 #include <gtest/gtest.h>
 
-#include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -53,7 +52,8 @@ constexpr GfxRGBA8 kRed{255, 0, 0, 255};
 // the font; the glyph's procedure is object 6, the font's resources `fontResources` (none when empty), and `more`
 // the objects from 7 on.
 std::string Type3Page(const std::string& pageResources, const std::string& fontResources, const std::string& glyph,
-                      const std::vector<std::string>& more, const std::string& content = "BT /F 50 Tf 20 20 Td (a) Tj ET") {
+                      const std::vector<std::string>& more,
+                      const std::string& content = "BT /F 50 Tf 20 20 Td (a) Tj ET") {
     std::vector<std::string> objects = {
         "<< /Type /Catalog /Pages 2 0 R >>",
         "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
@@ -188,8 +188,8 @@ TEST(PdfTrial, Type3GlyphsOutliveTheirDocumentInPdfOutput) {
     GfxPDFBeginPage(pdf);
     {
         DocPtr doc = Open(Type3Page("", "", "1 0 0 0 1 1 d1 0 0 1 1 re f", {}) + "% released first\n");
-        ASSERT_TRUE(PdfPageWithinDrawLimits(PdfDocGetPage(doc.get(), 1)));
         ASSERT_TRUE(doc);
+        ASSERT_TRUE(PdfPageWithinDrawLimits(PdfDocGetPage(doc.get(), 1)));
         PdfPageDraw(pdf, PdfDocGetPage(doc.get(), 1));
     }
     GfxPDFEndPage(pdf);
