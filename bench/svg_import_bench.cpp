@@ -3,8 +3,8 @@
 // geometry attributes and of the path data, and reads the character data; nothing is drawn or kept. The reader's work
 // is the floor of any importer of the same bytes. Three sets: every SVG of a folder (the W3C files of the outside
 // corpus by default), and generated drawings of 5,000, 10,000 and 20,000 elements (rectangles, lines, circles,
-// paths, polylines and texts in transformed groups), so that the ratio shows how the import grows. Both sides are
-// the process's processor time.
+// paths, polylines and texts in transformed groups), so that the ratio shows how the import grows, and drawings of
+// 4,000 and 16,000 rectangles each filled by a gradient of its own. Both sides are the process's processor time.
 //   svg_import_bench [runs] [folder] [elements]
 #include <libxml/parser.h>
 #include <libxml/tree.h>
@@ -161,6 +161,29 @@ std::string Drawing(int n) {
     return s;
 }
 
+// A drawing of `n` rectangles each filled by a gradient of its own, defined before them: the import looks each
+// definition up by its id, so that the ratio shows whether a look-up grows with the definitions before it.
+std::string Definitions(int n) {
+    std::string s = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                    "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"2000\" height=\"2000\">\n<defs>\n";
+    char line[256];
+    for (int i = 0; i < n; ++i) {
+        std::snprintf(line, sizeof line,
+                      "<linearGradient id=\"shade%d\"><stop offset=\"0\" stop-color=\"#%06X\"/>"
+                      "<stop offset=\"1\" stop-color=\"#0000FF\"/></linearGradient>\n",
+                      i, (i * 7919) & 0xFFFFFF);
+        s += line;
+    }
+    s += "</defs>\n";
+    for (int i = 0; i < n; ++i) {
+        std::snprintf(line, sizeof line,
+                      "<rect x=\"%d\" y=\"%d\" width=\"15\" height=\"8\" fill=\"url(#shade%d)\"/>\n",
+                      i % 100 * 20, i / 100 * 10, i);
+        s += line;
+    }
+    return s + "</svg>\n";
+}
+
 void Compare(const char* name, int runs, const std::vector<std::string>& files) {
     long objects = ImportAll(files);
     Seen seen = ReadAll(files);
@@ -202,6 +225,14 @@ int main(int argc, char** argv) {
         std::ofstream(file, std::ios::binary) << Drawing(n);
         std::string name = "svg import, " + std::to_string(n) + " elements";
         Compare(name.c_str(), runs, {file});
+    }
+    if (argc <= 3) {
+        for (int n : {4000, 16000}) {
+            std::string file = (scratch / ("definitions_" + std::to_string(n) + ".svg")).string();
+            std::ofstream(file, std::ios::binary) << Definitions(n);
+            std::string name = "svg import, " + std::to_string(n) + " gradients referred to";
+            Compare(name.c_str(), runs, {file});
+        }
     }
     fs::remove_all(scratch, error);
     xmlCleanupParser();

@@ -2,6 +2,9 @@
 #include "core/graphic_stores.h"
 
 #include <algorithm>
+#include <cstring>
+#include <string>
+#include <unordered_map>
 
 #include "core/handle_registry.h"
 #include "core/name_number.h"
@@ -281,15 +284,99 @@ static bool StyleNameIs(const uint8_t* record, const ShortString& name) {
     return a == b && std::memcmp(stored + 1, name.text, size_t(a)) == 0;
 }
 
-int32_t StyleCountUpTo(RecordArray* store, const ShortString& name, uint32_t tag) {
-    // The walk stops at the first record of the tag with the name, so the records counted end with it.
-    int32_t seen = 0;
-    StyleWalk(store, [&](uint8_t* r) {
-        if (LoadU32(r + 4) != tag) return false;
-        ++seen;
-        return StyleNameIs(r, name);
+namespace {
+
+// The records of a kept store by name, taken in as the store's walk meets them (the next look-up walks on from the
+// last record taken in); the first record of each name, and of each name and tag, is the one kept.
+struct StyleIndex {
+    struct Entry {
+        int64_t offset = 0;
+        int32_t position = 0;
+        int32_t ordinal = 0;
+    };
+    int32_t walked = 0;
+    int64_t offset = kRecordArrayHeaderSize;
+    int32_t visited = 0;
+    std::unordered_map<std::string, Entry> byName;
+    std::unordered_map<std::string, Entry> byNameAndTag; // the tag's four bytes, then the name
+    std::unordered_map<uint32_t, int32_t> perTag;
+};
+
+std::unordered_map<const RecordArray*, StyleIndex> gStyleIndexes;
+
+std::string StyleNameKey(const ShortString& name) {
+    return std::string(name.text, size_t(std::clamp<int32_t>(name.length, 0, 31)));
+}
+
+std::string StyleNameAndTagKey(const std::string& name, uint32_t tag) {
+    std::string key(4, '\0');
+    std::memcpy(key.data(), &tag, 4);
+    return key + name;
+}
+
+// The index of a kept store brought up to its last record, walking as StyleWalk does; none for a store not kept.
+StyleIndex* StyleIndexOf(RecordArray* store) {
+    auto kept = gStyleIndexes.find(store);
+    if (kept == gStyleIndexes.end()) return nullptr;
+    StyleIndex& x = kept->second;
+    int32_t count = RecordArrayCount(store);
+    int64_t length = int64_t(DataLength(store));
+    if (x.offset > length || x.walked > count) x = StyleIndex{};
+    while (x.walked < count && x.offset + 4 <= length) {
+        const uint8_t* r = DataBytes(store) + x.offset;
+        uint32_t size = LoadU32(r);
+        if (size < 4 || x.offset + int64_t(size) > length) break;
+        if (size >= sizeof(StyleHead)) {
+            uint32_t tag = LoadU32(r + 4);
+            StyleIndex::Entry e{x.offset, ++x.visited, ++x.perTag[tag]};
+            std::string name(reinterpret_cast<const char*>(r + 9), std::min<size_t>(r[8], 31));
+            x.byNameAndTag.try_emplace(StyleNameAndTagKey(name, tag), e);
+            x.byName.try_emplace(std::move(name), e);
+        }
+        ++x.walked;
+        x.offset += size;
+    }
+    return &x;
+}
+
+} // namespace
+
+void StyleKeepIndexed(const RecordArray* store) {
+    if (store) gStyleIndexes[store] = StyleIndex{};
+}
+
+void StyleForgetIndexed(const RecordArray* store) {
+    gStyleIndexes.erase(store);
+}
+
+StyleFound StyleFirstNamed(RecordArray* store, const ShortString& name, uint32_t tag, bool anyTag) {
+    StyleFound found;
+    if (!store) return found;
+    if (StyleIndex* x = StyleIndexOf(store)) {
+        std::string key = StyleNameKey(name);
+        auto& map = anyTag ? x->byName : x->byNameAndTag;
+        auto at = map.find(anyTag ? key : StyleNameAndTagKey(key, tag));
+        if (at != map.end()) return {DataBytes(store) + at->second.offset, at->second.position, at->second.ordinal};
+        auto count = x->perTag.find(tag);
+        found.ordinal = count == x->perTag.end() ? 0 : count->second;
+        return found;
+    }
+    int32_t position = 0;
+    std::unordered_map<uint32_t, int32_t> perTag;
+    found.record = StyleWalk(store, [&](uint8_t* r) {
+        ++position;
+        uint32_t own = LoadU32(r + 4);
+        ++perTag[own];
+        return (anyTag || own == tag) && StyleNameIs(r, name);
     });
-    return seen;
+    if (found.record) found.position = position;
+    found.ordinal = perTag[found.record ? LoadU32(found.record + 4) : tag];
+    return found;
+}
+
+int32_t StyleCountUpTo(RecordArray* store, const ShortString& name, uint32_t tag) {
+    // The records counted end with the first record of the tag with the name.
+    return StyleFirstNamed(store, name, tag, false).ordinal;
 }
 
 static uint8_t* StyleNth(RecordArray* store, uint32_t tag, int32_t n) {

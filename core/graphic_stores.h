@@ -101,6 +101,20 @@ void StyleAddHead(RecordArray* store, const StyleHead& head);
 void StyleAddBody(RecordArray* store, const void* bytes, int32_t n);
 // Among the records of the tag, the position (from 1) of the first with the name; their count when none has it.
 int32_t StyleCountUpTo(RecordArray* store, const ShortString& name, uint32_t tag);
+// The first record of a name, of any tag or of one tag: the record (none when missing), its position (from 1)
+// among every record and among the records of its own tag; when none has the name, the position is 0 and the
+// ordinal the number of records of the tag asked for.
+struct StyleFound {
+    uint8_t* record = nullptr;
+    int32_t position = 0;
+    int32_t ordinal = 0;
+};
+StyleFound StyleFirstNamed(RecordArray* store, const ShortString& name, uint32_t tag, bool anyTag);
+// A store whose records are only ever added at its end may be kept indexed by name from StyleKeepIndexed until
+// StyleForgetIndexed (called before the store is let go): its look-ups by name then cost the same however many
+// records it holds, where each would otherwise walk every record before the one it finds.
+void StyleKeepIndexed(const RecordArray* store);
+void StyleForgetIndexed(const RecordArray* store);
 int32_t StyleGetBody(RecordArray* store, void* out, int32_t outSize, uint32_t tag, int32_t n);
 int32_t StyleGetDash(RecordArray* store, DashPattern& out, int32_t n);
 int32_t StyleGetPattern(RecordArray* store, uint8_t (&out)[kPatternBodySize], int32_t n);

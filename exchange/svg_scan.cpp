@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "core/graphic_stores.h"
 #include "core/pen_state.h"
 #include "core/record_array.h"
 
@@ -32,12 +33,16 @@ void SVGStateInit(SVGState& state, GraphicRecord* drawing) {
     state.drawing = drawing;
     state.flags = kSVGVisible;
     state.defs = RecordArrayCreate(0, 0);
+    StyleKeepIndexed(state.defs);
     state.fontData = nullptr; // no font data is kept in this build
     SVGPenReset();
 }
 
 void SVGStateDispose(SVGState& state) {
-    if (state.defs) state.defs = ReleaseRef(state.defs);
+    if (state.defs) {
+        StyleForgetIndexed(state.defs);
+        state.defs = ReleaseRef(state.defs);
+    }
     state.fontData = nullptr;
 }
 

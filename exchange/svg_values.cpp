@@ -606,50 +606,28 @@ void SVGAddPattern(SVGState& state, const void* body32, const ShortString& id) {
 }
 
 // ---- Definitions store
+// The import keeps its stores indexed by name (SVGStateInit, SVGStateDispose): a file whose thousands of
+// definitions are each referred to would otherwise walk every definition before the one it names at each
+// reference, and each new definition walks them all to see whether its name is taken.
 
 namespace {
 
-// Every definition in store order, until visit returns true; the store is walked once, so that a look-up costs
-// one pass over the definitions however many there are.
-template <typename Visit> void DefsWalk(RecordArray* defs, Visit visit) {
-    if (defs) StyleFind(defs, visit);
-}
-
-bool NameIs(const uint8_t* record, const ShortString& name) {
-    int32_t a = std::min<int32_t>(record[8], 31), b = std::min<int32_t>(name.length, 31);
-    return a == b && std::memcmp(record + 9, name.text, size_t(a)) == 0;
-}
-
-uint32_t Tag(const uint8_t* r) {
-    uint32_t t;
-    std::memcpy(&t, r + 4, 4);
-    return t;
+SVGDefinition Definition(const StyleFound& found) {
+    if (!found.record) return {};
+    uint32_t size, tag;
+    std::memcpy(&size, found.record, 4);
+    std::memcpy(&tag, found.record + 4, 4);
+    return {tag, found.record + sizeof(StyleHead), int32_t(size - sizeof(StyleHead))};
 }
 
 } // namespace
 
 SVGDefinition StyleGetBodyByName(RecordArray* defs, const ShortString& name) {
-    SVGDefinition found;
-    DefsWalk(defs, [&](uint8_t* r) {
-        if (!NameIs(r, name)) return false;
-        uint32_t size;
-        std::memcpy(&size, r, 4);
-        found = {Tag(r), r + sizeof(StyleHead), int32_t(size - sizeof(StyleHead))};
-        return true;
-    });
-    return found;
+    return Definition(StyleFirstNamed(defs, name, 0, true));
 }
 
 SVGDefinition SVGDefsFindTagged(RecordArray* defs, const ShortString& name, uint32_t tag) {
-    SVGDefinition found;
-    DefsWalk(defs, [&](uint8_t* r) {
-        if (Tag(r) != tag || !NameIs(r, name)) return false;
-        uint32_t size;
-        std::memcpy(&size, r, 4);
-        found = {tag, r + sizeof(StyleHead), int32_t(size - sizeof(StyleHead))};
-        return true;
-    });
-    return found;
+    return Definition(StyleFirstNamed(defs, name, tag, false));
 }
 
 int32_t StyleOrdinalByName(RecordArray* defs, const ShortString& name, uint32_t tag) {
@@ -657,14 +635,7 @@ int32_t StyleOrdinalByName(RecordArray* defs, const ShortString& name, uint32_t 
 }
 
 int32_t StyleIndexByName(RecordArray* defs, const ShortString& name, uint32_t tag) {
-    int32_t seen = 0, result = 0;
-    DefsWalk(defs, [&](uint8_t* r) {
-        ++seen;
-        if (Tag(r) != tag || !NameIs(r, name)) return false;
-        result = seen;
-        return true;
-    });
-    return result;
+    return StyleFirstNamed(defs, name, tag, false).position;
 }
 
 bool SVGDefsHas(RecordArray* defs, const ShortString& name, uint32_t tag) {

@@ -170,8 +170,82 @@ TEST(GraphicStyles, CountUpToGivesTheNumberAmongTheTagOrTheTagsCount) {
         {"Z", kStylePattern, 3},      {"b", kStylePattern, 3},    {"X", kStylePattern, 3},  {"A", kStyleDash, 0},
         {longest, kStyleGradient, 3}, {other, kStyleGradient, 4}, {"Y", kStyleGradient, 4},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(StyleCountUpTo(t.g->styles, ShortStringFrom(c.name), c.tag), c.count) << c.name;
+    // The same answers from the walk and from the index of a store kept indexed.
+    for (bool kept : {false, true}) {
+        if (kept) StyleKeepIndexed(t.g->styles);
+        for (const auto& c : cases)
+            EXPECT_EQ(StyleCountUpTo(t.g->styles, ShortStringFrom(c.name), c.tag), c.count) << c.name << kept;
+        if (kept) StyleForgetIndexed(t.g->styles);
+    }
+}
+
+// The first record of a name, of one tag or any, with its place among every record and among its tag's: the walk's
+// answers and a kept index's agree, also for records added after a look-up, records too short for a head (passed
+// over) and a size word that ends the store; a store no longer kept is walked again, so that what changed in it
+// since is seen.
+TEST(GraphicStyles, FirstNamedByWalkAndByKeptIndex) {
+    auto add = [](RecordArray* store, uint32_t tag, const char* name, uint32_t size = sizeof(StyleHead)) {
+        StyleHead head{};
+        head.size = size;
+        head.tag = tag;
+        ShortString n = ShortStringFrom(name);
+        std::memcpy(head.name, &n, 32);
+        StyleAddHead(store, head);
+        if (size > sizeof head) {
+            std::vector<uint8_t> body(size - sizeof head, 0);
+            StyleAddBody(store, body.data(), int32_t(body.size()));
+        }
+    };
+    struct Case {
+        const char* name;
+        uint32_t tag;
+        bool anyTag;
+        int32_t position, ordinal;
+    };
+    auto check = [](RecordArray* store, const std::vector<Case>& cases, const char* when) {
+        for (const Case& c : cases) {
+            StyleFound f = StyleFirstNamed(store, ShortStringFrom(c.name), c.tag, c.anyTag);
+            EXPECT_EQ(f.position, c.position) << when << " " << c.name;
+            EXPECT_EQ(f.ordinal, c.ordinal) << when << " " << c.name;
+            EXPECT_EQ(f.record != nullptr, c.position != 0) << when << " " << c.name;
+            if (f.record) {
+                EXPECT_EQ(std::string(reinterpret_cast<const char*>(f.record + 9), f.record[8]), c.name) << when;
+            }
+        }
+    };
+    const std::vector<Case> first = {
+        {"A", kStylePattern, false, 1, 1}, {"A", kStyleGradient, false, 3, 2}, {"A", 0, true, 1, 1},
+        {"B", kStyleGradient, true, 2, 1}, {"B", kStylePattern, false, 0, 1},  {"C", kStyleDash, false, 0, 0},
+    };
+    const std::vector<Case> later = {
+        {"C", kStyleDash, false, 4, 1}, {"C", 0, true, 4, 1}, {"D", kStylePattern, false, 5, 2},
+        {"E", kStylePattern, false, 0, 2}, {"A", kStyleGradient, false, 3, 2},
+    };
+    for (bool kept : {false, true}) {
+        SCOPED_TRACE(kept ? "kept" : "walked");
+        TestGraphic t(1);
+        RecordArray* store = t.g->styles;
+        if (kept) StyleKeepIndexed(store);
+        add(store, kStylePattern, "A");
+        add(store, kStyleGradient, "B", 48);
+        add(store, kStyleGradient, "A");
+        check(store, first, "first");
+        add(store, kStyleDash, "C", 56);
+        add(store, kStylePattern, "D");
+        add(store, kStylePattern, "A", 8); // too short for a head: not a definition
+        check(store, later, "later");
+        // A size word of 2 ends the walk: what follows it is no definition.
+        uint32_t broken[2] = {2, kStylePattern};
+        StyleAddBody(store, broken, 8);
+        add(store, kStylePattern, "F");
+        check(store, {{"F", kStylePattern, false, 0, 2}, {"D", kStylePattern, false, 5, 2}}, "ended");
+        if (kept) {
+            // Renamed in place, which only the walk of a store no longer kept sees.
+            StyleForgetIndexed(store);
+            StyleRecordAt(store, 1)[9] = 'Q';
+            check(store, {{"Q", kStylePattern, false, 1, 1}, {"A", kStylePattern, false, 0, 2}}, "forgotten");
+        }
+    }
 }
 
 TEST(GraphicStyles, ManyDashesAreEachFoundAgainByNumberAndByPattern) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -221,6 +222,74 @@ TEST(SvgValues, GradientsBecomeFills) {
     // A reference to nothing the file defines fills nothing.
     SVGSetFill(st.s, SS("url(#none)"));
     EXPECT_EQ(st.s.fillKind, 0);
+}
+
+// Look-ups in the definitions store: the first record of a name (whatever its tag, or of one tag), its place among
+// every record and among those of its tag, made while records are still being added, and nothing of a store that
+// was let go found in the next one.
+TEST(SvgValues, DefinitionLookups) {
+    struct Def {
+        uint32_t tag;
+        std::string name;
+        uint32_t body;
+    };
+    const std::string longName(40, 'q');
+    const std::vector<Def> defs = {
+        {kSVGDefGradient, "a", 1}, {kSVGDefPattern, "a", 2}, {kSVGDefMarker, "m1", 3}, {kSVGDefGradient, "b", 4},
+        {kSVGDefElement, "a", 5},  {kSVGDefGradient, "a", 6}, {kSVGDefPattern, "p", 7}, {kSVGDefElement, longName, 8},
+    };
+    auto bodyOf = [](const SVGDefinition& d) {
+        uint32_t v = 0;
+        if (d.body && d.size == 4) std::memcpy(&v, d.body, 4);
+        return v;
+    };
+    {
+        State st;
+        RecordArray* store = st.s.defs;
+        for (const Def& d : defs) {
+            // Each new record is found at once, after look-ups made before it was added.
+            EXPECT_EQ(StyleIndexByName(store, SS(d.name + "-later"), d.tag), 0);
+            SVGDefsAdd(store, d.tag, SS(d.name), &d.body, 4);
+        }
+        EXPECT_EQ(bodyOf(StyleGetBodyByName(store, SS("a"))), 1u);
+        EXPECT_EQ(StyleGetBodyByName(store, SS("a")).tag, kSVGDefGradient);
+        EXPECT_EQ(StyleGetBodyByName(store, SS("none")).body, nullptr);
+        struct Case {
+            std::string name;
+            uint32_t tag;
+            uint32_t body;     // of the record found, 0 for none
+            int32_t position;  // among every record
+            int32_t ordinal;   // among the records of the tag; their count when none has the name
+        } cases[] = {
+            {"a", kSVGDefGradient, 1, 1, 1}, {"a", kSVGDefPattern, 2, 2, 1}, {"a", kSVGDefElement, 5, 5, 1},
+            {"a", kSVGDefMarker, 0, 0, 1},   {"m1", kSVGDefMarker, 3, 3, 1}, {"b", kSVGDefGradient, 4, 4, 2},
+            {"p", kSVGDefPattern, 7, 7, 2},  {"zz", kSVGDefGradient, 0, 0, 3}, {"zz", kSVGDefStream, 0, 0, 0},
+            // Names are kept to 31 bytes: the longer name and its first 31 bytes find one record.
+            {longName, kSVGDefElement, 8, 8, 2}, {longName.substr(0, 31), kSVGDefElement, 8, 8, 2},
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name.substr(0, 8) + " " + std::string(reinterpret_cast<const char*>(&c.tag), 4));
+            EXPECT_EQ(bodyOf(SVGDefsFindTagged(store, SS(c.name), c.tag)), c.body);
+            EXPECT_EQ(StyleIndexByName(store, SS(c.name), c.tag), c.position);
+            EXPECT_EQ(SVGDefsHas(store, SS(c.name), c.tag), c.position != 0);
+            EXPECT_EQ(StyleOrdinalByName(store, SS(c.name), c.tag), c.ordinal);
+        }
+    }
+    // The next import's store, which the allocator may well place where the last one was, holds only its own, also
+    // when it grows past the size the last one had.
+    for (int round = 0; round < 3; ++round) {
+        State st;
+        for (uint32_t k = 0; k < 12; ++k) {
+            uint32_t body = 10 + k;
+            SVGDefsAdd(st.s.defs, kSVGDefPattern, SS("x" + std::to_string(k)), &body, 4);
+        }
+        EXPECT_EQ(StyleGetBodyByName(st.s.defs, SS("a")).body, nullptr);
+        EXPECT_EQ(StyleOrdinalByName(st.s.defs, SS("a"), kSVGDefGradient), 0);
+        EXPECT_EQ(StyleIndexByName(st.s.defs, SS("x0"), kSVGDefPattern), 1);
+        EXPECT_EQ(StyleIndexByName(st.s.defs, SS("x11"), kSVGDefPattern), 12);
+        EXPECT_EQ(StyleOrdinalByName(st.s.defs, SS("x11"), kSVGDefPattern), 12);
+        EXPECT_EQ(bodyOf(StyleGetBodyByName(st.s.defs, SS("x11"))), 21u);
+    }
 }
 
 TEST(SvgValues, StyleDeclarationsAndAttributes) {
