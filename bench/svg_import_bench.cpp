@@ -4,7 +4,8 @@
 // is the floor of any importer of the same bytes. Three sets: every SVG of a folder (the W3C files of the outside
 // corpus by default), and generated drawings of 5,000, 10,000 and 20,000 elements (rectangles, lines, circles,
 // paths, polylines and texts in transformed groups), so that the ratio shows how the import grows, and drawings of
-// 4,000 and 16,000 rectangles each filled by a gradient of its own. Both sides are the process's processor time.
+// 4,000 and 16,000 rectangles each filled by a gradient of its own, and of 4,000 and 16,000 rectangles under a style
+// sheet of half as many class rules. Both sides are the process's processor time.
 //   svg_import_bench [runs] [folder] [elements]
 #include <libxml/parser.h>
 #include <libxml/tree.h>
@@ -184,6 +185,34 @@ std::string Definitions(int n) {
     return s + "</svg>\n";
 }
 
+// A drawing of `n` rectangles under a style sheet of n / 2 class rules, each rectangle of one class: every shape
+// looks up the rule of its element name and of its class, so that the ratio shows whether a look-up grows with the
+// rules of the sheet. Selector words are letters, so the classes are named by letters.
+std::string ClassRules(int n) {
+    auto word = [](int k) {
+        std::string w = "c";
+        for (int i = 0; i < 4; ++i, k /= 26)
+            w += char('a' + k % 26);
+        return w;
+    };
+    std::string s = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                    "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"2000\" height=\"2000\">\n"
+                    "<defs><style type=\"text/css\"><![CDATA[\n";
+    char line[256];
+    for (int i = 0; i < n / 2; ++i) {
+        std::snprintf(line, sizeof line, ".%s{fill:#%06X;stroke:#000000;stroke-width:0.5}\n", word(i).c_str(),
+                      (i * 7919) & 0xFFFFFF);
+        s += line;
+    }
+    s += "]]></style></defs>\n";
+    for (int i = 0; i < n; ++i) {
+        std::snprintf(line, sizeof line, "<rect class=\"%s\" x=\"%d\" y=\"%d\" width=\"15\" height=\"8\"/>\n",
+                      word((i * 31) % (n / 2)).c_str(), i % 100 * 20, i / 100 * 10);
+        s += line;
+    }
+    return s + "</svg>\n";
+}
+
 void Compare(const char* name, int runs, const std::vector<std::string>& files) {
     long objects = ImportAll(files);
     Seen seen = ReadAll(files);
@@ -231,6 +260,12 @@ int main(int argc, char** argv) {
             std::string file = (scratch / ("definitions_" + std::to_string(n) + ".svg")).string();
             std::ofstream(file, std::ios::binary) << Definitions(n);
             std::string name = "svg import, " + std::to_string(n) + " gradients referred to";
+            Compare(name.c_str(), runs, {file});
+        }
+        for (int n : {4000, 16000}) {
+            std::string file = (scratch / ("classes_" + std::to_string(n) + ".svg")).string();
+            std::ofstream(file, std::ios::binary) << ClassRules(n);
+            std::string name = "svg import, " + std::to_string(n) + " shapes, " + std::to_string(n / 2) + " class rules";
             Compare(name.c_str(), runs, {file});
         }
     }

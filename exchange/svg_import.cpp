@@ -179,6 +179,7 @@ OSStatusCode SVGImportData(GraphicRecord* g, const uint8_t* bytes, int32_t lengt
         report->stopped = stopped;
     }
     gSVGSource = SVGSource{nullptr, 0, 0, gSVGSource.flags};
+    SVGForgetStyleSheets();
     gSVGTargetPage = nullptr;
     return kStatusOK;
 }

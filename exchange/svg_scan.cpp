@@ -6,6 +6,7 @@
 #include "core/graphic_stores.h"
 #include "core/pen_state.h"
 #include "core/record_array.h"
+#include "exchange/svg_values.h"
 
 SVGSource gSVGSource;
 uint32_t SVGImportError = 0;
@@ -51,6 +52,7 @@ void SVGSetSource(const uint8_t* bytes, int32_t length, uint32_t keepFlags) {
     gSVGSource.position = 0;
     gSVGSource.length = bytes ? std::max(length, 0) : 0;
     gSVGSource.flags = keepFlags;
+    SVGForgetStyleSheets();
 }
 
 int32_t SVGTagName(const uint8_t* bytes, int32_t start, int32_t end, SVGTag& tag) {

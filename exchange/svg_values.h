@@ -115,6 +115,8 @@ void SVGStyleAttribute(SVGState& state, const SVGAttribute& attribute);
 void SVGClassStyle(SVGState& state, int32_t start, int32_t end, const ShortString& className);
 // Whether a selector of the style sheet's text names the id ("#id"); such rules are not read.
 bool SVGSheetNamesId(int32_t start, int32_t end, const ShortString& id);
+// Lets go of what the two look-ups above keep of the style sheets of the source read before.
+void SVGForgetStyleSheets();
 void SVGPresentationAttribute(SVGState& state, const SVGAttribute& attribute);
 inline constexpr auto& SVGApplyAttribute = SVGPresentationAttribute;
 // One property by name, from a declaration (declaration true) or a presentation attribute.

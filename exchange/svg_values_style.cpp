@@ -4,7 +4,11 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
 
 #include "core/font_numbers.h"
 #include "core/graphic_stores.h"
@@ -264,48 +268,82 @@ void SVGStyleAttribute(SVGState& state, const SVGAttribute& attribute) {
     SVGStyleDeclarations(state, attribute.valueStart, attribute.valueEnd);
 }
 
+namespace {
+
+// What the style rules of one style sheet give, walked once for the whole import: every shape, group and text looks
+// its rules up (by element name, by class, whether a rule picks it out by id), and walking the sheet at each would
+// make a drawing of thousands of elements under a sheet of thousands of rules take minutes. The rules are walked as
+// a look-up would walk them: the first rule of each selector word (cut to 31 bytes) up to the first rule left open;
+// the ids are those a "#" names outside the rules' blocks.
+struct SheetRules {
+    std::unordered_map<std::string, SVGRange> rules;
+    std::unordered_set<std::string> ids;
+    bool idsRead = false;
+};
+
+// By the sheet's range in the source, for the source being read; let go when a new source is set.
+std::map<std::pair<int32_t, int32_t>, SheetRules> gSheets;
+
+SheetRules& Sheet(int32_t start, int32_t end) {
+    auto [at, made] = gSheets.try_emplace({start, end});
+    SheetRules& sheet = at->second;
+    if (made) {
+        const uint8_t* bytes = gSVGSource.bytes;
+        int32_t p = start;
+        while (p < end) {
+            ShortString word;
+            p = SVGReadWord(bytes, p, end, word);
+            SVGRange block;
+            int32_t next = SVGBracketRange(bytes, p, end, block, '{', '}');
+            if (block.end == 0) break;
+            if (word.length > 0) sheet.rules.try_emplace(std::string(ShortStringView(word).substr(0, 31)), block);
+            p = next;
+        }
+    }
+    return sheet;
+}
+
+} // namespace
+
+void SVGForgetStyleSheets() {
+    gSheets.clear();
+}
+
 void SVGClassStyle(SVGState& state, int32_t start, int32_t end, const ShortString& className) {
     end = std::min(end, gSVGSource.length);
-    const uint8_t* bytes = gSVGSource.bytes;
-    ShortString wanted = ShortStringFrom(ShortStringView(className), 31);
-    int32_t p = std::max(start, 0);
-    while (p < end) {
-        ShortString word;
-        p = SVGReadWord(bytes, p, end, word);
-        SVGRange block;
-        int32_t next = SVGBracketRange(bytes, p, end, block, '{', '}');
-        if (block.end == 0) return;
-        if (word.length > 0 && ShortStringView(word).substr(0, 31) == ShortStringView(wanted)) {
-            SVGStyleDeclarations(state, block.start, block.end);
-            return;
-        }
-        p = next;
-    }
+    start = std::max(start, 0);
+    if (start >= end) return;
+    SheetRules& sheet = Sheet(start, end);
+    auto rule = sheet.rules.find(std::string(ShortStringView(className).substr(0, 31)));
+    if (rule != sheet.rules.end()) SVGStyleDeclarations(state, rule->second.start, rule->second.end);
 }
 
 bool SVGSheetNamesId(int32_t start, int32_t end, const ShortString& id) {
     end = std::min(end, gSVGSource.length);
-    if (id.length == 0) return false;
-    const uint8_t* bytes = gSVGSource.bytes;
-    auto identifier = [](uint8_t c) { return std::isalnum(c) || c == '_' || c == '-' || c >= 0x80; };
-    int32_t depth = 0;
-    for (int32_t p = std::max(start, 0); p < end; ++p) {
-        uint8_t c = bytes[p];
-        if (c == '{') {
-            ++depth;
-        } else if (c == '}') {
-            depth = std::max(depth - 1, 0);
-        } else if (c == '#' && depth == 0) {
-            int32_t q = p + 1;
-            while (q < end && identifier(bytes[q]))
-                ++q;
-            if (std::string_view(reinterpret_cast<const char*>(bytes + p + 1), size_t(q - p - 1)) ==
-                ShortStringView(id))
-                return true;
-            p = q - 1;
+    start = std::max(start, 0);
+    if (id.length == 0 || start >= end) return false;
+    SheetRules& sheet = Sheet(start, end);
+    if (!sheet.idsRead) {
+        sheet.idsRead = true;
+        const uint8_t* bytes = gSVGSource.bytes;
+        auto identifier = [](uint8_t c) { return std::isalnum(c) || c == '_' || c == '-' || c >= 0x80; };
+        int32_t depth = 0;
+        for (int32_t p = start; p < end; ++p) {
+            uint8_t c = bytes[p];
+            if (c == '{') {
+                ++depth;
+            } else if (c == '}') {
+                depth = std::max(depth - 1, 0);
+            } else if (c == '#' && depth == 0) {
+                int32_t q = p + 1;
+                while (q < end && identifier(bytes[q]))
+                    ++q;
+                sheet.ids.emplace(reinterpret_cast<const char*>(bytes + p + 1), size_t(q - p - 1));
+                p = q - 1;
+            }
         }
     }
-    return false;
+    return sheet.ids.count(std::string(ShortStringView(id))) > 0;
 }
 
 void SVGPresentationAttribute(SVGState& state, const SVGAttribute& attribute) {

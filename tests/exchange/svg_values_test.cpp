@@ -382,6 +382,61 @@ struct PathBuffer {
     std::vector<int> Kinds() const { return std::vector<int>(kinds.begin(), kinds.begin() + n); }
 };
 
+// Rules and ids of style sheets: the first rule of a selector word, nothing past a rule left open, only the rules
+// of the range asked for, ids named outside the blocks, and a sheet of thousands of rules whose last is found; a
+// new source's sheet at the same place gives its own rules, not those of the source read before.
+TEST(SvgValues, StyleSheetRulesAndIds) {
+    auto fillOf = [](const Source& src, int32_t start, int32_t end, const char* name) {
+        State st;
+        st.s.fillColor = 0x123456;
+        SVGClassStyle(st.s, start, end, SS(name));
+        return st.s.fillColor;
+    };
+    {
+        Source src(".a{fill:red} .a{fill:blue} .b{fill:lime} .c{fill:blue; .d{fill:red}} .e{fill:lime");
+        const struct {
+            const char* name;
+            uint32_t fill;
+        } cases[] = {{"a", 0xFF0000}, {"b", 0x00FF00}, {"c", 0x0000FF}, {"d", 0x123456}, {"e", 0x123456},
+                     {"", 0x123456},  {"f", 0x123456}};
+        for (const auto& c : cases)
+            EXPECT_EQ(fillOf(src, 0, src.end(), c.name), c.fill) << c.name;
+        // The range after the first two rules: its first rule of "a" is none, "b" is there.
+        int32_t from = int32_t(src.text.find(".b"));
+        EXPECT_EQ(fillOf(src, from, src.end(), "a"), 0x123456u);
+        EXPECT_EQ(fillOf(src, from, src.end(), "b"), 0x00FF00u);
+        EXPECT_EQ(fillOf(src, 0, from, "b"), 0x123456u);
+    }
+    {
+        Source src("#one, .x{fill:red} #two{fill:blue} .y{ #inside{} } #three-3 ");
+        for (const auto& [id, named] : std::vector<std::pair<const char*, bool>>{
+                 {"one", true}, {"two", true}, {"three-3", true}, {"inside", false}, {"on", false}, {"", false}})
+            EXPECT_EQ(SVGSheetNamesId(0, src.end(), SS(id)), named) << id;
+    }
+    {
+        // Selector words are letters: 3,000 rules named by letters only, the last of which is found.
+        auto word = [](int n) {
+            std::string w;
+            for (int k = 0; k < 3; ++k, n /= 26)
+                w += char('a' + n % 26);
+            return w;
+        };
+        std::string sheet;
+        for (int n = 0; n < 3000; ++n)
+            sheet += "." + word(n) + "{fill:" + (n == 2999 ? "lime" : "red") + "}\n";
+        Source src(sheet);
+        EXPECT_EQ(fillOf(src, 0, src.end(), word(2999).c_str()), 0x00FF00u);
+        EXPECT_EQ(fillOf(src, 0, src.end(), word(0).c_str()), 0xFF0000u);
+    }
+    // Two sources of one length whose sheets lie at the same place.
+    std::string first = ".a{fill:red}", second = ".a{fill:lime}";
+    first.resize(second.size(), ' ');
+    for (const std::string& text : {first, second, first}) {
+        Source src(text);
+        EXPECT_EQ(fillOf(src, 0, src.end(), "a"), text == second ? 0x00FF00u : 0xFF0000u);
+    }
+}
+
 TEST(SvgPath, CommandsAndImplicitRepeats) {
     struct Case {
         std::string d;
