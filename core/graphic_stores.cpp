@@ -361,16 +361,24 @@ StyleFound StyleFirstNamed(RecordArray* store, const ShortString& name, uint32_t
         found.ordinal = count == x->perTag.end() ? 0 : count->second;
         return found;
     }
-    int32_t position = 0;
-    std::unordered_map<uint32_t, int32_t> perTag;
+    int32_t position = 0, tagged = 0;
     found.record = StyleWalk(store, [&](uint8_t* r) {
         ++position;
-        uint32_t own = LoadU32(r + 4);
-        ++perTag[own];
-        return (anyTag || own == tag) && StyleNameIs(r, name);
+        bool own = LoadU32(r + 4) == tag;
+        tagged += own ? 1 : 0;
+        return (anyTag || own) && StyleNameIs(r, name);
     });
-    if (found.record) found.position = position;
-    found.ordinal = perTag[found.record ? LoadU32(found.record + 4) : tag];
+    found.ordinal = tagged;
+    if (!found.record) return found;
+    found.position = position;
+    // A record of another tag, found by its name alone, counts among the records of its own tag.
+    if (uint32_t own = LoadU32(found.record + 4); own != tag) {
+        found.ordinal = 0;
+        StyleWalk(store, [&](uint8_t* r) {
+            if (LoadU32(r + 4) == own) ++found.ordinal;
+            return r == found.record;
+        });
+    }
     return found;
 }
 
