@@ -1,6 +1,7 @@
-// DXF import speed: a generated drawing of 200,000 LINE entities imported into a new page, side by side in one run
-// with ezdxf (python3-ezdxf) reading the same file. Prints the median wall time of each, entities per second and the
-// ratio. Usage: dxf_import_bench [RUNS]
+// DXF import speed: generated drawings imported into a new page, side by side in one run with ezdxf (python3-ezdxf)
+// reading the same file: 200,000 LINE entities, and 2,000 and 8,000 block definitions each inserted once (so that the
+// figures show whether looking a block up grows with the blocks before it). Prints the median wall time of each,
+// entities per second and the ratio. Usage: dxf_import_bench [RUNS]
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -43,6 +44,27 @@ std::string MakeDrawing() {
     }
     text += "  0\nENDSEC\n  0\nEOF\n";
     return text;
+}
+
+// `n` block definitions of one line each, then an INSERT of each in an order of its own.
+std::string MakeBlocks(int n) {
+    std::string text = "  0\nSECTION\n  2\nHEADER\n  9\n$ACADVER\n  1\nAC1015\n  0\nENDSEC\n"
+                       "  0\nSECTION\n  2\nBLOCKS\n";
+    char entity[512];
+    for (int i = 0; i < n; ++i) {
+        std::snprintf(entity, sizeof entity,
+                      "  0\nBLOCK\n  8\n0\n  2\nPART%d\n 70\n0\n 10\n0.0\n 20\n0.0\n 30\n0.0\n"
+                      "  0\nLINE\n  8\n0\n 10\n0.0\n 20\n0.0\n 11\n%.1f\n 21\n1.0\n  0\nENDBLK\n  8\n0\n",
+                      i, 1.0 + i % 7);
+        text += entity;
+    }
+    text += "  0\nENDSEC\n  0\nSECTION\n  2\nENTITIES\n";
+    for (int i = 0; i < n; ++i) {
+        std::snprintf(entity, sizeof entity, "  0\nINSERT\n  8\n0\n  2\nPART%d\n 10\n%d.0\n 20\n%d.0\n 30\n0.0\n",
+                      int((int64_t(i) * 7919) % n), i % 100 * 10, i / 100 * 5);
+        text += entity;
+    }
+    return text + "  0\nENDSEC\n  0\nEOF\n";
 }
 
 double WallNow() {
@@ -106,38 +128,47 @@ int main(int argc, char** argv) {
     int runs = BenchRuns(argc, argv, 3);
     PrfSetDefaults(prf);
     std::string path = (std::filesystem::temp_directory_path() / "orvanta-dxf-import-bench.dxf").string();
-    {
-        std::string text = MakeDrawing();
+    struct Drawing {
+        std::string name;
+        std::string text;
+        int entities;
+    };
+    const Drawing drawings[] = {{"200,000 lines", MakeDrawing(), kLines},
+                                {"2,000 blocks", MakeBlocks(2000), 2000},
+                                {"8,000 blocks", MakeBlocks(8000), 8000}};
+    for (const Drawing& d : drawings) {
         FILE* f = std::fopen(path.c_str(), "wb");
-        if (!f || std::fwrite(text.data(), 1, text.size(), f) != text.size()) {
+        if (!f || std::fwrite(d.text.data(), 1, d.text.size(), f) != d.text.size()) {
             std::fprintf(stderr, "cannot write %s\n", path.c_str());
+            if (f) std::fclose(f);
             return 1;
         }
         std::fclose(f);
-        std::printf("drawing: %d LINE entities, %.1f MB\n", kLines, double(text.size()) / 1e6);
-    }
-    std::vector<double> ours, theirs;
-    int32_t objects = 0;
-    int entities = 0;
-    for (int i = 0; i < runs; ++i) {
-        double a = ImportOnce(path, objects);
-        double b = EzdxfOnce(path, entities);
-        if (a < 0) {
-            std::fprintf(stderr, "the import failed\n");
-            return 1;
+        std::printf("drawing: %s, %.1f MB\n", d.name.c_str(), double(d.text.size()) / 1e6);
+        std::vector<double> ours, theirs;
+        int32_t objects = 0;
+        int entities = 0;
+        for (int i = 0; i < runs; ++i) {
+            double a = ImportOnce(path, objects);
+            double b = EzdxfOnce(path, entities);
+            if (a < 0) {
+                std::fprintf(stderr, "the import failed\n");
+                return 1;
+            }
+            ours.push_back(a);
+            if (b >= 0) theirs.push_back(b);
         }
-        ours.push_back(a);
-        if (b >= 0) theirs.push_back(b);
-    }
-    double a = BenchMedian(ours);
-    std::printf("dxf import   %9.1f ms   %10.0f entities/s   (%d objects, %d runs, median)\n", a * 1e3, kLines / a,
-                objects, runs);
-    if (theirs.empty()) {
-        std::printf("ezdxf        not available (python3-ezdxf)\n");
-    } else {
-        double b = BenchMedian(theirs);
-        std::printf("ezdxf read   %9.1f ms   %10.0f entities/s   (%d entities)\n", b * 1e3, kLines / b, entities);
-        std::printf("speed-up     %9.1f x\n", b / a);
+        double a = BenchMedian(ours);
+        std::printf("dxf import   %9.1f ms   %10.0f entities/s   (%d objects, %d runs, median)\n", a * 1e3,
+                    d.entities / a, objects, runs);
+        if (theirs.empty()) {
+            std::printf("ezdxf        not available (python3-ezdxf)\n");
+        } else {
+            double b = BenchMedian(theirs);
+            std::printf("ezdxf read   %9.1f ms   %10.0f entities/s   (%d entities)\n", b * 1e3, d.entities / b,
+                        entities);
+            std::printf("speed-up     %9.1f x\n", b / a);
+        }
     }
     std::remove(path.c_str());
     return 0;

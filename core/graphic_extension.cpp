@@ -60,6 +60,25 @@ ExtensionHead* GraphicExtRecord(RecordArray* store, int32_t i) {
     return offset ? reinterpret_cast<ExtensionHead*>(DataBytes(store) + offset) : nullptr;
 }
 
+// Hands visit(i, record) each record that GraphicExtRecord(store, i) gives, in order, walking the store once (finding
+// record i by its number walks every record before it, so that a loop over the records by number grows with the
+// square of their count, and an add that looks through them with the cube); visit returns true to stop there.
+// Returns the number of the record stopped at, 0 when none.
+template <class Visit> static int32_t ExtWalk(RecordArray* store, Visit visit) {
+    int32_t count = GraphicExtCount(store);
+    auto length = int64_t(DataLength(store));
+    int64_t offset = kRecordArrayHeaderSize;
+    for (int32_t i = 1; i <= count && offset + 4 <= length; ++i) {
+        uint32_t size = LoadU32(DataBytes(store) + offset);
+        bool whole = !(offset & 3) && offset + kHeadSize <= length && size >= uint32_t(kHeadSize) &&
+                     offset + int64_t(size) <= length;
+        if (whole && visit(i, reinterpret_cast<ExtensionHead*>(DataBytes(store) + offset))) return i;
+        if (size < 4 || offset + int64_t(size) > length) break;
+        offset += size;
+    }
+    return 0;
+}
+
 int32_t GraphicExtDataSize(RecordArray* store, int32_t i) {
     ExtensionHead* r = GraphicExtRecord(store, i);
     return r ? int32_t(r->size) - kHeadSize : 0;
@@ -113,8 +132,10 @@ int32_t GraphicExtCountUse(RecordArray* store, int32_t i) {
 }
 
 void GraphicExtClearUses(RecordArray* store) {
-    for (int32_t i = 1; i <= GraphicExtCount(store); ++i)
-        if (ExtensionHead* r = GraphicExtRecord(store, i)) r->uses = 0;
+    ExtWalk(store, [](int32_t, ExtensionHead* r) {
+        r->uses = 0;
+        return false;
+    });
 }
 
 static bool RecordIsFree(const ExtensionHead* r) {
@@ -128,12 +149,13 @@ int32_t ExtStoreAdd(RecordArray* store, const void* bytes, int32_t length, uint3
     if (length > 0) std::memcpy(padded.data(), bytes, size_t(length));
     const uint8_t* data = padded.data();
     auto n = int32_t(padded.size());
-    int32_t count = GraphicExtCount(store);
     ExtensionHead head{uint32_t(n + kHeadSize), type, 1, 0, 0};
-    for (int32_t i = 1; i <= count; ++i) {
-        ExtensionHead* r = GraphicExtRecord(store, i);
-        if (!r || !RecordIsFree(r)) continue;
-        int32_t offset = GraphicExtOffset(store, i);
+    int32_t offset = 0;
+    if (int32_t i = ExtWalk(store, [&](int32_t, ExtensionHead* r) {
+            if (!RecordIsFree(r)) return false;
+            offset = int32_t(reinterpret_cast<uint8_t*>(r) - DataBytes(store));
+            return true;
+        })) {
         std::memcpy(DataBytes(store) + offset, &head, kHeadSize);
         if (n >= 1) {
             int32_t behind = offset + kHeadSize;
@@ -165,14 +187,14 @@ int32_t ExtStoreAddSharedStream(RecordArray* store, const void* stream, int32_t 
     if (!store || !stream || n < 16) return 0;
     uint32_t id = LoadU32(static_cast<const uint8_t*>(stream) + 4);
     uint32_t stamp = LoadU32(static_cast<const uint8_t*>(stream) + 12);
-    for (int32_t i = 1; i <= GraphicExtCount(store); ++i) {
-        ExtensionHead* r = GraphicExtRecord(store, i);
-        if (!r || r->type != kExtStream || GraphicExtDataSize(store, i) < 16) continue;
-        uint8_t* data = GraphicExtData(store, i);
-        if (LoadU32(data + 4) == id && LoadU32(data + 12) == stamp) {
-            GraphicExtRetain(store, i);
-            return i;
-        }
+    int32_t found = ExtWalk(store, [&](int32_t, ExtensionHead* r) {
+        if (r->type != kExtStream || int32_t(r->size) - kHeadSize < 16) return false;
+        const uint8_t* data = reinterpret_cast<const uint8_t*>(r) + kHeadSize;
+        return LoadU32(data + 4) == id && LoadU32(data + 12) == stamp;
+    });
+    if (found) {
+        GraphicExtRetain(store, found);
+        return found;
     }
     return ExtStoreAdd(store, stream, n, kExtStream);
 }

@@ -8,6 +8,7 @@
 #include "core/object_constructors.h"
 #include "core/object_store.h"
 #include "core/pen_state.h"
+#include "core/record_array.h"
 #include "support/graphic_handle.h"
 
 namespace {
@@ -161,6 +162,47 @@ TEST(GraphicExtension, StreamsShareByIdentityAndStamp) {
     EXPECT_EQ(i, 3);
     EXPECT_EQ(LoadU32(GraphicExtData(t.g->extensions, 3)), 40u) << "word 0 holds the stream's length";
     ReleaseRef(stream);
+}
+
+// An add finds what the records' numbers reach, whatever their count: the stream of its identity and stamp (past a
+// record too short for a head, not past a size word that ends the store) and the first free slot.
+TEST(GraphicExtension, AddsFindRecordsAsTheirNumbersReachThem) {
+    TestGraphic t(1);
+    RecordArray* store = t.g->extensions;
+    auto add = [&](uint32_t id) {
+        std::vector<uint8_t> s = Stream(id, 7, 0);
+        return GraphicExtAddSharedStream(t.g, s.data(), int32_t(s.size()));
+    };
+    for (uint32_t k = 1; k <= 300; ++k)
+        ASSERT_EQ(add(k), int32_t(k));
+    // The first free slot takes the next record, not the end of the store.
+    GraphicExtRelease(store, 200);
+    GraphicExtFree(store, 200);
+    uint32_t picture[2] = {5, 5};
+    EXPECT_EQ(GraphicExtAdd(t.g, picture, 8, kExtPicture), 200);
+    // A record of 8 bytes is no record by its number; the records behind it are.
+    uint32_t tooShort[2] = {8, kExtStream};
+    RecordArrayAppendBytes(store, tooShort, 8);
+    ASSERT_EQ(GraphicExtCount(store), 301);
+    EXPECT_EQ(GraphicExtRecord(store, 301), nullptr);
+    EXPECT_EQ(add(1000), 302);
+    for (auto [id, index] : std::vector<std::pair<uint32_t, int32_t>>{{1, 1}, {150, 150}, {300, 300}, {1000, 302}})
+        EXPECT_EQ(add(id), index) << id;
+    EXPECT_EQ(Uses(t.g, 150), 2);
+    EXPECT_EQ(add(200), 303) << "the stream that was freed is added again";
+    // A size word of 2 ends the store: the stream behind it is not reached, and a new record is added.
+    uint32_t broken[2] = {2, 0};
+    RecordArrayAppendBytes(store, broken, 8);
+    std::vector<uint8_t> late = Stream(2000, 7, 0);
+    ExtensionHead head{};
+    head.type = kExtStream;
+    head.uses = 1;
+    ASSERT_EQ(GraphicExtAppendStream(store, head, late.data(), int32_t(late.size())), 305);
+    EXPECT_EQ(GraphicExtRecord(store, 305), nullptr);
+    EXPECT_EQ(add(2000), 306);
+    GraphicExtClearUses(store);
+    EXPECT_EQ(Uses(t.g, 1), 0);
+    EXPECT_EQ(Uses(t.g, 303), 0);
 }
 
 TEST(GraphicExtension, PictureSizes) {
