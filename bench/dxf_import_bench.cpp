@@ -1,6 +1,7 @@
 // DXF import speed: generated drawings imported into a new page, side by side in one run with ezdxf (python3-ezdxf)
-// reading the same file: 200,000 LINE entities, and 2,000 and 8,000 block definitions each inserted once (so that the
-// figures show whether looking a block up grows with the blocks before it). Prints the median wall time of each,
+// reading the same file: 200,000 LINE entities, 2,000 and 8,000 block definitions each inserted once, and 100,000
+// lines spread over 1,000 layers (so that the figures show whether looking a block or a layer up grows with the
+// blocks or layers before it). Prints the median wall time of each,
 // entities per second and the ratio. Usage: dxf_import_bench [RUNS]
 #include <chrono>
 #include <cstdio>
@@ -62,6 +63,26 @@ std::string MakeBlocks(int n) {
     for (int i = 0; i < n; ++i) {
         std::snprintf(entity, sizeof entity, "  0\nINSERT\n  8\n0\n  2\nPART%d\n 10\n%d.0\n 20\n%d.0\n 30\n0.0\n",
                       int((int64_t(i) * 7919) % n), i % 100 * 10, i / 100 * 5);
+        text += entity;
+    }
+    return text + "  0\nENDSEC\n  0\nEOF\n";
+}
+
+// `layers` layers, then `lines` LINE entities spread over them.
+std::string MakeLayers(int layers, int lines) {
+    std::string text = "  0\nSECTION\n  2\nHEADER\n  9\n$ACADVER\n  1\nAC1015\n  0\nENDSEC\n"
+                       "  0\nSECTION\n  2\nTABLES\n  0\nTABLE\n  2\nLAYER\n";
+    char entity[256];
+    for (int i = 0; i < layers; ++i) {
+        std::snprintf(entity, sizeof entity, "  0\nLAYER\n  2\nLayer-%d\n 70\n0\n 62\n%d\n  6\nCONTINUOUS\n", i,
+                      1 + i % 255);
+        text += entity;
+    }
+    text += "  0\nENDTAB\n  0\nENDSEC\n  0\nSECTION\n  2\nENTITIES\n";
+    for (int i = 0; i < lines; ++i) {
+        double x = (i % 400), y = (i / 400) % 280;
+        std::snprintf(entity, sizeof entity, "  0\nLINE\n  8\nLayer-%d\n 10\n%.1f\n 20\n%.1f\n 11\n%.1f\n 21\n%.1f\n",
+                      int((int64_t(i) * 7919) % layers), x, y, x + 0.75, y + 0.5);
         text += entity;
     }
     return text + "  0\nENDSEC\n  0\nEOF\n";
@@ -135,7 +156,8 @@ int main(int argc, char** argv) {
     };
     const Drawing drawings[] = {{"200,000 lines", MakeDrawing(), kLines},
                                 {"2,000 blocks", MakeBlocks(2000), 2000},
-                                {"8,000 blocks", MakeBlocks(8000), 8000}};
+                                {"8,000 blocks", MakeBlocks(8000), 8000},
+                                {"100,000 lines on 1,000 layers", MakeLayers(1000, 100000), 100000}};
     for (const Drawing& d : drawings) {
         FILE* f = std::fopen(path.c_str(), "wb");
         if (!f || std::fwrite(d.text.data(), 1, d.text.size(), f) != d.text.size()) {

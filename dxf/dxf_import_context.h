@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "core/data_buffer.h"
@@ -173,6 +174,12 @@ struct DXFImportContext {
     uint32_t modifiers = 0;
     bool placed = false;   // scale and placement are chosen (by the header, or before the first entities)
     int16_t layerBase = 0; // the page's current layer when the import began: entities on unknown layers go there
+    // The page's layers by name, taken in as layers are added (names compare as the layer table compares them):
+    // the first layer of each name, and the first DXF layer of each name, so that an entity's layer is found in
+    // the same time however many layers the drawing has.
+    GraphicRecord* layersOf = nullptr;
+    int32_t layersTaken = 0;
+    std::unordered_map<std::string, int32_t> layerByName, dxfLayerByName;
     std::vector<DXFEntityCount> counts; // per entity name, in the order first met
     uint8_t codeTable[256] = {};        // Mac Roman to Latin 1 bytes for %%nnn codes and bytes 0x80 to 0x9F
 

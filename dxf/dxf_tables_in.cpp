@@ -5,10 +5,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <string>
 #include <string_view>
 
 #include "core/font_numbers.h"
 #include "core/graphic_stores.h"
+#include "core/pstring_table.h"
 #include "dxf/dxf_reader.h"
 #include "render/drawing_stream.h"
 
@@ -116,13 +118,53 @@ static ShortString NameToUTF8(const DXFImportContext& c, const ShortString& name
     return out;
 }
 
+namespace {
+
+// A name as the layer table compares names: each byte without its bits 0x20 and 0x80.
+std::string LayerNameKey(const uint8_t* bytes, size_t n) {
+    std::string key(reinterpret_cast<const char*>(bytes), n);
+    for (char& b : key)
+        b = char(uint8_t(b) & 0x5F);
+    return key;
+}
+
+// The first layer of the name, or of the name among the DXF layers (dxfOnly); -1 when none. The layers added since
+// the last look-up are taken in first; a layer found whose name no longer equals the name (renamed since it was
+// taken in) has every layer taken in afresh.
+int32_t FindLayer(DXFImportContext& c, const ShortString& name, bool dxfOnly, bool afresh = false) {
+    GraphicRecord* g = c.page;
+    if (!g) return -1;
+    int32_t count = LayerCount(g);
+    if (afresh || c.layersOf != g || c.layersTaken > count) {
+        c.layersOf = g;
+        c.layersTaken = 0;
+        c.layerByName.clear();
+        c.dxfLayerByName.clear();
+    }
+    for (; c.layersTaken < count; ++c.layersTaken) {
+        GraphicLayer* layer = LayerRecord(g->layers, c.layersTaken);
+        const uint8_t* stored =
+            layer && layer->offset >= 1 ? PStringTableFieldPtr(g->layerNames, int32_t(layer->offset), 0) : nullptr;
+        if (!stored) continue;
+        std::string key = LayerNameKey(stored + 1, stored[0]);
+        if (layer->bits & kLayerDXF) c.dxfLayerByName.try_emplace(key, c.layersTaken);
+        c.layerByName.try_emplace(std::move(key), c.layersTaken);
+    }
+    auto& names = dxfOnly ? c.dxfLayerByName : c.layerByName;
+    auto found = names.find(LayerNameKey(reinterpret_cast<const uint8_t*>(name.text), size_t(name.length)));
+    if (found == names.end()) return -1;
+    GraphicLayer* layer = LayerRecord(g->layers, found->second);
+    if (layer && LayerNameEquals(g, layer->offset, name)) return found->second;
+    return afresh ? -1 : FindLayer(c, name, dxfOnly, true);
+}
+
+} // namespace
+
 uint16_t DXFApplyLayer(DXFImportContext& c, const ShortString& name) {
     GraphicRecord* g = c.page;
-    int32_t count = g ? LayerCount(g) : 0;
     ShortString utf8 = NameToUTF8(c, name);
-    for (int32_t i = 0; i < count; ++i) {
+    if (int32_t i = FindLayer(c, utf8, false); i >= 0) {
         GraphicLayer* layer = LayerRecord(g->layers, i);
-        if (!layer || !LayerNameEquals(g, layer->offset, utf8)) continue;
         if (layer->bits & kLayerDXF) {
             c.color = DXFEntityColor(c, layer->color);
             c.lineKind = uint16_t(layer->lType);
@@ -270,12 +312,7 @@ int32_t DXFReadLayers(DXFImportContext& c) {
         }
         if (result > 0) DXFSetName(c.entityName, value);
         if (name.length == 0 || !c.page) continue;
-        bool known = false;
-        for (int32_t i = 0; i < LayerCount(c.page) && !known; ++i) {
-            GraphicLayer* existing = LayerRecord(c.page->layers, i);
-            known = existing && (existing->bits & kLayerDXF) && LayerNameEquals(c.page, existing->offset, name);
-        }
-        if (!known) LayerAdd(c.page, layer, name);
+        if (FindLayer(c, name, true) < 0) LayerAdd(c.page, layer, name);
     } while (!TableEnded(c, result));
     return result;
 }

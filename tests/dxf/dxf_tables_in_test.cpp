@@ -163,6 +163,53 @@ TEST(DXFAttributes, LayersAreAddedOnceAndGiveTheirDefaults) {
     EXPECT_EQ(t.c.color, 0x123456u);
 }
 
+// Among thousands of layers an entity finds the first layer of its name as the layer table compares names (letters
+// in either case), a layer the page had before the import among them; the table adds a name only no DXF layer
+// has; layers added or renamed after a look-up are found by what they are now.
+TEST(DXFAttributes, LayersAreFoundByNameAmongThousands) {
+    PageHolder page;
+    GraphicLayer own{};
+    own.bits = kLayerShow | kLayerPlot;
+    LayerAdd(page.g, own, ShortStringFrom("Shared"));
+    int32_t shared = LayerCount(page.g) - 1;
+    int32_t before = LayerCount(page.g);
+    std::string table;
+    for (int k = 0; k < 3000; ++k)
+        table += DXFGroups({{0, "LAYER"}, {2, "L" + std::to_string(k)}, {62, std::to_string(1 + k % 7)}});
+    for (const char* name : {"shared", "l5"})
+        table += DXFGroups({{0, "LAYER"}, {2, name}, {62, "5"}});
+    table += DXFGroups({{0, "ENDTAB"}});
+    DXFTestContext t(table, page.g);
+    EXPECT_GT(DXFReadLayers(t.c), 0);
+    ASSERT_EQ(LayerCount(page.g), before + 3001) << "\"shared\" is added beside the page's own layer, \"l5\" is not";
+    const struct {
+        const char* name;
+        int32_t layer;
+        uint32_t color;
+    } cases[] = {
+        {"L0", before, 0xFF0000},           {"L2999", before + 2999, DXFEntityColor(t.c, 1 + 2999 % 7)},
+        {"l5", before + 5, DXFEntityColor(t.c, 6)}, {"L\x11", before + 1, DXFEntityColor(t.c, 2)},
+        {"SHARED", shared, 0},              {"L3000", t.c.layerBase, 0x123456},
+    };
+    for (const auto& c : cases) {
+        t.c.color = 0x123456;
+        EXPECT_EQ(DXFApplyLayer(t.c, ShortStringFrom(c.name)), c.layer) << c.name;
+        EXPECT_EQ(t.c.color, c.color) << c.name;
+    }
+    // A layer added after the look-ups.
+    GraphicLayer added{};
+    added.bits = kLayerDXF | kLayerShow | kLayerPlot;
+    added.color = 3;
+    LayerAdd(page.g, added, ShortStringFrom("L3000"));
+    int32_t late = LayerCount(page.g) - 1;
+    EXPECT_EQ(DXFApplyLayer(t.c, ShortStringFrom("l3000")), late);
+    EXPECT_EQ(t.c.color, DXFEntityColor(t.c, 3));
+    // A layer renamed after it was found is no longer found by its old name, and is by its new one.
+    LayerSetName(page.g, before + 7, ShortStringFrom("Moved"));
+    EXPECT_EQ(DXFApplyLayer(t.c, ShortStringFrom("L7")), t.c.layerBase);
+    EXPECT_EQ(DXFApplyLayer(t.c, ShortStringFrom("moved")), before + 7);
+}
+
 TEST(DXFTextStyles, FontsFromStyleNamesAndFontFiles) {
     struct Case {
         const char* style;
