@@ -351,10 +351,11 @@ TEST_F(PageDocumentIdempotence, AnOldProjectsPageOpensUntitledAndStaysAsItWas) {
     const std::string project = temp_ / "Motor.vrm", page = temp_ / "Motor_001.vrp";
     for (Edition edition : {Edition::Dornel, Edition::Fennik}) {
         SCOPED_TRACE(edition == Edition::Dornel ? "dornel" : "fennik");
-        WriteFile(project, OldSampleProject());
-        WriteFile(page, OldSamplePage(1));
-        WriteFile(temp_ / "Motor_003.vrp", OldSamplePage(3));
+        // The bytes written are the bytes compared: the file header carries the time it was built.
         const std::string before = OldSamplePage(1);
+        WriteFile(project, OldSampleProject());
+        WriteFile(page, before);
+        WriteFile(temp_ / "Motor_003.vrp", OldSamplePage(3));
         StartEdition(edition, {page});
         EXPECT_TRUE(alerts_.empty()) << (alerts_.empty() ? "" : alerts_[0]);
         std::vector<Win*> windows = Schematics();
