@@ -28,6 +28,12 @@ void CountDamagedImage(PDFImportState& state) {
     if (state.work) ++state.work->skipped.damagedImages;
 }
 
+// Whether a width and a height as a dictionary gives them make at least one pixel and at most kPdfMaxImagePixels,
+// told without multiplying them: the file may give any two integers.
+bool PixelCountWithin(int64_t width, int64_t height) {
+    return width > 0 && height > 0 && width <= kPdfMaxImagePixels / height;
+}
+
 PdfObject* PDFXObjectFromResources(PDFImportState& state, std::string_view name) {
     PdfDict* xobjects = nullptr;
     if (state.resources && PdfDictGetDictionary(state.resources, "XObject", &xobjects))
@@ -161,7 +167,7 @@ void ApplyGreyDecode(std::vector<uint8_t>& rgba, double d0, double d1) {
 GfxImage* MaskScaled(const GfxImage* image, const std::vector<uint8_t>& mask, PdfDict* maskDict) {
     int64_t w = DictInteger(maskDict, "Width", 0), h = DictInteger(maskDict, "Height", 0);
     int64_t bits = DictInteger(maskDict, "BitsPerComponent", 8);
-    if (bits != 8 || w <= 0 || h <= 0 || w * h > kPdfMaxImagePixels || int64_t(mask.size()) < w * h) return nullptr;
+    if (bits != 8 || !PixelCountWithin(w, h) || int64_t(mask.size()) < w * h) return nullptr;
     return GfxImageCreateWithMask(image, int(w), int(h), mask);
 }
 
@@ -280,7 +286,12 @@ void PDFReadImage(PDFImportState& state, const std::vector<uint8_t>& samples, Pd
     int32_t w = int32_t(width), h = int32_t(height);
     int32_t components = deviceSpace ? ComponentsOf(kind) : 0;
     if (components == 0) {
-        // Without a known number of components the data length tells: three bytes a pixel RGB, one a grey.
+        // Without a known number of components the data length tells: three bytes a pixel RGB, one a grey. An image
+        // of more pixels or of other bits than any image may have is refused here, as painting it would be.
+        if (!PixelCountWithin(width, height) || !(bits == 1 || bits == 2 || bits == 4 || bits == 8 || bits == 16)) {
+            CountDamagedImage(state);
+            return;
+        }
         int64_t pixels = width * height, length = int64_t(samples.size());
         components = deviceSpace && bits == 8 && length >= 4 * pixels ? 4 : length >= 3 * pixels * bits / 8 ? 3 : 1;
         if (!deviceSpace && length != 3 * pixels && length != pixels) {
@@ -463,10 +474,9 @@ size_t InlineRawLength(PDFImportState& state, PdfDict* dict) {
     PdfDictGetBoolean(dict, "ImageMask", &stencil);
     int64_t bits = DictInteger(dict, "BitsPerComponent", stencil ? 1 : 8);
     int32_t components = stencil ? 1 : ComponentsOf(PDFGetColorSpace(state, PdfDictGetObject(dict, "ColorSpace")));
-    if (width <= 0 || height <= 0 || components == 0 ||
+    if (!PixelCountWithin(width, height) || components == 0 ||
         !(bits == 1 || bits == 2 || bits == 4 || bits == 8 || bits == 16))
         return 0;
-    if (width * height > kPdfMaxImagePixels) return 0;
     return RowBytes(int32_t(width), components, int32_t(bits)) * size_t(height);
 }
 

@@ -10,6 +10,10 @@
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFObjectHandle.hh>
 #include <qpdf/QPDFWriter.hh>
+#include <qpdf/QPDFXRefEntry.hh>
+
+#include <dlfcn.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <charconv>
@@ -184,6 +188,29 @@ std::string PdfFilterName(QPDFObjectHandle h) {
 // ceiling (PdfSetDecodedCeiling): under the sanitizers, decoding up to the full one takes about a minute.
 uint64_t gPdfDecodedMax = uint64_t(256) << 20;
 
+// The inflated bytes that the code running on this thread may still make while a bound stands; none when no bound
+// stands.
+thread_local uint64_t* tInflateLeft = nullptr;
+
+// Bounds what zlib inflates on this thread, whoever calls it, for as long as the bound stands: qpdf decodes
+// cross-reference and object streams of its own accord, with no limit of its own. A bound made within another adds
+// nothing: the outer one counts all.
+class PdfInflateBound {
+public:
+    explicit PdfInflateBound(uint64_t bytes) : left_(bytes), outer_(tInflateLeft) {
+        if (!outer_) tInflateLeft = &left_;
+    }
+    ~PdfInflateBound() {
+        if (!outer_) tInflateLeft = nullptr;
+    }
+    PdfInflateBound(const PdfInflateBound&) = delete;
+    PdfInflateBound& operator=(const PdfInflateBound&) = delete;
+
+private:
+    uint64_t left_;
+    uint64_t* outer_;
+};
+
 // The most bytes one encoded byte can become through a filter: deflate expands at most 1032 times, an LZW code
 // of 9 to 12 bits stands for at most 4096 bytes, a run-length pair for 128 and ASCII85's "z" for 4.
 uint64_t PdfFilterExpansion(const std::string& filter) {
@@ -315,12 +342,30 @@ bool PdfCopyStreamData(QPDFObjectHandle stream, std::vector<uint8_t>* data, PdfD
     return true;
 }
 
+// Objects that lie in object streams, read now: qpdf decodes a whole object stream when it first needs one of its
+// objects, and that is bounded only while the document is opened. An object stream that cannot be decoded within the
+// bound leaves its objects null, as qpdf leaves those of a damaged stream.
+void PdfReadObjectStreams(QPDF& qpdf) {
+    for (const auto& [og, entry] : qpdf.getXRefTable()) {
+        if (entry.getType() != 2) continue;
+        try {
+            static_cast<void>(qpdf.getObject(og).getTypeCode());
+        } catch (...) {
+            // qpdf already keeps a damaged object as null.
+        }
+    }
+}
+
 PdfDoc* PdfDocOpen(std::string bytes) {
     auto doc = std::make_unique<PdfDoc>();
     doc->bytes = std::move(bytes);
+    // What qpdf decodes of its own accord (cross-reference streams, object streams) comes from the file: its inflated
+    // bytes stay within the decoded ceiling as a whole.
+    PdfInflateBound bound(gPdfDecodedMax);
     try {
         doc->qpdf.setSuppressWarnings(true);
         doc->qpdf.processMemoryFile("document", doc->bytes.data(), doc->bytes.size());
+        PdfReadObjectStreams(doc->qpdf);
         const std::vector<QPDFObjectHandle>& pages = doc->qpdf.getAllPages();
         doc->pages.reserve(pages.size());
         for (size_t i = 0; i < pages.size(); ++i) {
@@ -805,6 +850,29 @@ bool PdfPageMeasure(PdfPage* page) {
 
 } // namespace
 
+// zlib's inflate as the program's libraries call it: exported from the program, so that qpdf's calls come here, and
+// handed on to zlib's own. While a bound stands on the calling thread, each call may make no more than the bytes
+// left; once they are used up, the stream counts as damaged and its reader gives up.
+extern "C" __attribute__((visibility("default"))) int inflate(z_streamp stream, int flush) {
+    using Inflate = int (*)(z_streamp, int);
+    static const auto zlibInflate = reinterpret_cast<Inflate>(dlsym(RTLD_NEXT, "inflate"));
+    if (!zlibInflate) return Z_STREAM_ERROR;
+    uint64_t* left = tInflateLeft;
+    if (!left || !stream) return zlibInflate(stream, flush);
+    if (*left == 0) {
+        stream->msg = const_cast<char*>("inflated data beyond the bound");
+        return Z_DATA_ERROR;
+    }
+    const uInt room = stream->avail_out;
+    const uInt offered = uInt(std::min<uint64_t>(room, *left));
+    stream->avail_out = offered;
+    const int status = zlibInflate(stream, flush);
+    const uInt made = offered - stream->avail_out;
+    stream->avail_out += room - offered;
+    *left -= made;
+    return status;
+}
+
 // ---- Documents ----
 
 PdfDoc* PdfDocCreateWithFile(const std::string& path) {
@@ -1219,12 +1287,16 @@ bool PdfDocWasRepaired(PdfDoc* doc) {
 }
 
 bool PdfDocWriteAsRead(PdfDoc* doc, std::string* out) {
+    PdfInflateBound bound(gPdfDecodedMax);
     try {
         QPDFWriter writer(doc->qpdf);
         writer.setOutputMemory();
-        // The renderer opens what is written without a password, and its streams as they are stored.
+        // The renderer opens what is written without a password, and its streams as they are stored: neither decoded
+        // nor compressed again, which would run every filter of every stream the file holds (a few kilobytes of
+        // nested deflate data inflate to gigabytes) before anything is measured.
         writer.setPreserveEncryption(false);
         writer.setDecodeLevel(qpdf_dl_none);
+        writer.setCompressStreams(false);
         // The same document written again gives the same bytes (its /ID made from its content, not the clock), so
         // that the verdict of its trial, kept by their hash, is found again when the picture is read again.
         writer.setDeterministicID(true);

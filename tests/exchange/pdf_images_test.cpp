@@ -218,6 +218,10 @@ TEST(PdfImages, DamagedAndOversizedImagesAreSkippedAndCounted) {
         {"JPEG data that is not JPEG", Image(4, 4, "not a jpeg at all", "/ColorSpace /DeviceRGB /Filter /DCTDecode")},
         {"a filter that fails", Image(4, 4, "xx", "/ColorSpace /DeviceRGB /BitsPerComponent 8 /Filter /FlateDecode")},
         {"no colour space and a length of no layout", Image(2, 2, "12345", "/BitsPerComponent 8")},
+        {"no colour space and more pixels than an integer holds",
+         TestStream("abc", "/Type /XObject /Subtype /Image /Width 2147483647 /Height 2147483647 /BitsPerComponent 8")},
+        {"a colour space of no known components and more bits than an integer holds",
+         Image(2, 2, "abcd", "/ColorSpace [/Pattern] /BitsPerComponent 4611686018427387904")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -227,6 +231,15 @@ TEST(PdfImages, DamagedAndOversizedImagesAreSkippedAndCounted) {
         // The content goes on after the image.
         ASSERT_EQ(r.run.objects.size(), 1u);
     }
+    // A soft mask of another size than its image is scaled onto it; one of more pixels than an integer holds is left
+    // out, and the image drawn without it.
+    ImageRun unmasked =
+        RunImage("q 80 0 0 10 0 0 cm /Im1 Do Q",
+                 {Image(8, 1, std::string(8, '\x40'), "/ColorSpace /DeviceGray /BitsPerComponent 8 /SMask 101 0 R"),
+                  TestStream("\x0F", "/Type /XObject /Subtype /Image /Width 4294967296 /Height 4294967296 "
+                                     "/ColorSpace /DeviceGray /BitsPerComponent 8")});
+    EXPECT_EQ(unmasked.pictures.size(), 1u);
+    EXPECT_EQ(unmasked.run.skipped.damagedImages, 0);
 }
 
 TEST(PdfImages, FormsDrawWithTheirMatrixAndLeaveTheStateAlone) {
@@ -339,6 +352,8 @@ TEST(PdfImages, DamagedAndSurplusInlineImagesAreSkipped) {
         {"a filter that fails", "BI /W 2 /H 2 /CS /G /F /Fl ID xyz EI 0 0 m 5 5 l S", 1, 1},
         {"no ID: the rest of the content is the image's", "BI /W 1 /H 1 /CS /G 0 0 m 5 5 l S", 1, 0},
         {"no EI: the data run to the end", "BI /W 1 /H 1 /CS /G /BPC 8 ID \\x80 0 0 m 5 5 l S", 1, 0},
+        {"more pixels than an integer holds", "BI /W 3 /H 3111111111111111110 /BPC 8 /CS /G ID abc EI 0 0 m 5 5 l S", 1,
+         1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -4,6 +4,8 @@
 #include "platform/gfx.h"
 #include "platform/image.h"
 #include "platform/pdf.h"
+#include "platform/pdf_internal.h"
+#include "support/fixed_deflate.h"
 #include "support/pdf_bytes.h"
 #include "support/test_paths.h"
 
@@ -362,5 +364,49 @@ TEST(PdfDraw, ADamagedFileIsDrawnAsItWasReadAndMeasured) {
         EXPECT_TRUE(drawn) << c.what;
         GfxRGBA8 pixel = GfxTestImagePixel(image.get(), 50, 50);
         EXPECT_TRUE(GfxTestNear(pixel, c.expected, 12)) << c.what << ": " << GfxTestDescribe(pixel);
+    }
+}
+
+// A damaged file reaches the renderer written out as it was read, with every stream as the file stores it: not
+// compressed where it is stored plain, not decoded and compressed again where it is stored through two filters in a
+// row. Decoding them there would run every filter of every stream before any page is measured.
+TEST(PdfDraw, ADamagedFileIsWrittenForTheRendererWithItsStreamsAsStored) {
+    const std::string plain = "1 0 0 rg 0 0 50 100 re f";
+    const std::string once = FlateOfZeros(0, "0 0 1 rg 50 0 50 50 re f");
+    const std::string twice = FlateOfZeros(0, FlateOfZeros(0, "0 1 0 rg 50 50 50 50 re f"));
+    // No cross-reference table: qpdf rebuilds it, and the renderer gets what qpdf read.
+    std::string bytes = "%PDF-1.4\n"
+                        "1 0 obj\n<< /Type /Catalog /Pages 2 0 R >>\nendobj\n"
+                        "2 0 obj\n<< /Type /Pages /Kids [3 0 R] /Count 1 >>\nendobj\n"
+                        "3 0 obj\n<< /Type /Page /Parent 2 0 R /MediaBox [0 0 100 100] /Resources << >> "
+                        "/Contents [4 0 R 5 0 R 6 0 R] >>\nendobj\n"
+                        "4 0 obj\n" +
+                        PdfTestStream("", plain) + "\nendobj\n5 0 obj\n" + PdfTestStream("/Filter /FlateDecode", once) +
+                        "\nendobj\n6 0 obj\n" + PdfTestStream("/Filter [/FlateDecode /FlateDecode]", twice) +
+                        "\nendobj\ntrailer\n<< /Size 7 /Root 1 0 R >>\n%%EOF\n";
+    DocPtr doc = Open(bytes);
+    ASSERT_TRUE(doc);
+    PdfPage* page = PdfDocGetPage(doc.get(), 1);
+    ASSERT_NE(page, nullptr);
+    ASSERT_TRUE(PdfDocWasRepaired(doc.get()));
+    std::string written;
+    ASSERT_TRUE(PdfDocWriteAsRead(doc.get(), &written));
+    for (const std::string* stored : {&plain, &once, &twice})
+        EXPECT_NE(written.find("stream\n" + *stored + "endstream"), std::string::npos)
+            << "a stream of " << stored->size() << " bytes was written otherwise";
+    // The renderer draws the three streams from the bytes written.
+    bool drawn = false;
+    GfxTestImagePtr image =
+        GfxTestSnapshot(GfxTestKind::Bitmap, 100, 100, [&](GfxContext* ctx) { drawn = PdfPageDraw(ctx, page); });
+    ASSERT_TRUE(image);
+    EXPECT_TRUE(drawn);
+    // The bitmap's y runs down: page y 75 is row 25.
+    const struct {
+        int x, y;
+        GfxRGBA8 colour;
+    } spots[] = {{25, 50, kRed}, {75, 75, GfxRGBA8{0, 0, 255, 255}}, {75, 25, GfxRGBA8{0, 255, 0, 255}}};
+    for (const auto& spot : spots) {
+        GfxRGBA8 pixel = GfxTestImagePixel(image.get(), spot.x, spot.y);
+        EXPECT_TRUE(GfxTestNear(pixel, spot.colour, 12)) << spot.x << "," << spot.y << ": " << GfxTestDescribe(pixel);
     }
 }

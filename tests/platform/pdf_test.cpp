@@ -1,5 +1,6 @@
 // PDF reading: documents, page boxes through the page tree, the object model, stream data and content streams.
 #include "platform/pdf.h"
+#include "support/fixed_deflate.h"
 #include "support/pdf_bytes.h"
 #include "support/temp_folder.h"
 
@@ -297,6 +298,106 @@ TEST(PdfDoc, APagesContentStaysWithinTheDecodedCeilingAsAWhole) {
         }
         PdfContentRelease(content);
     }
+}
+
+// An object stream as the file holds it: the objects, numbered from `first`, after `padding` zero bytes, which PDF
+// reads as blanks, compressed with deflate (as two filters in a row when `twice`). What it holds inflates to more than
+// the padding.
+std::string ObjectStream(const std::vector<std::string>& objects, int first, uint64_t padding, bool twice) {
+    std::string head, body;
+    for (size_t i = 0; i < objects.size(); ++i) {
+        head += std::to_string(first + int(i)) + " " + std::to_string(body.size()) + " ";
+        body += objects[i] + "\n";
+    }
+    std::string data = FlateOfZeros(padding, head + body);
+    if (twice) data = FlateOfZeros(0, data);
+    return PdfTestStream("/Type /ObjStm /N " + std::to_string(objects.size()) + " /First " +
+                             std::to_string(padding + head.size()) +
+                             (twice ? " /Filter [/FlateDecode /FlateDecode]" : " /Filter /FlateDecode"),
+                         data);
+}
+
+// A one-page document found through a cross-reference stream, whose catalog, page tree and page lie in one object
+// stream (object 5, `pagePadding`) and the font the page names in another (object 6, `fontPadding`).
+std::string ObjectStreamDocument(uint64_t pagePadding, uint64_t fontPadding, bool twice) {
+    const std::string pages =
+        ObjectStream({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                      "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 100 100] /Contents 4 0 R "
+                      "/Resources << /Font << /F1 7 0 R >> >> >>"},
+                     1, pagePadding, twice);
+    const std::string font =
+        ObjectStream({"<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>"}, 7, fontPadding, twice);
+    std::string file = "%PDF-1.5\n";
+    std::vector<uint64_t> offsets; // of objects 4, 5, 6 and 8
+    auto add = [&](int number, const std::string& object) {
+        offsets.push_back(file.size());
+        file += std::to_string(number) + " 0 obj\n" + object + "\nendobj\n";
+    };
+    add(4, PdfTestStream("", "0 0 1 rg 0 0 100 100 re f"));
+    add(5, pages);
+    add(6, font);
+    // Rows of a type byte, a four-byte field and a two-byte field.
+    std::string rows;
+    auto row = [&](int type, uint64_t field, int index) {
+        rows += char(type);
+        for (int shift = 24; shift >= 0; shift -= 8)
+            rows += char(uint8_t(field >> shift));
+        rows += char(uint8_t(index >> 8));
+        rows += char(uint8_t(index));
+    };
+    offsets.push_back(file.size());
+    row(0, 0, 0xFFFF);
+    for (int i = 0; i < 3; ++i)
+        row(2, 5, i);
+    for (int i = 0; i < 3; ++i)
+        row(1, offsets[size_t(i)], 0);
+    row(2, 6, 0);
+    row(1, offsets[3], 0);
+    file += "8 0 obj\n" + PdfTestStream("/Type /XRef /Size 9 /W [1 4 2] /Root 1 0 R", rows) + "\nendobj\n";
+    file += "startxref\n" + std::to_string(offsets[3]) + "\n%%EOF\n";
+    return file;
+}
+
+// What qpdf decodes of its own accord, object streams here, stays within the decoded ceiling as what the program
+// decodes does, whenever it is first asked for: an object stream beyond it loses its objects (the page tree, so the
+// document has no page; the font the page names, looked up after the open), one within it is read. The ceiling is
+// lowered to 1 MB for the test.
+TEST(PdfDoc, ObjectStreamsStayWithinTheDecodedCeiling) {
+    struct Ceiling {
+        uint64_t former = PdfSetDecodedCeiling(uint64_t(1) << 20);
+        ~Ceiling() { PdfSetDecodedCeiling(former); }
+    } ceiling;
+    constexpr uint64_t kWithin = uint64_t(600) << 10, kBeyond = uint64_t(3) << 20;
+    const struct {
+        uint64_t pagePadding, fontPadding;
+        bool page, font;
+    } cases[] = {
+        {0, 0, true, true},         {kWithin, 0, true, true},  {0, kWithin, true, true},
+        {kBeyond, 0, false, false}, {0, kBeyond, true, false},
+    };
+    for (bool twice : {false, true})
+        for (const auto& c : cases) {
+            SCOPED_TRACE(testing::Message() << "padding " << c.pagePadding << " and " << c.fontPadding << ", deflated "
+                                            << (twice ? 2 : 1) << "x");
+            DocPtr doc = Open(ObjectStreamDocument(c.pagePadding, c.fontPadding, twice));
+            ASSERT_TRUE(doc || !c.page);
+            if (!doc) continue;
+            ASSERT_EQ(PdfDocGetPageCount(doc.get()), c.page ? 1u : 0u);
+            if (!c.page) continue;
+            PdfContent* content = PdfContentCreateWithPage(PdfDocGetPage(doc.get(), 1));
+            ASSERT_NE(content, nullptr);
+            std::vector<uint8_t> data;
+            EXPECT_TRUE(PdfContentCopyData(content, &data));
+            EXPECT_EQ(AsString(data), "0 0 1 rg 0 0 100 100 re f");
+            PdfObject* font = PdfContentGetResource(content, "Font", "F1");
+            PdfDict* fontDict = nullptr;
+            std::string base;
+            EXPECT_EQ(PdfObjectGetDictionary(font, &fontDict) && PdfDictGetName(fontDict, "BaseFont", &base), c.font);
+            if (c.font) {
+                EXPECT_EQ(base, "Helvetica");
+            }
+            PdfContentRelease(content);
+        }
 }
 
 TEST(PdfDoc, DamagedInputGivesNoneOrAReadableDocument) {
