@@ -211,6 +211,19 @@ private:
     uint64_t* outer_;
 };
 
+// What the program decodes itself into a bounded buffer is not counted against the bound that stands: the buffer
+// stops the decoding at its own limit.
+class PdfInflateUncounted {
+public:
+    PdfInflateUncounted() : saved_(std::exchange(tInflateLeft, nullptr)) {}
+    ~PdfInflateUncounted() { tInflateLeft = saved_; }
+    PdfInflateUncounted(const PdfInflateUncounted&) = delete;
+    PdfInflateUncounted& operator=(const PdfInflateUncounted&) = delete;
+
+private:
+    uint64_t* saved_;
+};
+
 // The most bytes one encoded byte can become through a filter: deflate expands at most 1032 times, an LZW code
 // of 9 to 12 bits stands for at most 4096 bytes, a run-length pair for 128 and ASCII85's "z" for 4.
 uint64_t PdfFilterExpansion(const std::string& filter) {
@@ -342,11 +355,35 @@ bool PdfCopyStreamData(QPDFObjectHandle stream, std::vector<uint8_t>* data, PdfD
     return true;
 }
 
-// Objects that lie in object streams, read now: qpdf decodes a whole object stream when it first needs one of its
-// objects, and that is bounded only while the document is opened. An object stream that cannot be decoded within the
-// bound leaves its objects null, as qpdf leaves those of a damaged stream.
+// Objects that lie in object streams, read now: qpdf decodes a whole object stream, through every filter it names,
+// when it first needs one of its objects, with no limit of its own. Each object stream is decoded here first, within
+// what is left of the decoded ceiling; one that goes beyond it is taken out, and its objects read as null, as qpdf
+// reads those of a stream it cannot decode. The others are decoded by qpdf again, as it reads their objects.
 void PdfReadObjectStreams(QPDF& qpdf) {
-    for (const auto& [og, entry] : qpdf.getXRefTable()) {
+    const std::map<QPDFObjGen, QPDFXRefEntry> table = qpdf.getXRefTable();
+    std::set<int> streams;
+    for (const auto& [og, entry] : table)
+        if (entry.getType() == 2) streams.insert(entry.getObjStreamNumber());
+    uint64_t left = gPdfDecodedMax;
+    for (int number : streams) {
+        bool exceeded = false;
+        try {
+            QPDFObjectHandle stream = qpdf.getObject(number, 0);
+            std::vector<uint8_t> data;
+            PdfInflateUncounted uncounted;
+            if (stream.isStream() && PdfDecodeLossless(stream, &data, &exceeded, left)) left -= data.size();
+        } catch (...) {
+            // A stream that cannot be read is left to qpdf, which reads it as damaged.
+        }
+        if (exceeded) {
+            try {
+                qpdf.replaceObject(number, 0, QPDFObjectHandle::newNull());
+            } catch (...) {
+                // Not taken out: its objects stay as qpdf reads them, within the inflate bound of the open.
+            }
+        }
+    }
+    for (const auto& [og, entry] : table) {
         if (entry.getType() != 2) continue;
         try {
             static_cast<void>(qpdf.getObject(og).getTypeCode());

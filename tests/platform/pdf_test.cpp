@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -300,33 +301,62 @@ TEST(PdfDoc, APagesContentStaysWithinTheDecodedCeilingAsAWhole) {
     }
 }
 
+// How an object stream's data are encoded: deflated once or twice, or run-length encoded.
+enum class Encoding { Flate, FlateTwice, RunLength };
+
+// Bytes in PDF's run-length encoding: runs of a byte repeated 128 times where they stand, the rest as literal runs.
+std::string RunLengthOf(uint64_t zeros, const std::string& tail) {
+    std::string out;
+    for (uint64_t n = 0; n < zeros; n += 128) {
+        out += char(uint8_t(257 - std::min<uint64_t>(128, zeros - n)));
+        out += '\0';
+    }
+    for (size_t at = 0; at < tail.size(); at += 128) {
+        size_t n = std::min<size_t>(128, tail.size() - at);
+        out += char(uint8_t(n - 1));
+        out += tail.substr(at, n);
+    }
+    return out + char(128);
+}
+
 // An object stream as the file holds it: the objects, numbered from `first`, after `padding` zero bytes, which PDF
-// reads as blanks, compressed with deflate (as two filters in a row when `twice`). What it holds inflates to more than
-// the padding.
-std::string ObjectStream(const std::vector<std::string>& objects, int first, uint64_t padding, bool twice) {
+// reads as blanks, encoded so that they decode to more than the padding.
+std::string ObjectStream(const std::vector<std::string>& objects, int first, uint64_t padding, Encoding encoding) {
     std::string head, body;
     for (size_t i = 0; i < objects.size(); ++i) {
         head += std::to_string(first + int(i)) + " " + std::to_string(body.size()) + " ";
         body += objects[i] + "\n";
     }
-    std::string data = FlateOfZeros(padding, head + body);
-    if (twice) data = FlateOfZeros(0, data);
+    std::string data, filter;
+    switch (encoding) {
+    case Encoding::Flate:
+        data = FlateOfZeros(padding, head + body);
+        filter = "/FlateDecode";
+        break;
+    case Encoding::FlateTwice:
+        data = FlateOfZeros(0, FlateOfZeros(padding, head + body));
+        filter = "[/FlateDecode /FlateDecode]";
+        break;
+    case Encoding::RunLength:
+        data = RunLengthOf(padding, head + body);
+        filter = "/RunLengthDecode";
+        break;
+    }
     return PdfTestStream("/Type /ObjStm /N " + std::to_string(objects.size()) + " /First " +
-                             std::to_string(padding + head.size()) +
-                             (twice ? " /Filter [/FlateDecode /FlateDecode]" : " /Filter /FlateDecode"),
+                             std::to_string(padding + head.size()) + " /Filter " + filter,
                          data);
 }
 
 // A one-page document found through a cross-reference stream, whose catalog, page tree and page lie in one object
 // stream (object 5, `pagePadding`) and the font the page names in another (object 6, `fontPadding`).
-std::string ObjectStreamDocument(uint64_t pagePadding, uint64_t fontPadding, bool twice) {
+std::string ObjectStreamDocument(uint64_t pagePadding, uint64_t fontPadding, Encoding encoding) {
     const std::string pages =
         ObjectStream({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
                       "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 100 100] /Contents 4 0 R "
                       "/Resources << /Font << /F1 7 0 R >> >> >>"},
-                     1, pagePadding, twice);
+                     1, pagePadding, encoding);
     const std::string font =
-        ObjectStream({"<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>"}, 7, fontPadding, twice);
+        ObjectStream({"<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>"}, 7, fontPadding, encoding);
     std::string file = "%PDF-1.5\n";
     std::vector<uint64_t> offsets; // of objects 4, 5, 6 and 8
     auto add = [&](int number, const std::string& object) {
@@ -359,9 +389,9 @@ std::string ObjectStreamDocument(uint64_t pagePadding, uint64_t fontPadding, boo
 }
 
 // What qpdf decodes of its own accord, object streams here, stays within the decoded ceiling as what the program
-// decodes does, whenever it is first asked for: an object stream beyond it loses its objects (the page tree, so the
-// document has no page; the font the page names, looked up after the open), one within it is read. The ceiling is
-// lowered to 1 MB for the test.
+// decodes does, whatever their filters and whenever they are first asked for: an object stream beyond it loses its
+// objects (the page tree, so the document has no page; the font the page names, looked up after the open), one
+// within it is read. The ceiling is lowered to 1 MB for the test.
 TEST(PdfDoc, ObjectStreamsStayWithinTheDecodedCeiling) {
     struct Ceiling {
         uint64_t former = PdfSetDecodedCeiling(uint64_t(1) << 20);
@@ -375,11 +405,11 @@ TEST(PdfDoc, ObjectStreamsStayWithinTheDecodedCeiling) {
         {0, 0, true, true},         {kWithin, 0, true, true},  {0, kWithin, true, true},
         {kBeyond, 0, false, false}, {0, kBeyond, true, false},
     };
-    for (bool twice : {false, true})
+    for (Encoding encoding : {Encoding::Flate, Encoding::FlateTwice, Encoding::RunLength})
         for (const auto& c : cases) {
-            SCOPED_TRACE(testing::Message() << "padding " << c.pagePadding << " and " << c.fontPadding << ", deflated "
-                                            << (twice ? 2 : 1) << "x");
-            DocPtr doc = Open(ObjectStreamDocument(c.pagePadding, c.fontPadding, twice));
+            SCOPED_TRACE(testing::Message()
+                         << "padding " << c.pagePadding << " and " << c.fontPadding << ", encoding " << int(encoding));
+            DocPtr doc = Open(ObjectStreamDocument(c.pagePadding, c.fontPadding, encoding));
             ASSERT_TRUE(doc || !c.page);
             if (!doc) continue;
             ASSERT_EQ(PdfDocGetPageCount(doc.get()), c.page ? 1u : 0u);
